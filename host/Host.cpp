@@ -1,0 +1,72 @@
+#include "host/Host.h"
+
+#include "host/Keychain.h"
+#include "host/NativeHttp.h"
+#include "host/SelfUpdater.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QProcess>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace korvex {
+
+bool isExternallyOpenable(const QString &address)
+{
+    if (address.isEmpty())
+        return false;
+    static const char *const kSchemes[] = {"http://", "https://", "mailto:", "tel:"};
+    for (const char *scheme : kSchemes) {
+        if (address.startsWith(QLatin1String(scheme)))
+            return true;
+    }
+    return false;
+}
+
+Host::Host(QObject *parent)
+    : QObject(parent),
+      m_keychain(std::make_unique<Keychain>(u"com.korvex.desktop"_s)),
+      m_http(std::make_unique<NativeHttp>()),
+      m_updater(std::make_unique<SelfUpdater>(SelfUpdater::defaultConfig(), m_http->manager()))
+{
+}
+
+Host::~Host() = default;
+
+QCoro::Task<CommandResult> Host::invoke(QString command, QJsonObject args)
+{
+    co_return co_await m_keychain->dispatch(std::move(command), std::move(args));
+}
+
+std::unique_ptr<NativeHttpCall> Host::fetch(const NativeHttpRequest &request)
+{
+    return m_http->fetch(request);
+}
+
+QCoro::Task<UpdateCheckResult> Host::checkForUpdate()
+{
+    co_return co_await m_updater->check();
+}
+
+QCoro::Task<QString> Host::downloadAndInstall(UpdateHandle handle, std::function<void(const UpdateProgress &)> onProgress)
+{
+    co_return co_await m_updater->downloadAndInstall(std::move(handle), std::move(onProgress));
+}
+
+void Host::restart()
+{
+    // The new instance starts from the installed executable, which an update may have replaced.
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+bool Host::openExternal(const QString &address)
+{
+    if (!isExternallyOpenable(address))
+        return false;
+    return QDesktopServices::openUrl(QUrl(address));
+}
+
+} // namespace korvex

@@ -1,0 +1,79 @@
+#include "host/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace korvex {
+
+namespace {
+// Edit actions reach whichever text field has the focus; line edits and text edits share the slot names.
+void onFocusedText(const char *slot)
+{
+    QWidget *w = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w))
+        QMetaObject::invokeMethod(w, slot);
+}
+} // namespace
+
+MainWindow::MainWindow(QWidget *content, QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(kTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/appicon/icon.png")));
+    setCentralWidget(content);
+    setMinimumSize(kMinimumSize);
+    resize(kInitialSize);
+    buildStandardMenu();
+}
+
+void MainWindow::buildStandardMenu()
+{
+    QMenuBar *bar = menuBar();
+    // On macOS the application menu itself (About, Hide, Quit) is provided by the platform from the
+    // roles below.
+    QMenu *file = bar->addMenu(tr("&File"));
+    QAction *quit = file->addAction(tr("&Quit"), QKeySequence::Quit, qApp, &QApplication::quit);
+    quit->setMenuRole(QAction::QuitRole);
+
+    QMenu *edit = bar->addMenu(tr("&Edit"));
+    edit->addAction(tr("&Undo"), QKeySequence::Undo, this,
+                    [] { onFocusedText("undo"); });
+    edit->addAction(tr("&Redo"), QKeySequence::Redo, this,
+                    [] { onFocusedText("redo"); });
+    edit->addSeparator();
+    edit->addAction(tr("Cu&t"), QKeySequence::Cut, this,
+                    [] { onFocusedText("cut"); });
+    edit->addAction(tr("&Copy"), QKeySequence::Copy, this,
+                    [] { onFocusedText("copy"); });
+    edit->addAction(tr("&Paste"), QKeySequence::Paste, this,
+                    [] { onFocusedText("paste"); });
+    edit->addAction(tr("Select &All"), QKeySequence::SelectAll, this,
+                    [] { onFocusedText("selectAll"); });
+    // The edit shortcuts already work inside text fields; the menu entries must not steal them.
+    for (QAction *a : edit->actions())
+        a->setShortcutContext(Qt::WidgetShortcut);
+
+    QMenu *view = bar->addMenu(tr("&View"));
+    view->addAction(tr("Toggle &Full Screen"), QKeySequence::FullScreen, this,
+                    [this] { setWindowState(windowState() ^ Qt::WindowFullScreen); });
+
+    QMenu *window = bar->addMenu(tr("&Window"));
+    window->addAction(tr("&Minimize"), this, &QWidget::showMinimized);
+    window->addAction(tr("&Zoom"), this, [this] { isMaximized() ? showNormal() : showMaximized(); });
+
+    QMenu *help = bar->addMenu(tr("&Help"));
+    QAction *about = help->addAction(tr("&About Korvex"), this, [this] {
+        QMessageBox::about(this, tr("About Korvex"),
+                           QStringLiteral("<b>Korvex</b> %1<br>%2").arg(QApplication::applicationVersion(),
+                                                                        QString::fromLatin1(kDescription)));
+    });
+    about->setMenuRole(QAction::AboutRole);
+}
+
+} // namespace korvex

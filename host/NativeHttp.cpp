@@ -1,0 +1,100 @@
+#include "host/NativeHttp.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace korvex {
+
+NativeHttpCall::~NativeHttpCall()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+void NativeHttpCall::cancel()
+{
+    if (m_done)
+        return;
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
+    m_done = true;
+    Q_EMIT failed(QStringLiteral("Request cancelled"));
+}
+
+void NativeHttpCall::attach(QNetworkReply *reply)
+{
+    m_reply = reply;
+    auto emitHead = [this] {
+        if (m_started || !m_reply)
+            return;
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            return;
+        m_started = true;
+        HeaderList headers;
+        for (const auto &pair : m_reply->rawHeaderPairs())
+            headers.append(pair);
+        Q_EMIT responseStarted(status.toInt(),
+                               m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
+                               m_reply->url(), headers);
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, this, emitHead);
+    QObject::connect(reply, &QIODevice::readyRead, this, [this, emitHead] {
+        emitHead();
+        if (m_reply && m_started)
+            Q_EMIT bodyChunk(m_reply->readAll());
+    });
+    QObject::connect(reply, &QNetworkReply::finished, this, [this, emitHead] {
+        if (m_done || !m_reply)
+            return;
+        QNetworkReply *r = m_reply;
+        emitHead();
+        m_done = true;
+        m_reply = nullptr;
+        r->deleteLater();
+        // An HTTP error status is still an answer: only a missing status line is a failure.
+        if (!m_started) {
+            const QString message = r->errorString();
+            Q_EMIT failed(message.isEmpty() ? QStringLiteral("Network Error") : message);
+            return;
+        }
+        const QByteArray rest = r->readAll();
+        if (!rest.isEmpty())
+            Q_EMIT bodyChunk(rest);
+        if (r->error() != QNetworkReply::NoError && r->error() < QNetworkReply::ContentAccessDenied) {
+            // The connection broke after the head arrived: the body is incomplete.
+            Q_EMIT failed(r->errorString());
+            return;
+        }
+        Q_EMIT finished();
+    });
+}
+
+NativeHttp::NativeHttp()
+{
+    // Redirects are followed within the same security level only; TLS errors are never ignored.
+    m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+std::unique_ptr<NativeHttpCall> NativeHttp::fetch(const NativeHttpRequest &request)
+{
+    std::unique_ptr<NativeHttpCall> call(new NativeHttpCall);
+    QNetworkRequest req(request.url);
+    for (const auto &[name, value] : request.headers)
+        req.setRawHeader(name, value);
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    QNetworkReply *reply = request.body
+        ? m_manager.sendCustomRequest(req, request.method, *request.body)
+        : m_manager.sendCustomRequest(req, request.method);
+    call->attach(reply);
+    return call;
+}
+
+} // namespace korvex

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "host/Host.h"
+
+#include <QNetworkAccessManager>
+#include <QPointer>
+
+class QNetworkReply;
+
+namespace korvex {
+
+// One native HTTP exchange. Signals arrive on the GUI thread; after finished() or failed() nothing
+// more is emitted. Destroying the call cancels it.
+class NativeHttpCall : public QObject {
+    Q_OBJECT
+public:
+    ~NativeHttpCall() override;
+    virtual void cancel();
+    bool isDone() const { return m_done; }
+
+Q_SIGNALS:
+    void responseStarted(int status, const QString &statusText, const QUrl &finalUrl, const korvex::HeaderList &headers);
+    void bodyChunk(const QByteArray &chunk);
+    void finished();
+    void failed(const QString &message);
+
+protected:
+    NativeHttpCall() = default;
+    void markDone() { m_done = true; }
+
+private:
+    friend class NativeHttp;
+    void attach(QNetworkReply *reply);
+    QPointer<QNetworkReply> m_reply;
+    bool m_started = false;
+    bool m_done = false;
+};
+
+class NativeHttp {
+public:
+    NativeHttp();
+    std::unique_ptr<NativeHttpCall> fetch(const NativeHttpRequest &request);
+    QNetworkAccessManager *manager() { return &m_manager; }
+
+private:
+    QNetworkAccessManager m_manager;
+};
+
+} // namespace korvex

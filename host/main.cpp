@@ -1,0 +1,54 @@
+// The desktop host: the application's identity, its one window and the facilities the client uses.
+#include "client/assets/assets.h"
+#include "host/Host.h"
+#include "host/MainWindow.h"
+#include "shell/AppRoot.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QtMessageHandler g_defaultHandler = nullptr;
+
+// A fatal failure while the application is being built (no display, no platform plugin) ends the
+// process with the host's one line on the error output and a failure status.
+void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "error while running Korvex desktop application: %s\n", qPrintable(message));
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    g_defaultHandler(type, context, message);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    g_defaultHandler = qInstallMessageHandler(messageHandler);
+    QApplication::setApplicationName(QString::fromLatin1(korvex::kProductName));
+    QApplication::setApplicationVersion(QStringLiteral(KORVEX_VERSION));
+    QApplication::setOrganizationDomain(QStringLiteral("korvex.com"));
+    QApplication::setDesktopFileName(QString::fromLatin1(korvex::kIdentifier));
+
+    QApplication app(argc, argv);
+    app.setWindowIcon(QIcon(QStringLiteral(":/appicon/icon.png")));
+    korvex::assets::loadFonts();
+    app.setStyleSheet(korvex::assets::styleSheet());
+
+    korvex::Host host;
+    auto *root = new korvex::AppRoot(&host);
+    korvex::MainWindow window(root);
+    window.show();
+
+    const int status = app.exec();
+    if (status != 0) {
+        std::fprintf(stderr, "error while running Korvex desktop application: event loop ended with status %d\n", status);
+        return status;
+    }
+    return 0;
+}
