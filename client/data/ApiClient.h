@@ -1,0 +1,86 @@
+#pragma once
+
+#include "ApiTypes.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace korvex {
+
+class OfflineCache;
+class SchoolStore;
+class SessionStore;
+class Transport;
+
+// Options of one call; params keep their order (it shapes the address and the cache key).
+struct RequestOptions {
+    OrderedRecord params;
+    HeaderPairs headers;
+    std::optional<int> timeoutMs;
+};
+
+// The one road to the service. Two instances exist over the same base address:
+// - apiClient (15,000 ms): bearer token, one shared token renewal through plainClient, offline-mode
+//   switching, GET caching and offline answers from the cache;
+// - plainClient (10,000 ms): none of that; the renewal request and the connectivity probe.
+// An instance intercepts when it was handed a session store (setSessionStore).
+class ApiClient : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kApiTimeoutMs = 15000;
+    static constexpr int kPlainTimeoutMs = 10000;
+    static inline const QString kRefreshPath = QStringLiteral("/staff/refresh-access-token");
+    static inline const QString kUploadPath = QStringLiteral("/upload/single");
+
+    ApiClient(Transport *transport, QString baseUrl, int timeoutMs, QObject *parent = nullptr);
+    ~ApiClient() override;
+
+    // Wiring of apiClient (plainClient gets none of these). Not owned.
+    void setSessionStore(SessionStore *session) { m_session = session; }
+    void setSchoolStore(SchoolStore *school) { m_school = school; }
+    void setOfflineCache(OfflineCache *cache) { m_cache = cache; }
+    void setRenewalClient(ApiClient *plain) { m_renewalClient = plain; }
+
+    QCoro::Task<ApiResult> get(QString path, RequestOptions options = {});
+    QCoro::Task<ApiResult> del(QString path, RequestOptions options = {});
+    QCoro::Task<ApiResult> post(QString path, RequestBody body, RequestOptions options = {});
+    QCoro::Task<ApiResult> put(QString path, RequestBody body, RequestOptions options = {});
+    QCoro::Task<ApiResult> patch(QString path, RequestBody body, RequestOptions options = {});
+    QCoro::Task<ApiResult> request(ApiRequest request);
+
+    // POST /upload/single with one part named "file"; the answer carries the stored file's address.
+    QCoro::Task<ApiResult> upload(QString fileName, QByteArray content, QString contentType);
+
+    const QString &baseUrl() const { return m_baseUrl; }
+    int timeoutMs() const { return m_timeoutMs; }
+    // Renewal requests sent so far (diagnostics and tests).
+    int renewalCount() const { return m_renewalCount; }
+
+private:
+    struct Renewal;
+    QCoro::Task<ApiResult> sendOnce(ApiRequest request);
+    QCoro::Task<ApiResult> intercepted(ApiRequest request);
+    QCoro::Task<ApiResult> handleFailure(ApiError failure);
+    QCoro::Task<bool> renew();
+    QCoro::Task<bool> runRenewal(std::shared_ptr<Renewal> renewal);
+    std::optional<ApiResponse> offlineAnswer(const ApiRequest &request) const;
+    void setOffline(bool offline);
+
+    Transport *m_transport;
+    QString m_baseUrl;
+    int m_timeoutMs;
+    QPointer<SessionStore> m_session;
+    QPointer<SchoolStore> m_school;
+    QPointer<OfflineCache> m_cache;
+    QPointer<ApiClient> m_renewalClient;
+    std::shared_ptr<Renewal> m_renewal; // the renewal under way, shared by every 401 meanwhile
+    int m_renewalCount = 0;
+};
+
+} // namespace korvex

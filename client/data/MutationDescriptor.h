@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+namespace korvex {
+
+// A write that may be made offline, as a screen describes it to MutationQueue::run.
+struct MutationDescriptor {
+    QString feature;   // "students", "classes", "expenses", "results", "fees", "attendance", "general"
+    QString operation; // "CREATE", "UPDATE", "DELETE", "RECORD"
+    QString method;    // "POST", "PUT", "PATCH", "DELETE"
+    QString path;      // complete with any query part: the replay sends no separate parameters
+    std::optional<QJsonValue> payload;
+    std::optional<QString> entityId;
+    std::optional<QJsonValue> displaySnapshot; // handed back as data when the write is queued
+};
+
+// A queued write.
+struct QueuedMutation {
+    MutationDescriptor descriptor;
+    QString localId;                     // "offline-mut-<ms since 1970>-<up to five base-36 characters>"
+    QString createdAt;                   // ISO 8601 UTC with milliseconds
+    QString status;                      // "PENDING", "SYNCING", "FAILED"
+    std::optional<QString> errorMessage; // only while "FAILED"
+    // Made before the first attempt and sent on every attempt, so that a service that honours
+    // the header applies a write whose answer was lost only once.
+    QString idempotencyKey;
+};
+
+} // namespace korvex

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "ApiTypes.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace korvex {
+
+class ApiClient;
+class MutationQueue;
+class OfflineCache;
+class SchoolStore;
+class SecureStorage;
+
+// login's answer: the login payload, or the failure (also set as the store's error).
+class LoginResult {
+public:
+    LoginResult(QJsonValue payload) : m_value(std::move(payload)) {}
+    LoginResult(ApiError e) : m_value(std::move(e)) {}
+    bool ok() const { return std::holds_alternative<QJsonValue>(m_value); }
+    explicit operator bool() const { return ok(); }
+    const QJsonValue &payload() const { return std::get<QJsonValue>(m_value); }
+    const ApiError &error() const { return std::get<ApiError>(m_value); }
+
+private:
+    std::variant<QJsonValue, ApiError> m_value;
+};
+
+// Who is signed in. The only writer of the three session secrets, which live in secure storage and
+// nowhere else; tokens are never logged.
+class SessionStore : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kAccessTokenKey = QStringLiteral("korvex_access_token");
+    static inline const QString kRefreshTokenKey = QStringLiteral("korvex_refresh_token");
+    static inline const QString kStaffMemberKey = QStringLiteral("korvex_staff_member");
+    static inline const QString kLoginFailed = QStringLiteral("Login failed. Please check credentials.");
+    // Placeholders of the offline demonstration session; not secrets.
+    static inline const QString kDemoAccessToken = QStringLiteral("demo-offline-access-token");
+    static inline const QString kDemoRefreshToken = QStringLiteral("demo-offline-refresh-token");
+
+    struct State {
+        std::optional<QJsonObject> user; // the StaffMember
+        std::optional<QString> accessToken;
+        std::optional<QString> refreshToken;
+        bool isAuthenticated = false;
+        bool isAuthReady = false;
+        bool isLoading = false;
+        std::optional<QString> error;
+    };
+
+    struct Dependencies {
+        SecureStorage *secureStorage = nullptr;
+        ApiClient *apiClient = nullptr;
+        OfflineCache *offlineCache = nullptr;
+        MutationQueue *mutationQueue = nullptr;
+        SchoolStore *schoolStore = nullptr;
+    };
+
+    explicit SessionStore(Dependencies deps, QObject *parent = nullptr);
+
+    const State &state() const { return m_state; }
+    std::optional<QString> accessToken() const { return m_state.accessToken; }
+    std::optional<QString> refreshToken() const { return m_state.refreshToken; }
+    bool isAuthenticated() const { return m_state.isAuthenticated; }
+
+    QCoro::Task<void> initAuth();
+    QCoro::Task<LoginResult> login(QString email, QString password);
+    QCoro::Task<void> demoLogin();
+    QCoro::Task<void> logout();
+    QCoro::Task<ApiResult> completePasswordUpdate(QString currentPassword, QString newPassword);
+    QCoro::Task<void> setTokens(QString accessToken, QString refreshToken);
+    void clearError();
+    bool hasFeature(const QString &feature) const;
+    bool hasRole(const QStringList &roles) const;
+
+    // The demonstration profile.
+    static QJsonObject demoProfile();
+    // The display name rule of sign-in.
+    static QString composeName(const QJsonObject &profile);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void update(const std::function<void(State &)> &change);
+    QCoro::Task<void> fetchSettingsInBackground();
+
+    Dependencies m_deps;
+    State m_state;
+};
+
+} // namespace korvex
