@@ -1,0 +1,17 @@
+#pragma once
+
+#include "data/ApiTypes.h"
+
+#include <QString>
+
+namespace korvex {
+
+// The sentence shown when a network failure stops an operation that needs the service.
+inline constexpr const char *kOfflineSentence = "You appear to be offline. This needs an internet connection.";
+
+// The message to show for a failure: with an HTTP response, the service's `message` from the body,
+// or the fallback when it has none; without a response (no network, timeout), the offline sentence.
+QString errorText(const ApiError &error, const QString &fallback);
+QString errorText(const ApiResult &result, const QString &fallback); // empty when the result is a success
+
+} // namespace korvex

@@ -1,0 +1,341 @@
+#include "Modal.h"
+
+#include "Icons.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace korvex {
+
+namespace {
+constexpr int kWindowMargin = 16;    // the panel never touches the window edges
+constexpr double kMaxHeightShare = 0.9;
+constexpr int kHeaderIcon = 20;
+
+int bodyHeightFor(QWidget *body, int width)
+{
+    if (!body)
+        return 0;
+    if (QLayout *layout = body->layout())
+        layout->activate();
+    if (body->hasHeightForWidth())
+        return body->heightForWidth(width);
+    return body->sizeHint().height();
+}
+
+bool isEscape(QEvent *event)
+{
+    const auto *key = static_cast<QKeyEvent *>(event);
+    return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+}
+} // namespace
+
+Modal::Modal(QWidget *owner, const QString &title)
+    : QWidget(owner ? owner->window() : nullptr), m_window(owner ? owner->window() : nullptr),
+      m_panel(new QFrame(this)), m_icon(new QLabel(m_panel)), m_title(new QLabel(title, m_panel)),
+      m_subtitle(new QLabel(m_panel)), m_closeButton(new QPushButton(m_panel)), m_scroll(new QScrollArea(m_panel)),
+      m_footer(new QWidget(m_panel)), m_footerLayout(new QHBoxLayout(m_footer))
+{
+    setObjectName(QStringLiteral("modalOverlay"));
+    setAttribute(Qt::WA_StyledBackground);
+    setFocusPolicy(Qt::ClickFocus);
+    hide();
+    if (owner && owner != m_window)
+        connect(owner, &QObject::destroyed, this, &QObject::deleteLater);
+    if (m_window)
+        m_window->installEventFilter(this);
+
+    m_panel->setObjectName(QStringLiteral("modalPanel"));
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+
+    m_icon->setObjectName(QStringLiteral("modalIcon"));
+    m_icon->setFixedSize(36, 36);
+    m_icon->setAlignment(Qt::AlignCenter);
+    m_icon->hide();
+    m_title->setObjectName(QStringLiteral("modalTitle"));
+    m_title->setWordWrap(true);
+    m_subtitle->setObjectName(QStringLiteral("modalSubtitle"));
+    m_subtitle->setWordWrap(true);
+    m_subtitle->hide();
+    m_closeButton->setObjectName(QStringLiteral("modalClose"));
+    m_closeButton->setIcon(icon(QStringLiteral("x")));
+    m_closeButton->setAccessibleName(QStringLiteral("Close"));
+    m_closeButton->setCursor(Qt::PointingHandCursor);
+    m_closeButton->setFlat(true);
+    connect(m_closeButton, &QPushButton::clicked, this, &Modal::requestClose);
+
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(m_title);
+    titles->addWidget(m_subtitle);
+    auto *header = new QWidget(m_panel);
+    header->setObjectName(QStringLiteral("modalHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(24, 18, 16, 16);
+    headerLayout->setSpacing(12);
+    headerLayout->addWidget(m_icon, 0, Qt::AlignTop);
+    headerLayout->addLayout(titles, 1);
+    headerLayout->addWidget(m_closeButton, 0, Qt::AlignTop);
+
+    m_scroll->setObjectName(QStringLiteral("modalBody"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    m_footer->setObjectName(QStringLiteral("modalFooter"));
+    m_footer->setAttribute(Qt::WA_StyledBackground);
+    m_footerLayout->setContentsMargins(24, 14, 24, 16);
+    m_footerLayout->setSpacing(10);
+    m_footerLayout->addStretch(1);
+    m_footer->hide();
+
+    auto *panelLayout = new QVBoxLayout(m_panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+    panelLayout->addWidget(header);
+    panelLayout->addWidget(m_scroll, 1);
+    panelLayout->addWidget(m_footer);
+}
+
+Modal::~Modal()
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
+
+void Modal::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+QString Modal::title() const
+{
+    return m_title->text();
+}
+
+void Modal::setSubtitle(const QString &subtitle)
+{
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+    relayout();
+}
+
+QString Modal::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+void Modal::setHeaderIcon(const QString &iconName)
+{
+    m_icon->setVisible(!iconName.isEmpty());
+    if (!iconName.isEmpty())
+        m_icon->setPixmap(iconPixmap(iconName, QColor(0x00, 0x12, 0xBF), kHeaderIcon, devicePixelRatioF()));
+}
+
+void Modal::setBody(QWidget *body)
+{
+    if (m_body == body)
+        return;
+    if (QWidget *old = m_scroll->takeWidget())
+        old->deleteLater();
+    m_body = body;
+    if (body) {
+        body->setObjectName(body->objectName().isEmpty() ? QStringLiteral("modalBodyContent") : body->objectName());
+        m_scroll->setWidget(body);
+        body->installEventFilter(this);
+    }
+    relayout();
+}
+
+void Modal::addFooterWidget(QWidget *widget)
+{
+    widget->setParent(m_footer);
+    m_footerLayout->addWidget(widget);
+    widget->show();
+    m_footer->show();
+    relayout();
+}
+
+QPushButton *Modal::addFooterButton(const QString &text, const QString &role)
+{
+    auto *button = new QPushButton(text, m_footer);
+    if (!role.isEmpty())
+        button->setProperty(role.toUtf8().constData(), true);
+    addFooterWidget(button);
+    return button;
+}
+
+void Modal::clearFooter()
+{
+    while (m_footerLayout->count() > 1) {
+        QLayoutItem *item = m_footerLayout->takeAt(1);
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    m_footer->hide();
+    relayout();
+}
+
+void Modal::setWide(bool wide)
+{
+    m_wide = wide;
+    relayout();
+}
+
+void Modal::setClosingEnabled(bool enabled)
+{
+    m_closingEnabled = enabled;
+    m_closeButton->setEnabled(enabled);
+}
+
+void Modal::setCloseButtonVisible(bool visible)
+{
+    m_closeButton->setVisible(visible);
+}
+
+void Modal::open()
+{
+    if (!m_window)
+        return;
+    const bool wasOpen = isVisible();
+    relayout();
+    show();
+    raise();
+    if (!wasOpen) {
+        focusFirst();
+        Q_EMIT opened();
+    }
+}
+
+void Modal::close()
+{
+    if (isHidden())
+        return;
+    hide();
+    Q_EMIT closed();
+}
+
+void Modal::setOpen(bool open)
+{
+    if (open)
+        this->open();
+    else
+        close();
+}
+
+void Modal::requestClose()
+{
+    if (!m_closingEnabled || isHidden())
+        return;
+    Q_EMIT closeRequested();
+    close();
+}
+
+bool Modal::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Resize)
+        relayout();
+    else if (watched == m_body && event->type() == QEvent::LayoutRequest && isVisible())
+        relayout();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Modal::mousePressEvent(QMouseEvent *event)
+{
+    // Presses inside the panel that no child took arrive here too; only the overlay closes.
+    if (!m_panel->geometry().contains(event->position().toPoint()))
+        requestClose();
+    event->accept();
+}
+
+void Modal::keyPressEvent(QKeyEvent *event)
+{
+    if (isEscape(event)) {
+        requestClose();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool Modal::event(QEvent *event)
+{
+    // Escape belongs to the modal while it is open, even when the window has an Escape shortcut.
+    if (event->type() == QEvent::ShortcutOverride && isEscape(event)) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool Modal::focusNextPrevChild(bool next)
+{
+    // Tab keeps moving through the panel's controls instead of reaching the window beneath.
+    QList<QWidget *> chain;
+    for (QWidget *w = m_panel->nextInFocusChain(); w && w != m_panel; w = w->nextInFocusChain()) {
+        if (m_panel->isAncestorOf(w) && w->isVisibleTo(m_panel) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            chain << w;
+        if (chain.size() > 1000)
+            break;
+    }
+    if (chain.isEmpty())
+        return true;
+    int index = chain.indexOf(QApplication::focusWidget());
+    index = index < 0 ? 0 : (index + (next ? 1 : -1) + chain.size()) % chain.size();
+    chain.at(index)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void Modal::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    relayout();
+}
+
+void Modal::relayout()
+{
+    if (!m_window)
+        return;
+    setGeometry(m_window->rect());
+    const int available = qMax(0, width() - 2 * kWindowMargin);
+    const int panelWidth = qMin(m_wide ? kWidePanelWidth : kPanelWidth, available);
+    const int maxHeight = int(height() * kMaxHeightShare);
+
+    QLayout *panelLayout = m_panel->layout();
+    panelLayout->activate();
+    const int scrollWidth = panelWidth;
+    int chrome = 0;
+    for (int i = 0; i < panelLayout->count(); ++i) {
+        QWidget *w = panelLayout->itemAt(i)->widget();
+        if (w && w != m_scroll && !w->isHidden())
+            chrome += w->hasHeightForWidth() ? w->heightForWidth(panelWidth) : w->sizeHint().height();
+    }
+    const int wanted = chrome + bodyHeightFor(m_body, scrollWidth);
+    const int panelHeight = qMin(wanted, maxHeight);
+    m_panel->setGeometry((width() - panelWidth) / 2, (height() - panelHeight) / 2, panelWidth, panelHeight);
+}
+
+void Modal::focusFirst()
+{
+    for (QWidget *w = m_panel->nextInFocusChain(); w && w != m_panel; w = w->nextInFocusChain()) {
+        if (m_body && m_body->isAncestorOf(w) && w->isVisibleTo(m_panel) && w->isEnabled()
+            && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::PopupFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::PopupFocusReason);
+}
+
+} // namespace korvex

@@ -1,0 +1,105 @@
+#include "PageHeader.h"
+
+#include "Icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace korvex {
+
+namespace {
+constexpr int kTileIcon = 24;
+}
+
+PageHeader::PageHeader(const QString &iconName, const QString &title, const QString &subtitle, QWidget *parent)
+    : QFrame(parent), m_iconTile(new QLabel(this)), m_title(new QLabel(title, this)), m_badge(new QLabel(this)),
+      m_titleRow(new QHBoxLayout), m_subtitle(new QLabel(subtitle, this)), m_actions(new QHBoxLayout)
+{
+    setProperty("card", true);
+    setObjectName(QStringLiteral("pageHeader"));
+    m_iconTile->setObjectName(QStringLiteral("pageHeaderIcon"));
+    m_iconTile->setFixedSize(48, 48);
+    m_iconTile->setAlignment(Qt::AlignCenter);
+    m_title->setObjectName(QStringLiteral("pageHeaderTitle"));
+    m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_badge->setObjectName(QStringLiteral("pageHeaderBadge"));
+    m_badge->setVisible(false);
+    m_subtitle->setObjectName(QStringLiteral("pageHeaderSubtitle"));
+    m_subtitle->setWordWrap(true);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+    setIcon(iconName);
+
+    m_titleRow->setSpacing(10);
+    m_titleRow->addWidget(m_title);
+    m_titleRow->addWidget(m_badge);
+    m_titleRow->addStretch(1);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addLayout(m_titleRow);
+    texts->addWidget(m_subtitle);
+
+    m_actions->setSpacing(8);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(16);
+    layout->addWidget(m_iconTile, 0, Qt::AlignVCenter);
+    layout->addLayout(texts, 1);
+    layout->addLayout(m_actions);
+}
+
+void PageHeader::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+QString PageHeader::title() const
+{
+    return m_title->text();
+}
+
+void PageHeader::setSubtitle(const QString &subtitle)
+{
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+}
+
+QString PageHeader::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+void PageHeader::setIcon(const QString &iconName)
+{
+    m_iconTile->setVisible(!iconName.isEmpty());
+    if (!iconName.isEmpty())
+        m_iconTile->setPixmap(iconPixmap(iconName, QColor(Qt::white), kTileIcon, devicePixelRatioF()));
+}
+
+void PageHeader::setBadge(const QString &text)
+{
+    m_badge->setText(text);
+    m_badge->setVisible(!text.isEmpty());
+}
+
+QString PageHeader::badge() const
+{
+    return m_badge->text();
+}
+
+void PageHeader::setBadgeWidget(QWidget *widget)
+{
+    delete m_badgeWidget;
+    m_badgeWidget = widget;
+    if (widget)
+        m_titleRow->insertWidget(2, widget);
+}
+
+void PageHeader::addAction(QWidget *action)
+{
+    m_actions->addWidget(action);
+}
+
+} // namespace korvex
