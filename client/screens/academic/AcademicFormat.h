@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDate>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+namespace korvex::academic {
+
+// Any status but "active" is held as "inactive", so a stray value never reads as current.
+QString normaliseStatus(const QJsonValue &status);
+
+// "1st" -> "First Term" and so on; other values unchanged.
+QString termDisplayName(const QString &term);
+
+// Initials of the words that begin with a Latin letter (at most four), else the first three
+// characters of the name, upper-cased.
+QString sectionCode(const QString &name);
+
+// "—" when empty, the stored text when it is no date, else the UTC calendar date (YYYY-MM-DD).
+QString displayDate(const QString &stored);
+
+// "—" for a missing creator or a bare identifier; else the present name parts.
+QString creatorName(const QJsonValue &createdBy);
+
+// Four digits, a slash and four digits.
+bool isSessionTitle(const QString &title);
+
+// Midnight UTC of the day as a full ISO 8601 timestamp with milliseconds.
+QString midnightUtc(const QDate &day);
+
+// Request bodies of the create forms.
+QJsonObject sessionPayload(const QString &title, const QDate &open, const QDate &close);
+QJsonObject termPayload(const QString &term, const QString &session, const QDate &open, const QDate &close);
+QJsonObject sectionPayload(const QString &name);
+
+} // namespace korvex::academic

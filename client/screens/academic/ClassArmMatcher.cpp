@@ -1,0 +1,42 @@
+#include "ClassArmMatcher.h"
+
+#include "StudentFields.h"
+
+namespace korvex {
+
+using namespace Qt::Literals::StringLiterals;
+
+ClassArmMatcher::ClassArmMatcher(const QJsonArray &arms) : m_arms(arms)
+{
+    for (qsizetype i = 0; i < m_arms.size(); ++i) {
+        const QJsonObject arm = m_arms.at(i).toObject();
+        // tryEmplace keeps the first arm of a label or code, as a search in load order would.
+        m_byLabel.tryEmplace(normalise(studentfields::armLabel(arm)), i);
+        m_byCode.tryEmplace(normalise(studentfields::text(arm, u"code"_s)), i);
+    }
+}
+
+QString ClassArmMatcher::normalise(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            out.append(c.toLower());
+    }
+    return out;
+}
+
+std::optional<QJsonObject> ClassArmMatcher::match(const QString &classText) const
+{
+    const QString key = normalise(classText);
+    auto it = m_byLabel.constFind(key);
+    if (it == m_byLabel.constEnd()) {
+        it = m_byCode.constFind(key);
+        if (it == m_byCode.constEnd())
+            return std::nullopt;
+    }
+    return m_arms.at(*it).toObject();
+}
+
+} // namespace korvex

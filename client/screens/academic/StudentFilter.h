@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace korvex {
+
+// The directory's search and filters. "ALL" lets every class or gender through.
+struct StudentFilter {
+    static inline const QString kAll = QStringLiteral("ALL");
+
+    QString search;
+    QString classId = kAll;
+    QString gender = kAll;
+
+    bool operator==(const StudentFilter &) const = default;
+};
+
+// The loaded students with the lower-cased texts the search looks into, worked out once per load so
+// that a keystroke costs only the comparisons. Filtering keeps the service's order.
+class StudentIndex {
+public:
+    void reset(const QJsonArray &students);
+
+    qsizetype size() const { return m_entries.size(); }
+    const QJsonObject &student(qsizetype i) const { return m_entries.at(i).student; }
+    QJsonArray students() const;
+
+    bool matches(qsizetype i, const StudentFilter &filter) const;
+    // Positions of the matching students, in load order.
+    QList<qsizetype> filter(const StudentFilter &filter) const;
+
+private:
+    struct Entry {
+        QJsonObject student;
+        QString name;         // "<first> <middle> <last>", lower-cased
+        QString registration; // lower-cased
+        QString classId;
+        QString gender; // lower-cased
+    };
+    static bool matchesLowered(const Entry &e, const QString &needle, const QString &classId, const QString &gender);
+
+    QList<Entry> m_entries;
+};
+
+} // namespace korvex

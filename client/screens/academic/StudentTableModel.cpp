@@ -1,0 +1,185 @@
+#include "StudentTableModel.h"
+
+#include "StudentFields.h"
+
+namespace korvex {
+
+using namespace Qt::Literals::StringLiterals;
+using namespace studentfields;
+
+StudentTableModel::StudentTableModel(QObject *parent) : QAbstractTableModel(parent)
+{
+}
+
+void StudentTableModel::setStudents(const QJsonArray &students)
+{
+    beginResetModel();
+    m_index.reset(students);
+    m_filtered = m_index.filter(m_filter);
+    // A quiet reload keeps the page the user is on, unless the list shrank under it.
+    const int pages = std::max<qsizetype>(1, (m_filtered.size() + m_pageSize - 1) / m_pageSize);
+    if (m_page > pages)
+        m_page = 1;
+    endResetModel();
+    Q_EMIT pagingChanged();
+}
+
+void StudentTableModel::setFilter(const StudentFilter &filter)
+{
+    m_filter = filter;
+    m_page = 1;
+    refilter();
+}
+
+void StudentTableModel::setSearch(const QString &search)
+{
+    StudentFilter f = m_filter;
+    f.search = search;
+    setFilter(f);
+}
+
+void StudentTableModel::setClassFilter(const QString &classId)
+{
+    StudentFilter f = m_filter;
+    f.classId = classId;
+    setFilter(f);
+}
+
+void StudentTableModel::setGenderFilter(const QString &gender)
+{
+    StudentFilter f = m_filter;
+    f.gender = gender;
+    setFilter(f);
+}
+
+void StudentTableModel::setPage(int page)
+{
+    if (page < 1 || page == m_page)
+        return;
+    beginResetModel();
+    m_page = page;
+    endResetModel();
+    Q_EMIT pagingChanged();
+}
+
+void StudentTableModel::setPageSize(int pageSize)
+{
+    if (pageSize < 1)
+        return;
+    m_pageSize = pageSize;
+    m_page = 1;
+    refilter();
+}
+
+void StudentTableModel::refilter()
+{
+    beginResetModel();
+    m_filtered = m_index.filter(m_filter);
+    endResetModel();
+    Q_EMIT pagingChanged();
+}
+
+QList<QJsonObject> StudentTableModel::filteredStudents() const
+{
+    QList<QJsonObject> out;
+    out.reserve(m_filtered.size());
+    for (qsizetype i : m_filtered)
+        out.append(m_index.student(i));
+    return out;
+}
+
+QJsonObject StudentTableModel::studentAt(int row) const
+{
+    const qsizetype at = pageStart() + row;
+    if (row < 0 || at >= m_filtered.size())
+        return {};
+    return m_index.student(m_filtered.at(at));
+}
+
+int StudentTableModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    const qsizetype rest = m_filtered.size() - pageStart();
+    return int(std::clamp<qsizetype>(rest, 0, m_pageSize));
+}
+
+int StudentTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant StudentTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const QJsonObject s = studentAt(index.row());
+    switch (role) {
+    case StudentIdRole:
+        return text(s, u"_id"_s);
+    case StatusRole:
+        return text(s, u"status"_s);
+    case StudentRole:
+        return s;
+    case InitialsRole:
+        return initials(s);
+    default:
+        break;
+    }
+    const QJsonObject kin = object(s, u"nextOfKin"_s);
+    if (role == SubtextRole) {
+        if (index.column() == StudentColumn) {
+            const QString email = text(s, u"email"_s);
+            return email.isEmpty() ? u"No email"_s : email;
+        }
+        if (index.column() == GuardianColumn)
+            return text(kin, u"phoneNumber"_s);
+        return {};
+    }
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    switch (index.column()) {
+    case StudentColumn:
+        return listName(s);
+    case RegNumberColumn:
+        return text(s, u"registrationNumber"_s);
+    case ClassColumn:
+        return classArmText(s);
+    case GenderColumn:
+        return capitalised(text(s, u"gender"_s));
+    case GuardianColumn: {
+        const QString name = text(kin, u"fullName"_s);
+        return name.isEmpty() ? u"N/A"_s : name;
+    }
+    case StatusColumn:
+        return text(s, u"status"_s);
+    default:
+        return {};
+    }
+}
+
+QVariant StudentTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case StudentColumn:
+        return u"Student"_s;
+    case RegNumberColumn:
+        return u"Reg Number"_s;
+    case ClassColumn:
+        return u"Class & Arm"_s;
+    case GenderColumn:
+        return u"Gender"_s;
+    case GuardianColumn:
+        return u"Guardian Contact"_s;
+    case StatusColumn:
+        return u"Status"_s;
+    case ActionsColumn:
+        return u"Actions"_s;
+    default:
+        return {};
+    }
+}
+
+} // namespace korvex

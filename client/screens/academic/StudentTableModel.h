@@ -1,0 +1,78 @@
+#pragma once
+
+#include "StudentFilter.h"
+
+#include <QAbstractTableModel>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+
+namespace korvex {
+
+// The directory's table: the loaded students that pass the search and filters, one page at a time.
+// Changing the search, a filter or the page size goes back to page 1.
+class StudentTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column {
+        StudentColumn,
+        RegNumberColumn,
+        ClassColumn,
+        GenderColumn,
+        GuardianColumn,
+        StatusColumn,
+        ActionsColumn,
+        ColumnCount
+    };
+    enum Role {
+        SubtextRole = Qt::UserRole + 1, // the line under the main text (e-mail, guardian phone)
+        InitialsRole,
+        StudentIdRole,
+        StatusRole,  // the raw status ("active", "inactive", "graduated")
+        StudentRole, // the whole record
+    };
+    static constexpr int kDefaultPageSize = 10;
+
+    explicit StudentTableModel(QObject *parent = nullptr);
+
+    void setStudents(const QJsonArray &students);
+    const StudentIndex &index() const { return m_index; }
+    qsizetype loadedCount() const { return m_index.size(); }
+
+    void setFilter(const StudentFilter &filter);
+    void setSearch(const QString &search);
+    void setClassFilter(const QString &classId);
+    void setGenderFilter(const QString &gender);
+    const StudentFilter &filter() const { return m_filter; }
+
+    void setPage(int page);
+    void setPageSize(int pageSize);
+    int page() const { return m_page; }
+    int pageSize() const { return m_pageSize; }
+
+    // Every student passing the search and filters, across all pages, in load order.
+    qsizetype filteredCount() const { return m_filtered.size(); }
+    QList<QJsonObject> filteredStudents() const;
+    QJsonObject studentAt(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+Q_SIGNALS:
+    // The filtered list or the page changed (the pagination control follows it).
+    void pagingChanged();
+
+private:
+    void refilter();
+    qsizetype pageStart() const { return qsizetype(m_page - 1) * m_pageSize; }
+
+    StudentIndex m_index;
+    StudentFilter m_filter;
+    QList<qsizetype> m_filtered;
+    int m_page = 1;
+    int m_pageSize = kDefaultPageSize;
+};
+
+} // namespace korvex
