@@ -1,0 +1,130 @@
+#pragma once
+
+#include "Json.h"
+
+#include <QLocale>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+namespace korvex {
+
+class ApiClient;
+class MutationQueue;
+class NetworkMonitor;
+class SchoolStore;
+class SessionStore;
+
+// One list the sync-down pass asks for so that its answer lands in the offline cache. The path and
+// parameters are exactly those the screens request, because the cache is keyed by both.
+struct PrefetchEntry {
+    QString path;
+    OrderedRecord params;
+    std::optional<QStringList> roles; // none: every role
+};
+
+// What one push of the offline queue achieved: entries the service accepted and entries it refused.
+struct PushResult {
+    int success = 0;
+    int failed = 0;
+};
+
+// Keeps the school's picture fresh and decides when the client is offline: a connectivity tick (at
+// start, on a timer and on the operating system's "online" event), the operating system's "offline"
+// event, a periodic sync-down pass, and the push of queued writes when the connection is back.
+// Everything runs on the GUI thread; only overlapping ticks are excluded.
+class SyncService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kTickIntervalMs = 30000;
+    static constexpr int kPeriodicIntervalMs = 300000;
+    static constexpr int kProbeTimeoutMs = 6000;
+    static constexpr int kPrefetchBatchSize = 4;
+    static inline const QString kProbePath = QStringLiteral("/test");
+
+    struct Dependencies {
+        ApiClient *apiClient = nullptr;   // every sync-down request and the queue's replay
+        ApiClient *plainClient = nullptr; // the probe, without interceptors
+        MutationQueue *mutationQueue = nullptr;
+        SessionStore *sessionStore = nullptr;
+        SchoolStore *schoolStore = nullptr;
+        NetworkMonitor *networkMonitor = nullptr;
+    };
+
+    explicit SyncService(Dependencies deps, int tickIntervalMs = kTickIntervalMs,
+                         int periodicIntervalMs = kPeriodicIntervalMs, QObject *parent = nullptr);
+    ~SyncService() override;
+
+    // Subscribes to the network events, starts both timers and runs the first tick. The answer
+    // removes the subscriptions and stops both timers; calling it again does nothing.
+    std::function<void()> startSyncService();
+
+    QCoro::Task<bool> probeConnectivity();
+    // One connectivity tick; returns at once while another tick runs or nobody is signed in.
+    QCoro::Task<void> tick();
+    QCoro::Task<void> goOnline();
+    // One sync-down pass; true when it finished.
+    QCoro::Task<bool> syncDown();
+    QCoro::Task<void> prefetchLists(QString role);
+    QCoro::Task<PushResult> pushPendingChanges();
+
+    bool isTickRunning() const { return m_tickRunning; }
+    // A sync-down pass is under way (the shell may show "syncing").
+    bool isSyncing() const { return m_passes > 0; }
+    bool isStarted() const { return m_started; }
+    int tickIntervalMs() const { return m_tickTimer.interval(); }
+    int periodicIntervalMs() const { return m_periodicTimer.interval(); }
+
+    // The lists to prefetch, in order, and those a role gets (its staffType only).
+    static const QList<PrefetchEntry> &prefetchList();
+    static QList<PrefetchEntry> prefetchListFor(const QString &role);
+    // Hours and minutes with two digits each in the locale's own way of writing a time.
+    static QString formatSyncTime(const QTime &time, const QLocale &locale = QLocale::system());
+    // The tick interval the application uses: KORVEX_SYNC_TICK_MS in development builds when it is
+    // a positive number, else the real interval.
+    static int configuredTickIntervalMs();
+
+Q_SIGNALS:
+    void syncingChanged(bool syncing);
+    void tickFinished();
+    void syncDownFinished(bool finished);
+
+private:
+    void stop();
+    void onOffline();
+    void onPeriodic();
+    QCoro::Task<void> runTick();
+    QCoro::Task<bool> runSyncDown();
+    // Each step answers whether the service itself answered (not the offline cache); the overview
+    // answers nothing when its failure ends the pass.
+    QCoro::Task<std::optional<bool>> refreshOverview();
+    QCoro::Task<bool> refreshSchool();
+    QCoro::Task<bool> refreshAcademicPeriod();
+    QCoro::Task<bool> refreshClasses();
+    QCoro::Task<bool> prefetchBatches(QList<PrefetchEntry> entries);
+    bool isSignedIn() const;
+
+    Dependencies m_deps;
+    QTimer m_tickTimer;
+    QTimer m_periodicTimer;
+    QMetaObject::Connection m_onlineSubscription;
+    QMetaObject::Connection m_offlineSubscription;
+    bool m_started = false;
+    bool m_tickRunning = false;
+    int m_passes = 0;
+};
+
+// Flattens the /class payload: each element gives the entries of its `classes` list when it has
+// one, else itself.
+QJsonArray flattenClasses(const QJsonArray &payload);
+
+} // namespace korvex
