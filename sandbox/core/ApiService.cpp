@@ -1,0 +1,176 @@
+#include "ApiService.h"
+
+#include "Controls.h"
+#include "DocumentStore.h"
+#include "Reply.h"
+#include "Secrets.h"
+#include "TokenStore.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+
+namespace korvex::sandbox {
+
+namespace {
+const QString kApiPrefix = QStringLiteral("/api/v1");
+const QString kIdempotency = QStringLiteral("idempotency");
+
+bool parseBody(const QByteArray &raw, QJsonValue *out)
+{
+    if (raw.trimmed().isEmpty()) {
+        *out = QJsonValue();
+        return true;
+    }
+    // Wrapping in brackets lets bare scalars ("ok", 42) through the object-only parser.
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + raw + "]", &err);
+    if (err.error != QJsonParseError::NoError || doc.array().size() != 1)
+        return false;
+    *out = doc.array().first();
+    return true;
+}
+
+bool isMultipart(const HttpRequest &r)
+{
+    return r.header("Content-Type").toLower().startsWith("multipart/");
+}
+} // namespace
+
+ApiService::ApiService(Services services, Controls *controls) : m_services(services), m_controls(controls)
+{
+}
+
+void ApiService::handle(const HttpExchange &exchange)
+{
+    const HttpRequest &r = exchange.request();
+    const QString apiPath = normaliseApiPath(r.path);
+    if (m_controls)
+        m_controls->record(r, apiPath);
+    const int delay = m_controls ? m_controls->delayFor(apiPath) : 0;
+    if (delay > 0) {
+        QTimer::singleShot(delay, [this, exchange, apiPath] { process(exchange, apiPath); });
+        return;
+    }
+    process(exchange, apiPath);
+}
+
+void ApiService::process(const HttpExchange &exchange, const QString &apiPath)
+{
+    if (!exchange.alive())
+        return;
+    const HttpRequest &r = exchange.request();
+    if (m_controls) {
+        if (auto failure = m_controls->takeFailure(apiPath)) {
+            exchange.respond(*failure);
+            return;
+        }
+    }
+    HttpResponse response;
+    if (!(r.path == kApiPrefix || r.path.startsWith(kApiPrefix + QLatin1Char('/'))))
+        response =
+            reply::error(404, QStringLiteral("Route not found: ") + QString::fromLatin1(r.method) + ' ' + r.path);
+    else if (r.body.size() > kMaxBody)
+        response = reply::error(413, QStringLiteral("Request body is larger than 10 MB"));
+    else
+        response = dispatch(r, apiPath);
+    if (r.isWrite() && m_controls && m_controls->takeDrop(apiPath)) {
+        exchange.drop();
+        return;
+    }
+    exchange.respond(response);
+}
+
+HttpResponse ApiService::authenticate(const HttpRequest &request, QJsonObject *staff) const
+{
+    const QByteArray auth = request.header("Authorization").trimmed();
+    if (!auth.startsWith("Bearer ") || auth.size() <= 7)
+        return reply::unauthorized(QStringLiteral("Authentication required"));
+    const QString token = QString::fromLatin1(auth.mid(7).trimmed());
+    const QString staffId = m_services.tokens.resolve(token, TokenStore::Kind::Access);
+    if (staffId.isEmpty())
+        return reply::unauthorized(QStringLiteral("Invalid or expired token"));
+    *staff = m_services.store.get(QStringLiteral("staff"), staffId);
+    if (staff->isEmpty())
+        return reply::unauthorized(QStringLiteral("Invalid or expired token"));
+    if (staff->value(QStringLiteral("status")).toString() == QLatin1String("inactive"))
+        return reply::unauthorized(QStringLiteral("This account has been deactivated"));
+    return {};
+}
+
+HttpResponse ApiService::dispatch(const HttpRequest &request, const QString &apiPath)
+{
+    const Router::Match match = m_router.match(request.method, apiPath);
+    if (!match.route) {
+        if (match.pathKnown)
+            return reply::error(405, QStringLiteral("Method not allowed: ") + QString::fromLatin1(request.method) +
+                                         ' ' + apiPath);
+        return reply::error(404,
+                            QStringLiteral("Route not found: ") + QString::fromLatin1(request.method) + ' ' + apiPath);
+    }
+    QJsonObject staff;
+    if (match.route->access == Access::SignedIn) {
+        HttpResponse refused = authenticate(request, &staff);
+        if (refused.status != 200)
+            return refused;
+    }
+
+    const QByteArray key = request.header("Idempotency-Key").trimmed();
+    if (!request.isWrite() || key.isEmpty())
+        return dispatchOnce(request, apiPath, staff);
+
+    // The key is scoped to the caller and the endpoint, so two users' keys never collide.
+    const QString scope =
+        secrets::digest(staff.value(QStringLiteral("_id")).toString() + '\n' + QString::fromLatin1(request.method) +
+                        ' ' + apiPath + '\n' + QString::fromUtf8(key));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QJsonObject seen = m_services.store.get(kIdempotency, scope);
+    if (!seen.isEmpty()) {
+        if (now - qint64(seen.value(QStringLiteral("at")).toDouble()) < kIdempotencyWindowMs) {
+            HttpResponse replay;
+            replay.status = seen.value(QStringLiteral("status")).toInt();
+            replay.body = seen.value(QStringLiteral("body")).toString().toUtf8();
+            replay.headers.append(qMakePair(QByteArray("Idempotent-Replayed"), QByteArray("true")));
+            return replay;
+        }
+        m_services.store.remove(kIdempotency, scope);
+    }
+    HttpResponse response = dispatchOnce(request, apiPath, staff);
+    // Only an applied write is remembered: a refused one changed nothing, so a repeat is judged afresh.
+    if (response.status >= 200 && response.status < 300) {
+        m_services.store.insert(kIdempotency, QJsonObject{{QStringLiteral("_id"), scope},
+                                                          {QStringLiteral("at"), double(now)},
+                                                          {QStringLiteral("status"), response.status},
+                                                          {QStringLiteral("body"), QString::fromUtf8(response.body)}});
+    }
+    return response;
+}
+
+HttpResponse ApiService::dispatchOnce(const HttpRequest &request, const QString &apiPath, const QJsonObject &staff)
+{
+    const Router::Match match = m_router.match(request.method, apiPath);
+    const Route &route = *match.route;
+    if (!route.roles.isEmpty()) {
+        const QString role = staff.value(QStringLiteral("staffType")).toString().toLower();
+        const bool universal = staff.value(QStringLiteral("isUniversalDirector")).toBool();
+        const QStringList extra = [&] {
+            QStringList l;
+            for (const QJsonValue &v : staff.value(QStringLiteral("permissions")).toArray())
+                l.append(v.toString().toLower());
+            return l;
+        }();
+        bool allowed = route.roles.contains(role) || (universal && route.roles.contains(QLatin1String("director")));
+        for (const QString &p : extra)
+            allowed = allowed || route.roles.contains(p);
+        if (!allowed)
+            return reply::forbidden();
+    }
+    QJsonValue body;
+    if (request.isWrite() && !isMultipart(request) && !parseBody(request.body, &body))
+        return reply::error(400, QStringLiteral("Malformed JSON body"));
+    ApiContext ctx{request, body, match.params, staff, m_services.store};
+    return route.handler(ctx);
+}
+
+} // namespace korvex::sandbox

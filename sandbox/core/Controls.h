@@ -1,0 +1,52 @@
+#pragma once
+
+#include "http/HttpMessage.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace korvex::sandbox {
+
+class HttpEndpoint;
+
+// The failure switches tests use to make the network misbehave for real. Paths are API paths below
+// /api/v1, matched exactly, without the query.
+class Controls {
+public:
+    struct Failure {
+        int remaining = 0;
+        int status = 500;
+        QJsonObject body;
+    };
+
+    int delayFor(const QString &path) const; // milliseconds; the path's own delay wins over the global one
+    std::optional<HttpResponse> takeFailure(const QString &path);
+    bool takeDrop(const QString &path); // consumes one pending drop of a write to path
+
+    void record(const HttpRequest &request, const QString &apiPath);
+    QJsonArray log() const { return m_log; }
+
+    // The control routes themselves, served on the control port.
+    HttpResponse handle(const HttpRequest &request, HttpEndpoint &api);
+
+private:
+    HttpResponse setDelay(const QJsonObject &body);
+    HttpResponse failNext(const QJsonObject &body);
+    HttpResponse dropNext(const QJsonObject &body);
+    void reset();
+
+    QHash<QString, int> m_delays; // "" = every request
+    QHash<QString, QList<Failure>> m_failures;
+    QHash<QString, int> m_drops;
+    QJsonArray m_log;
+};
+
+QString normaliseApiPath(const QString &path); // accepts "/student", "student" or "/api/v1/student"
+
+} // namespace korvex::sandbox

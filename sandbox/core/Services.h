@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace korvex::sandbox {
+
+class DocumentStore;
+class TokenStore;
+
+struct SandboxOptions {
+    quint16 port = 8787;
+    int controlPort = -1; // -1: no controls
+    QString dataFile;     // empty: a fresh temporary file
+    QString seed;         // "demo" or empty
+    QString demoPassword = QStringLiteral("sandbox-pass-1");
+    int tokenTtlSeconds = 3600;
+};
+
+// What route handlers share.
+struct Services {
+    DocumentStore &store;
+    TokenStore &tokens;
+    const SandboxOptions &options;
+};
+
+} // namespace korvex::sandbox

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace korvex::sandbox {
+
+class DocumentStore;
+
+// Fills an empty store with the demonstration school. Deterministic: the same password gives the same
+// records, identifiers and dates (only the password hashes' salts differ).
+class DemoSeed {
+public:
+    DemoSeed(DocumentStore &store, QString demoPassword);
+    bool run(QString *error);
+    static bool isSeeded(const DocumentStore &store);
+
+private:
+    void seedSchools();
+    void seedStaff();
+
+    DocumentStore &m_store;
+    QString m_password;
+    QString m_schoolId;
+    QString m_branchId;
+};
+
+} // namespace korvex::sandbox
