@@ -18,7 +18,9 @@ constexpr int kStepDegrees = 15;
 const QColor kSpinnerColor(0x00, 0x12, 0xBF);
 } // namespace
 
-LoadingState::LoadingState(QWidget *parent) : LoadingState(QStringLiteral("Loading…"), parent) {}
+LoadingState::LoadingState(QWidget *parent) : LoadingState(QStringLiteral("Loading…"), parent)
+{
+}
 
 LoadingState::LoadingState(const QString &label, QWidget *parent)
     : QWidget(parent), m_spinner(new QLabel(this)), m_label(new QLabel(label, this)), m_timer(new QTimer(this))

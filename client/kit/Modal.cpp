@@ -17,7 +17,7 @@
 namespace korvex {
 
 namespace {
-constexpr int kWindowMargin = 16;    // the panel never touches the window edges
+constexpr int kWindowMargin = 16; // the panel never touches the window edges
 constexpr double kMaxHeightShare = 0.9;
 constexpr int kHeaderIcon = 20;
 
@@ -329,8 +329,8 @@ void Modal::relayout()
 void Modal::focusFirst()
 {
     for (QWidget *w = m_panel->nextInFocusChain(); w && w != m_panel; w = w->nextInFocusChain()) {
-        if (m_body && m_body->isAncestorOf(w) && w->isVisibleTo(m_panel) && w->isEnabled()
-            && (w->focusPolicy() & Qt::TabFocus)) {
+        if (m_body && m_body->isAncestorOf(w) && w->isVisibleTo(m_panel) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
             w->setFocus(Qt::PopupFocusReason);
             return;
         }

@@ -59,7 +59,7 @@ public:
     QFrame *panel() const { return m_panel; }
 
 public Q_SLOTS:
-    void open();
+    virtual void open();
     void close(); // hides and emits closed() when open, whatever closingEnabled says
     void setOpen(bool open);
     // A close the user asked for: ignored while closing is forbidden.

@@ -40,8 +40,8 @@ QString OfflineBanner::offlineText(const QString &cachedAt)
         if (at.isValid())
             when = QStringLiteral("at ") + QLocale().toString(at.toLocalTime(), QLocale::ShortFormat);
     }
-    return QStringLiteral("You're offline. Showing data saved ") + when
-        + QStringLiteral("; changes sync when you're back online.");
+    return QStringLiteral("You're offline. Showing data saved ") + when +
+           QStringLiteral("; changes sync when you're back online.");
 }
 
 void OfflineBanner::setState(bool show, const QString &cachedAt)

@@ -62,7 +62,8 @@ QPushButton *navButton(const QString &iconName, const QString &tip, QWidget *par
 
 Pagination::Pagination(QWidget *parent)
     : QWidget(parent), m_range(new QLabel(this)), m_rowsLabel(new QLabel(QStringLiteral("Rows:"), this)),
-      m_sizeChoice(new QComboBox(this)), m_first(navButton(QStringLiteral("chevrons-left"), QStringLiteral("First Page"), this)),
+      m_sizeChoice(new QComboBox(this)),
+      m_first(navButton(QStringLiteral("chevrons-left"), QStringLiteral("First Page"), this)),
       m_previous(navButton(QStringLiteral("chevron-left"), QStringLiteral("Previous Page"), this)),
       m_numbers(new QHBoxLayout), m_next(navButton(QStringLiteral("chevron-right"), QStringLiteral("Next Page"), this)),
       m_last(navButton(QStringLiteral("chevrons-right"), QStringLiteral("Last Page"), this))

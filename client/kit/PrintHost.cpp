@@ -1,0 +1,189 @@
+#include "PrintHost.h"
+
+#include <QLayout>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
+#include <QWidget>
+
+namespace korvex {
+
+namespace {
+
+PrintHost *&mounted()
+{
+    static PrintHost *host = nullptr;
+    return host;
+}
+
+PrintHost::DialogHook &dialogHook()
+{
+    static PrintHost::DialogHook hook;
+    return hook;
+}
+
+bool runDialog(QPrinter &printer, QWidget *parent)
+{
+    if (dialogHook())
+        return dialogHook()(printer, parent);
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// Lays a page out off screen at the given logical width and returns its height there.
+int layOut(QWidget *page, int width)
+{
+    page->setAttribute(Qt::WA_DontShowOnScreen);
+    page->ensurePolished();
+    page->show();
+    int height = page->hasHeightForWidth() ? page->heightForWidth(width) : page->sizeHint().height();
+    height = qMax(1, height);
+    page->resize(width, height);
+    if (QLayout *layout = page->layout())
+        layout->activate();
+    return height;
+}
+
+// The resolution widgets are laid out at; pages are scaled from it to the printer's resolution.
+constexpr double kLogicalDpi = 96.0;
+
+} // namespace
+
+PrintHost::PrintHost(QWidget *window, int delayMs) : QObject(window), m_window(window), m_timer(new QTimer(this))
+{
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(delayMs);
+    connect(m_timer, &QTimer::timeout, this, &PrintHost::runJob);
+    mounted() = this;
+}
+
+PrintHost::~PrintHost()
+{
+    if (mounted() == this)
+        mounted() = nullptr;
+}
+
+PrintHost *PrintHost::current()
+{
+    return mounted();
+}
+
+void PrintHost::printNode(QWidget *view)
+{
+    setJob(view ? QList<QWidget *>{view} : QList<QWidget *>{});
+}
+
+void PrintHost::printReportCards(const QList<QWidget *> &cards)
+{
+    setJob(cards);
+}
+
+PrintHost::DialogHook PrintHost::setDialogHook(DialogHook hook)
+{
+    return std::exchange(dialogHook(), std::move(hook));
+}
+
+void PrintHost::preparePrinter(QPrinter &printer)
+{
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter));
+    printer.setFullPage(false);
+    printer.setColorMode(QPrinter::Color);
+}
+
+bool PrintHost::renderPages(const QList<QWidget *> &pages, QPrinter &printer)
+{
+    if (pages.isEmpty())
+        return false;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const QRectF paint = printer.pageLayout().paintRectPixels(printer.resolution());
+    const double scale = printer.resolution() / kLogicalDpi;
+    const int logicalWidth = qMax(1, int(paint.width() / scale));
+    bool first = true;
+    for (QWidget *page : pages) {
+        if (!page)
+            continue;
+        if (!first && !printer.newPage())
+            return false;
+        first = false;
+        const int logicalHeight = layOut(page, logicalWidth);
+        // A page taller than the sheet is shrunk onto it rather than cut.
+        const double fit = qMin(scale, paint.height() / logicalHeight);
+        painter.save();
+        painter.scale(fit, fit);
+        page->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        painter.restore();
+        page->hide();
+    }
+    return painter.end();
+}
+
+bool PrintHost::printToPdf(const QList<QWidget *> &pages, const QString &path)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    preparePrinter(printer);
+    return renderPages(pages, printer);
+}
+
+void PrintHost::setJob(const QList<QWidget *> &pages)
+{
+    clearJob();
+    for (QWidget *page : pages) {
+        if (!page)
+            continue;
+        page->setParent(nullptr);
+        m_pages.emplace_back(page);
+    }
+    if (m_pages.empty())
+        return;
+    m_timer->start();
+}
+
+void PrintHost::clearJob()
+{
+    m_timer->stop();
+    // Pages may still be referenced by queued events; let the event loop delete them.
+    for (auto &page : m_pages)
+        page.release()->deleteLater();
+    m_pages.clear();
+}
+
+void PrintHost::runJob()
+{
+    if (m_pages.empty())
+        return;
+    QList<QWidget *> pages;
+    for (auto &page : m_pages)
+        pages << page.get();
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer);
+    bool printed = runDialog(printer, m_window);
+    if (printed)
+        printed = renderPages(pages, printer);
+    clearJob();
+    Q_EMIT jobFinished(printed);
+}
+
+void printNode(QWidget *view)
+{
+    if (PrintHost *host = PrintHost::current())
+        host->printNode(view);
+    else
+        delete view;
+}
+
+void printReportCards(const QList<QWidget *> &cards)
+{
+    if (PrintHost *host = PrintHost::current())
+        host->printReportCards(cards);
+    else
+        qDeleteAll(cards);
+}
+
+} // namespace korvex

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPrinter;
+class QTimer;
+class QWidget;
+
+namespace korvex {
+
+// The workspace's print host. A screen hands it a job (one view, or one report card per page); 50 ms
+// later the system print dialog opens and the job prints as A4 portrait pages with 10 mm margins,
+// backgrounds included, one page per item. A new job before the dialog opens replaces the pending one.
+// The host owns the widgets of a job and deletes them when the job ends.
+class PrintHost : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kDelayMs = 50;
+    static constexpr double kMarginMm = 10.0;
+
+    // Opens the print dialog for `printer`; true when the user chose to print. Replaceable for tests.
+    using DialogHook = std::function<bool(QPrinter &printer, QWidget *parent)>;
+
+    explicit PrintHost(QWidget *window, int delayMs = kDelayMs);
+    ~PrintHost() override;
+
+    // The host mounted in the workspace, or nullptr.
+    static PrintHost *current();
+
+    void printNode(QWidget *view);
+    void printReportCards(const QList<QWidget *> &cards);
+    bool hasPendingJob() const { return !m_pages.empty(); }
+
+    static DialogHook setDialogHook(DialogHook hook);
+
+    // Sets A4 portrait with 10 mm margins on a printer.
+    static void preparePrinter(QPrinter &printer);
+    // Draws each widget as one page, scaled to the page width (and down to the page height when taller).
+    static bool renderPages(const QList<QWidget *> &pages, QPrinter &printer);
+    // Prints the pages straight to a PDF file, for tests and for saving.
+    static bool printToPdf(const QList<QWidget *> &pages, const QString &path);
+
+Q_SIGNALS:
+    // The job ended: printed when the dialog was accepted and the pages were drawn.
+    void jobFinished(bool printed);
+
+private:
+    void setJob(const QList<QWidget *> &pages);
+    void clearJob();
+    void runJob();
+
+    QPointer<QWidget> m_window;
+    QTimer *m_timer;
+    std::vector<std::unique_ptr<QWidget>> m_pages;
+};
+
+// Hand a job to the mounted print host; without one they do nothing (and delete what they were given).
+void printNode(QWidget *view);
+void printReportCards(const QList<QWidget *> &cards);
+
+} // namespace korvex

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "FileDialogs.h"
+#include "data/Json.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace korvex {
+
+// Rows of a spreadsheet: each row a record keyed by column heading, in column order.
+using WorkbookRows = QList<OrderedRecord>;
+
+// The outcome of reading a workbook: its rows, or the reason it could not be read.
+struct WorkbookReadResult {
+    WorkbookRows rows;
+    QString error; // empty on success
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Writes the rows as the only sheet of an .xlsx workbook: headings in order of first appearance over
+// all rows, then one line per row; numbers as numeric cells, booleans as boolean cells, texts as text
+// cells, missing values left empty. Zero rows give a sheet with no heading line. Empty on success,
+// otherwise the reason.
+QString writeWorkbook(const WorkbookRows &rows, const QString &sheetName, const QString &path);
+
+// Builds the workbook and offers it for saving under fileName through the save chooser.
+fileDialogs::SaveOutcome exportWorkbook(const WorkbookRows &rows, const QString &sheetName, const QString &fileName,
+                                        QWidget *parent = nullptr);
+
+// Reads the first sheet (in workbook order) of an .xlsx or .xls file: its first line gives the
+// headings; every later line that is not entirely empty becomes a record of its non-empty cells with
+// raw values (numbers as numbers, texts as texts, booleans as booleans).
+// `progress`, when given, is told the share of rows read (0 to 100); it is called on the reading thread.
+WorkbookReadResult readWorkbookRows(const QString &path, const std::function<void(int)> &progress = {});
+WorkbookReadResult readWorkbookBytes(const QByteArray &bytes, const std::function<void(int)> &progress = {});
+
+} // namespace korvex
