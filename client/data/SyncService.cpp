@@ -156,7 +156,7 @@ QCoro::Task<bool> SyncService::probeConnectivity()
     if (!m_deps.plainClient)
         co_return false;
     RequestOptions options;
-    options.timeoutMs = kProbeTimeoutMs;
+    options.timeoutMs = m_probeTimeoutMs;
     const QString path = kProbePath;
     const ApiResult result = co_await m_deps.plainClient->get(path, options);
     // Any answer of the service, an error status included, proves it can be reached.

@@ -77,6 +77,10 @@ public:
     QCoro::Task<void> prefetchLists(QString role);
     QCoro::Task<PushResult> pushPendingChanges();
 
+    // The probe's limit; the real one unless a test needs a service that hangs to count as gone sooner.
+    void setProbeTimeoutMs(int ms) { m_probeTimeoutMs = ms; }
+    int probeTimeoutMs() const { return m_probeTimeoutMs; }
+
     bool isTickRunning() const { return m_tickRunning; }
     // A sync-down pass is under way (the shell may show "syncing").
     bool isSyncing() const { return m_passes > 0; }
@@ -121,6 +125,7 @@ private:
     bool m_started = false;
     bool m_tickRunning = false;
     int m_passes = 0;
+    int m_probeTimeoutMs = kProbeTimeoutMs;
 };
 
 // Flattens the /class payload: each element gives the entries of its `classes` list when it has
