@@ -158,7 +158,7 @@ std::optional<int> SelfUpdater::compareVersions(const QString &a, const QString 
     }
     // A pre-release comes before the release it leads to.
     if (left->preRelease.isEmpty() || right->preRelease.isEmpty())
-        return int(right->preRelease.isEmpty()) - int(left->preRelease.isEmpty());
+        return int(left->preRelease.isEmpty()) - int(right->preRelease.isEmpty());
     for (qsizetype i = 0; i < std::min(left->preRelease.size(), right->preRelease.size()); ++i) {
         if (const int c = compareIdentifiers(left->preRelease[i], right->preRelease[i]); c != 0)
             return c < 0 ? -1 : 1;
