@@ -42,10 +42,10 @@ public:
     ~ApiClient() override;
 
     // Wiring of apiClient (plainClient gets none of these). Not owned.
-    void setSessionStore(SessionStore *session) { m_session = session; }
-    void setSchoolStore(SchoolStore *school) { m_school = school; }
-    void setOfflineCache(OfflineCache *cache) { m_cache = cache; }
-    void setRenewalClient(ApiClient *plain) { m_renewalClient = plain; }
+    void setSessionStore(SessionStore *session);
+    void setSchoolStore(SchoolStore *school);
+    void setOfflineCache(OfflineCache *cache);
+    void setRenewalClient(ApiClient *plain);
 
     QCoro::Task<ApiResult> get(QString path, RequestOptions options = {});
     QCoro::Task<ApiResult> del(QString path, RequestOptions options = {});
@@ -62,13 +62,20 @@ public:
     // Renewal requests sent so far (diagnostics and tests).
     int renewalCount() const { return m_renewalCount; }
 
+Q_SIGNALS:
+    // A shared renewal has ended; the requests that waited for it read its answer.
+    void renewalFinished();
+
 private:
-    struct Renewal;
+    struct Renewal {
+        bool done = false;
+        bool answer = false;
+    };
+    bool intercepts() const;
     QCoro::Task<ApiResult> sendOnce(ApiRequest request);
-    QCoro::Task<ApiResult> intercepted(ApiRequest request);
-    QCoro::Task<ApiResult> handleFailure(ApiError failure);
+    QCoro::Task<ApiResult> handleFailure(ApiRequest request, ApiError failure);
     QCoro::Task<bool> renew();
-    QCoro::Task<bool> runRenewal(std::shared_ptr<Renewal> renewal);
+    QCoro::Task<bool> renewOnce();
     std::optional<ApiResponse> offlineAnswer(const ApiRequest &request) const;
     void setOffline(bool offline);
 

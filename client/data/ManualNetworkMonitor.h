@@ -8,9 +8,9 @@ namespace korvex {
 class ManualNetworkMonitor : public NetworkMonitor {
     Q_OBJECT
 public:
-    explicit ManualNetworkMonitor(bool online = true, QObject *parent = nullptr);
+    explicit ManualNetworkMonitor(bool initiallyOnline = true, QObject *parent = nullptr);
     bool isOnline() const override { return m_online; }
-    void setOnline(bool online);
+    void setOnline(bool value);
 
 private:
     bool m_online;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -62,6 +63,9 @@ private:
     QString m_devicePath;
     std::unique_ptr<OfflineDeviceStore> m_device;
     bool m_deviceTried = false;
+    bool m_hydrating = false;
+    bool m_clearedDuringRead = false;
+    QSet<QString> m_putDuringRead;
     // Insertion order matters to getLatestForEndpoint's tie rule; a replaced key keeps its place.
     QList<QPair<QString, CachedResponse>> m_entries;
     QHash<QString, qsizetype> m_index;

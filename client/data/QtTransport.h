@@ -4,9 +4,9 @@
 
 #include <memory>
 
-class QNetworkAccessManager;
-
 namespace korvex {
+
+class NativeHttp;
 
 // Requests straight through QNetworkAccessManager, for running without the host (tests, tools).
 // Same wire rules as the native transport; a timeout fails with code "ECONNABORTED".
@@ -17,7 +17,7 @@ public:
     QCoro::Task<ApiResult> send(ApiRequest request, QString fullUrl, int timeoutMs) override;
 
 private:
-    std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::unique_ptr<NativeHttp> m_http;
 };
 
 } // namespace korvex

@@ -6,11 +6,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "host/Host.h"
+
 #include <optional>
 
 namespace korvex {
 
-class Host;
 class LocalStorage;
 
 // Short secrets by key: in the operating system's keychain through the host's commands, and in a

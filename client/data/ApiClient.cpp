@@ -1,0 +1,278 @@
+#include "ApiClient.h"
+
+#include "ApiAddress.h"
+#include "OfflineCache.h"
+#include "SchoolStore.h"
+#include "SessionStore.h"
+#include "Transport.h"
+
+#include <QDebug>
+#include <QJsonObject>
+
+#include <qcoro/qcorosignal.h>
+
+namespace korvex {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+bool isGet(const ApiRequest &r)
+{
+    return r.method.isEmpty() || r.method.compare(u"GET"_s, Qt::CaseInsensitive) == 0;
+}
+
+QString tokenText(const QJsonValue &v)
+{
+    return v.isString() ? v.toString() : json::toText(v);
+}
+
+} // namespace
+
+ApiClient::ApiClient(Transport *transport, QString baseUrl, int timeoutMs, QObject *parent)
+    : QObject(parent), m_transport(transport), m_baseUrl(std::move(baseUrl)), m_timeoutMs(timeoutMs)
+{
+}
+
+ApiClient::~ApiClient() = default;
+
+void ApiClient::setSessionStore(SessionStore *session)
+{
+    m_session = session;
+}
+
+void ApiClient::setSchoolStore(SchoolStore *school)
+{
+    m_school = school;
+}
+
+void ApiClient::setOfflineCache(OfflineCache *cache)
+{
+    m_cache = cache;
+}
+
+void ApiClient::setRenewalClient(ApiClient *plain)
+{
+    m_renewalClient = plain;
+}
+
+bool ApiClient::intercepts() const
+{
+    return !m_session.isNull();
+}
+
+QCoro::Task<ApiResult> ApiClient::get(QString path, RequestOptions options)
+{
+    ApiRequest r;
+    r.url = std::move(path);
+    r.method = u"GET"_s;
+    r.params = std::move(options.params);
+    r.headers = std::move(options.headers);
+    r.timeoutMs = options.timeoutMs;
+    co_return co_await request(std::move(r));
+}
+
+QCoro::Task<ApiResult> ApiClient::del(QString path, RequestOptions options)
+{
+    ApiRequest r;
+    r.url = std::move(path);
+    r.method = u"DELETE"_s;
+    r.params = std::move(options.params);
+    r.headers = std::move(options.headers);
+    r.timeoutMs = options.timeoutMs;
+    co_return co_await request(std::move(r));
+}
+
+QCoro::Task<ApiResult> ApiClient::post(QString path, RequestBody body, RequestOptions options)
+{
+    ApiRequest r;
+    r.url = std::move(path);
+    r.method = u"POST"_s;
+    r.data = std::move(body);
+    r.params = std::move(options.params);
+    r.headers = std::move(options.headers);
+    r.timeoutMs = options.timeoutMs;
+    co_return co_await request(std::move(r));
+}
+
+QCoro::Task<ApiResult> ApiClient::put(QString path, RequestBody body, RequestOptions options)
+{
+    ApiRequest r;
+    r.url = std::move(path);
+    r.method = u"PUT"_s;
+    r.data = std::move(body);
+    r.params = std::move(options.params);
+    r.headers = std::move(options.headers);
+    r.timeoutMs = options.timeoutMs;
+    co_return co_await request(std::move(r));
+}
+
+QCoro::Task<ApiResult> ApiClient::patch(QString path, RequestBody body, RequestOptions options)
+{
+    ApiRequest r;
+    r.url = std::move(path);
+    r.method = u"PATCH"_s;
+    r.data = std::move(body);
+    r.params = std::move(options.params);
+    r.headers = std::move(options.headers);
+    r.timeoutMs = options.timeoutMs;
+    co_return co_await request(std::move(r));
+}
+
+QCoro::Task<ApiResult> ApiClient::upload(QString fileName, QByteArray content, QString contentType)
+{
+    MultipartForm form;
+    MultipartPart part;
+    part.name = u"file"_s;
+    part.fileName = std::move(fileName);
+    part.contentType = std::move(contentType);
+    part.data = std::move(content);
+    form.parts.append(std::move(part));
+    ApiRequest r;
+    r.url = kUploadPath;
+    r.method = u"POST"_s;
+    r.data = std::move(form);
+    r.setHeader(u"Content-Type"_s, u"multipart/form-data"_s);
+    co_return co_await request(std::move(r));
+}
+
+QCoro::Task<ApiResult> ApiClient::sendOnce(ApiRequest r)
+{
+    if (r.method.isEmpty())
+        r.method = u"GET"_s;
+    r.method = r.method.toUpper();
+    if (r.header(u"Content-Type"_s).isEmpty())
+        r.setHeader(u"Content-Type"_s, u"application/json"_s);
+    const QString address = address::build(m_baseUrl, r.url, r.params);
+    const int timeout = r.timeoutMs.value_or(m_timeoutMs);
+    co_return co_await m_transport->send(std::move(r), address, timeout);
+}
+
+QCoro::Task<ApiResult> ApiClient::request(ApiRequest r)
+{
+    if (!intercepts())
+        co_return co_await sendOnce(std::move(r));
+
+    if (const std::optional<QString> token = m_session->accessToken();
+        token && !token->isEmpty() && !address::isPublicPath(r.url))
+        r.setHeader(u"Authorization"_s, u"Bearer "_s + *token);
+
+    ApiResult result = co_await sendOnce(r);
+    if (!result.ok())
+        co_return co_await handleFailure(std::move(r), std::move(result.error()));
+
+    setOffline(false);
+    if (isGet(r) && !r.url.isEmpty() && m_cache)
+        m_cache->put(OfflineCache::keyFor(r.url, r.params), result.response().data, r.url);
+    co_return result;
+}
+
+QCoro::Task<ApiResult> ApiClient::handleFailure(ApiRequest r, ApiError failure)
+{
+    if (failure.response && failure.response->status == 401 && !address::isPublicPath(r.url) && !r.replayed) {
+        r.replayed = true;
+        const bool renewed = co_await renew();
+        if (renewed) {
+            // The replay starts from the top so it gets the fresh token and the usual handling;
+            // the replayed mark keeps it from renewing a second time.
+            co_return co_await request(std::move(r));
+        }
+    }
+    if (failure.isNetworkFailure()) {
+        setOffline(true);
+        if (isGet(r) && !r.url.isEmpty()) {
+            if (std::optional<ApiResponse> answer = offlineAnswer(r))
+                co_return std::move(*answer);
+        }
+    }
+    co_return failure;
+}
+
+std::optional<ApiResponse> ApiClient::offlineAnswer(const ApiRequest &r) const
+{
+    if (!m_cache)
+        return std::nullopt;
+    bool approximate = false;
+    std::optional<CachedResponse> hit = m_cache->getExact(OfflineCache::keyFor(r.url, r.params));
+    if (!hit) {
+        hit = m_cache->getLatestForEndpoint(r.url);
+        approximate = true;
+    }
+    if (!hit)
+        return std::nullopt;
+    qInfo().noquote() << u"[apiClient] Offline Fallback: Serving cached data for %1 (cached at %2)"_s.arg(
+        r.url, hit->cachedAt);
+    ApiResponse response;
+    if (hit->data.isArray() || hit->data.isString() || hit->data.isDouble() || hit->data.isBool()) {
+        // Lists come back bare; a scalar body has no members to carry the marks.
+        response.data = hit->data;
+    } else {
+        QJsonObject marked = hit->data.toObject();
+        marked.insert(u"_fromOfflineCache"_s, true);
+        marked.insert(u"_offlineApproximate"_s, approximate);
+        marked.insert(u"_cachedAt"_s, hit->cachedAt);
+        response.data = marked;
+    }
+    response.status = 200;
+    response.statusText = u"OK (Offline Cache)"_s;
+    response.config = r;
+    return response;
+}
+
+void ApiClient::setOffline(bool offline)
+{
+    if (m_school && m_school->isOfflineMode() != offline)
+        m_school->setOfflineMode(offline);
+}
+
+QCoro::Task<bool> ApiClient::renew()
+{
+    if (m_renewal) {
+        const std::shared_ptr<Renewal> shared = m_renewal;
+        while (!shared->done)
+            co_await qCoro(this, &ApiClient::renewalFinished);
+        co_return shared->answer;
+    }
+    const auto renewal = std::make_shared<Renewal>();
+    m_renewal = renewal;
+    const bool answer = co_await renewOnce();
+    renewal->answer = answer;
+    renewal->done = true;
+    // Forgotten whatever the answer, so that the next 401 starts a new renewal.
+    if (m_renewal == renewal)
+        m_renewal.reset();
+    Q_EMIT renewalFinished();
+    co_return answer;
+}
+
+QCoro::Task<bool> ApiClient::renewOnce()
+{
+    const std::optional<QString> refresh = m_session ? m_session->refreshToken() : std::nullopt;
+    if (!refresh || refresh->isEmpty() || !m_renewalClient)
+        co_return false;
+    ++m_renewalCount;
+    ApiRequest r;
+    r.url = kRefreshPath;
+    r.method = u"GET"_s;
+    r.setHeader(u"Authorization"_s, u"Bearer "_s + *refresh);
+    const ApiResult result = co_await m_renewalClient->request(std::move(r));
+    if (!result.ok()) {
+        if (result.error().status() == 401 && m_session)
+            m_session->logout();
+        co_return false;
+    }
+    const QJsonValue p = json::payload(result.response().data);
+    const QJsonValue token = json::member(p, u"token"_s);
+    const QJsonValue accessToken = json::member(p, u"accessToken"_s);
+    if (!json::truthy(token) && !json::truthy(accessToken))
+        co_return false;
+    const QString newAccess = tokenText(json::truthy(token) ? token : accessToken);
+    const QJsonValue rt1 = json::member(p, u"refresh_token"_s);
+    const QJsonValue rt2 = json::member(p, u"refreshToken"_s);
+    const QString newRefresh = json::truthy(rt1) ? tokenText(rt1) : json::truthy(rt2) ? tokenText(rt2) : *refresh;
+    if (m_session)
+        m_session->setTokens(newAccess, newRefresh);
+    co_return true;
+}
+
+} // namespace korvex

@@ -1,0 +1,324 @@
+#include "MutationQueue.h"
+
+#include "ApiClient.h"
+#include "LocalStorage.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QUuid>
+
+namespace korvex {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QJsonObject toJson(const QueuedMutation &m)
+{
+    QJsonObject o;
+    const MutationDescriptor &d = m.descriptor;
+    o.insert(u"feature"_s, d.feature);
+    o.insert(u"operation"_s, d.operation);
+    o.insert(u"method"_s, d.method);
+    o.insert(u"path"_s, d.path);
+    if (d.payload && !d.payload->isUndefined())
+        o.insert(u"payload"_s, *d.payload);
+    if (d.entityId)
+        o.insert(u"entityId"_s, *d.entityId);
+    if (d.displaySnapshot && !d.displaySnapshot->isUndefined())
+        o.insert(u"displaySnapshot"_s, *d.displaySnapshot);
+    o.insert(u"localId"_s, m.localId);
+    o.insert(u"createdAt"_s, m.createdAt);
+    o.insert(u"status"_s, m.status);
+    if (m.errorMessage)
+        o.insert(u"errorMessage"_s, *m.errorMessage);
+    o.insert(u"idempotencyKey"_s, m.idempotencyKey);
+    return o;
+}
+
+std::optional<QueuedMutation> fromJson(const QJsonValue &v)
+{
+    if (!v.isObject())
+        return std::nullopt;
+    const QJsonObject o = v.toObject();
+    QueuedMutation m;
+    MutationDescriptor &d = m.descriptor;
+    d.feature = o.value(u"feature"_s).toString();
+    d.operation = o.value(u"operation"_s).toString();
+    d.method = o.value(u"method"_s).toString();
+    d.path = o.value(u"path"_s).toString();
+    if (o.contains(u"payload"_s))
+        d.payload = o.value(u"payload"_s);
+    if (o.value(u"entityId"_s).isString())
+        d.entityId = o.value(u"entityId"_s).toString();
+    if (o.contains(u"displaySnapshot"_s))
+        d.displaySnapshot = o.value(u"displaySnapshot"_s);
+    m.localId = o.value(u"localId"_s).toString();
+    m.createdAt = o.value(u"createdAt"_s).toString();
+    m.status = o.value(u"status"_s).toString();
+    if (o.value(u"errorMessage"_s).isString())
+        m.errorMessage = o.value(u"errorMessage"_s).toString();
+    m.idempotencyKey = o.value(u"idempotencyKey"_s).toString();
+    return m;
+}
+
+QString newIdempotencyKey()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+ApiRequest requestFor(const MutationDescriptor &d, const HeaderPairs &headers)
+{
+    ApiRequest r;
+    r.url = d.path;
+    r.method = d.method;
+    if (d.payload && !d.payload->isUndefined())
+        r.data = *d.payload;
+    for (const auto &[name, value] : headers)
+        r.setHeader(name, value);
+    return r;
+}
+
+QCoro::Task<ApiResult> sendDescriptor(QPointer<ApiClient> client, MutationDescriptor d, HeaderPairs headers)
+{
+    ApiRequest r = requestFor(d, headers);
+    if (!client) {
+        ApiError e;
+        e.message = u"Network Error"_s;
+        e.code = u"ERR_NETWORK"_s;
+        e.config = r;
+        co_return e;
+    }
+    co_return co_await client->request(std::move(r));
+}
+
+QString rejectionMessage(const ApiError &e)
+{
+    const QJsonValue m = e.response ? json::member(e.response->data, u"message"_s) : QJsonValue();
+    if (json::truthy(m))
+        return json::toText(m);
+    return u"Rejected by server (%1)"_s.arg(e.status());
+}
+
+} // namespace
+
+MutationQueue::MutationQueue(LocalStorage *localStorage, ApiClient *client, QObject *parent)
+    : QObject(parent), m_localStorage(localStorage), m_client(client)
+{
+    load();
+}
+
+QString MutationQueue::makeLocalId()
+{
+    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    QString random;
+    for (int i = 0; i < 5; ++i)
+        random += QLatin1Char(kDigits[QRandomGenerator::global()->bounded(36)]);
+    return u"offline-mut-%1-%2"_s.arg(QDateTime::currentMSecsSinceEpoch()).arg(random);
+}
+
+void MutationQueue::load()
+{
+    if (!m_localStorage)
+        return;
+    const std::optional<QString> text = m_localStorage->getItem(kStorageKey);
+    if (!text)
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
+    const QJsonObject envelope = doc.object();
+    if (!doc.isObject() || envelope.value(u"version"_s) != QJsonValue(0)) {
+        qCritical().noquote() << "[mutationQueue] Ignoring the saved queue: unknown version or unreadable";
+        return;
+    }
+    const QJsonArray list = envelope.value(u"state"_s).toObject().value(u"mutations"_s).toArray();
+    bool mended = false;
+    for (const QJsonValue &v : list) {
+        std::optional<QueuedMutation> m = fromJson(v);
+        if (!m)
+            continue;
+        if (m->idempotencyKey.isEmpty()) {
+            // Entries saved before keys existed get theirs now, before their next attempt.
+            m->idempotencyKey = newIdempotencyKey();
+            mended = true;
+        }
+        m_mutations.append(std::move(*m));
+    }
+    if (mended)
+        persist();
+}
+
+void MutationQueue::persist()
+{
+    if (!m_localStorage)
+        return;
+    QJsonArray list;
+    for (const QueuedMutation &m : m_mutations)
+        list.append(toJson(m));
+    QJsonObject state;
+    state.insert(u"mutations"_s, list);
+    QJsonObject envelope;
+    envelope.insert(u"state"_s, state);
+    envelope.insert(u"version"_s, 0);
+    if (!m_localStorage->setItem(kStorageKey,
+                                 QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact))))
+        qWarning().noquote() << "[mutationQueue] Could not save the queue";
+}
+
+void MutationQueue::commit()
+{
+    persist();
+    Q_EMIT changed();
+}
+
+qsizetype MutationQueue::indexOf(const QString &localId) const
+{
+    for (qsizetype i = 0; i < m_mutations.size(); ++i) {
+        if (m_mutations.at(i).localId == localId)
+            return i;
+    }
+    return -1;
+}
+
+void MutationQueue::setStatus(const QString &localId, const QString &status, std::optional<QString> errorMessage)
+{
+    const qsizetype i = indexOf(localId);
+    if (i < 0)
+        return;
+    m_mutations[i].status = status;
+    m_mutations[i].errorMessage = std::move(errorMessage);
+    commit();
+}
+
+QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor)
+{
+    const QPointer<ApiClient> client = m_client;
+    Send send = [client, descriptor](HeaderPairs headers) { return sendDescriptor(client, descriptor, headers); };
+    co_return co_await run(std::move(descriptor), std::move(send));
+}
+
+QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor, Send send)
+{
+    const QString key = newIdempotencyKey();
+    HeaderPairs headers;
+    headers.append({kIdempotencyHeader, key});
+    QPointer<MutationQueue> self(this);
+    ApiResult result = co_await send(headers);
+    if (result.ok()) {
+        RunOutcome outcome;
+        outcome.response = std::move(result.response());
+        co_return outcome;
+    }
+    if (!result.error().isNetworkFailure())
+        co_return std::move(result.error());
+    if (!self) {
+        ApiError gone = std::move(result.error());
+        co_return gone;
+    }
+
+    QueuedMutation entry;
+    entry.descriptor = descriptor;
+    entry.localId = makeLocalId();
+    entry.createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    entry.status = kPending;
+    entry.idempotencyKey = key;
+    m_mutations.append(entry);
+    // Written through before answering: a write acknowledged as pending survives a crash.
+    commit();
+
+    RunOutcome outcome;
+    outcome.pending = true;
+    outcome.displaySnapshot = descriptor.displaySnapshot.value_or(QJsonValue(QJsonValue::Undefined));
+    outcome.localId = entry.localId;
+    co_return outcome;
+}
+
+QCoro::Task<void> MutationQueue::processQueue()
+{
+    co_await processQueue(m_client);
+}
+
+QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
+{
+    QStringList ids;
+    for (const QueuedMutation &m : m_mutations) {
+        if (m.status != kFailed)
+            ids.append(m.localId);
+    }
+    if (m_syncing || ids.isEmpty() || !client)
+        co_return;
+    m_syncing = true;
+    Q_EMIT changed();
+
+    QPointer<MutationQueue> self(this);
+    QPointer<ApiClient> sender(client);
+    for (const QString &id : std::as_const(ids)) {
+        const qsizetype i = indexOf(id);
+        if (i < 0)
+            continue;
+        setStatus(id, kSyncing, std::nullopt);
+        HeaderPairs headers;
+        headers.append({kIdempotencyHeader, m_mutations.at(i).idempotencyKey});
+        ApiRequest request = requestFor(m_mutations.at(i).descriptor, headers);
+        if (!sender)
+            break;
+        const ApiResult result = co_await sender->request(std::move(request));
+        if (!self)
+            co_return;
+        if (result.ok()) {
+            const qsizetype at = indexOf(id);
+            if (at >= 0) {
+                m_mutations.removeAt(at);
+                commit();
+            }
+            continue;
+        }
+        const ApiError &e = result.error();
+        if (e.isNetworkFailure() || e.status() == 401) {
+            // Order is what the service must see, so nothing after this entry may overtake it.
+            setStatus(id, kPending, std::nullopt);
+            break;
+        }
+        setStatus(id, kFailed, rejectionMessage(e));
+    }
+    m_syncing = false;
+    Q_EMIT changed();
+}
+
+int MutationQueue::getPendingCount(const std::optional<QString> &feature) const
+{
+    int n = 0;
+    for (const QueuedMutation &m : m_mutations) {
+        if (m.status == kFailed)
+            continue;
+        if (feature && m.descriptor.feature != *feature)
+            continue;
+        ++n;
+    }
+    return n;
+}
+
+void MutationQueue::retryMutation(const QString &localId)
+{
+    setStatus(localId, kPending, std::nullopt);
+}
+
+void MutationQueue::removeMutation(const QString &localId)
+{
+    const qsizetype i = indexOf(localId);
+    if (i < 0)
+        return;
+    m_mutations.removeAt(i);
+    commit();
+}
+
+void MutationQueue::clearQueue()
+{
+    m_mutations.clear();
+    commit();
+}
+
+} // namespace korvex
