@@ -10,9 +10,13 @@ ClassArmMatcher::ClassArmMatcher(const QJsonArray &arms) : m_arms(arms)
 {
     for (qsizetype i = 0; i < m_arms.size(); ++i) {
         const QJsonObject arm = m_arms.at(i).toObject();
-        // tryEmplace keeps the first arm of a label or code, as a search in load order would.
-        m_byLabel.tryEmplace(normalise(studentfields::armLabel(arm)), i);
-        m_byCode.tryEmplace(normalise(studentfields::text(arm, u"code"_s)), i);
+        // The first arm of a label or code wins, as a search in load order would.
+        const QString label = normalise(studentfields::armLabel(arm));
+        if (!m_byLabel.contains(label))
+            m_byLabel.insert(label, i);
+        const QString code = normalise(studentfields::text(arm, u"code"_s));
+        if (!m_byCode.contains(code))
+            m_byCode.insert(code, i);
     }
 }
 

@@ -24,7 +24,7 @@ EditForm EditForm::fromStudent(const QJsonObject &student)
     form.middleName = text(student, u"middleName"_s);
     const QString gender = text(student, u"gender"_s).toLower();
     form.gender = gender.isEmpty() ? u"male"_s : gender;
-    form.classId = classId(student);
+    form.classId = studentfields::classId(student);
     const QJsonObject kin = object(student, u"nextOfKin"_s);
     form.guardianName = text(kin, u"fullName"_s);
     form.guardianPhone = text(kin, u"phoneNumber"_s);

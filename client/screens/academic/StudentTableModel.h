@@ -36,7 +36,7 @@ public:
     explicit StudentTableModel(QObject *parent = nullptr);
 
     void setStudents(const QJsonArray &students);
-    const StudentIndex &index() const { return m_index; }
+    const StudentIndex &studentIndex() const { return m_index; }
     qsizetype loadedCount() const { return m_index.size(); }
 
     void setFilter(const StudentFilter &filter);

@@ -1,0 +1,678 @@
+// The directory's rules that need no service: search and filters, paging, class matching of a
+// spreadsheet, the import refusals, and the bodies the forms and the import send.
+#include "screens/academic/ClassArmMatcher.h"
+#include "screens/academic/StudentFields.h"
+#include "screens/academic/StudentForms.h"
+#include "screens/academic/StudentImport.h"
+#include "screens/academic/StudentRoster.h"
+#include "screens/academic/StudentTableModel.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace korvex;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QJsonObject obj(const char *jsonText)
+{
+    return QJsonDocument::fromJson(jsonText).object();
+}
+
+QJsonArray arr(const char *jsonText)
+{
+    return QJsonDocument::fromJson(jsonText).array();
+}
+
+// Three arms: JSS1 A and JSS1 B of the junior section, and SS2 whose section is a bare id.
+QJsonArray arms()
+{
+    return arr(R"([
+        {"_id": "c1", "code": "JSS1", "subclass": "A", "section": {"_id": "s1", "name": "Junior"}},
+        {"_id": "c2", "code": "JSS1", "subclass": "B", "section": {"_id": "s1", "name": "Junior"}},
+        {"_id": "c3", "code": "SS2", "subclass": "", "section": "s2"},
+        {"_id": "c4", "code": "Primary 4", "section": {"_id": "s3", "name": "Primary"}}
+    ])");
+}
+
+QJsonArray students()
+{
+    return arr(R"([
+        {"_id": "1", "firstName": "Chinedu", "middleName": "Emeka", "lastName": "Okafor",
+         "registrationNumber": "KVX/2024/001", "gender": "male", "class": {"_id": "c1", "code": "JSS1", "subclass": "A"},
+         "status": "active", "email": "chinedu@example.com", "nextOfKin": {"fullName": "Ada Okafor", "phoneNumber": "0803"}},
+        {"_id": "2", "firstName": "Aisha", "lastName": "Bello", "registrationNumber": "KVX/2024/002",
+         "gender": "Female", "class": {"_id": "c2", "code": "JSS1", "subclass": "B"}, "status": "graduated"},
+        {"_id": "3", "firstName": "Tunde", "middleName": "", "lastName": "Adeyemi", "registrationNumber": "kvx/2023/117",
+         "gender": "male", "class": {"_id": "c3", "code": "SS2"}, "status": "inactive"},
+        {"_id": "4", "firstName": "Ngozi", "lastName": "Eze", "gender": "female", "status": "active"}
+    ])");
+}
+
+QStringList ids(const StudentIndex &index, const QList<qsizetype> &positions)
+{
+    QStringList out;
+    for (qsizetype p : positions)
+        out << index.student(p).value(u"_id"_s).toString();
+    return out;
+}
+
+QJsonArray manyStudents(int n)
+{
+    QJsonArray out;
+    for (int i = 0; i < n; ++i) {
+        QJsonObject s;
+        s.insert(u"_id"_s, QString::number(i));
+        s.insert(u"firstName"_s, u"Student"_s);
+        s.insert(u"lastName"_s, u"N%1"_s.arg(i));
+        s.insert(u"registrationNumber"_s, u"REG/%1"_s.arg(i, 4, 10, QChar(u'0')));
+        s.insert(u"gender"_s, i % 2 ? u"female"_s : u"male"_s);
+        out.append(s);
+    }
+    return out;
+}
+
+} // namespace
+
+class StudentLogicTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void filterMatches_data();
+    void filterMatches();
+    void pagingReturnsToFirstPage();
+    void pageSlicesAndQuietReload();
+    void tableTexts();
+    void classMatching_data();
+    void classMatching();
+    void importRowFromSheet();
+    void importRowDefaultsAndAlternateHeadings();
+    void importRefusals_data();
+    void importRefusals();
+    void importPayloadLeavesOutLabel();
+    void enrolFormRules_data();
+    void enrolFormRules();
+    void enrolPayload();
+    void editFormFromStudentAndPayload();
+    void emailAddresses_data();
+    void emailAddresses();
+    void statusToggle_data();
+    void statusToggle();
+    void rosterColumns();
+    void profileAndClassTexts();
+    void flattenClassGroups();
+};
+
+void StudentLogicTest::filterMatches_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("classId");
+    QTest::addColumn<QString>("gender");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("empty search matches everyone") << ""
+                                                   << "ALL"
+                                                   << "ALL" << QStringList{"1", "2", "3", "4"};
+    QTest::newRow("first name, any case") << "CHINEDU"
+                                          << "ALL"
+                                          << "ALL" << QStringList{"1"};
+    QTest::newRow("middle name") << "emeka"
+                                 << "ALL"
+                                 << "ALL" << QStringList{"1"};
+    QTest::newRow("across the name parts") << "emeka oka"
+                                           << "ALL"
+                                           << "ALL" << QStringList{"1"};
+    QTest::newRow("registration number, any case") << "KVX/2023"
+                                                   << "ALL"
+                                                   << "ALL" << QStringList{"3"};
+    QTest::newRow("shared registration prefix keeps order") << "kvx/2024"
+                                                            << "ALL"
+                                                            << "ALL" << QStringList{"1", "2"};
+    QTest::newRow("no match") << "zzz"
+                              << "ALL"
+                              << "ALL" << QStringList{};
+    QTest::newRow("missing middle name leaves two spaces") << "aisha  bello"
+                                                           << "ALL"
+                                                           << "ALL" << QStringList{"2"};
+    QTest::newRow("class filter") << ""
+                                  << "c2"
+                                  << "ALL" << QStringList{"2"};
+    QTest::newRow("class filter skips students without a class") << ""
+                                                                 << "c1"
+                                                                 << "ALL" << QStringList{"1"};
+    QTest::newRow("gender compared lower-cased") << ""
+                                                 << "ALL"
+                                                 << "female" << QStringList{"2", "4"};
+    QTest::newRow("gender male") << ""
+                                 << "ALL"
+                                 << "male" << QStringList{"1", "3"};
+    QTest::newRow("all three at once") << "kvx"
+                                       << "c1"
+                                       << "male" << QStringList{"1"};
+    QTest::newRow("filters exclude a search hit") << "chinedu"
+                                                  << "ALL"
+                                                  << "female" << QStringList{};
+}
+
+void StudentLogicTest::filterMatches()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, classId);
+    QFETCH(QString, gender);
+    QFETCH(QStringList, expected);
+
+    StudentIndex index;
+    index.reset(students());
+    const StudentFilter f{search, classId, gender};
+    QCOMPARE(ids(index, index.filter(f)), expected);
+    for (qsizetype i = 0; i < index.size(); ++i)
+        QCOMPARE(index.matches(i, f), expected.contains(index.student(i).value(u"_id"_s).toString()));
+}
+
+void StudentLogicTest::pagingReturnsToFirstPage()
+{
+    StudentTableModel model;
+    model.setStudents(manyStudents(42));
+    QCOMPARE(model.rowCount(), 10);
+    model.setPage(3);
+    QCOMPARE(model.page(), 3);
+
+    // A search typed on page 3 shows page 1 of the matches.
+    model.setSearch(u"N1"_s);
+    QCOMPARE(model.page(), 1);
+    QCOMPARE(model.filteredCount(), 11); // N1 and N10..N19
+    QCOMPARE(model.studentAt(0).value(u"lastName"_s).toString(), u"N1"_s);
+
+    model.setSearch({});
+    model.setPage(4);
+    model.setGenderFilter(u"female"_s);
+    QCOMPARE(model.page(), 1);
+    QCOMPARE(model.filteredCount(), 21);
+
+    model.setPage(2);
+    model.setClassFilter(u"ALL"_s);
+    QCOMPARE(model.page(), 1);
+
+    model.setPage(2);
+    model.setPageSize(25);
+    QCOMPARE(model.page(), 1);
+    QCOMPARE(model.rowCount(), 21);
+}
+
+void StudentLogicTest::pageSlicesAndQuietReload()
+{
+    StudentTableModel model;
+    QSignalSpy paging(&model, &StudentTableModel::pagingChanged);
+    model.setStudents(manyStudents(42));
+    model.setPage(5);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.studentAt(0).value(u"lastName"_s).toString(), u"N40"_s);
+    QCOMPARE(model.studentAt(1).value(u"lastName"_s).toString(), u"N41"_s);
+    QVERIFY(model.studentAt(2).isEmpty());
+    QCOMPARE(model.filteredStudents().size(), 42);
+    QVERIFY(paging.count() >= 2);
+
+    // A quiet reload keeps the page while it still exists, and falls back to 1 when it does not.
+    model.setStudents(manyStudents(45));
+    QCOMPARE(model.page(), 5);
+    model.setStudents(manyStudents(12));
+    QCOMPARE(model.page(), 1);
+    QCOMPARE(model.loadedCount(), 12);
+}
+
+void StudentLogicTest::tableTexts()
+{
+    StudentTableModel model;
+    model.setStudents(students());
+    auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+        return model.data(model.index(row, column), role).toString();
+    };
+    QCOMPARE(cell(0, StudentTableModel::StudentColumn), u"Okafor, Chinedu Emeka"_s);
+    QCOMPARE(cell(0, StudentTableModel::StudentColumn, StudentTableModel::SubtextRole), u"chinedu@example.com"_s);
+    QCOMPARE(cell(0, StudentTableModel::StudentColumn, StudentTableModel::InitialsRole), u"CO"_s);
+    QCOMPARE(cell(1, StudentTableModel::StudentColumn), u"Bello, Aisha "_s);
+    QCOMPARE(cell(1, StudentTableModel::StudentColumn, StudentTableModel::SubtextRole), u"No email"_s);
+    QCOMPARE(cell(0, StudentTableModel::RegNumberColumn), u"KVX/2024/001"_s);
+    QCOMPARE(cell(0, StudentTableModel::ClassColumn), u"JSS1 • A"_s);
+    QCOMPARE(cell(2, StudentTableModel::ClassColumn), u"SS2"_s);
+    QCOMPARE(cell(3, StudentTableModel::ClassColumn), u"N/A"_s);
+    QCOMPARE(cell(1, StudentTableModel::GenderColumn), u"Female"_s);
+    QCOMPARE(cell(0, StudentTableModel::GuardianColumn), u"Ada Okafor"_s);
+    QCOMPARE(cell(0, StudentTableModel::GuardianColumn, StudentTableModel::SubtextRole), u"0803"_s);
+    QCOMPARE(cell(1, StudentTableModel::GuardianColumn), u"N/A"_s);
+    QCOMPARE(cell(1, StudentTableModel::StatusColumn), u"graduated"_s);
+    const QStringList headings{u"Student"_s,          u"Reg Number"_s, u"Class & Arm"_s, u"Gender"_s,
+                               u"Guardian Contact"_s, u"Status"_s,     u"Actions"_s};
+    for (int c = 0; c < headings.size(); ++c)
+        QCOMPARE(model.headerData(c, Qt::Horizontal).toString(), headings.at(c));
+}
+
+void StudentLogicTest::classMatching_data()
+{
+    QTest::addColumn<QString>("classText");
+    QTest::addColumn<QString>("matchedId");
+    QTest::addColumn<QString>("classCode");
+    QTest::addColumn<QString>("sectionName"); // "-" for absent
+    QTest::addColumn<QString>("classLabel");
+
+    QTest::newRow("exact label") << "JSS1 A"
+                                 << "c1"
+                                 << "JSS1"
+                                 << "Junior"
+                                 << "JSS1 A";
+    QTest::newRow("case and spaces ignored") << "jss 1a"
+                                             << "c1"
+                                             << "JSS1"
+                                             << "Junior"
+                                             << "JSS1 A";
+    QTest::newRow("tabs and odd spacing") << " J S S 1\tb "
+                                          << "c2"
+                                          << "JSS1"
+                                          << "Junior"
+                                          << "JSS1 B";
+    QTest::newRow("code alone takes the first arm of that code") << "JSS1"
+                                                                 << "c1"
+                                                                 << "JSS1"
+                                                                 << "Junior"
+                                                                 << "JSS1 A";
+    QTest::newRow("section not a record counts as unmatched") << "ss2"
+                                                              << "c3"
+                                                              << "SS2"
+                                                              << "-"
+                                                              << "SS2";
+    QTest::newRow("label with a space inside the code") << "primary4"
+                                                        << "c4"
+                                                        << "Primary 4"
+                                                        << "Primary"
+                                                        << "Primary 4";
+    QTest::newRow("unknown class keeps the text") << "JSS 9"
+                                                  << ""
+                                                  << "JSS 9"
+                                                  << "-"
+                                                  << "JSS 9";
+    QTest::newRow("empty class") << ""
+                                 << ""
+                                 << ""
+                                 << "-"
+                                 << "";
+}
+
+void StudentLogicTest::classMatching()
+{
+    QFETCH(QString, classText);
+    QFETCH(QString, matchedId);
+    QFETCH(QString, classCode);
+    QFETCH(QString, sectionName);
+    QFETCH(QString, classLabel);
+
+    const ClassArmMatcher matcher(arms());
+    const auto arm = matcher.match(classText);
+    QCOMPARE(arm ? arm->value(u"_id"_s).toString() : QString(), matchedId);
+
+    const StudentImportRow row = studentimport::fromSheetRow({{u"Class"_s, classText}}, matcher);
+    QCOMPARE(row.classCode, classCode);
+    QCOMPARE(row.sectionName.value_or(u"-"_s), sectionName);
+    QCOMPARE(row.classLabel, classLabel);
+}
+
+void StudentLogicTest::importRowFromSheet()
+{
+    const ClassArmMatcher matcher(arms());
+    const OrderedRecord sheetRow{
+        {u"First Name"_s, u"Amaka"_s},
+        {u"Last Name"_s, u"Nwosu"_s},
+        {u"Middle Name"_s, u"Joy"_s},
+        {u"Gender"_s, u"FEMALE"_s},
+        {u"Registration Number"_s, 2024117},
+        {u"Reg No"_s, u"ignored"_s},
+        {u"Class"_s, u" jss1 b "_s},
+        {u"Guardian Name"_s, u"Obi Nwosu"_s},
+        {u"Guardian Phone"_s, 8031234567.0},
+        {u"Relationship"_s, u"Father"_s},
+        {u"Address"_s, u"4 Bode Thomas St"_s},
+        {u"City"_s, u"Surulere"_s},
+        {u"State"_s, u"Lagos"_s},
+        {u"Student Email"_s, u"amaka@example.com"_s},
+        {u"Guardian Email"_s, u"obi@example.com"_s},
+    };
+    const StudentImportRow r = studentimport::fromSheetRow(sheetRow, matcher);
+    QCOMPARE(r.name(), u"Amaka Nwosu"_s);
+    QCOMPARE(r.gender, u"female"_s);
+    // Cells are taken as the reader gives them: a numeric registration number stays a number.
+    QCOMPARE(r.registrationNumber, QJsonValue(2024117));
+    QCOMPARE(r.nextOfKinPhoneNumber, QJsonValue(8031234567.0));
+    QCOMPARE(r.classCode, u"JSS1"_s);
+    QCOMPARE(r.sectionName, std::optional<QString>(u"Junior"_s));
+    QCOMPARE(r.previewClass(), u"JSS1 B"_s);
+    QCOMPARE(r.email, std::optional<QJsonValue>(u"amaka@example.com"_s));
+    QCOMPARE(r.nextOfKinEmail, std::optional<QJsonValue>(u"obi@example.com"_s));
+    QCOMPARE(r.nextOfKinRelationship, QJsonValue(u"Father"_s));
+}
+
+void StudentLogicTest::importRowDefaultsAndAlternateHeadings()
+{
+    const ClassArmMatcher matcher(arms());
+    const StudentImportRow r = studentimport::fromSheetRow({{u"First Name"_s, u"Ife"_s},
+                                                            {u"Reg No"_s, u"R-9"_s},
+                                                            {u"Class Code"_s, u"JSS1"_s},
+                                                            {u"Email"_s, u"i@x.ng"_s},
+                                                            {u"Student Email"_s, u"other@x.ng"_s}},
+                                                           matcher);
+    QCOMPARE(r.registrationNumber, QJsonValue(u"R-9"_s));
+    QCOMPARE(r.gender, u"male"_s);
+    QCOMPARE(r.lastName, QJsonValue(u""_s));
+    QCOMPARE(r.middleName, QJsonValue(u""_s));
+    QCOMPARE(r.nextOfKinRelationship, QJsonValue(u"Parent"_s));
+    QCOMPARE(r.email, std::optional<QJsonValue>(u"i@x.ng"_s));
+    QVERIFY(!r.nextOfKinEmail);
+    QCOMPARE(r.classLabel, u"JSS1 A"_s);
+
+    // "Class" wins over "Class Code" when both are filled.
+    const StudentImportRow both =
+        studentimport::fromSheetRow({{u"Class Code"_s, u"JSS1"_s}, {u"Class"_s, u"JSS1 B"_s}}, matcher);
+    QCOMPARE(both.classLabel, u"JSS1 B"_s);
+    // A numeric class cell is turned into text before matching.
+    const StudentImportRow numeric = studentimport::fromSheetRow({{u"Class"_s, 4}}, matcher);
+    QCOMPARE(numeric.classCode, u"4"_s);
+    QCOMPARE(numeric.previewClass(), u"4"_s);
+    QCOMPARE(studentimport::fromSheetRow({}, matcher).previewClass(), u"—"_s);
+}
+
+void StudentLogicTest::importRefusals_data()
+{
+    QTest::addColumn<QList<OrderedRecord>>("sheet");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<QString>("refusal");
+
+    const OrderedRecord good{
+        {u"First Name"_s, u"Amaka"_s}, {u"Last Name"_s, u"Nwosu"_s},  {u"Registration Number"_s, u"R1"_s},
+        {u"Class"_s, u"JSS1 A"_s},     {u"Address"_s, u"1 Road"_s},   {u"City"_s, u"Ikeja"_s},
+        {u"State"_s, u"Lagos"_s},      {u"Guardian Name"_s, u"Obi"_s}};
+    auto without = [&](const QString &heading) {
+        OrderedRecord r = good;
+        r.removeIf([&](const auto &pair) { return pair.first == heading; });
+        return r;
+    };
+    auto with = [&](const QString &heading, const QJsonValue &value) {
+        OrderedRecord r = without(heading);
+        r.append({heading, value});
+        return r;
+    };
+    QTest::newRow("clean sheet") << QList<OrderedRecord>{good, good} << 2 << "";
+    QTest::newRow("no registration numbers at all: nothing kept")
+        << QList<OrderedRecord>{without(u"Registration Number"_s), without(u"Registration Number"_s)} << 0 << "";
+    QTest::newRow("rows without a last name are dropped")
+        << QList<OrderedRecord>{good, without(u"Last Name"_s)} << 1 << "";
+    QTest::newRow("missing address names the first such row")
+        << QList<OrderedRecord>{good,
+                                [&] {
+                                    OrderedRecord r = without(u"Address"_s);
+                                    r.removeIf([](const auto &p) { return p.first == u"First Name"_s; });
+                                    r.append({u"First Name"_s, u"Bayo"_s});
+                                    return r;
+                                }(),
+                                without(u"City"_s)}
+        << 3 << "2 row(s) are missing Address, City, State or Guardian Name (e.g. Bayo Nwosu).";
+    QTest::newRow("missing guardian name") << QList<OrderedRecord>{without(u"Guardian Name"_s)} << 1
+                                           << "1 row(s) are missing Address, City, State or Guardian Name (e.g. "
+                                              "Amaka Nwosu).";
+    QTest::newRow("missing fields are reported before classes")
+        << QList<OrderedRecord>{with(u"Class"_s, u"JSS 9"_s), without(u"State"_s)} << 2
+        << "1 row(s) are missing Address, City, State or Guardian Name (e.g. Amaka Nwosu).";
+    QTest::newRow("unmatched class quotes the class code")
+        << QList<OrderedRecord>{good, with(u"Class"_s, u"JSS 9"_s), with(u"Class"_s, u"ss2"_s)} << 3
+        << "2 row(s) have a class that doesn't match any class in the school (e.g. \"JSS 9\").";
+    QTest::newRow("empty class quotes nothing") << QList<OrderedRecord>{without(u"Class"_s)} << 1
+                                                << "1 row(s) have a class that doesn't match any class in the "
+                                                   "school (e.g. \"\").";
+}
+
+void StudentLogicTest::importRefusals()
+{
+    QFETCH(QList<OrderedRecord>, sheet);
+    QFETCH(int, kept);
+    QFETCH(QString, refusal);
+
+    const auto rows = studentimport::fromSheet(sheet, ClassArmMatcher(arms()));
+    QCOMPARE(rows.size(), sheet.size());
+    const auto keptRows = studentimport::keptRows(rows);
+    QCOMPARE(keptRows.size(), kept);
+    QCOMPARE(studentimport::refusal(keptRows).value_or(QString()), refusal);
+}
+
+void StudentLogicTest::importPayloadLeavesOutLabel()
+{
+    const auto rows = studentimport::fromSheet({{{u"First Name"_s, u"Amaka"_s},
+                                                 {u"Last Name"_s, u"Nwosu"_s},
+                                                 {u"Registration Number"_s, u"R1"_s},
+                                                 {u"Class"_s, u"jss1a"_s},
+                                                 {u"Address"_s, u"1 Road"_s},
+                                                 {u"City"_s, u"Ikeja"_s},
+                                                 {u"State"_s, u"Lagos"_s},
+                                                 {u"Guardian Name"_s, u"Obi"_s}}},
+                                               ClassArmMatcher(arms()));
+    const QJsonArray body = studentimport::payload(rows);
+    QCOMPARE(body.size(), 1);
+    const QJsonObject expected = obj(R"({"firstName": "Amaka", "lastName": "Nwosu", "middleName": "",
+        "gender": "male", "registrationNumber": "R1", "address": "1 Road", "city": "Ikeja", "state": "Lagos",
+        "classCode": "JSS1", "sectionName": "Junior", "nextOfKinFullname": "Obi", "nextOfKinPhoneNumber": "",
+        "nextOfKinRelationship": "Parent"})");
+    QCOMPARE(body.at(0).toObject(), expected);
+}
+
+void StudentLogicTest::enrolFormRules_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<bool>("submittable");
+
+    QTest::newRow("all filled") << ""
+                                << "" << true << true;
+    QTest::newRow("no first name") << "firstName"
+                                   << "" << false << false;
+    QTest::newRow("first name only spaces: accepted by the form, then ignored") << "firstName"
+                                                                                << "   " << true << false;
+    QTest::newRow("registration only spaces") << "registrationNumber"
+                                              << " " << true << false;
+    QTest::newRow("no class") << "classId"
+                              << "" << false << false;
+    QTest::newRow("no address") << "address"
+                                << "" << false << true;
+    QTest::newRow("no city") << "city"
+                             << "" << false << true;
+    QTest::newRow("no state") << "state"
+                              << "" << false << true;
+    QTest::newRow("no guardian name") << "guardianName"
+                                      << "" << false << true;
+    QTest::newRow("no relationship") << "relationship"
+                                     << "" << false << true;
+    QTest::newRow("guardian phone optional") << "guardianPhone"
+                                             << "" << true << true;
+    QTest::newRow("middle name optional") << "middleName"
+                                          << "" << true << true;
+    QTest::newRow("bad student e-mail") << "email"
+                                        << "ade@" << false << true;
+    QTest::newRow("bad guardian e-mail") << "guardianEmail"
+                                         << "not an address" << false << true;
+    QTest::newRow("empty e-mails are fine") << "email"
+                                            << "" << true << true;
+}
+
+void StudentLogicTest::enrolFormRules()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(bool, complete);
+    QFETCH(bool, submittable);
+
+    EnrolForm f{u"Ada"_s,   u"Obi"_s,   u""_s,        u"male"_s, u"KVX/2025/001"_s, u"c1"_s,       u"1 Road"_s,
+                u"Ikeja"_s, u"Lagos"_s, u"Mrs Obi"_s, u"0803"_s, u"Mother"_s,       u"ada@x.ng"_s, u""_s};
+    const QHash<QString, QString *> fields{{u"firstName"_s, &f.firstName},
+                                           {u"registrationNumber"_s, &f.registrationNumber},
+                                           {u"classId"_s, &f.classId},
+                                           {u"address"_s, &f.address},
+                                           {u"city"_s, &f.city},
+                                           {u"state"_s, &f.state},
+                                           {u"guardianName"_s, &f.guardianName},
+                                           {u"relationship"_s, &f.relationship},
+                                           {u"guardianPhone"_s, &f.guardianPhone},
+                                           {u"middleName"_s, &f.middleName},
+                                           {u"email"_s, &f.email},
+                                           {u"guardianEmail"_s, &f.guardianEmail}};
+    if (!field.isEmpty())
+        *fields.value(field) = value;
+    QCOMPARE(studentforms::enrolFormComplete(f), complete);
+    QCOMPARE(studentforms::enrolSubmittable(f), submittable);
+}
+
+void StudentLogicTest::enrolPayload()
+{
+    EnrolForm f{u" Ada "_s,  u" Obi"_s,   u"  "_s,        u"female"_s, u" KVX/2025/001 "_s, u"c1"_s, u" 1 Road "_s,
+                u"Ikeja "_s, u" Lagos"_s, u" Mrs Obi "_s, u"  "_s,     u" Mother "_s,       u"  "_s, u" obi@x.ng "_s};
+    const QJsonObject arm = arms().at(0).toObject();
+    QCOMPARE(studentforms::enrolPayload(f, arm), obj(R"({"firstName": "Ada", "lastName": "Obi", "middleName": "",
+        "gender": "female", "registrationNumber": "KVX/2025/001", "class": "c1", "section": "s1",
+        "address": "1 Road", "city": "Ikeja", "state": "Lagos", "nextOfKinFullname": "Mrs Obi",
+        "nextOfKinPhoneNumber": "", "nextOfKinRelationship": "Mother", "nextOfKinEmail": "obi@x.ng"})"));
+
+    // An arm whose section is a bare value sends no section.
+    f.classId = u"c3"_s;
+    f.email = u"ada@x.ng"_s;
+    const QJsonObject p = studentforms::enrolPayload(f, arms().at(2).toObject());
+    QVERIFY(!p.contains(u"section"_s));
+    QCOMPARE(p.value(u"email"_s).toString(), u"ada@x.ng"_s);
+
+    f.clearTexts();
+    QVERIFY(f.firstName.isEmpty() && f.registrationNumber.isEmpty() && f.guardianEmail.isEmpty());
+    QCOMPARE(f.gender, u"female"_s);
+    QCOMPARE(f.classId, u"c3"_s);
+}
+
+void StudentLogicTest::editFormFromStudentAndPayload()
+{
+    EditForm f = EditForm::fromStudent(students().at(0).toObject());
+    QCOMPARE(f.firstName, u"Chinedu"_s);
+    QCOMPARE(f.middleName, u"Emeka"_s);
+    QCOMPARE(f.classId, u"c1"_s);
+    QCOMPARE(f.guardianName, u"Ada Okafor"_s);
+    QCOMPARE(f.relationship, QString());
+
+    const EditForm second = EditForm::fromStudent(students().at(1).toObject());
+    QCOMPARE(second.gender, u"female"_s); // "Female" lower-cased
+    const EditForm fourth = EditForm::fromStudent(obj(R"({"firstName": "X", "lastName": "Y"})"));
+    QCOMPARE(fourth.gender, u"male"_s);
+    QVERIFY(fourth.classId.isEmpty());
+    QVERIFY(!studentforms::editFormComplete(fourth)); // class is required
+
+    f.firstName = u" Chinedu "_s;
+    f.relationship = u" Mother "_s;
+    QCOMPARE(studentforms::editPayload(f, arms().at(0).toObject()),
+             obj(R"({"firstName": "Chinedu", "lastName": "Okafor", "middleName": "Emeka", "gender": "male",
+                 "class": "c1", "section": "s1", "nextOfKinFullname": "Ada Okafor", "nextOfKinPhoneNumber": "0803",
+                 "nextOfKinRelationship": "Mother"})"));
+    f.classId.clear();
+    const QJsonObject noClass = studentforms::editPayload(f, {});
+    QVERIFY(!noClass.contains(u"class"_s));
+    QVERIFY(!noClass.contains(u"section"_s));
+
+    f.lastName = u"  "_s;
+    QVERIFY(!studentforms::editSubmittable(f));
+}
+
+void StudentLogicTest::emailAddresses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("plain") << "ada@example.com" << true;
+    QTest::newRow("subdomain and plus") << "ada+school@mail.example.com.ng" << true;
+    QTest::newRow("surrounding spaces") << "  ada@example.com " << true;
+    QTest::newRow("no domain dot is allowed") << "ada@localhost" << true;
+    QTest::newRow("no at") << "ada.example.com" << false;
+    QTest::newRow("nothing after at") << "ada@" << false;
+    QTest::newRow("space inside") << "ada obi@example.com" << false;
+    QTest::newRow("label starting with hyphen") << "ada@-example.com" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void StudentLogicTest::emailAddresses()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QCOMPARE(studentforms::isEmailAddress(text), ok);
+}
+
+void StudentLogicTest::statusToggle_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("active") << "active"
+                            << "inactive";
+    QTest::newRow("inactive") << "inactive"
+                              << "active";
+    QTest::newRow("graduated is made active") << "graduated"
+                                              << "active";
+    QTest::newRow("missing") << ""
+                             << "active";
+}
+
+void StudentLogicTest::statusToggle()
+{
+    QFETCH(QString, status);
+    QFETCH(QString, next);
+    QCOMPARE(studentforms::toggledStatus(status), next);
+}
+
+void StudentLogicTest::rosterColumns()
+{
+    const QJsonObject s = obj(R"({"registrationNumber": "KVX/1", "firstName": "Ada", "lastName": "Obi",
+        "gender": "female", "class": {"code": "JSS1", "subclass": "A"}, "section": {"name": "Junior"},
+        "status": "active", "nextOfKin": {"fullName": "Mrs Obi", "phoneNumber": "0803"}})");
+    const OrderedRecord row = studentroster::row(s);
+    QStringList headings;
+    QStringList values;
+    for (const auto &[k, v] : row) {
+        headings << k;
+        values << v.toString();
+    }
+    QCOMPARE(headings, (QStringList{u"Registration Number"_s, u"Full Name"_s, u"Gender"_s, u"Class"_s, u"Arm"_s,
+                                    u"Section"_s, u"Status"_s, u"Guardian Name"_s, u"Guardian Phone"_s}));
+    QCOMPARE(values, (QStringList{u"KVX/1"_s, u"Ada  Obi"_s, u"female"_s, u"JSS1"_s, u"A"_s, u"Junior"_s, u"active"_s,
+                                  u"Mrs Obi"_s, u"0803"_s}));
+
+    // A bare record: the full name trimmed, "General" for the section, empty cells elsewhere.
+    const OrderedRecord bare = studentroster::row(obj(R"({"firstName": "Ada"})"));
+    QCOMPARE(bare.at(1).second.toString(), u"Ada"_s);
+    QVERIFY(bare.at(0).second.isUndefined());
+    QCOMPARE(bare.at(3).second.toString(), QString());
+    QCOMPARE(bare.at(5).second.toString(), u"General"_s);
+    QCOMPARE(studentroster::kSheetName, u"Students"_s);
+    QCOMPARE(studentroster::kFileName, u"Korvex_Students_Roster.xlsx"_s);
+}
+
+void StudentLogicTest::profileAndClassTexts()
+{
+    using namespace studentfields;
+    QCOMPARE(profileClassText(students().at(0).toObject()), u"JSS1 (A)"_s);
+    QCOMPARE(profileClassText(students().at(2).toObject()), u"SS2 (General)"_s);
+    QCOMPARE(shortName(students().at(0).toObject()), u"Chinedu Okafor"_s);
+    QCOMPARE(armLabel(arms().at(0).toObject()), u"JSS1 A"_s);
+    QCOMPARE(armLabel(arms().at(2).toObject()), u"SS2"_s);
+    QCOMPARE(armSectionId(arms().at(0).toObject()), std::optional<QString>(u"s1"_s));
+    QVERIFY(!armSectionId(arms().at(2).toObject()));
+    // The service may send a student's class as a bare id: treated as no class.
+    QCOMPARE(classArmText(obj(R"({"class": "c1"})")), u"N/A"_s);
+}
+
+void StudentLogicTest::flattenClassGroups()
+{
+    const QJsonValue body = obj(R"({"data": [{"section": "Junior", "classes": [{"_id": "a"}, {"_id": "b"}]},
+                                             {"classes": []}, {"classes": [{"_id": "c"}]}, {"name": "no list"}]})");
+    const QJsonArray flat = studentfields::flattenClassGroups(body);
+    QCOMPARE(flat.size(), 3);
+    QCOMPARE(flat.at(2).toObject().value(u"_id"_s).toString(), u"c"_s);
+    QVERIFY(studentfields::flattenClassGroups(QJsonValue(u"oops"_s)).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(StudentLogicTest)
+#include "StudentLogicTest.moc"
