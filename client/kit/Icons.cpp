@@ -62,10 +62,11 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
+    // QIcon asks with the size already in device pixels.
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
-        const int side = qMin(size.width(), size.height());
-        return iconPixmap(m_name, colorFor(mode), side, scale);
+        const qreal dpr = scale > 0 ? scale : 1.0;
+        return iconPixmap(m_name, colorFor(mode), qMin(size.width(), size.height()) / dpr, dpr);
     }
 
     QIconEngine *clone() const override { return new SvgIconEngine(m_name, m_color); }
@@ -87,7 +88,7 @@ private:
 
 } // namespace
 
-QPixmap iconPixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio)
+QPixmap iconPixmap(const QString &name, const QColor &color, qreal size, qreal devicePixelRatio)
 {
     const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     const int device = qMax(1, qRound(size * dpr));

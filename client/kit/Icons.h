@@ -13,6 +13,6 @@ namespace korvex {
 QIcon icon(const QString &name, const QColor &color = {}, int size = 18);
 
 // The same drawing as a pixmap of `size` logical pixels at the given device pixel ratio.
-QPixmap iconPixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio = 1.0);
+QPixmap iconPixmap(const QString &name, const QColor &color, qreal size, qreal devicePixelRatio = 1.0);
 
 } // namespace korvex

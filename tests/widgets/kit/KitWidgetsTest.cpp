@@ -1,0 +1,280 @@
+// The kit's widgets offscreen: the pagination control's buttons and signals, banners and states.
+#include "kit/EmptyState.h"
+#include "kit/ErrorBanner.h"
+#include "kit/Icons.h"
+#include "kit/LoadingState.h"
+#include "kit/OfflineBanner.h"
+#include "kit/PageFrame.h"
+#include "kit/PageHeader.h"
+#include "kit/Pagination.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace korvex;
+
+namespace {
+QPushButton *navButton(Pagination &p, const char *tip)
+{
+    for (auto *b : p.findChildren<QPushButton *>())
+        if (b->toolTip() == QLatin1String(tip))
+            return b;
+    return nullptr;
+}
+
+QStringList shownNumbers(Pagination &p)
+{
+    // Page-number buttons and gaps in their left-to-right order.
+    QList<QWidget *> items;
+    for (auto *b : p.findChildren<QPushButton *>())
+        if (b->property("pageNumber").toBool() && !b->isHidden())
+            items << b;
+    for (auto *l : p.findChildren<QLabel *>(QStringLiteral("paginationGap")))
+        if (!l->isHidden())
+            items << l;
+    std::sort(items.begin(), items.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+    QStringList out;
+    for (auto *w : items)
+        out << (qobject_cast<QPushButton *>(w) ? qobject_cast<QPushButton *>(w)->text()
+                                               : qobject_cast<QLabel *>(w)->text());
+    return out;
+}
+} // namespace
+
+class KitWidgetsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void paginationButtons_data();
+    void paginationButtons();
+    void paginationNavigates_data();
+    void paginationNavigates();
+    void paginationNumbersClickable();
+    void choosingPageSizeReturnsToFirstPage();
+    void pageSizeOutsideOptionsShowsFirst();
+    void pageSizeChoiceHiddenByDefault();
+    void errorBannerHiddenWhenEmpty();
+    void offlineBannerReadsMarkers();
+    void statesAndHeader();
+    void iconsRenderAtDevicePixelRatio();
+};
+
+void KitWidgetsTest::paginationButtons_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<bool>("backEnabled");
+    QTest::addColumn<bool>("forwardEnabled");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::newRow("no items") << 1 << 0 << false << false << QStringList{"1"};
+    QTest::newRow("first of five") << 1 << 42 << false << true << QStringList{"1", "2", "3", "4", "5"};
+    QTest::newRow("middle") << 3 << 42 << true << true << QStringList{"1", "2", "3", "4", "5"};
+    QTest::newRow("last") << 5 << 42 << true << false << QStringList{"1", "2", "3", "4", "5"};
+    QTest::newRow("six pages on 5") << 5 << 60 << true << true << QStringList{"1", "...", "3", "4", "5", "6"};
+    QTest::newRow("100 pages on 50") << 50 << 1000 << true << true
+                                     << QStringList{"1", "...", "49", "50", "51", "...", "100"};
+}
+
+void KitWidgetsTest::paginationButtons()
+{
+    QFETCH(int, page);
+    QFETCH(int, total);
+    QFETCH(bool, backEnabled);
+    QFETCH(bool, forwardEnabled);
+    QFETCH(QStringList, numbers);
+    Pagination p;
+    p.resize(900, 50);
+    p.setState(page, total, 10);
+    p.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p));
+    QCOMPARE(navButton(p, "First Page")->isEnabled(), backEnabled);
+    QCOMPARE(navButton(p, "Previous Page")->isEnabled(), backEnabled);
+    QCOMPARE(navButton(p, "Next Page")->isEnabled(), forwardEnabled);
+    QCOMPARE(navButton(p, "Last Page")->isEnabled(), forwardEnabled);
+    QCOMPARE(shownNumbers(p), numbers);
+    int current = 0;
+    for (auto *b : p.findChildren<QPushButton *>())
+        if (b->property("pageNumber").toBool() && b->property("current").toBool() && !b->isHidden()) {
+            ++current;
+            QCOMPARE(b->text(), QString::number(page));
+        }
+    QCOMPARE(current, 1);
+}
+
+void KitWidgetsTest::paginationNavigates_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("first") << "First Page" << 4 << 1;
+    QTest::newRow("previous") << "Previous Page" << 4 << 3;
+    QTest::newRow("next") << "Next Page" << 4 << 5;
+    QTest::newRow("last") << "Last Page" << 4 << 10;
+    QTest::newRow("next stops at the last") << "Next Page" << 12 << 10; // a page beyond is not corrected
+}
+
+void KitWidgetsTest::paginationNavigates()
+{
+    QFETCH(QString, button);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    Pagination p;
+    p.setState(from, 100, 10);
+    QSignalSpy changed(&p, &Pagination::pageChanged);
+    QCOMPARE(p.currentPage(), from);
+    QPushButton *b = navButton(p, button.toLatin1().constData());
+    b->setEnabled(true); // page 12 of 10 disables "Next"; the rule itself is what is checked
+    b->click();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), to);
+    QCOMPARE(p.currentPage(), to);
+}
+
+void KitWidgetsTest::paginationNumbersClickable()
+{
+    Pagination p;
+    p.resize(900, 50);
+    p.setState(1, 1000, 10);
+    p.show();
+    QSignalSpy changed(&p, &Pagination::pageChanged);
+    for (auto *b : p.findChildren<QPushButton *>())
+        if (b->property("pageNumber").toBool() && b->text() == QLatin1String("100")) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            break;
+        }
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), 100);
+    QCoreApplication::processEvents();
+    QCOMPARE(shownNumbers(p), (QStringList{"1", "...", "97", "98", "99", "100"}));
+    QCOMPARE(p.rangeText(), QStringLiteral("Showing 991 to 1000 of 1000 entries"));
+}
+
+void KitWidgetsTest::choosingPageSizeReturnsToFirstPage()
+{
+    Pagination p;
+    p.setPageSizeChoiceVisible(true);
+    p.setState(4, 240, 10);
+    QList<QString> order;
+    connect(&p, &Pagination::pageSizeChanged, this, [&](int size) { order << QStringLiteral("size %1").arg(size); });
+    connect(&p, &Pagination::pageChanged, this, [&](int page) { order << QStringLiteral("page %1").arg(page); });
+    auto *choice = p.findChild<QComboBox *>(QStringLiteral("paginationSize"));
+    QCOMPARE(choice->currentText(), QStringLiteral("10"));
+    choice->activated(choice->findText(QStringLiteral("25")));
+    QCOMPARE(order, (QList<QString>{"size 25", "page 1"}));
+    QCOMPARE(p.pageSize(), 25);
+    QCOMPARE(p.currentPage(), 1);
+    QCOMPARE(p.rangeText(), QStringLiteral("Showing 1 to 25 of 240 entries"));
+}
+
+void KitWidgetsTest::pageSizeOutsideOptionsShowsFirst()
+{
+    Pagination p;
+    p.setPageSizeChoiceVisible(true);
+    p.setPageSizeOptions({20, 40});
+    p.setState(2, 100, 15);
+    auto *choice = p.findChild<QComboBox *>(QStringLiteral("paginationSize"));
+    QCOMPARE(choice->currentText(), QStringLiteral("20"));
+    QCOMPARE(p.rangeText(), QStringLiteral("Showing 16 to 30 of 100 entries")); // 15 stays in force
+}
+
+void KitWidgetsTest::pageSizeChoiceHiddenByDefault()
+{
+    Pagination p;
+    p.show();
+    QVERIFY(!p.findChild<QComboBox *>(QStringLiteral("paginationSize"))->isVisible());
+    QVERIFY(!p.findChild<QLabel *>(QStringLiteral("paginationRowsLabel"))->isVisible());
+    p.setPageSizeChoiceVisible(true);
+    QCOMPARE(p.findChild<QLabel *>(QStringLiteral("paginationRowsLabel"))->text(), QStringLiteral("Rows:"));
+    QVERIFY(p.findChild<QComboBox *>(QStringLiteral("paginationSize"))->isVisible());
+}
+
+void KitWidgetsTest::errorBannerHiddenWhenEmpty()
+{
+    QWidget host;
+    auto *banner = new ErrorBanner(&host);
+    host.show();
+    QVERIFY(!banner->isVisible());
+    banner->setMessage(QStringLiteral("Could not load students."));
+    QVERIFY(banner->isVisible());
+    QCOMPARE(banner->findChild<QLabel *>(QStringLiteral("errorBannerText"))->text(),
+             QStringLiteral("Could not load students."));
+    banner->clear();
+    QVERIFY(!banner->isVisible());
+}
+
+void KitWidgetsTest::offlineBannerReadsMarkers()
+{
+    QWidget host;
+    auto *banner = new OfflineBanner(&host);
+    host.show();
+    banner->setFromResponse(QJsonObject{{"data", QJsonArray()}});
+    QVERIFY(!banner->isVisible());
+    banner->setFromResponse(QJsonObject{{"_fromOfflineCache", true}});
+    QVERIFY(banner->isVisible());
+    QCOMPARE(banner->text(),
+             QStringLiteral("You're offline. Showing data saved earlier; changes sync when you're back online."));
+    banner->setFromResponse(QJsonObject{{"_fromOfflineCache", true}, {"_cachedAt", "2024-01-02T03:04:05.000Z"}});
+    QVERIFY(banner->text().startsWith(QStringLiteral("You're offline. Showing data saved at ")));
+    banner->setState(false);
+    QVERIFY(!banner->isVisible());
+}
+
+void KitWidgetsTest::statesAndHeader()
+{
+    LoadingState loading;
+    QCOMPARE(loading.label(), QStringLiteral("Loading…"));
+    EmptyState empty(QStringLiteral("No students yet"));
+    empty.show();
+    QVERIFY(!empty.findChild<QLabel *>(QStringLiteral("emptyStateDescription"))->isVisible());
+    empty.setDescription(QStringLiteral("Add a student to begin."));
+    QVERIFY(empty.findChild<QLabel *>(QStringLiteral("emptyStateDescription"))->isVisible());
+    QVERIFY(!empty.findChild<QLabel *>(QStringLiteral("emptyStateIcon"))->pixmap().isNull());
+
+    PageHeader header(QStringLiteral("users"), QStringLiteral("Students"));
+    header.show();
+    QVERIFY(!header.findChild<QLabel *>(QStringLiteral("pageHeaderSubtitle"))->isVisible());
+    QVERIFY(!header.findChild<QLabel *>(QStringLiteral("pageHeaderBadge"))->isVisible());
+    header.setBadge(QStringLiteral("312"));
+    header.setSubtitle(QStringLiteral("Everyone enrolled this session"));
+    QVERIFY(header.findChild<QLabel *>(QStringLiteral("pageHeaderBadge"))->isVisible());
+    auto *action = new QPushButton(QStringLiteral("Export"));
+    header.addAction(action);
+    header.resize(1000, 90);
+    QCoreApplication::processEvents();
+    QVERIFY(action->x() > header.width() / 2); // actions sit at the right
+
+    PageFrame frame;
+    frame.resize(1800, 600);
+    frame.addWidget(new QLabel(QStringLiteral("content")));
+    frame.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(frame.column()->width(), PageFrame::kMaxWidth);
+    const int left = frame.column()->x();
+    const int right = frame.widget()->width() - frame.column()->geometry().right() - 1;
+    QVERIFY(qAbs(left - right) <= 1);
+}
+
+void KitWidgetsTest::iconsRenderAtDevicePixelRatio()
+{
+    const QPixmap crisp = iconPixmap(QStringLiteral("inbox"), QColor(Qt::red), 18, 2.0);
+    QCOMPARE(crisp.size(), QSize(36, 36));
+    QCOMPARE(crisp.devicePixelRatio(), 2.0);
+    const QImage image = crisp.toImage();
+    bool red = false;
+    for (int y = 0; y < image.height() && !red; ++y)
+        for (int x = 0; x < image.width() && !red; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red = c.alpha() > 200 && c.red() > 200 && c.green() < 60;
+        }
+    QVERIFY2(red, "currentColor was not replaced with the requested colour");
+    QVERIFY(!icon(QStringLiteral("inbox")).isNull());
+    QVERIFY(icon(QStringLiteral("no-such-icon")).isNull());
+    QCOMPARE(icon(QStringLiteral("inbox")).pixmap(QSize(24, 24), 2.0).size(), QSize(48, 48));
+}
+
+QTEST_MAIN(KitWidgetsTest)
+#include "KitWidgetsTest.moc"
