@@ -1,0 +1,31 @@
+#include "AddSectionDialog.h"
+
+#include "AcademicFormat.h"
+
+#include <QLineEdit>
+
+namespace korvex {
+
+AddSectionDialog::AddSectionDialog(QWidget *owner)
+    : FormModal(owner, QStringLiteral("Add School Section"), QStringLiteral("Save Section")), m_name(new QLineEdit)
+{
+    setObjectName(QStringLiteral("addSectionDialog"));
+    m_name->setPlaceholderText(QStringLiteral("e.g. Senior Secondary School"));
+    m_name->setProperty("fullWidth", true);
+    addField(QStringLiteral("Section Name *"), m_name);
+    connect(m_name, &QLineEdit::returnPressed, this, &AddSectionDialog::submit);
+}
+
+void AddSectionDialog::clearForm()
+{
+    m_name->clear();
+}
+
+void AddSectionDialog::submit()
+{
+    if (isBusy() || m_name->text().trimmed().isEmpty())
+        return;
+    Q_EMIT submitted(academic::sectionPayload(m_name->text()));
+}
+
+} // namespace korvex

@@ -1,0 +1,446 @@
+#include "ClassesScreen.h"
+
+#include "AddClassArmDialog.h"
+#include "AssignFormMasterDialog.h"
+#include "BulkClassArmsDialog.h"
+#include "ClassArmCard.h"
+#include "ClassArmFormat.h"
+#include "ClassArmModel.h"
+#include "EditClassArmDialog.h"
+#include "ListStateStack.h"
+
+#include "data/ApiClient.h"
+#include "data/MutationQueue.h"
+#include "kit/ErrorBanner.h"
+#include "kit/ErrorText.h"
+#include "kit/Icons.h"
+#include "kit/PageFrame.h"
+#include "kit/PageHeader.h"
+#include "kit/Pagination.h"
+#include "shell/ScreenRegistry.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korvex {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QString kFeature = QStringLiteral("classes");
+constexpr int kColumns = 3;
+
+RequestOptions limitOf(int limit)
+{
+    RequestOptions options;
+    options.params.append({QStringLiteral("limit"), limit});
+    return options;
+}
+
+RequestOptions teacherQuery()
+{
+    RequestOptions options;
+    options.params.append({QStringLiteral("staffType"), QStringLiteral("teacher")});
+    options.params.append({QStringLiteral("limit"), 200});
+    return options;
+}
+
+MutationDescriptor descriptor(const QString &operation, const QString &method, const QString &path,
+                              const std::optional<QJsonObject> &payload, const std::optional<QString> &entityId = {})
+{
+    MutationDescriptor d;
+    d.feature = kFeature;
+    d.operation = operation;
+    d.method = method;
+    d.path = path;
+    if (payload)
+        d.payload = *payload;
+    d.entityId = entityId;
+    return d;
+}
+
+QString armId(const QJsonObject &arm)
+{
+    return arm.value(QLatin1String("_id")).toString();
+}
+} // namespace
+
+void ClassesScreen::registerIn(ScreenRegistry &registry)
+{
+    registry.add(kScreenName, {QStringLiteral("classes")},
+                 [](const ScreenContext &context, QWidget *parent) { return new ClassesScreen(context, parent); });
+}
+
+ClassesScreen::ClassesScreen(const ScreenContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context), m_model(new ClassArmModel(this))
+{
+    setObjectName(QStringLiteral("classesScreen"));
+    auto *frame = new PageFrame(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+
+    buildHeader();
+    frame->addWidget(m_header);
+    frame->addWidget(buildFilters());
+    m_error = new ErrorBanner(this);
+    frame->addWidget(m_error);
+    frame->addWidget(buildList());
+    frame->addStretch();
+
+    m_addDialog = new AddClassArmDialog(this);
+    m_bulkDialog = new BulkClassArmsDialog(this);
+    m_editDialog = new EditClassArmDialog(this);
+    m_assignDialog = new AssignFormMasterDialog(this);
+    connectDialogs();
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ClassesScreen::showArms);
+
+    showArms();
+    reloadArms();
+    QCoro::connect(loadSections(), this, [] {});
+    QCoro::connect(loadTeachers(), this, [] {});
+    QCoro::connect(loadSessions(), this, [] {});
+    QCoro::connect(loadTerms(), this, [] {});
+}
+
+void ClassesScreen::buildHeader()
+{
+    m_header =
+        new PageHeader(QStringLiteral("school"), QStringLiteral("Classes, Arms & Streams"),
+                       QStringLiteral("Academic divisions, classroom allocations, and designated form masters"), this);
+    m_refresh = new QPushButton(this);
+    m_refresh->setObjectName(QStringLiteral("refreshClasses"));
+    m_refresh->setIcon(icon(QStringLiteral("refresh-cw")));
+    m_refresh->setToolTip(QStringLiteral("Refresh Classes"));
+    m_refresh->setAccessibleName(QStringLiteral("Refresh Classes"));
+    m_refresh->setProperty("secondary", true);
+    m_bulk = new QPushButton(icon(QStringLiteral("layers")), QStringLiteral("Generate Bulk Arms"), this);
+    m_bulk->setProperty("secondary", true);
+    m_add = new QPushButton(icon(QStringLiteral("plus"), Qt::white), QStringLiteral("Add Class Arm"), this);
+    m_add->setProperty("primary", true);
+    m_header->addAction(m_refresh);
+    m_header->addAction(m_bulk);
+    m_header->addAction(m_add);
+    connect(m_refresh, &QPushButton::clicked, this, &ClassesScreen::refresh);
+    connect(m_bulk, &QPushButton::clicked, this, &ClassesScreen::openBulkDialog);
+    connect(m_add, &QPushButton::clicked, this, &ClassesScreen::openAddDialog);
+}
+
+QWidget *ClassesScreen::buildFilters()
+{
+    auto *bar = new QFrame(this);
+    bar->setProperty("card", true);
+    bar->setObjectName(QStringLiteral("classFilters"));
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(12);
+    m_search = new QLineEdit(bar);
+    m_search->setObjectName(QStringLiteral("classSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search class, arm, section, teacher..."));
+    m_search->addAction(icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    m_search->setClearButtonEnabled(true);
+    auto *label = new QLabel(QStringLiteral("Section:"), bar);
+    label->setProperty("fieldLabel", true);
+    m_sectionFilter = new QComboBox(bar);
+    m_sectionFilter->setObjectName(QStringLiteral("classSectionFilter"));
+    m_sectionFilter->setMinimumWidth(200);
+    fillSectionFilter();
+    layout->addWidget(m_search, 1);
+    layout->addWidget(label);
+    layout->addWidget(m_sectionFilter);
+    connect(m_search, &QLineEdit::textChanged, m_model, &ClassArmModel::setSearch);
+    connect(m_sectionFilter, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            m_model->setSectionFilter(m_sectionFilter->itemData(index).toString());
+    });
+    return bar;
+}
+
+QWidget *ClassesScreen::buildList()
+{
+    auto *content = new QWidget(this);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    m_grid = new QWidget(content);
+    m_grid->setObjectName(QStringLiteral("classGrid"));
+    m_gridLayout = new QGridLayout(m_grid);
+    m_gridLayout->setContentsMargins(0, 0, 0, 0);
+    m_gridLayout->setSpacing(16);
+    for (int c = 0; c < kColumns; ++c)
+        m_gridLayout->setColumnStretch(c, 1);
+    layout->addWidget(m_grid);
+    m_pages = new Pagination(content);
+    m_pages->setPageSizeChoiceVisible(true);
+    m_pages->setPageSize(m_model->pageSize());
+    connect(m_pages, &Pagination::pageSizeChanged, m_model, &ClassArmModel::setPageSize);
+    connect(m_pages, &Pagination::pageChanged, m_model, &ClassArmModel::setPage);
+    layout->addWidget(m_pages);
+    m_states = new ListStateStack(QStringLiteral("Loading classes…"), QStringLiteral("No classes found"),
+                                  QStringLiteral("Try adjusting your search criteria or create a new class arm."),
+                                  content, this);
+    return m_states;
+}
+
+void ClassesScreen::connectDialogs()
+{
+    connect(m_addDialog, &AddClassArmDialog::submitted, this, [this](const QJsonObject &payload) {
+        QCoro::connect(save(descriptor(u"CREATE"_s, u"POST"_s, u"/class"_s, payload), m_addDialog,
+                            QStringLiteral("Could not create class arm.")),
+                       this, [] {});
+    });
+    connect(m_bulkDialog, &BulkClassArmsDialog::submitted, this, [this](const QJsonObject &payload) {
+        QCoro::connect(save(descriptor(u"CREATE"_s, u"POST"_s, u"/class/bulk"_s, payload), m_bulkDialog,
+                            QStringLiteral("Could not generate bulk class arms.")),
+                       this, [] {});
+    });
+    connect(m_editDialog, &EditClassArmDialog::submitted, this, [this](const QString &id, const QJsonObject &payload) {
+        QCoro::connect(save(descriptor(u"UPDATE"_s, u"PUT"_s, u"/class/"_s + id, payload, id), m_editDialog,
+                            QStringLiteral("Could not update class arm.")),
+                       this, [] {});
+    });
+    connect(m_assignDialog, &AssignFormMasterDialog::submitted, this, [this](const QJsonObject &payload) {
+        QCoro::connect(save(descriptor(u"UPDATE"_s, u"POST"_s, u"/teacherClass/assign"_s, payload), m_assignDialog,
+                            QStringLiteral("Could not assign form master.")),
+                       this, [] {});
+    });
+}
+
+QString ClassesScreen::loadError() const
+{
+    return m_error->message();
+}
+
+QList<ClassArmCard *> ClassesScreen::cards() const
+{
+    return m_grid->findChildren<ClassArmCard *>(Qt::FindDirectChildrenOnly);
+}
+
+void ClassesScreen::showArms()
+{
+    m_states->setState(m_loading                  ? ListStateStack::State::Loading
+                       : m_model->rowCount() == 0 ? ListStateStack::State::Empty
+                                                  : ListStateStack::State::Content);
+    while (QLayoutItem *item = m_gridLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        auto *card = new ClassArmCard(m_model->armAt(row), m_grid);
+        connect(card, &ClassArmCard::assignRequested, this, &ClassesScreen::openAssignDialog);
+        connect(card, &ClassArmCard::editRequested, this, &ClassesScreen::openEditDialog);
+        connect(card, &ClassArmCard::deleteRequested, this, &ClassesScreen::confirmDelete);
+        m_gridLayout->addWidget(card, row / kColumns, row % kColumns);
+    }
+    m_pages->setState(m_model->page(), m_model->matchCount(), m_model->pageSize());
+}
+
+void ClassesScreen::fillSectionFilter()
+{
+    const QString before = m_sectionFilter->currentData().toString();
+    const QSignalBlocker block(m_sectionFilter);
+    m_sectionFilter->clear();
+    m_sectionFilter->addItem(QStringLiteral("All Sections"), ClassArmModel::kAllSections);
+    for (const SchoolSection &s : m_sections)
+        m_sectionFilter->addItem(s.name, s.name);
+    const int keep = m_sectionFilter->findData(before.isEmpty() ? ClassArmModel::kAllSections : before);
+    m_sectionFilter->setCurrentIndex(keep < 0 ? 0 : keep);
+    if (keep < 0)
+        m_model->setSectionFilter(ClassArmModel::kAllSections);
+}
+
+void ClassesScreen::closeDialogs()
+{
+    for (FormModal *dialog :
+         std::initializer_list<FormModal *>{m_addDialog, m_bulkDialog, m_editDialog, m_assignDialog})
+        dialog->close();
+}
+
+void ClassesScreen::openAddDialog()
+{
+    closeDialogs();
+    m_addDialog->open();
+}
+
+void ClassesScreen::openBulkDialog()
+{
+    closeDialogs();
+    m_bulkDialog->open();
+}
+
+void ClassesScreen::openEditDialog(const QJsonObject &arm)
+{
+    closeDialogs();
+    m_editDialog->setArm(arm, m_sections);
+    m_editDialog->open();
+}
+
+void ClassesScreen::openAssignDialog(const QJsonObject &arm)
+{
+    closeDialogs();
+    m_assignDialog->setArm(arm);
+    m_assignDialog->open();
+}
+
+void ClassesScreen::confirmDelete(const QJsonObject &arm)
+{
+    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Delete Class Arm"),
+                                classarms::deleteQuestion(arm), QMessageBox::Yes | QMessageBox::Cancel, this);
+    box->setObjectName(QStringLiteral("deleteClassArmConfirm"));
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, arm, box] {
+        if (box->clickedButton() == box->button(QMessageBox::Yes))
+            QCoro::connect(remove(arm), this, [] {});
+    });
+    box->open();
+}
+
+void ClassesScreen::showAlert(const QString &message)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Korvex"), message, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("classesAlert"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void ClassesScreen::refresh()
+{
+    reloadArms();
+}
+
+void ClassesScreen::reloadArms()
+{
+    QCoro::connect(loadArms(), this, [] {});
+}
+
+QCoro::Task<void> ClassesScreen::loadArms()
+{
+    QPointer<ClassesScreen> self(this);
+    ApiClient *api = m_context.api;
+    m_refresh->setEnabled(false);
+    const ApiResult result = co_await api->get(u"/class"_s, limitOf(200));
+    if (!self)
+        co_return;
+    QList<QJsonObject> arms;
+    QString error;
+    if (result) {
+        arms = classarms::flattenGroups(result.response().data);
+        const ApiResult history = co_await api->get(u"/teacherClass/history"_s, RequestOptions());
+        if (!self)
+            co_return;
+        std::optional<QHash<QString, QString>> masters;
+        if (history)
+            masters = classarms::currentFormMasters(history.response().data);
+        classarms::applyFormMasters(arms, masters);
+    } else {
+        const ApiError &e = result.error();
+        error = e.serviceMessage();
+        if (error.isEmpty())
+            error = e.message.isEmpty() ? u"Failed to load classes."_s : e.message;
+    }
+    m_loading = false;
+    m_refresh->setEnabled(true);
+    m_error->setMessage(error);
+    m_model->setArms(arms);
+    Q_EMIT armsLoaded();
+}
+
+QCoro::Task<void> ClassesScreen::loadSections()
+{
+    QPointer<ClassesScreen> self(this);
+    const ApiResult result = co_await m_context.api->get(u"/section"_s, limitOf(100));
+    if (!self)
+        co_return;
+    if (result)
+        m_sections = SchoolSection::listFrom(json::member(result.response().data, u"sections"_s));
+    m_addDialog->setSections(m_sections);
+    m_bulkDialog->setSections(m_sections);
+    fillSectionFilter();
+    Q_EMIT choicesLoaded();
+}
+
+QCoro::Task<void> ClassesScreen::loadTeachers()
+{
+    QPointer<ClassesScreen> self(this);
+    const ApiResult result = co_await m_context.api->get(u"/staff"_s, teacherQuery());
+    if (!self)
+        co_return;
+    if (result)
+        m_teachers = classarms::teachersFrom(result.response().data);
+    m_assignDialog->setTeachers(m_teachers);
+    Q_EMIT choicesLoaded();
+}
+
+QCoro::Task<void> ClassesScreen::loadSessions()
+{
+    QPointer<ClassesScreen> self(this);
+    const ApiResult result = co_await m_context.api->get(u"/session"_s, limitOf(100));
+    if (!self)
+        co_return;
+    if (result)
+        m_sessions = AcademicSession::listFrom(json::member(result.response().data, u"sessions"_s));
+    m_assignDialog->setSessions(m_sessions);
+    Q_EMIT choicesLoaded();
+}
+
+QCoro::Task<void> ClassesScreen::loadTerms()
+{
+    QPointer<ClassesScreen> self(this);
+    const ApiResult result = co_await m_context.api->get(u"/term"_s, limitOf(100));
+    if (!self)
+        co_return;
+    if (result)
+        m_terms = AcademicTerm::listFrom(json::member(result.response().data, u"terms"_s));
+    m_assignDialog->setTerms(m_terms);
+    Q_EMIT choicesLoaded();
+}
+
+QCoro::Task<void> ClassesScreen::save(MutationDescriptor descriptor, QPointer<FormModal> dialog, QString fallback)
+{
+    QPointer<ClassesScreen> self(this);
+    if (dialog)
+        dialog->setBusy(true);
+    const RunResult result = co_await m_context.queue->run(std::move(descriptor));
+    if (!self)
+        co_return;
+    if (dialog)
+        dialog->setBusy(false);
+    if (!result) {
+        if (dialog)
+            dialog->setError(errorText(result.error(), fallback));
+        Q_EMIT writeFinished(false);
+        co_return;
+    }
+    if (dialog) {
+        dialog->close();
+        dialog->clearAfterSave();
+    }
+    reloadArms();
+    Q_EMIT writeFinished(true);
+}
+
+QCoro::Task<void> ClassesScreen::remove(QJsonObject arm)
+{
+    QPointer<ClassesScreen> self(this);
+    const QString id = armId(arm);
+    const RunResult result =
+        co_await m_context.queue->run(descriptor(u"DELETE"_s, u"DELETE"_s, u"/class/"_s + id, std::nullopt, id));
+    if (!self)
+        co_return;
+    if (!result) {
+        showAlert(errorText(result.error(), u"Could not delete class arm."_s));
+        Q_EMIT writeFinished(false);
+        co_return;
+    }
+    reloadArms();
+    Q_EMIT writeFinished(true);
+}
+
+} // namespace korvex

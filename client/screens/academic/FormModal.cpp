@@ -1,0 +1,72 @@
+#include "FormModal.h"
+
+#include "kit/ErrorBanner.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korvex {
+
+FormModal::FormModal(QWidget *owner, const QString &title, const QString &submitText)
+    : Modal(owner, title), m_form(new QWidget), m_layout(new QVBoxLayout(m_form)), m_error(new ErrorBanner(m_form)),
+      m_submitText(submitText)
+{
+    m_form->setObjectName(QStringLiteral("academicForm"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(14);
+    m_layout->addWidget(m_error);
+    setBody(m_form);
+
+    m_cancel = addFooterButton(QStringLiteral("Cancel"));
+    m_submit = addFooterButton(submitText, QStringLiteral("primary"));
+    connect(m_cancel, &QPushButton::clicked, this, &Modal::requestClose);
+    connect(m_submit, &QPushButton::clicked, this, [this] {
+        if (!m_busy)
+            submit();
+    });
+}
+
+void FormModal::setError(const QString &message)
+{
+    m_error->setMessage(message);
+}
+
+QString FormModal::error() const
+{
+    return m_error->message();
+}
+
+void FormModal::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_submit->setEnabled(!busy);
+    m_submit->setText(busy && !m_busyText.isEmpty() ? m_busyText : m_submitText);
+}
+
+void FormModal::open()
+{
+    setError({});
+    Modal::open();
+}
+
+void FormModal::addField(const QString &label, QWidget *field, QWidget *hint)
+{
+    auto *box = new QVBoxLayout;
+    box->setSpacing(6);
+    auto *caption = new QLabel(label, m_form);
+    caption->setProperty("fieldLabel", true);
+    caption->setBuddy(field);
+    box->addWidget(caption);
+    box->addWidget(field);
+    if (hint)
+        box->addWidget(hint);
+    m_layout->addLayout(box);
+}
+
+void FormModal::addWidget(QWidget *widget)
+{
+    m_layout->addWidget(widget);
+}
+
+} // namespace korvex

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "kit/Modal.h"
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace korvex {
+
+class ErrorBanner;
+
+// A create or edit form in a modal: labelled fields, the service's refusal shown inside the form,
+// and "Cancel" plus a submit button in the footer. Subclasses check their own fields in submit().
+class FormModal : public Modal {
+    Q_OBJECT
+public:
+    FormModal(QWidget *owner, const QString &title, const QString &submitText);
+
+    // The refusal shown above the fields; empty hides it.
+    void setError(const QString &message);
+    QString error() const;
+    // While busy the submit button is disabled (and shows the busy text when one is set).
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+    void setBusyText(const QString &text) { m_busyText = text; }
+
+    // What a successful or queued save clears, so the form is ready for the next entry.
+    virtual void clearAfterSave() {}
+
+    QPushButton *submitButton() const { return m_submit; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
+public Q_SLOTS:
+    // Opening clears the previous refusal.
+    void open() override;
+
+protected:
+    // A field under a small bold label; hint (optional) sits under the field.
+    void addField(const QString &label, QWidget *field, QWidget *hint = nullptr);
+    void addWidget(QWidget *widget);
+    // Called on the submit button; ignored while busy.
+    virtual void submit() = 0;
+
+private:
+    QWidget *m_form;
+    QVBoxLayout *m_layout;
+    ErrorBanner *m_error;
+    QPushButton *m_cancel;
+    QPushButton *m_submit;
+    QString m_submitText;
+    QString m_busyText;
+    bool m_busy = false;
+};
+
+} // namespace korvex

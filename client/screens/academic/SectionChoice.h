@@ -1,0 +1,25 @@
+#pragma once
+
+#include "AcademicRecords.h"
+
+#include <QComboBox>
+
+namespace korvex {
+
+// A required choice of school sections, shown by name, with "Select a section" while none is chosen.
+class SectionChoice : public QComboBox {
+    Q_OBJECT
+public:
+    explicit SectionChoice(QWidget *parent = nullptr);
+
+    // Refills the choice; the section chosen before stays chosen when it is still offered.
+    void setSections(const QList<SchoolSection> &sections);
+    // The chosen section, or null.
+    const SchoolSection *chosen() const;
+    void choose(int index) { setCurrentIndex(index); }
+
+private:
+    QList<SchoolSection> m_sections;
+};
+
+} // namespace korvex
