@@ -265,28 +265,28 @@ QCoro::Task<bool> SyncService::runSyncDown()
     if (user.value(u"passwordUpdateRequired"_s).toBool(false))
         co_return false;
     const QString role = roles::roleOf(user);
+    const QString userId = currentUserId();
     QPointer<SyncService> self(this);
     bool reached = false;
 
     if (roles::isOneOf(role, overviewRoles())) {
-        const std::optional<bool> overview = co_await refreshOverview();
+        const std::optional<bool> overview = co_await refreshOverview(userId);
         if (!self || !overview)
             co_return false;
         reached = *overview || reached;
     }
-    if (roles::isOneOf(role, roles::HEAD_ROLES)) {
-        reached = co_await refreshSchool() || reached;
-        if (!self)
-            co_return false;
-    }
-    reached = co_await refreshAcademicPeriod() || reached;
-    if (!self)
+    if (roles::isOneOf(role, roles::HEAD_ROLES))
+        reached = co_await refreshSchool(userId) || reached;
+    if (!self || !stillSignedInAs(userId))
         co_return false;
-    reached = co_await refreshClasses() || reached;
-    if (!self)
+    reached = co_await refreshAcademicPeriod(userId) || reached;
+    if (!self || !stillSignedInAs(userId))
         co_return false;
-    reached = co_await prefetchBatches(prefetchListFor(role)) || reached;
-    if (!self)
+    reached = co_await refreshClasses(userId) || reached;
+    if (!self || !stillSignedInAs(userId))
+        co_return false;
+    reached = co_await prefetchBatches(prefetchListFor(role), userId) || reached;
+    if (!self || !stillSignedInAs(userId))
         co_return false;
 
     // Every answer came from the offline cache: the school was not reached, so this pass must not
@@ -299,13 +299,26 @@ QCoro::Task<bool> SyncService::runSyncDown()
     co_return true;
 }
 
-QCoro::Task<std::optional<bool>> SyncService::refreshOverview()
+QString SyncService::currentUserId() const
+{
+    if (!m_deps.sessionStore || !m_deps.sessionStore->state().user)
+        return {};
+    return json::toText(m_deps.sessionStore->state().user->value(u"_id"_s));
+}
+
+bool SyncService::stillSignedInAs(const QString &userId) const
+{
+    // A pass that outlives its sign-in must not write one user's school into the next session.
+    return isSignedIn() && m_deps.sessionStore->state().user && currentUserId() == userId;
+}
+
+QCoro::Task<std::optional<bool>> SyncService::refreshOverview(QString userId)
 {
     QPointer<SyncService> self(this);
     const QString path = u"/schools/dashboard/overview"_s;
     const RequestOptions options;
     const ApiResult result = co_await m_deps.apiClient->get(path, options);
-    if (!self)
+    if (!self || !stillSignedInAs(userId))
         co_return std::nullopt;
     if (!result.ok()) {
         logPassFailure(result.error().message);
@@ -322,48 +335,52 @@ QCoro::Task<std::optional<bool>> SyncService::refreshOverview()
     co_return answeredByService(result);
 }
 
-QCoro::Task<bool> SyncService::refreshSchool()
+QCoro::Task<bool> SyncService::refreshSchool(QString userId)
 {
     QPointer<SyncService> self(this);
     const QString path = u"/schools/director/school"_s;
     const RequestOptions options;
     const ApiResult result = co_await m_deps.apiClient->get(path, options);
-    if (!self || !result.ok())
-        co_return self &&answeredByService(result);
-    const QJsonValue school = json::payload(result.response().data);
-    if (school.isObject())
-        m_deps.schoolStore->setSchool(school);
+    if (!self || !stillSignedInAs(userId))
+        co_return false;
+    if (result.ok()) {
+        const QJsonValue school = json::payload(result.response().data);
+        if (school.isObject())
+            m_deps.schoolStore->setSchool(school);
+    }
     co_return answeredByService(result);
 }
 
-QCoro::Task<bool> SyncService::refreshAcademicPeriod()
+QCoro::Task<bool> SyncService::refreshAcademicPeriod(QString userId)
 {
     QPointer<SyncService> self(this);
     const QString path = u"/staff/last-term-session"_s;
     const RequestOptions options;
     const ApiResult result = co_await m_deps.apiClient->get(path, options);
-    if (!self || !result.ok())
-        co_return self &&answeredByService(result);
-    const QJsonValue period = json::payload(result.response().data);
-    const QJsonValue session = json::member(period, u"session"_s);
-    const QJsonValue term = json::member(period, u"term"_s);
-    if (json::present(session) && json::present(term))
-        m_deps.schoolStore->setAcademicPeriod(json::toText(session), json::toText(term));
+    if (!self || !stillSignedInAs(userId))
+        co_return false;
+    if (result.ok()) {
+        const QJsonValue period = json::payload(result.response().data);
+        const QJsonValue session = json::member(period, u"session"_s);
+        const QJsonValue term = json::member(period, u"term"_s);
+        if (json::present(session) && json::present(term))
+            m_deps.schoolStore->setAcademicPeriod(json::toText(session), json::toText(term));
+    }
     co_return answeredByService(result);
 }
 
-QCoro::Task<bool> SyncService::refreshClasses()
+QCoro::Task<bool> SyncService::refreshClasses(QString userId)
 {
     QPointer<SyncService> self(this);
     const QString path = u"/class"_s;
     RequestOptions options;
     options.params = limit(200);
     const ApiResult result = co_await m_deps.apiClient->get(path, options);
-    if (!self || !result.ok())
-        co_return self &&answeredByService(result);
-    const QJsonValue payload = json::payload(result.response().data);
-    if (payload.isArray()) {
-        const QJsonArray flat = flattenClasses(payload.toArray());
+    if (!self || !stillSignedInAs(userId))
+        co_return false;
+    if (result.ok()) {
+        const QJsonValue payload = json::payload(result.response().data);
+        const QJsonArray flat = payload.isArray() ? flattenClasses(payload.toArray()) : QJsonArray();
         if (!flat.isEmpty())
             m_deps.schoolStore->setClasses(flat);
     }
@@ -372,14 +389,17 @@ QCoro::Task<bool> SyncService::refreshClasses()
 
 QCoro::Task<void> SyncService::prefetchLists(QString role)
 {
-    co_await prefetchBatches(prefetchListFor(role));
+    co_await prefetchBatches(prefetchListFor(role), std::nullopt);
 }
 
-QCoro::Task<bool> SyncService::prefetchBatches(QList<PrefetchEntry> entries)
+QCoro::Task<bool> SyncService::prefetchBatches(QList<PrefetchEntry> entries, std::optional<QString> userId)
 {
+    QPointer<SyncService> self(this);
     QPointer<ApiClient> client = m_deps.apiClient;
     bool reached = false;
     for (qsizetype start = 0; start < entries.size(); start += kPrefetchBatchSize) {
+        if (!self || (userId && !stillSignedInAs(*userId)))
+            break;
         // Every request of the batch is under way before the first is awaited; the next batch
         // waits for all of them, answered or failed.
         std::vector<QCoro::Task<bool>> batch;

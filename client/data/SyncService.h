@@ -110,12 +110,15 @@ private:
     QCoro::Task<bool> runSyncDown();
     // Each step answers whether the service itself answered (not the offline cache); the overview
     // answers nothing when its failure ends the pass.
-    QCoro::Task<std::optional<bool>> refreshOverview();
-    QCoro::Task<bool> refreshSchool();
-    QCoro::Task<bool> refreshAcademicPeriod();
-    QCoro::Task<bool> refreshClasses();
-    QCoro::Task<bool> prefetchBatches(QList<PrefetchEntry> entries);
+    QCoro::Task<std::optional<bool>> refreshOverview(QString userId);
+    QCoro::Task<bool> refreshSchool(QString userId);
+    QCoro::Task<bool> refreshAcademicPeriod(QString userId);
+    QCoro::Task<bool> refreshClasses(QString userId);
+    // userId: stop between batches once that user is no longer signed in.
+    QCoro::Task<bool> prefetchBatches(QList<PrefetchEntry> entries, std::optional<QString> userId);
     bool isSignedIn() const;
+    QString currentUserId() const;
+    bool stillSignedInAs(const QString &userId) const;
 
     Dependencies m_deps;
     QTimer m_tickTimer;

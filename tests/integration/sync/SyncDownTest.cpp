@@ -292,6 +292,24 @@ private Q_SLOTS:
         QCOMPARE(school->state().classes, classes);
     }
 
+    void signOutDuringPassStoresNothing()
+    {
+        SyncClient client(m_sandbox);
+        QVERIFY(client.signIn(m_sandbox, SandboxProcess::teacherEmail()));
+        QVERIFY(m_sandbox.setDelay(400, u"/staff/last-term-session"_s));
+        QVERIFY(m_sandbox.clearLog());
+        auto pass = client.sync->syncDown();
+        QTest::qWait(50);
+        QCoro::waitFor(client.data->sessionStore()->logout());
+        QVERIFY(!QCoro::waitFor(std::move(pass)));
+
+        const SchoolStore::State &state = client.data->schoolStore()->state();
+        QVERIFY(!state.currentSession.has_value());
+        QVERIFY(state.classes.isEmpty());
+        QVERIFY(!state.lastSyncTime.has_value());
+        QVERIFY(!requestLines(m_sandbox.requestLog()).contains(kClasses));
+    }
+
     void signedOutPassDoesNothing()
     {
         SyncClient client(m_sandbox);
