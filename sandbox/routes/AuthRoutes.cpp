@@ -101,7 +101,10 @@ void addAuthRoutes(Router &router, Services &s)
         "GET", "/staff/refresh-access-token", [&s](ApiContext &ctx) { return refresh(s, ctx); }, Access::Public);
     router.add("PUT", "/staff/update-password", [&s](ApiContext &ctx) { return updatePassword(s, ctx); });
     router.add("GET", "/staff/me", [&s](ApiContext &ctx) {
-        return reply::data(staffProfile(s.store, s.store.get(kStaff, ctx.staffId())));
+        const QJsonObject profile = staffProfile(s.store, s.store.get(kStaff, ctx.staffId()));
+        return HttpResponse::json(200, QJsonObject{{QStringLiteral("message"), QStringLiteral("Profile")},
+                                                   {QStringLiteral("data"), profile},
+                                                   {QStringLiteral("staffMember"), profile}});
     });
 }
 

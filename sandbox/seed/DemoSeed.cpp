@@ -1,7 +1,8 @@
 #include "DemoSeed.h"
 
 #include "DemoAccounts.h"
-#include "SeedData.h"
+#include "SeedContext.h"
+#include "SeedNames.h"
 #include "core/DocumentStore.h"
 #include "core/Secrets.h"
 
@@ -28,8 +29,13 @@ bool DemoSeed::run(QString *error)
         return false;
     }
     seedSchools();
-    seedStaff();
-    SeedData(m_store, m_schoolId).run();
+    SeedContext ctx{m_store, m_schoolId};
+    seedStaff(ctx);
+    seedAcademic(ctx);
+    seedStudents(ctx);
+    seedAssessment(ctx);
+    seedFinance(ctx);
+    seedCommunication(ctx);
     m_store.setMeta(QStringLiteral("seed"), QStringLiteral("demo"));
     if (!m_store.commit()) {
         if (error)
@@ -46,7 +52,7 @@ void DemoSeed::seedSchools()
                                                               {"address", "14 Adeniyi Jones Avenue, Ikeja, Lagos"},
                                                               {"state", "Lagos"},
                                                               {"lga", "Ikeja"},
-                                                              {"phone", "+234 803 555 0142"},
+                                                              {"phoneNumber", "08035550142"},
                                                               {"email", "info@sunriseheights.example"},
                                                               {"motto", "Knowledge, Character and Service"},
                                                               {"website", "https://sunriseheights.example"},
@@ -61,7 +67,7 @@ void DemoSeed::seedSchools()
                                                               {"address", "3 Admiralty Way, Lekki Phase 1, Lagos"},
                                                               {"state", "Lagos"},
                                                               {"lga", "Eti-Osa"},
-                                                              {"phone", "+234 809 555 0177"},
+                                                              {"phoneNumber", "08095550177"},
                                                               {"email", "lekki@sunriseheights.example"},
                                                               {"motto", "Knowledge, Character and Service"},
                                                               {"logo", ""},
@@ -72,7 +78,7 @@ void DemoSeed::seedSchools()
     m_branchId = branch.value("_id").toString();
 }
 
-void DemoSeed::seedStaff()
+void DemoSeed::seedStaff(SeedContext &ctx)
 {
     // The seeded accounts share one password, so one salted hash serves them all and start-up stays
     // quick; a password a member sets later gets its own salt.
@@ -88,7 +94,7 @@ void DemoSeed::seedStaff()
                         {"gender", a.gender},
                         {"staffType", a.staffType},
                         {"staffId", QStringLiteral("SHA/STF/%1").arg(n, 3, 10, QLatin1Char('0'))},
-                        {"phone", QStringLiteral("+234 80%1 555 %2").arg(n % 10).arg(1000 + n * 37)},
+                        {"phoneNumber", QStringLiteral("080%1555%2").arg(n % 10).arg(1000 + n * 37)},
                         {"school", a.branchSchool ? m_branchId : m_schoolId},
                         {"status", "active"},
                         {"isUniversalDirector", false},
@@ -96,7 +102,47 @@ void DemoSeed::seedStaff()
                         {"passwordUpdateRequired", a.mustChangePassword},
                         {"createdAt", QStringLiteral("2020-09-%1T08:00:00.000Z").arg(n, 2, 10, QLatin1Char('0'))},
                         {"updatedAt", "2024-09-01T08:00:00.000Z"}};
-        m_store.insert(QStringLiteral("staff"), doc);
+        const QString id = m_store.insert(QStringLiteral("staff"), doc).value("_id").toString();
+        if (a.branchSchool)
+            continue;
+        if (a.staffType == QLatin1String("director"))
+            ctx.directorId = id;
+        else if (a.staffType == QLatin1String("admin-officer"))
+            ctx.adminId = id;
+        else if (a.staffType == QLatin1String("finance-officer"))
+            ctx.financeId = id;
+        else if (a.staffType == QLatin1String("teacher"))
+            ctx.teacherIds.append(id);
+    }
+    // The rest of the teaching staff: they can sign in with the same password but are left out of the
+    // printed table.
+    static const QList<std::tuple<QString, QString, QString, QString>> teachers = {
+        {"Mrs.", "Folake", "Adeleke", "female"}, {"Mr.", "Usman", "Danjuma", "male"},
+        {"Miss", "Chiamaka", "Obi", "female"},   {"Mr.", "Olumide", "Afolabi", "male"},
+        {"Mrs.", "Hadiza", "Garba", "female"},   {"Mr.", "Ikenna", "Ogbonna", "male"},
+        {"Mrs.", "Yetunde", "Lawal", "female"},  {"Mr.", "Efosa", "Osagie", "male"},
+        {"Mrs.", "Ebere", "Anyanwu", "female"},  {"Mr.", "Segun", "Oyebanji", "male"},
+    };
+    for (const auto &[title, first, last, gender] : teachers) {
+        ++n;
+        const QJsonObject doc{
+            {"title", title},
+            {"firstName", first},
+            {"otherName", ""},
+            {"surname", last},
+            {"email", QStringLiteral("%1.%2@sunriseheights.example").arg(first.left(1).toLower(), last.toLower())},
+            {"gender", gender},
+            {"staffType", "teacher"},
+            {"staffId", QStringLiteral("SHA/STF/%1").arg(n, 3, 10, QLatin1Char('0'))},
+            {"phoneNumber", QStringLiteral("081%1555%2").arg(n % 10).arg(2000 + n * 41)},
+            {"school", m_schoolId},
+            {"status", n % 9 == 0 ? "inactive" : "active"},
+            {"isUniversalDirector", false},
+            {"passwordHash", sharedHash},
+            {"passwordUpdateRequired", false},
+            {"createdAt", QStringLiteral("2021-01-%1T08:00:00.000Z").arg(n, 2, 10, QLatin1Char('0'))},
+            {"updatedAt", "2024-09-01T08:00:00.000Z"}};
+        ctx.teacherIds.append(m_store.insert(QStringLiteral("staff"), doc).value("_id").toString());
     }
 }
 

@@ -16,7 +16,7 @@ public:
 
 private:
     void seedSchools();
-    void seedStaff();
+    void seedStaff(struct SeedContext &ctx);
 
     DocumentStore &m_store;
     QString m_password;
