@@ -9,8 +9,6 @@
 #include <QDebug>
 #include <QJsonObject>
 
-#include <qcoro/qcorosignal.h>
-
 namespace korvex {
 
 using namespace Qt::Literals::StringLiterals;
@@ -230,7 +228,7 @@ QCoro::Task<bool> ApiClient::renew()
     if (m_renewal) {
         const std::shared_ptr<Renewal> shared = m_renewal;
         while (!shared->done)
-            co_await qCoro(this, &ApiClient::renewalFinished);
+            co_await m_renewalWakeup.wait();
         co_return shared->answer;
     }
     const auto renewal = std::make_shared<Renewal>();
@@ -241,7 +239,7 @@ QCoro::Task<bool> ApiClient::renew()
     // Forgotten whatever the answer, so that the next 401 starts a new renewal.
     if (m_renewal == renewal)
         m_renewal.reset();
-    Q_EMIT renewalFinished();
+    m_renewalWakeup.wakeAll();
     co_return answer;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ApiTypes.h"
+#include "Wakeup.h"
 
 #include <QObject>
 #include <QPointer>
@@ -62,10 +63,6 @@ public:
     // Renewal requests sent so far (diagnostics and tests).
     int renewalCount() const { return m_renewalCount; }
 
-Q_SIGNALS:
-    // A shared renewal has ended; the requests that waited for it read its answer.
-    void renewalFinished();
-
 private:
     struct Renewal {
         bool done = false;
@@ -87,6 +84,7 @@ private:
     QPointer<OfflineCache> m_cache;
     QPointer<ApiClient> m_renewalClient;
     std::shared_ptr<Renewal> m_renewal; // the renewal under way, shared by every 401 meanwhile
+    Wakeup m_renewalWakeup;
     int m_renewalCount = 0;
 };
 

@@ -6,13 +6,12 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <qcoro/qcorosignal.h>
 
 namespace korvex {
 
@@ -84,7 +83,7 @@ void OfflineDeviceStore::markApplied(quint64 seq)
         [this, seq] {
             if (seq > m_applied)
                 m_applied = seq;
-            Q_EMIT progressed();
+            m_wakeup.wakeAll();
         },
         Qt::QueuedConnection);
 }
@@ -92,7 +91,7 @@ void OfflineDeviceStore::markApplied(quint64 seq)
 QCoro::Task<void> OfflineDeviceStore::waitFor(quint64 seq)
 {
     while (m_applied < seq)
-        co_await qCoro(this, &OfflineDeviceStore::progressed);
+        co_await m_wakeup.wait();
 }
 
 void OfflineDeviceStore::workerLoop()
@@ -130,17 +129,21 @@ void OfflineDeviceStore::workerLoop()
     holder.reset();
 }
 
-bool OfflineDeviceStore::tryOpen(QSqlDatabase &db, QString *error)
+bool OfflineDeviceStore::tryOpen(QSqlDatabase &db, QString *error, bool *damaged)
 {
+    *damaged = false;
     if (!db.open()) {
         *error = db.lastError().text();
         return false;
     }
     // Reading the schema touches the file header: a file that is not a database, or whose first
-    // pages are damaged, fails here.
+    // pages are damaged, fails here with SQLITE_NOTADB (26) or SQLITE_CORRUPT (11).
     QSqlQuery q(db);
     if (!q.exec(u"SELECT count(*) FROM sqlite_master"_s) || !q.next()) {
+        const QString code = q.lastError().nativeErrorCode();
+        *damaged = code == u"26"_s || code == u"11"_s;
         *error = q.lastError().text();
+        q.finish();
         db.close();
         return false;
     }
@@ -161,13 +164,14 @@ bool OfflineDeviceStore::openDatabase(QSqlDatabase &db)
         return false;
     }
     QString error;
-    if (tryOpen(db, &error))
+    bool damaged = false;
+    if (tryOpen(db, &error, &damaged))
         return true;
     // A damaged file is kept for inspection under another name, never deleted, and a fresh one
-    // takes its place.
-    if (QFile::exists(m_path)) {
+    // takes its place. A file that cannot be opened at all is left alone.
+    if (damaged && QFileInfo(m_path).isFile()) {
         moveAside(error);
-        if (tryOpen(db, &error))
+        if (tryOpen(db, &error, &damaged))
             return true;
     }
     qWarning().noquote() << "[offlineCache] Device store unavailable, using memory only:" << error;
@@ -227,7 +231,7 @@ QCoro::Task<void> OfflineDeviceStore::flush()
 QCoro::Task<bool> OfflineDeviceStore::opened()
 {
     while (!m_openOutcome)
-        co_await qCoro(this, &OfflineDeviceStore::progressed);
+        co_await m_wakeup.wait();
     co_return *m_openOutcome;
 }
 

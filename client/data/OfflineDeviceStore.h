@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CachedResponse.h"
+#include "Wakeup.h"
 
 #include <QList>
 #include <QMutex>
@@ -49,9 +50,6 @@ public:
     static QString encode(const CachedResponse &entry);
     static std::optional<CachedResponse> decode(const QString &text);
 
-Q_SIGNALS:
-    void progressed();
-
 private:
     struct Op {
         quint64 seq;
@@ -64,7 +62,7 @@ private:
     void markApplied(quint64 seq);
     void workerLoop();
     bool openDatabase(QSqlDatabase &db);
-    bool tryOpen(QSqlDatabase &db, QString *error);
+    bool tryOpen(QSqlDatabase &db, QString *error, bool *damaged);
     void moveAside(const QString &reason);
 
     QString m_path;
@@ -79,6 +77,7 @@ private:
 
     // GUI thread only.
     quint64 m_applied = 0;
+    Wakeup m_wakeup;
     std::optional<bool> m_openOutcome;
     CacheRows m_readRows;
 };

@@ -1,0 +1,402 @@
+#include "DataFixture.h"
+
+#include "data/ApiClient.h"
+#include "data/LocalStorage.h"
+#include "data/MutationQueue.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace korvex;
+using namespace korvex::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+MutationDescriptor descriptor(const QString &path, const QString &feature = u"students"_s)
+{
+    MutationDescriptor d;
+    d.feature = feature;
+    d.operation = u"CREATE"_s;
+    d.method = u"POST"_s;
+    d.path = path;
+    d.payload = QJsonObject{{u"name"_s, path}};
+    d.entityId = u"e-"_s + path;
+    d.displaySnapshot = QJsonObject{{u"shown"_s, path}};
+    return d;
+}
+
+QJsonObject savedEnvelope(const QString &dir)
+{
+    // A second connection to the file, as a new process would see it.
+    LocalStorage other(dir + u"/local-storage.sqlite"_s);
+    const auto text = other.getItem(MutationQueue::kStorageKey);
+    return text ? QJsonDocument::fromJson(text->toUtf8()).object() : QJsonObject();
+}
+
+// Queues the given paths while the service is unreachable.
+void queueOffline(DataFixture &f, const QStringList &paths)
+{
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::network(c); });
+    for (const QString &p : paths)
+        QVERIFY(finish(f.layer->mutationQueue()->run(descriptor(p))).outcome().pending);
+    f.transport.clearCalls();
+}
+
+QStringList sentPaths(const ScriptedTransport &t)
+{
+    QStringList out;
+    for (const auto &c : t.calls())
+        out.append(c.request.url);
+    return out;
+}
+
+} // namespace
+
+class MutationQueueTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void runOnlineAnswersTheResponse();
+    void runRefusedRaisesAndQueuesNothing();
+    void runOfflineQueuesDurably();
+    void replay_data();
+    void replay();
+    void replayCarriesTheFirstAttemptsKey();
+    void replaySendsPathMethodAndPayloadOnly();
+    void onlyFailedEntriesEndAtOnce();
+    void secondRunReturnsAtOnce();
+    void changesDuringARun();
+    void retryRemoveClear();
+    void restartRestoresEverything();
+    void otherVersionIsIgnored();
+};
+
+void MutationQueueTest::runOnlineAnswersTheResponse()
+{
+    DataFixture f;
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::ok(c, QJsonObject{{u"id"_s, 1}}, 201); });
+    const RunResult r = finish(f.layer->mutationQueue()->run(descriptor(u"/student/create"_s)));
+    QVERIFY(r.ok());
+    QVERIFY(!r.outcome().pending);
+    QCOMPARE(r.outcome().response->status, 201);
+    QCOMPARE(r.outcome().response->data.toObject().value(u"id"_s).toInt(), 1);
+    const auto &call = f.transport.calls().first();
+    QCOMPARE(call.request.method, u"POST"_s);
+    QVERIFY(QRegularExpression(u"^[0-9a-f-]{36}$"_s).match(call.request.header(u"Idempotency-Key"_s)).hasMatch());
+    QVERIFY(f.layer->mutationQueue()->mutations().isEmpty());
+}
+
+void MutationQueueTest::runRefusedRaisesAndQueuesNothing()
+{
+    DataFixture f;
+    f.transport.setHandler([](const auto &c) {
+        return ScriptedTransport::http(c, 400, QJsonObject{{u"message"_s, u"Bad"_s}});
+    });
+    QSignalSpy changed(f.layer->mutationQueue(), &MutationQueue::changed);
+    const RunResult r = finish(f.layer->mutationQueue()->run(descriptor(u"/student/create"_s)));
+    QVERIFY(!r.ok());
+    QCOMPARE(r.error().status(), 400);
+    QCOMPARE(r.error().serviceMessage(), u"Bad"_s);
+    QVERIFY(f.layer->mutationQueue()->mutations().isEmpty());
+    QCOMPARE(changed.size(), 0);
+    QVERIFY(savedEnvelope(f.dir.path()).isEmpty());
+}
+
+void MutationQueueTest::runOfflineQueuesDurably()
+{
+    DataFixture f;
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::network(c); });
+    MutationQueue *q = f.layer->mutationQueue();
+    const RunResult r = finish(q->run(descriptor(u"/student/create"_s)));
+    QVERIFY(r.ok());
+    QVERIFY(r.outcome().pending);
+    QVERIFY(QRegularExpression(u"^offline-mut-\\d+-[0-9a-z]{1,5}$"_s).match(r.outcome().localId).hasMatch());
+    QCOMPARE(r.outcome().displaySnapshot.toObject().value(u"shown"_s).toString(), u"/student/create"_s);
+
+    QCOMPARE(q->mutations().size(), 1);
+    const QueuedMutation &m = q->mutations().first();
+    QCOMPARE(m.status, u"PENDING"_s);
+    QCOMPARE(m.localId, r.outcome().localId);
+    QVERIFY(!m.errorMessage);
+    QVERIFY(
+        QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"_s).match(m.createdAt).hasMatch());
+    QCOMPARE(m.idempotencyKey, f.transport.calls().first().request.header(u"Idempotency-Key"_s));
+
+    // On disk the moment run has answered.
+    const QJsonObject env = savedEnvelope(f.dir.path());
+    QCOMPARE(env.value(u"version"_s), QJsonValue(0));
+    const QJsonArray list = env.value(u"state"_s).toObject().value(u"mutations"_s).toArray();
+    QCOMPARE(list.size(), 1);
+    const QJsonObject e = list.first().toObject();
+    QCOMPARE(e.value(u"localId"_s).toString(), m.localId);
+    QCOMPARE(e.value(u"feature"_s).toString(), u"students"_s);
+    QCOMPARE(e.value(u"operation"_s).toString(), u"CREATE"_s);
+    QCOMPARE(e.value(u"method"_s).toString(), u"POST"_s);
+    QCOMPARE(e.value(u"path"_s).toString(), u"/student/create"_s);
+    QCOMPARE(e.value(u"entityId"_s).toString(), u"e-/student/create"_s);
+    QCOMPARE(e.value(u"payload"_s).toObject().value(u"name"_s).toString(), u"/student/create"_s);
+    QCOMPARE(e.value(u"status"_s).toString(), u"PENDING"_s);
+    QCOMPARE(e.value(u"idempotencyKey"_s).toString(), m.idempotencyKey);
+    QCOMPARE(q->getPendingCount(), 1);
+}
+
+void MutationQueueTest::replay_data()
+{
+    QTest::addColumn<QList<int>>("answers");   // per path /w0, /w1, /w2: 200, an HTTP status, or 0 for no answer
+    QTest::addColumn<QStringList>("messages"); // the error body's message per path ("" for none)
+    QTest::addColumn<QStringList>("after");    // per path: "removed", "PENDING" or "FAILED:<message>"
+    QTest::addColumn<QStringList>("sent");
+
+    const QStringList all{u"/w0"_s, u"/w1"_s, u"/w2"_s};
+    QTest::newRow("all accepted") << QList<int>{200, 200, 200} << QStringList{u""_s, u""_s, u""_s}
+                                  << QStringList{u"removed"_s, u"removed"_s, u"removed"_s} << all;
+    QTest::newRow("422 with message, rest go through")
+        << QList<int>{422, 200, 200} << QStringList{u"Score out of range"_s, u""_s, u""_s}
+        << QStringList{u"FAILED:Score out of range"_s, u"removed"_s, u"removed"_s} << all;
+    QTest::newRow("network failure on the second stops the run")
+        << QList<int>{200, 0, 200} << QStringList{u""_s, u""_s, u""_s}
+        << QStringList{u"removed"_s, u"PENDING"_s, u"PENDING"_s} << QStringList{u"/w0"_s, u"/w1"_s};
+    QTest::newRow("409 without message") << QList<int>{409, 200, 200} << QStringList{u""_s, u""_s, u""_s}
+                                         << QStringList{u"FAILED:Rejected by server (409)"_s, u"removed"_s,
+                                                        u"removed"_s}
+                                         << all;
+    QTest::newRow("empty message counts as none")
+        << QList<int>{200, 500, 200} << QStringList{u""_s, u""_s, u""_s}
+        << QStringList{u"removed"_s, u"FAILED:Rejected by server (500)"_s, u"removed"_s} << all;
+    QTest::newRow("401 stops like no network")
+        << QList<int>{401, 200, 200} << QStringList{u"expired"_s, u""_s, u""_s}
+        << QStringList{u"PENDING"_s, u"PENDING"_s, u"PENDING"_s} << QStringList{u"/w0"_s};
+}
+
+void MutationQueueTest::replay()
+{
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, after);
+    QFETCH(QStringList, sent);
+    DataFixture f;
+    queueOffline(f, {u"/w0"_s, u"/w1"_s, u"/w2"_s});
+    MutationQueue *q = f.layer->mutationQueue();
+    const QList<QueuedMutation> before = q->mutations();
+
+    f.transport.setHandler([&](const ScriptedTransport::Call &c) {
+        const int i = c.request.url.mid(2).toInt();
+        if (answers[i] == 0)
+            return ScriptedTransport::network(c);
+        if (answers[i] == 200)
+            return ScriptedTransport::ok(c, QJsonObject());
+        QJsonObject body;
+        body.insert(u"message"_s, messages[i]);
+        return ScriptedTransport::http(c, answers[i], body);
+    });
+    finish(q->processQueue());
+    QCOMPARE(sentPaths(f.transport), sent);
+    QVERIFY(!q->isSyncing());
+
+    QStringList actual;
+    for (const QueuedMutation &b : before) {
+        const auto it = std::find_if(q->mutations().begin(), q->mutations().end(),
+                                     [&](const QueuedMutation &m) { return m.localId == b.localId; });
+        if (it == q->mutations().end())
+            actual.append(u"removed"_s);
+        else if (it->status == u"FAILED"_s)
+            actual.append(u"FAILED:"_s + it->errorMessage.value_or(u"<none>"_s));
+        else
+            actual.append(it->status + (it->errorMessage ? u"+message"_s : QString()));
+    }
+    QCOMPARE(actual, after);
+    // The saved copy matches what is in memory.
+    QCOMPARE(savedEnvelope(f.dir.path()).value(u"state"_s).toObject().value(u"mutations"_s).toArray().size(),
+             q->mutations().size());
+}
+
+void MutationQueueTest::replayCarriesTheFirstAttemptsKey()
+{
+    DataFixture f;
+    queueOffline(f, {u"/w0"_s});
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::network(c); });
+    MutationQueue *q = f.layer->mutationQueue();
+    const QString key = q->mutations().first().idempotencyKey;
+    QVERIFY(!key.isEmpty());
+    finish(q->processQueue()); // fails again: same key
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::ok(c, QJsonObject()); });
+    finish(q->processQueue());
+    QCOMPARE(f.transport.calls().size(), 2);
+    for (const auto &c : f.transport.calls())
+        QCOMPARE(c.request.header(u"Idempotency-Key"_s), key);
+
+    // Each write has its own key.
+    queueOffline(f, {u"/a"_s, u"/b"_s});
+    QVERIFY(q->mutations()[0].idempotencyKey != q->mutations()[1].idempotencyKey);
+}
+
+void MutationQueueTest::replaySendsPathMethodAndPayloadOnly()
+{
+    DataFixture f;
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::network(c); });
+    MutationDescriptor d = descriptor(u"/student/status/s1?status=inactive"_s);
+    d.method = u"PATCH"_s;
+    d.operation = u"UPDATE"_s;
+    QVERIFY(finish(f.layer->mutationQueue()->run(d)).outcome().pending);
+    MutationDescriptor noBody = descriptor(u"/student/delete/s2"_s);
+    noBody.method = u"DELETE"_s;
+    noBody.payload.reset();
+    QVERIFY(finish(f.layer->mutationQueue()->run(noBody)).outcome().pending);
+    f.transport.clearCalls();
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::ok(c, QJsonObject()); });
+    finish(f.layer->mutationQueue()->processQueue());
+    const auto &calls = f.transport.calls();
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls[0].request.method, u"PATCH"_s);
+    QCOMPARE(calls[0].url, u"https://service.test/api/v1/student/status/s1?status=inactive"_s);
+    QVERIFY(calls[0].request.params.isEmpty());
+    QCOMPARE(std::get<QJsonValue>(*calls[0].request.data).toObject().value(u"name"_s).toString(),
+             u"/student/status/s1?status=inactive"_s);
+    QCOMPARE(calls[1].request.method, u"DELETE"_s);
+    QVERIFY(!calls[1].request.data);
+}
+
+void MutationQueueTest::onlyFailedEntriesEndAtOnce()
+{
+    DataFixture f;
+    queueOffline(f, {u"/w0"_s, u"/w1"_s});
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::http(c, 422, QJsonObject()); });
+    MutationQueue *q = f.layer->mutationQueue();
+    finish(q->processQueue());
+    QCOMPARE(q->getPendingCount(), 0);
+    QCOMPARE(q->mutations().size(), 2);
+    f.transport.clearCalls();
+    QSignalSpy changed(q, &MutationQueue::changed);
+    finish(q->processQueue());
+    QVERIFY(f.transport.calls().isEmpty());
+    QCOMPARE(changed.size(), 0);
+}
+
+void MutationQueueTest::secondRunReturnsAtOnce()
+{
+    DataFixture f;
+    queueOffline(f, {u"/w0"_s, u"/w1"_s});
+    f.transport.setDelayMs(30);
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::ok(c, QJsonObject()); });
+    MutationQueue *q = f.layer->mutationQueue();
+    auto first = q->processQueue();
+    QVERIFY(q->isSyncing());
+    auto second = q->processQueue();
+    QVERIFY(second.isReady());
+    QCOMPARE(f.transport.calls().size(), 1);
+    finish(std::move(first));
+    QCOMPARE(sentPaths(f.transport), (QStringList{u"/w0"_s, u"/w1"_s}));
+    QVERIFY(q->mutations().isEmpty());
+}
+
+void MutationQueueTest::changesDuringARun()
+{
+    DataFixture f;
+    queueOffline(f, {u"/w0"_s, u"/w1"_s, u"/w2"_s});
+    MutationQueue *q = f.layer->mutationQueue();
+    const QString second = q->mutations()[1].localId;
+    f.transport.setDelayMs(20);
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::ok(c, QJsonObject()); });
+    auto running = q->processQueue();
+    QCOMPARE(q->mutations()[0].status, u"SYNCING"_s);
+    q->removeMutation(second); // discarded before its turn: not sent
+    // A write queued during the run waits for the next one.
+    f.transport.setHandler([](const ScriptedTransport::Call &c) {
+        return c.request.url == u"/late"_s ? ScriptedTransport::network(c) : ScriptedTransport::ok(c, QJsonObject());
+    });
+    auto late = q->run(descriptor(u"/late"_s));
+    finish(std::move(late));
+    finish(std::move(running));
+    QCOMPARE(sentPaths(f.transport), (QStringList{u"/w0"_s, u"/late"_s, u"/w2"_s}));
+    QCOMPARE(q->mutations().size(), 1);
+    QCOMPARE(q->mutations()[0].descriptor.path, u"/late"_s);
+    QCOMPARE(q->mutations()[0].status, u"PENDING"_s);
+}
+
+void MutationQueueTest::retryRemoveClear()
+{
+    DataFixture f;
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::network(c); });
+    MutationQueue *q = f.layer->mutationQueue();
+    QVERIFY(finish(q->run(descriptor(u"/a"_s, u"fees"_s))).outcome().pending);
+    QVERIFY(finish(q->run(descriptor(u"/b"_s, u"fees"_s))).outcome().pending);
+    QVERIFY(finish(q->run(descriptor(u"/c"_s, u"classes"_s))).outcome().pending);
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::http(c, 409); });
+    finish(q->processQueue());
+    QCOMPARE(q->getPendingCount(), 0);
+    const QString a = q->mutations()[0].localId;
+    q->retryMutation(a);
+    QCOMPARE(q->mutations()[0].status, u"PENDING"_s);
+    QVERIFY(!q->mutations()[0].errorMessage);
+    QCOMPARE(q->getPendingCount(), 1);
+    QCOMPARE(q->getPendingCount(u"fees"_s), 1);
+    QCOMPARE(q->getPendingCount(u"classes"_s), 0);
+    q->retryMutation(q->mutations()[2].localId);
+    QCOMPARE(q->getPendingCount(u"classes"_s), 1);
+    q->removeMutation(a);
+    q->removeMutation(u"offline-mut-0-none"_s);
+    QCOMPARE(q->mutations().size(), 2);
+    QCOMPARE(savedEnvelope(f.dir.path()).value(u"state"_s).toObject().value(u"mutations"_s).toArray().size(), 2);
+    q->clearQueue();
+    QVERIFY(q->mutations().isEmpty());
+    QVERIFY(savedEnvelope(f.dir.path()).value(u"state"_s).toObject().value(u"mutations"_s).toArray().isEmpty());
+}
+
+void MutationQueueTest::restartRestoresEverything()
+{
+    DataFixture f;
+    queueOffline(f, {u"/w0"_s, u"/w1"_s, u"/w2"_s});
+    f.transport.setHandler([](const ScriptedTransport::Call &c) {
+        if (c.request.url == u"/w0"_s)
+            return ScriptedTransport::http(c, 422, QJsonObject{{u"message"_s, u"No"_s}});
+        return ScriptedTransport::network(c);
+    });
+    finish(f.layer->mutationQueue()->processQueue());
+    // A crash in the middle of a send leaves the entry "SYNCING" on disk.
+    f.transport.setDelayMs(10000);
+    auto abandoned = f.layer->mutationQueue()->processQueue();
+    const QList<QueuedMutation> before = f.layer->mutationQueue()->mutations();
+    QCOMPARE(before[1].status, u"SYNCING"_s);
+
+    f.transport.setDelayMs(1);
+    f.reopen();
+    MutationQueue *q = f.layer->mutationQueue();
+    QVERIFY(!q->isSyncing());
+    QCOMPARE(q->mutations().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(q->mutations()[i].localId, before[i].localId);
+        QCOMPARE(q->mutations()[i].status, before[i].status);
+        QCOMPARE(q->mutations()[i].errorMessage, before[i].errorMessage);
+        QCOMPARE(q->mutations()[i].createdAt, before[i].createdAt);
+        QCOMPARE(q->mutations()[i].idempotencyKey, before[i].idempotencyKey);
+        QCOMPARE(q->mutations()[i].descriptor.payload, before[i].descriptor.payload);
+    }
+    QCOMPARE(q->mutations()[0].errorMessage, u"No"_s);
+    QCOMPARE(q->getPendingCount(), 2); // "SYNCING" counts as waiting
+    f.transport.clearCalls();
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::ok(c, QJsonObject()); });
+    finish(q->processQueue());
+    QCOMPARE(sentPaths(f.transport), (QStringList{u"/w1"_s, u"/w2"_s}));
+    QCOMPARE(f.transport.calls()[0].request.header(u"Idempotency-Key"_s), before[1].idempotencyKey);
+}
+
+void MutationQueueTest::otherVersionIsIgnored()
+{
+    QTemporaryDir dir;
+    {
+        LocalStorage local(dir.path() + u"/local-storage.sqlite"_s);
+        local.setItem(MutationQueue::kStorageKey,
+                      u"{\"state\":{\"mutations\":[{\"localId\":\"x\",\"status\":\"PENDING\"}]},\"version\":1}"_s);
+    }
+    LocalStorage local(dir.path() + u"/local-storage.sqlite"_s);
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"^\\[mutationQueue\\] "_s));
+    MutationQueue q(&local, nullptr);
+    QVERIFY(q.mutations().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(MutationQueueTest)
+#include "MutationQueueTest.moc"
