@@ -2,6 +2,7 @@
 
 #include "Icons.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -24,11 +25,9 @@ EmptyState::EmptyState(const QString &title, const QString &description, const Q
     m_title->setObjectName(QStringLiteral("emptyStateTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
-    m_title->setMaximumWidth(kTextWidth);
     m_description->setObjectName(QStringLiteral("emptyStateDescription"));
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setWordWrap(true);
-    m_description->setMaximumWidth(kTextWidth);
     m_description->setVisible(!description.isEmpty());
     setIcon(iconName);
 
@@ -37,8 +36,19 @@ EmptyState::EmptyState(const QString &title, const QString &description, const Q
     layout->setSpacing(8);
     layout->addWidget(m_icon, 0, Qt::AlignHCenter);
     layout->addSpacing(4);
-    layout->addWidget(m_title, 0, Qt::AlignHCenter);
-    layout->addWidget(m_description, 0, Qt::AlignHCenter);
+    // The texts wrap inside a narrow centred column rather than shrinking to their first word.
+    auto *column = new QWidget(this);
+    column->setMaximumWidth(kTextWidth);
+    auto *texts = new QVBoxLayout(column);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(6);
+    texts->addWidget(m_title);
+    texts->addWidget(m_description);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(column, 100);
+    row->addStretch(1);
+    layout->addLayout(row);
 }
 
 void EmptyState::setTitle(const QString &title)

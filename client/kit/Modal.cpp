@@ -9,9 +9,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 namespace korvex {
@@ -46,7 +48,8 @@ Modal::Modal(QWidget *owner, const QString &title)
       m_footer(new QWidget(m_panel)), m_footerLayout(new QHBoxLayout(m_footer))
 {
     setObjectName(QStringLiteral("modalOverlay"));
-    setAttribute(Qt::WA_StyledBackground);
+    // Subclasses rename themselves; the look follows this property.
+    setProperty("modalOverlay", true);
     setFocusPolicy(Qt::ClickFocus);
     hide();
     if (owner && owner != m_window)
@@ -209,6 +212,10 @@ void Modal::open()
     if (!m_window)
         return;
     const bool wasOpen = isVisible();
+    if (!wasOpen) {
+        m_returnFocus = QApplication::focusWidget();
+        captureBackdrop();
+    }
     relayout();
     show();
     raise();
@@ -223,6 +230,9 @@ void Modal::close()
     if (isHidden())
         return;
     hide();
+    m_backdrop = QPixmap();
+    if (m_returnFocus && m_returnFocus->isVisible())
+        m_returnFocus->setFocus(Qt::PopupFocusReason);
     Q_EMIT closed();
 }
 
@@ -244,9 +254,10 @@ void Modal::requestClose()
 
 bool Modal::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::Resize)
+    if (watched == m_window && event->type() == QEvent::Resize) {
+        m_backdrop = QPixmap(); // a stale picture of the old size would be worse than plain dimming
         relayout();
-    else if (watched == m_body && event->type() == QEvent::LayoutRequest && isVisible())
+    } else if (watched == m_body && event->type() == QEvent::LayoutRequest && isVisible())
         relayout();
     return QWidget::eventFilter(watched, event);
 }
@@ -297,6 +308,34 @@ bool Modal::focusNextPrevChild(bool next)
     return true;
 }
 
+void Modal::captureBackdrop()
+{
+    m_backdrop = QPixmap();
+    if (!m_window || !m_window->isVisible() || m_window->width() < 4 || m_window->height() < 4)
+        return;
+    // A quarter-size copy scaled back up is a cheap, gentle blur of what lies beneath.
+    const QPixmap shot = m_window->grab();
+    const QSize small = shot.deviceIndependentSize().toSize() / 4;
+    if (small.isEmpty())
+        return;
+    const QImage reduced = shot.toImage().scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_backdrop = QPixmap::fromImage(reduced.scaled(m_window->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+void Modal::paintEvent(QPaintEvent *event)
+{
+    if (!m_backdrop.isNull()) {
+        QPainter painter(this);
+        painter.drawPixmap(rect(), m_backdrop);
+    }
+    // The style sheet's translucent dim goes over the picture.
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    Q_UNUSED(event);
+}
+
 void Modal::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -314,14 +353,18 @@ void Modal::relayout()
 
     QLayout *panelLayout = m_panel->layout();
     panelLayout->activate();
-    const int scrollWidth = panelWidth;
+    // The panel's border and margins take their share before the parts inside are measured.
+    const QMargins margins = m_panel->contentsMargins();
+    const int innerWidth = panelWidth - margins.left() - margins.right() - 2 * m_panel->frameWidth();
+    const int scrollWidth = innerWidth;
     int chrome = 0;
     for (int i = 0; i < panelLayout->count(); ++i) {
         QWidget *w = panelLayout->itemAt(i)->widget();
         if (w && w != m_scroll && !w->isHidden())
-            chrome += w->hasHeightForWidth() ? w->heightForWidth(panelWidth) : w->sizeHint().height();
+            chrome += w->hasHeightForWidth() ? w->heightForWidth(innerWidth) : w->sizeHint().height();
     }
-    const int wanted = chrome + bodyHeightFor(m_body, scrollWidth);
+    const int wanted =
+        chrome + bodyHeightFor(m_body, scrollWidth) + margins.top() + margins.bottom() + 2 * m_panel->frameWidth();
     const int panelHeight = qMin(wanted, maxHeight);
     m_panel->setGeometry((width() - panelWidth) / 2, (height() - panelHeight) / 2, panelWidth, panelHeight);
 }

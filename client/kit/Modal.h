@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -76,10 +77,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
     void relayout();
+    void captureBackdrop();
     void focusFirst();
 
     QPointer<QWidget> m_window;
@@ -94,6 +97,8 @@ private:
     QHBoxLayout *m_footerLayout;
     bool m_wide = false;
     bool m_closingEnabled = true;
+    QPixmap m_backdrop;              // the window beneath, softened, drawn under the dim
+    QPointer<QWidget> m_returnFocus; // where focus goes back to when the modal closes
 };
 
 } // namespace korvex

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void ownerDeletionDeletesModal();
     void footerButtonsAlignRight();
     void tabStaysInsidePanel();
+    void focusReturnsAfterClose();
 
 private:
     QWidget *m_window = nullptr;
@@ -248,6 +249,21 @@ void ModalTest::tabStaysInsidePanel()
         QVERIFY(QApplication::focusWidget() != outside);
         QVERIFY(modal.panel()->isAncestorOf(QApplication::focusWidget()));
     }
+}
+
+void ModalTest::focusReturnsAfterClose()
+{
+    auto *outside = new QLineEdit(m_window);
+    outside->show();
+    outside->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), outside);
+    Modal modal(m_window);
+    auto *body = new QLineEdit;
+    modal.setBody(body);
+    modal.open();
+    QTRY_COMPARE(QApplication::focusWidget(), body);
+    QTest::keyClick(body, Qt::Key_Escape);
+    QTRY_COMPARE(QApplication::focusWidget(), outside);
 }
 
 QTEST_MAIN(ModalTest)
