@@ -66,6 +66,10 @@ void ApiService::process(const HttpExchange &exchange, const QString &apiPath)
             exchange.respond(*failure);
             return;
         }
+        if (r.isWrite() && m_controls->takeResendOfDropped(r)) {
+            exchange.drop();
+            return;
+        }
     }
     HttpResponse response;
     if (!(r.path == kApiPrefix || r.path.startsWith(kApiPrefix + QLatin1Char('/'))))
@@ -76,6 +80,7 @@ void ApiService::process(const HttpExchange &exchange, const QString &apiPath)
     else
         response = dispatch(r, apiPath);
     if (r.isWrite() && m_controls && m_controls->takeDrop(apiPath)) {
+        m_controls->rememberDropped(r);
         exchange.drop();
         return;
     }

@@ -89,6 +89,32 @@ bool Controls::takeDrop(const QString &path)
     return true;
 }
 
+namespace {
+constexpr qint64 kResendWindowMs = 2000;
+
+QByteArray fingerprint(const HttpRequest &r)
+{
+    return r.method + ' ' + r.path.toUtf8() + '?' + r.query.toString(QUrl::FullyEncoded).toUtf8() + '\n' +
+           r.header("Idempotency-Key") + '\n' + r.body;
+}
+} // namespace
+
+void Controls::rememberDropped(const HttpRequest &request)
+{
+    m_droppedFingerprint = fingerprint(request);
+    m_droppedAt = QDateTime::currentMSecsSinceEpoch();
+}
+
+bool Controls::takeResendOfDropped(const HttpRequest &request)
+{
+    const bool resend = !m_droppedFingerprint.isEmpty() &&
+                        QDateTime::currentMSecsSinceEpoch() - m_droppedAt < kResendWindowMs &&
+                        fingerprint(request) == m_droppedFingerprint;
+    if (resend)
+        m_droppedFingerprint.clear();
+    return resend;
+}
+
 void Controls::record(const HttpRequest &request, const QString &apiPath)
 {
     QJsonObject headers;
@@ -157,6 +183,7 @@ void Controls::reset()
     m_delays.clear();
     m_failures.clear();
     m_drops.clear();
+    m_droppedFingerprint.clear();
 }
 
 HttpResponse Controls::handle(const HttpRequest &request, HttpEndpoint &api)

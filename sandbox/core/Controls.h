@@ -28,6 +28,11 @@ public:
     int delayFor(const QString &path) const; // milliseconds; the path's own delay wins over the global one
     std::optional<HttpResponse> takeFailure(const QString &path);
     bool takeDrop(const QString &path); // consumes one pending drop of a write to path
+    // An HTTP client that loses its connection before any answer sends the same request again at
+    // once (Qt 6 does, once). That resend of a dropped write is dropped too, unapplied, so that the
+    // client really sees a lost answer; the write itself was applied once. A later repeat is served.
+    void rememberDropped(const HttpRequest &request);
+    bool takeResendOfDropped(const HttpRequest &request);
 
     void record(const HttpRequest &request, const QString &apiPath);
     QJsonArray log() const { return m_log; }
@@ -44,6 +49,8 @@ private:
     QHash<QString, int> m_delays; // "" = every request
     QHash<QString, QList<Failure>> m_failures;
     QHash<QString, int> m_drops;
+    QByteArray m_droppedFingerprint;
+    qint64 m_droppedAt = 0;
     QJsonArray m_log;
 };
 
