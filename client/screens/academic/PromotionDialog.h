@@ -1,0 +1,76 @@
+#pragma once
+
+#include "StudentPrompts.h"
+
+#include "data/MutationQueue.h"
+#include "kit/Modal.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QSet>
+
+#include <qcoro/qcorotask.h>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace korvex {
+
+// "Academic Promotion & Class Transfer": moves the active students of one arm to another, except the
+// ones ticked for exclusion. The chosen session outlives openings of the dialog.
+class PromotionDialog : public Modal {
+    Q_OBJECT
+public:
+    PromotionDialog(QWidget *owner, MutationQueue *queue, const StudentPrompts *prompts);
+
+    void setData(const QJsonArray &students, const QJsonArray &arms);
+    // The first session becomes the chosen one while none is chosen.
+    void setSessions(const QJsonArray &sessions);
+    void chooseClasses(const QString &fromId, const QString &toId);
+    void chooseSession(const QString &sessionId);
+    QString sessionId() const;
+    void setExcluded(const QString &studentId, bool excluded);
+    QStringList excludedIds() const;
+    // The promote button's count: students listed minus those excluded.
+    int promotedCount() const;
+    // The current-class choices as shown ("<label> (<k>)").
+    QStringList sourceChoices() const;
+
+    QListWidget *list() const { return m_list; }
+    QLabel *listHeading() const { return m_heading; }
+    QLabel *emptyLabel() const { return m_empty; }
+    QPushButton *promoteButton() const { return m_submit; }
+
+public Q_SLOTS:
+    void open() override; // clears both classes and the exclusions
+    void submit();
+
+Q_SIGNALS:
+    void promoted(const korvex::RunOutcome &outcome);
+
+private:
+    QCoro::Task<void> send(QJsonObject payload);
+    void fillSourceChoice();
+    void rebuildList();
+    void updateButton();
+
+    QPointer<MutationQueue> m_queue;
+    const StudentPrompts *m_prompts;
+    QJsonArray m_students;
+    QJsonArray m_arms;
+    QString m_sessionId;
+    QSet<QString> m_excluded;
+    bool m_busy = false;
+    bool m_filling = false;
+    QComboBox *m_from;
+    QComboBox *m_to;
+    QComboBox *m_session;
+    QLabel *m_heading;
+    QListWidget *m_list;
+    QLabel *m_empty;
+    QPushButton *m_submit;
+};
+
+} // namespace korvex

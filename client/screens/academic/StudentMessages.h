@@ -1,0 +1,16 @@
+#pragma once
+
+#include "data/ApiTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace korvex::studentmessages {
+
+// The service's `message` when it answered with one, else the screen's own sentence. Used where the
+// screens name their own sentence also for a lost connection.
+QString serviceOr(const ApiError &error, const QString &fallback);
+// The texts of the `errors` list of an error body (bulk admission), in order.
+QStringList serviceErrors(const ApiError &error);
+
+} // namespace korvex::studentmessages

@@ -1,0 +1,585 @@
+#include "StudentsScreen.h"
+
+#include "BulkAdmissionDialog.h"
+#include "EditStudentDialog.h"
+#include "EnrolStudentDialog.h"
+#include "GraduationDialog.h"
+#include "PromotionDialog.h"
+#include "StudentFields.h"
+#include "StudentFilter.h"
+#include "StudentForms.h"
+#include "StudentMessages.h"
+#include "StudentProfileDialog.h"
+#include "StudentRoster.h"
+#include "StudentTableModel.h"
+#include "StudentTableView.h"
+
+#include "data/ApiClient.h"
+#include "data/Json.h"
+#include "data/OfflineCache.h"
+#include "data/SchoolStore.h"
+#include "kit/Card.h"
+#include "kit/CredentialsDialog.h"
+#include "kit/EmptyState.h"
+#include "kit/ErrorBanner.h"
+#include "kit/Icons.h"
+#include "kit/LoadingState.h"
+#include "kit/PageFrame.h"
+#include "kit/PageHeader.h"
+#include "kit/Pagination.h"
+#include "kit/Workbook.h"
+#include "shell/ScreenContext.h"
+#include "shell/ScreenRegistry.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korvex {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QPushButton *headerAction(const QString &text, const QString &iconName, bool primary = false)
+{
+    auto *button = new QPushButton(icon(iconName, primary ? QColor(Qt::white) : QColor()), text);
+    button->setProperty(primary ? "primary" : "secondary", true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QFrame *noticeFrame(const QString &kind, QLabel **text)
+{
+    auto *frame = new QFrame;
+    frame->setProperty("banner", kind);
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(14, 10, 10, 10);
+    *text = new QLabel(frame);
+    (*text)->setWordWrap(true);
+    row->addWidget(*text, 1);
+    return frame;
+}
+
+} // namespace
+
+void StudentsScreen::registerIn(ScreenRegistry &registry)
+{
+    registry.add(kScreenName, {u"students"_s},
+                 [](const ScreenContext &context, QWidget *parent) { return new StudentsScreen(context, parent); });
+}
+
+StudentsScreen::StudentsScreen(Services services, QWidget *parent) : QWidget(parent), m_services(services)
+{
+    setObjectName(u"studentsScreen"_s);
+    build();
+    wireDialogs();
+    open();
+}
+
+StudentsScreen::StudentsScreen(const ScreenContext &context, QWidget *parent)
+    : StudentsScreen(Services{context.api, context.queue, context.school, context.cache}, parent)
+{
+}
+
+StudentsScreen::~StudentsScreen() = default;
+
+void StudentsScreen::build()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new PageFrame(this);
+    outer->addWidget(frame);
+
+    frame->addWidget(buildHeader());
+
+    QLabel *cachedText = nullptr;
+    m_cachedBanner = noticeFrame(u"waiting"_s, &cachedText);
+    m_cachedBanner->setObjectName(u"studentsCachedBanner"_s);
+    cachedText->setText(u"Showing cached student records. Any new student registrations will automatically sync "
+                        "when connected."_s);
+    m_cachedBanner->hide();
+    frame->addWidget(m_cachedBanner);
+
+    m_noticeBox = noticeFrame(u"good"_s, &m_noticeText);
+    m_noticeBox->setObjectName(u"studentsNotice"_s);
+    auto *dismiss = new QToolButton(m_noticeBox);
+    dismiss->setIcon(icon(u"x"_s));
+    dismiss->setAutoRaise(true);
+    dismiss->setToolTip(u"Dismiss"_s);
+    connect(dismiss, &QToolButton::clicked, this, &StudentsScreen::dismissNotice);
+    m_noticeBox->layout()->addWidget(dismiss);
+    m_noticeBox->hide();
+    frame->addWidget(m_noticeBox);
+
+    m_error = new ErrorBanner;
+    frame->addWidget(m_error);
+
+    auto *card = new Card;
+    card->setObjectName(u"studentsCard"_s);
+    card->contentLayout()->setSpacing(14);
+    card->addWidget(buildFilters());
+
+    m_body = new QStackedWidget;
+    m_loadingState = new LoadingState(u"Loading student directory…"_s);
+    m_empty = new EmptyState(u"No students match your query. Try resetting filters."_s, {}, u"users"_s);
+    m_model = new StudentTableModel(this);
+    m_table = new StudentTableView;
+    m_table->setStudentModel(m_model);
+    m_body->addWidget(m_loadingState);
+    m_body->addWidget(m_empty);
+    m_body->addWidget(m_table);
+    card->addWidget(m_body);
+
+    m_pagination = new Pagination;
+    m_pagination->setPageSizeChoiceVisible(true);
+    card->addWidget(m_pagination);
+    frame->addWidget(card);
+    frame->addStretch();
+
+    connect(m_model, &StudentTableModel::pagingChanged, this, &StudentsScreen::refreshBody);
+    connect(m_pagination, &Pagination::pageChanged, m_model, &StudentTableModel::setPage);
+    connect(m_pagination, &Pagination::pageSizeChanged, m_model, &StudentTableModel::setPageSize);
+    connect(m_table, &StudentTableView::profileRequested, this, &StudentsScreen::openProfile);
+    connect(m_table, &StudentTableView::editRequested, this, &StudentsScreen::openEdit);
+    connect(m_table, &StudentTableView::resetPasswordRequested, this, &StudentsScreen::resetPassword);
+    connect(m_table, &StudentTableView::statusToggleRequested, this, &StudentsScreen::toggleStatus);
+    refreshBody();
+}
+
+QWidget *StudentsScreen::buildHeader()
+{
+    m_header = new PageHeader(u"users"_s, u"Student Directory"_s,
+                              u"Comprehensive student profiles, admissions, and academic placements"_s);
+    m_header->setBadge(u"0 Total"_s);
+    QPushButton *exportButton = headerAction(u"Export XLSX"_s, u"download"_s);
+    QPushButton *bulk = headerAction(u"Bulk Upload"_s, u"upload"_s);
+    QPushButton *promote = headerAction(u"Promote / Demote"_s, u"trending-up"_s);
+    QPushButton *graduate = headerAction(u"Graduate"_s, u"graduation-cap"_s);
+    QPushButton *enrol = headerAction(u"Enroll New Student"_s, u"user-plus"_s, true);
+    auto *refresh = new QPushButton(icon(u"refresh-cw"_s), QString());
+    refresh->setObjectName(u"studentsRefresh"_s);
+    refresh->setProperty("secondary", true);
+    refresh->setToolTip(u"Refresh Directory"_s);
+    refresh->setAccessibleName(u"Refresh Directory"_s);
+    for (QPushButton *b : {exportButton, bulk, promote, graduate, enrol, refresh})
+        m_header->addAction(b);
+    connect(exportButton, &QPushButton::clicked, this, &StudentsScreen::exportRoster);
+    connect(bulk, &QPushButton::clicked, this, &StudentsScreen::openBulkUpload);
+    connect(promote, &QPushButton::clicked, this, &StudentsScreen::openPromotion);
+    connect(graduate, &QPushButton::clicked, this, &StudentsScreen::openGraduation);
+    connect(enrol, &QPushButton::clicked, this, &StudentsScreen::openEnrol);
+    connect(refresh, &QPushButton::clicked, this, &StudentsScreen::quietReload);
+    return m_header;
+}
+
+QWidget *StudentsScreen::buildFilters()
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    m_search = new QLineEdit;
+    m_search->setObjectName(u"studentsSearch"_s);
+    m_search->setPlaceholderText(u"Search by student name or reg #..."_s);
+    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
+    m_search->setClearButtonEnabled(true);
+    m_classFilter = new QComboBox;
+    m_classFilter->setObjectName(u"studentsClassFilter"_s);
+    m_classFilter->setMinimumWidth(170);
+    m_genderFilter = new QComboBox;
+    m_genderFilter->setObjectName(u"studentsGenderFilter"_s);
+    m_genderFilter->addItem(u"All Genders"_s, StudentFilter::kAll);
+    m_genderFilter->addItem(u"Male"_s, u"male"_s);
+    m_genderFilter->addItem(u"Female"_s, u"female"_s);
+    m_genderFilter->setMinimumWidth(140);
+    layout->addWidget(m_search, 1);
+    layout->addWidget(m_classFilter);
+    layout->addWidget(m_genderFilter);
+    refreshFilters();
+
+    connect(m_search, &QLineEdit::textChanged, m_model, &StudentTableModel::setSearch);
+    connect(m_classFilter, &QComboBox::activated, this,
+            [this] { m_model->setClassFilter(m_classFilter->currentData().toString()); });
+    connect(m_genderFilter, &QComboBox::activated, this,
+            [this] { m_model->setGenderFilter(m_genderFilter->currentData().toString()); });
+    return row;
+}
+
+void StudentsScreen::wireDialogs()
+{
+    m_enrol = new EnrolStudentDialog(this, m_services.queue);
+    m_edit = new EditStudentDialog(this, m_services.queue);
+    m_profile = new StudentProfileDialog(this);
+    m_bulk = new BulkAdmissionDialog(this, m_services.queue);
+    m_graduation = new GraduationDialog(this, m_services.queue, &m_prompts);
+    m_promotion = new PromotionDialog(this, m_services.queue, &m_prompts);
+    m_credentials = new CredentialsDialog(this);
+    m_credentials->setLoginLabel(u"Reg. number"_s);
+
+    connect(m_enrol, &EnrolStudentDialog::enrolled, this, &StudentsScreen::onEnrolled);
+    connect(m_edit, &EditStudentDialog::saved, this, &StudentsScreen::quietReload);
+    connect(m_profile, &StudentProfileDialog::resetPasswordRequested, this, &StudentsScreen::resetPassword);
+    connect(m_bulk, &BulkAdmissionDialog::imported, this, &StudentsScreen::onImported);
+    connect(m_graduation, &GraduationDialog::graduated, this, &StudentsScreen::onGraduated);
+    connect(m_promotion, &PromotionDialog::promoted, this, &StudentsScreen::quietReload);
+    connect(m_credentials, &Modal::closed, this, [this] { m_credentials->setCredentials({}); });
+}
+
+QPushButton *StudentsScreen::headerButton(const QString &text) const
+{
+    for (QPushButton *b : m_header->findChildren<QPushButton *>()) {
+        if (b->text() == text || b->toolTip() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+QString StudentsScreen::loadError() const
+{
+    return m_error->message();
+}
+
+QString StudentsScreen::notice() const
+{
+    return m_noticeBox->isHidden() ? QString() : m_noticeText->text();
+}
+
+QCoro::Task<void> StudentsScreen::open()
+{
+    QPointer<StudentsScreen> self(this);
+    // The three lists load independently; the directory shows as soon as the students are in.
+    QCoro::Task<void> classes = loadClasses();
+    QCoro::Task<void> sessions = loadSessions();
+    co_await loadStudents(true);
+    co_await classes;
+    co_await sessions;
+    if (self)
+        m_loaded = true;
+}
+
+QCoro::Task<void> StudentsScreen::reload()
+{
+    co_await loadStudents(false);
+}
+
+void StudentsScreen::quietReload()
+{
+    loadStudents(false);
+}
+
+QCoro::Task<void> StudentsScreen::loadStudents(bool initial)
+{
+    if (!m_services.api)
+        co_return;
+    QPointer<StudentsScreen> self(this);
+    const int seq = ++m_loadSeq;
+    if (initial) {
+        m_loading = true;
+        refreshBody();
+    }
+    RequestOptions options;
+    options.params.append({u"limit"_s, 500});
+    const ApiResult result = co_await m_services.api->get(u"/student"_s, options);
+    if (!self || seq != m_loadSeq)
+        co_return; // a later load owns the table now
+    if (result.ok()) {
+        const QJsonValue body = result.response().data;
+        const QJsonArray list = studentfields::listMember(body, u"students"_s);
+        if (m_services.cache)
+            m_services.cache->put(kSnapshotKey, list, u"/student"_s);
+        setStudents(list, json::truthy(json::member(body, u"_fromOfflineCache"_s)), {});
+    } else if (const auto snapshot = m_services.cache ? m_services.cache->getExact(kSnapshotKey) : std::nullopt) {
+        setStudents(snapshot->data.toArray(), true, {});
+    } else {
+        const ApiError &e = result.error();
+        QString message = e.serviceMessage();
+        if (message.isEmpty())
+            message = e.message.isEmpty() ? u"Failed to load students."_s : e.message;
+        setStudents({}, false, message);
+    }
+    Q_EMIT studentsLoaded();
+}
+
+QCoro::Task<void> StudentsScreen::loadClasses()
+{
+    if (!m_services.api)
+        co_return;
+    QPointer<StudentsScreen> self(this);
+    RequestOptions options;
+    options.params.append({u"limit"_s, 200});
+    const ApiResult result = co_await m_services.api->get(u"/class"_s, options);
+    if (!self)
+        co_return;
+    m_arms = result.ok() ? studentfields::flattenClassGroups(result.response().data) : QJsonArray();
+    refreshFilters();
+    m_enrol->setArms(m_arms);
+    m_edit->setArms(m_arms);
+    m_bulk->setArms(m_arms);
+    m_graduation->setData(m_students, m_arms);
+    m_promotion->setData(m_students, m_arms);
+}
+
+QCoro::Task<void> StudentsScreen::loadSessions()
+{
+    if (!m_services.api)
+        co_return;
+    QPointer<StudentsScreen> self(this);
+    RequestOptions options;
+    options.params.append({u"limit"_s, 100});
+    const ApiResult result = co_await m_services.api->get(u"/session"_s, options);
+    if (!self)
+        co_return;
+    m_sessions = result.ok() ? studentfields::listMember(result.response().data, u"sessions"_s) : QJsonArray();
+    m_promotion->setSessions(m_sessions);
+}
+
+void StudentsScreen::setStudents(const QJsonArray &students, bool cached, const QString &error)
+{
+    m_students = students;
+    m_cached = cached;
+    m_loading = false;
+    m_model->setStudents(students);
+    m_header->setBadge(u"%1 Total"_s.arg(students.size()));
+    m_cachedBanner->setVisible(cached);
+    m_error->setMessage(error);
+    m_graduation->setData(students, m_arms);
+    m_promotion->setData(students, m_arms);
+    refreshBody();
+}
+
+void StudentsScreen::refreshFilters()
+{
+    const QString kept = m_classFilter->currentData().toString();
+    m_classFilter->clear();
+    m_classFilter->addItem(u"All Classes"_s, StudentFilter::kAll);
+    for (const QJsonValue &v : m_arms) {
+        const QJsonObject arm = v.toObject();
+        m_classFilter->addItem(studentfields::armLabel(arm), studentfields::text(arm, u"_id"_s));
+    }
+    const int at = m_classFilter->findData(kept);
+    m_classFilter->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+void StudentsScreen::refreshBody()
+{
+    m_pagination->setState(m_model->page(), int(m_model->filteredCount()), m_model->pageSize());
+    m_pagination->setVisible(!m_loading);
+    if (m_loading) {
+        m_body->setCurrentWidget(m_loadingState);
+        return;
+    }
+    const int rows = m_model->rowCount();
+    if (rows == 0) {
+        m_body->setCurrentWidget(m_empty);
+        m_body->setFixedHeight(m_empty->sizeHint().height() + 40);
+        return;
+    }
+    m_body->setCurrentWidget(m_table);
+    // The page grows with its rows; the page frame scrolls, the table never does.
+    const int height = m_table->horizontalHeader()->sizeHint().height() + rows * StudentTableView::kRowHeight + 2;
+    m_table->setFixedHeight(height);
+    m_body->setFixedHeight(height);
+}
+
+void StudentsScreen::setNotice(const QString &text)
+{
+    m_noticeText->setText(text);
+    m_noticeBox->setVisible(!text.isEmpty());
+}
+
+void StudentsScreen::dismissNotice()
+{
+    setNotice({});
+}
+
+void StudentsScreen::showCredentials(const QList<SignInCredential> &credentials)
+{
+    if (credentials.isEmpty())
+        return;
+    m_credentials->setCredentials(credentials);
+    m_credentials->open();
+}
+
+void StudentsScreen::closeDialogs()
+{
+    for (Modal *m : std::initializer_list<Modal *>{m_enrol, m_edit, m_profile, m_bulk, m_graduation, m_promotion})
+        m->close();
+}
+
+void StudentsScreen::openEnrol()
+{
+    closeDialogs();
+    m_enrol->open();
+}
+
+void StudentsScreen::openEdit(const QJsonObject &student)
+{
+    closeDialogs();
+    m_edit->edit(student);
+    m_edit->open();
+}
+
+void StudentsScreen::openProfile(const QJsonObject &student)
+{
+    if (student.isEmpty())
+        return;
+    closeDialogs();
+    m_profile->setStudent(student);
+    m_profile->open();
+}
+
+void StudentsScreen::openBulkUpload()
+{
+    closeDialogs();
+    m_bulk->open();
+}
+
+void StudentsScreen::openPromotion()
+{
+    closeDialogs();
+    m_promotion->open();
+}
+
+void StudentsScreen::openGraduation()
+{
+    closeDialogs();
+    m_graduation->open();
+}
+
+void StudentsScreen::exportRoster()
+{
+    const fileDialogs::SaveOutcome outcome = exportWorkbook(studentroster::rows(m_model->filteredStudents()),
+                                                            studentroster::kSheetName, studentroster::kFileName, this);
+    if (outcome.status == fileDialogs::SaveOutcome::Status::Failed)
+        m_prompts.alert(this, outcome.error);
+}
+
+void StudentsScreen::onEnrolled(const RunOutcome &outcome, const QString &fallbackName,
+                                const QString &registrationNumber)
+{
+    // The dashboard's counts rise at once, also for an enrolment still waiting on this computer.
+    if (m_services.school)
+        m_services.school->incrementStudentCount(true);
+    if (outcome.pending) {
+        setNotice(u"Saved on this computer. The student is enrolled, and login details sent, when you are back "
+                  "online."_s);
+    } else if (outcome.response) {
+        showCredentials(extractCredentials(outcome.response->data, {fallbackName, registrationNumber}));
+    }
+    quietReload();
+}
+
+void StudentsScreen::onImported(const RunOutcome &outcome, int rowsSent)
+{
+    if (outcome.pending) {
+        setNotice(u"Import saved on this computer. It will run when you are back online."_s);
+    } else if (outcome.response) {
+        const QJsonValue body = outcome.response->data;
+        const QJsonValue created = json::member(body, u"createdCount"_s);
+        const QString count = json::present(created) ? json::toText(created) : QString::number(rowsSent);
+        setNotice(u"%1 students admitted."_s.arg(count));
+        showCredentials(extractCredentials(body));
+    }
+    quietReload();
+}
+
+void StudentsScreen::onGraduated(const RunOutcome &outcome, int count)
+{
+    setNotice(outcome.pending ? u"Graduation saved on this computer; it will sync when online."_s
+                              : u"%1 student(s) graduated."_s.arg(count));
+    quietReload();
+}
+
+void StudentsScreen::toggleStatus(const QJsonObject &student)
+{
+    const QString id = studentfields::text(student, u"_id"_s);
+    if (id.isEmpty() || m_statusInFlight.contains(id))
+        return;
+    sendStatus(student);
+}
+
+QCoro::Task<void> StudentsScreen::sendStatus(QJsonObject student)
+{
+    if (!m_services.queue || !m_services.api)
+        co_return;
+    QPointer<StudentsScreen> self(this);
+    const QString id = studentfields::text(student, u"_id"_s);
+    const QString status = studentforms::toggledStatus(studentfields::text(student, u"status"_s));
+    m_statusInFlight.insert(id);
+    MutationDescriptor d;
+    d.feature = u"students"_s;
+    d.operation = u"UPDATE"_s;
+    d.method = u"PATCH"_s;
+    d.path = u"/student/deactivate/"_s + id + u"?status="_s + status;
+    d.entityId = id;
+    QPointer<ApiClient> api = m_services.api;
+    // The live request carries the status as a query and an empty body; the replay sends the path as stored.
+    MutationQueue::Send send = [api, id, status](HeaderPairs headers) -> QCoro::Task<ApiResult> {
+        RequestOptions options;
+        options.params.append({u"status"_s, status});
+        options.headers = std::move(headers);
+        return api->patch(u"/student/deactivate/"_s + id, QJsonValue(QJsonObject()), std::move(options));
+    };
+    const RunResult result = co_await m_services.queue->run(d, std::move(send));
+    if (!self)
+        co_return;
+    m_statusInFlight.remove(id);
+    if (!result.ok())
+        m_prompts.alert(this, studentmessages::serviceOr(result.error(), u"Could not update student status."_s));
+    else
+        quietReload();
+    Q_EMIT actionFinished();
+}
+
+void StudentsScreen::resetPassword(const QJsonObject &student)
+{
+    if (m_resetInFlight)
+        return;
+    // A new password must come from the service itself, so this write is never queued.
+    if (m_services.school && m_services.school->isOfflineMode()) {
+        m_prompts.alert(this, u"Resetting a password needs an internet connection."_s);
+        return;
+    }
+    if (!m_prompts.confirm(this, u"Reset the portal password for %1?"_s.arg(studentfields::shortName(student))))
+        return;
+    sendPasswordReset(student);
+}
+
+QCoro::Task<void> StudentsScreen::sendPasswordReset(QJsonObject student)
+{
+    if (!m_services.api)
+        co_return;
+    QPointer<StudentsScreen> self(this);
+    m_resetInFlight = true;
+    ApiRequest request;
+    request.method = u"POST"_s;
+    request.url = u"/student/"_s + studentfields::text(student, u"_id"_s) + u"/reset-password"_s;
+    const ApiResult result = co_await m_services.api->request(request);
+    if (!self)
+        co_return;
+    m_resetInFlight = false;
+    if (!result.ok()) {
+        m_prompts.alert(this, studentmessages::serviceOr(result.error(), u"Could not reset the password."_s));
+        Q_EMIT actionFinished();
+        co_return;
+    }
+    const QJsonValue body = result.response().data;
+    const QList<SignInCredential> credentials = extractCredentials(
+        body, {studentfields::shortName(student), studentfields::text(student, u"registrationNumber"_s)});
+    if (!credentials.isEmpty()) {
+        showCredentials(credentials);
+    } else {
+        const QJsonValue message = json::member(body, u"message"_s);
+        setNotice(json::truthy(message) ? json::toText(message) : u"Password reset."_s);
+    }
+    Q_EMIT actionFinished();
+}
+
+} // namespace korvex

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "StudentPrompts.h"
+
+#include "data/MutationQueue.h"
+#include "kit/SignInCredential.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace korvex {
+
+class ApiClient;
+class BulkAdmissionDialog;
+class CredentialsDialog;
+class EditStudentDialog;
+class EmptyState;
+class EnrolStudentDialog;
+class ErrorBanner;
+class GraduationDialog;
+class LoadingState;
+class OfflineCache;
+class PageHeader;
+class Pagination;
+class PromotionDialog;
+class SchoolStore;
+class ScreenRegistry;
+class StudentProfileDialog;
+class StudentTableModel;
+class StudentTableView;
+struct ScreenContext;
+
+// The school's student directory (tab "students"): the list with search, filters and paging, and
+// from it enrolment, editing, the status switch, the portal password reset, the profile, the
+// roster export, and the bulk admission, promotion and graduation dialogs.
+//
+// It holds nothing between visits: every opening loads the lists again. Every write but the
+// password reset goes through the mutation queue, so it is kept on this computer when the service
+// cannot be reached; the reset needs the service and is refused offline.
+class StudentsScreen : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kSnapshotKey = QStringLiteral("students_list");
+    static inline const QString kScreenName = QStringLiteral("students");
+
+    // Serves the tab "students".
+    static void registerIn(ScreenRegistry &registry);
+
+    struct Services {
+        ApiClient *api = nullptr;
+        MutationQueue *queue = nullptr;
+        SchoolStore *school = nullptr;
+        OfflineCache *cache = nullptr;
+    };
+
+    explicit StudentsScreen(Services services, QWidget *parent = nullptr);
+    StudentsScreen(const ScreenContext &context, QWidget *parent = nullptr);
+    ~StudentsScreen() override;
+
+    // Replaces the alerts and questions (tests).
+    void setPrompts(StudentPrompts prompts) { m_prompts = std::move(prompts); }
+
+    // The first load (students, classes and sessions); called once when the screen is built.
+    QCoro::Task<void> open();
+    // Loads the students again, leaving the table in place.
+    QCoro::Task<void> reload();
+
+    // State, for the dialogs and tests.
+    const QJsonArray &students() const { return m_students; }
+    const QJsonArray &arms() const { return m_arms; }
+    const QJsonArray &sessions() const { return m_sessions; }
+    bool showsCachedData() const { return m_cached; }
+    QString loadError() const;
+    QString notice() const;
+    bool isLoading() const { return m_loading; }
+
+    StudentTableModel *model() const { return m_model; }
+    StudentTableView *table() const { return m_table; }
+    Pagination *pagination() const { return m_pagination; }
+    PageHeader *header() const { return m_header; }
+    QLineEdit *searchField() const { return m_search; }
+    QComboBox *classFilter() const { return m_classFilter; }
+    QComboBox *genderFilter() const { return m_genderFilter; }
+    QFrame *cachedBanner() const { return m_cachedBanner; }
+    EmptyState *emptyState() const { return m_empty; }
+    QPushButton *headerButton(const QString &text) const;
+
+    EnrolStudentDialog *enrolDialog() const { return m_enrol; }
+    EditStudentDialog *editDialog() const { return m_edit; }
+    StudentProfileDialog *profileDialog() const { return m_profile; }
+    BulkAdmissionDialog *bulkDialog() const { return m_bulk; }
+    GraduationDialog *graduationDialog() const { return m_graduation; }
+    PromotionDialog *promotionDialog() const { return m_promotion; }
+    CredentialsDialog *credentialsDialog() const { return m_credentials; }
+
+public Q_SLOTS:
+    void openEnrol();
+    void openEdit(const QJsonObject &student);
+    void openProfile(const QJsonObject &student);
+    void openBulkUpload();
+    void openPromotion();
+    void openGraduation();
+    void exportRoster();
+    void toggleStatus(const QJsonObject &student);
+    void resetPassword(const QJsonObject &student);
+    void dismissNotice();
+
+Q_SIGNALS:
+    // A load of the students finished (shown, from the snapshot, or failed).
+    void studentsLoaded();
+    // A write started from the screen itself (status switch, password reset) finished.
+    void actionFinished();
+
+private:
+    void build();
+    QWidget *buildHeader();
+    QWidget *buildFilters();
+    void wireDialogs();
+    QCoro::Task<void> loadStudents(bool initial);
+    QCoro::Task<void> loadClasses();
+    QCoro::Task<void> loadSessions();
+    QCoro::Task<void> sendStatus(QJsonObject student);
+    QCoro::Task<void> sendPasswordReset(QJsonObject student);
+    void setStudents(const QJsonArray &students, bool cached, const QString &error);
+    void setNotice(const QString &text);
+    void showCredentials(const QList<SignInCredential> &credentials);
+    void closeDialogs();
+    void refreshBody();
+    void refreshFilters();
+    void onEnrolled(const RunOutcome &outcome, const QString &fallbackName, const QString &registrationNumber);
+    void onImported(const RunOutcome &outcome, int rowsSent);
+    void onGraduated(const RunOutcome &outcome, int count);
+    void quietReload();
+
+    Services m_services;
+    StudentPrompts m_prompts = StudentPrompts::platform();
+    QJsonArray m_students;
+    QJsonArray m_arms;
+    QJsonArray m_sessions;
+    bool m_cached = false;
+    bool m_loading = false;
+    bool m_loaded = false;
+    int m_loadSeq = 0;
+    QSet<QString> m_statusInFlight;
+    bool m_resetInFlight = false;
+
+    PageHeader *m_header = nullptr;
+    QFrame *m_cachedBanner = nullptr;
+    QFrame *m_noticeBox = nullptr;
+    QLabel *m_noticeText = nullptr;
+    ErrorBanner *m_error = nullptr;
+    QLineEdit *m_search = nullptr;
+    QComboBox *m_classFilter = nullptr;
+    QComboBox *m_genderFilter = nullptr;
+    QStackedWidget *m_body = nullptr;
+    LoadingState *m_loadingState = nullptr;
+    EmptyState *m_empty = nullptr;
+    StudentTableModel *m_model = nullptr;
+    StudentTableView *m_table = nullptr;
+    Pagination *m_pagination = nullptr;
+
+    EnrolStudentDialog *m_enrol = nullptr;
+    EditStudentDialog *m_edit = nullptr;
+    StudentProfileDialog *m_profile = nullptr;
+    BulkAdmissionDialog *m_bulk = nullptr;
+    GraduationDialog *m_graduation = nullptr;
+    PromotionDialog *m_promotion = nullptr;
+    CredentialsDialog *m_credentials = nullptr;
+};
+
+} // namespace korvex
