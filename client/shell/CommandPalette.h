@@ -1,0 +1,57 @@
+#pragma once
+
+#include "PaletteCommands.h"
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+
+namespace korvex {
+
+class ShellSync;
+class TabStore;
+
+// The command palette: a dimmed overlay over its parent holding a search field and the commands whose
+// title contains the typed text. Opened and closed through the tab store's palette flag; the typed text
+// stays between openings. A press on the backdrop closes it; presses in the panel do not.
+class CommandPalette : public QWidget {
+    Q_OBJECT
+public:
+    CommandPalette(TabStore *tabs, ShellSync *sync, QWidget *parent);
+
+    QLineEdit *searchField() const { return m_search; }
+    QListWidget *list() const { return m_list; }
+    QLabel *emptyLabel() const { return m_empty; }
+    QFrame *panel() const { return m_panel; }
+    // The titles listed now, in order.
+    QStringList shownTitles() const;
+
+    // Runs a command as a click on its row would.
+    void run(const PaletteCommand &command);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void follow(bool open);
+    void refilter();
+    void runRow(QListWidgetItem *item);
+    void place();
+    QWidget *makeRow(const PaletteCommand &command);
+
+    TabStore *m_tabs;
+    ShellSync *m_sync;
+    QFrame *m_panel;
+    QLineEdit *m_search;
+    QListWidget *m_list;
+    QLabel *m_empty;
+    QList<PaletteCommand> m_shown;
+};
+
+} // namespace korvex

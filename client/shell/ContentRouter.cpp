@@ -1,0 +1,46 @@
+#include "ContentRouter.h"
+
+#include "ScreenRegistry.h"
+
+#include <QLabel>
+#include <QScrollBar>
+
+namespace korvex {
+
+ContentRouter::ContentRouter(const ScreenRegistry *registry, ScreenContext context, QWidget *parent)
+    : QScrollArea(parent), m_registry(registry), m_context(context)
+{
+    setObjectName(QStringLiteral("contentArea"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QString ContentRouter::screenFor(const QString &tabId) const
+{
+    const QString screen = m_registry ? m_registry->screenFor(tabId) : QString();
+    return screen.isEmpty() ? kDashboardScreen : screen;
+}
+
+void ContentRouter::showTab(const QString &tabId)
+{
+    const QString screen = screenFor(tabId);
+    if (m_screen && screen == m_screenName)
+        return;
+    QWidget *next = m_registry ? m_registry->create(screen, m_context, nullptr) : nullptr;
+    if (!next) {
+        auto *missing = new QLabel;
+        missing->setObjectName(QStringLiteral("missingScreen"));
+        next = missing;
+    }
+    next->setObjectName(next->objectName().isEmpty() ? screen + QStringLiteral("Screen") : next->objectName());
+    // takeWidget hands the old screen back to us; deleting it now drops its view state for good.
+    if (QWidget *old = takeWidget())
+        old->deleteLater();
+    m_screenName = screen;
+    m_screen = next;
+    setWidget(next);
+    verticalScrollBar()->setValue(0);
+}
+
+} // namespace korvex

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ScreenContext.h"
+
+#include <QPointer>
+#include <QScrollArea>
+
+namespace korvex {
+
+class ScreenRegistry;
+
+// The content area: shows the screen of the active tab, and only that one, scrolling vertically on
+// its own. Moving to a tab served by another screen discards the current screen with its unsaved
+// state; moving between tab ids of the same screen keeps it.
+class ContentRouter : public QScrollArea {
+    Q_OBJECT
+public:
+    static inline const QString kDashboardScreen = QStringLiteral("dashboard");
+
+    ContentRouter(const ScreenRegistry *registry, ScreenContext context, QWidget *parent = nullptr);
+
+    // The screen name the active tab id resolves to: its registered screen, else the dashboard.
+    QString screenFor(const QString &tabId) const;
+    QString currentScreen() const { return m_screenName; }
+    QWidget *currentWidget() const { return m_screen; }
+
+public Q_SLOTS:
+    void showTab(const QString &tabId);
+
+private:
+    const ScreenRegistry *m_registry;
+    ScreenContext m_context;
+    QString m_screenName;
+    QPointer<QWidget> m_screen;
+};
+
+} // namespace korvex

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ScreenContext.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QPushButton;
+
+namespace korvex {
+
+class ClassDistributionPanel;
+class ErrorBanner;
+class SummaryCard;
+
+// The screen of the "dashboard" tab (and of every tab id without a screen of its own): greeting,
+// connection and sync state, four figures, the class distribution and shortcuts. Every figure comes
+// from the school context store; the screen itself only asks for the overview once when shown.
+class DashboardScreen : public QWidget {
+    Q_OBJECT
+public:
+    DashboardScreen(const ScreenContext &context, QString baseUrl, QWidget *parent = nullptr);
+
+    QPushButton *syncNowButton() const { return m_syncNow; }
+    bool isSyncing() const { return m_syncing; }
+    SummaryCard *card(const QString &tabId) const;
+    ClassDistributionPanel *distribution() const { return m_distribution; }
+    ErrorBanner *errorBanner() const { return m_error; }
+    QWidget *offlineStrip() const { return m_offlineStrip; }
+    QWidget *onlineStrip() const { return m_onlineStrip; }
+    QLabel *label(const char *objectName) const;
+
+public Q_SLOTS:
+    void syncNow();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildHeader();
+    QWidget *buildStrips();
+    QWidget *buildCards();
+    QWidget *buildQuickOperations();
+    QCoro::Task<void> runSyncNow();
+    void refresh();
+    void refreshHeader();
+    void refreshStrips();
+    void refreshFigures();
+    void refreshPending();
+
+    ScreenContext m_ctx;
+    QString m_baseUrl;
+    bool m_syncing = false;
+    bool m_overviewRequested = false;
+    QLabel *m_welcome = nullptr;
+    QLabel *m_role = nullptr;
+    QLabel *m_schoolLine = nullptr;
+    QPushButton *m_syncNow = nullptr;
+    QWidget *m_offlineStrip = nullptr;
+    QWidget *m_onlineStrip = nullptr;
+    QLabel *m_queueBadge = nullptr;
+    QLabel *m_lastSynced = nullptr;
+    QLabel *m_lastUpdated = nullptr;
+    ErrorBanner *m_error = nullptr;
+    QList<QPair<QString, SummaryCard *>> m_cards;
+    ClassDistributionPanel *m_distribution = nullptr;
+    QLabel *m_pendingSync = nullptr;
+};
+
+} // namespace korvex

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace korvex {
+
+class MutationQueue;
+class SchoolStore;
+class ShellSync;
+struct QueuedMutation;
+
+// "Changes made offline": every entry of the offline mutation queue, oldest first, following the queue
+// live. Rejected entries can be tried again or discarded; "Sync now" pushes the waiting ones.
+class PendingChangesPanel : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 420;
+    static constexpr int kMaxHeight = 360;
+
+    PendingChangesPanel(MutationQueue *queue, SchoolStore *school, ShellSync *sync, QWidget *parent);
+
+    QPushButton *syncNowButton() const { return m_syncNow; }
+    QPushButton *closeButton() const { return m_close; }
+    QLabel *emptyLabel() const { return m_empty; }
+    // The rows in order; each carries "localId".
+    QList<QFrame *> rows() const { return m_rows; }
+
+Q_SIGNALS:
+    // Its height followed the rows; whoever anchors it places it again.
+    void resized();
+
+private:
+    void rebuild();
+    void refreshSyncNow();
+    QFrame *makeRow(const QueuedMutation &mutation);
+
+    MutationQueue *m_queue;
+    SchoolStore *m_school;
+    ShellSync *m_sync;
+    QPushButton *m_syncNow;
+    QPushButton *m_close;
+    QLabel *m_empty;
+    QVBoxLayout *m_list;
+    QList<QFrame *> m_rows;
+};
+
+} // namespace korvex

@@ -1,0 +1,153 @@
+#include "ShellStyle.h"
+
+#include "kit/Icons.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QStyle>
+#include <QTimer>
+#include <QTransform>
+#include <QVariant>
+
+namespace korvex::shellstyle {
+
+namespace {
+
+constexpr char kIconName[] = "_tintIcon";
+constexpr char kIconSize[] = "_tintSize";
+constexpr char kAngle[] = "_tintAngle";
+
+QColor textColour(const QWidget *widget)
+{
+    const QPalette::ColorRole role =
+        qobject_cast<const QAbstractButton *>(widget) ? QPalette::ButtonText : widget->foregroundRole();
+    return widget->palette().color(widget->isEnabled() ? QPalette::Active : QPalette::Disabled, role);
+}
+
+QPixmap render(const QWidget *widget)
+{
+    const QString name = widget->property(kIconName).toString();
+    const int size = widget->property(kIconSize).toInt();
+    const qreal ratio = widget->devicePixelRatioF();
+    QPixmap pixmap = iconPixmap(name, textColour(widget), size, ratio);
+    const int angle = widget->property(kAngle).toInt();
+    if (angle == 0)
+        return pixmap;
+    QPixmap turned(pixmap.size());
+    turned.setDevicePixelRatio(ratio);
+    turned.fill(Qt::transparent);
+    QPainter p(&turned);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const qreal half = size / 2.0;
+    p.translate(half, half);
+    p.rotate(angle);
+    p.translate(-half, -half);
+    p.drawPixmap(0, 0, pixmap);
+    return turned;
+}
+
+void apply(QWidget *widget)
+{
+    if (widget->property(kIconName).toString().isEmpty())
+        return;
+    const QPixmap pixmap = render(widget);
+    if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        const int size = widget->property(kIconSize).toInt();
+        button->setIcon(QIcon(pixmap));
+        button->setIconSize({size, size});
+    } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+        label->setPixmap(pixmap);
+    }
+}
+
+class Tinter : public QObject {
+public:
+    static Tinter *instance()
+    {
+        static Tinter tinter;
+        return &tinter;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::StyleChange:
+        case QEvent::PaletteChange:
+        case QEvent::EnabledChange:
+        case QEvent::Polish:
+            apply(static_cast<QWidget *>(watched));
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+void attach(QWidget *widget, const QString &name, int size)
+{
+    widget->setProperty(kIconName, name);
+    widget->setProperty(kIconSize, size);
+    widget->removeEventFilter(Tinter::instance());
+    widget->installEventFilter(Tinter::instance());
+    apply(widget);
+}
+
+} // namespace
+
+void restyle(QWidget *widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+void setStyleProperty(QWidget *widget, const char *name, const QVariant &value)
+{
+    if (widget->property(name) == value)
+        return;
+    widget->setProperty(name, value);
+    restyle(widget);
+}
+
+void setTintedIcon(QAbstractButton *button, const QString &name, int size)
+{
+    attach(button, name, size);
+}
+
+void setTintedIcon(QLabel *label, const QString &name, int size)
+{
+    attach(label, name, size);
+}
+
+void setSpinning(QWidget *widget, bool on)
+{
+    auto *timer = widget->findChild<QTimer *>(QStringLiteral("_spinTimer"), Qt::FindDirectChildrenOnly);
+    if (on == (timer != nullptr))
+        return;
+    if (!on) {
+        delete timer;
+        widget->setProperty(kAngle, 0);
+        apply(widget);
+        return;
+    }
+    timer = new QTimer(widget);
+    timer->setObjectName(QStringLiteral("_spinTimer"));
+    timer->setInterval(60);
+    QObject::connect(timer, &QTimer::timeout, widget, [widget] {
+        widget->setProperty(kAngle, (widget->property(kAngle).toInt() + 30) % 360);
+        apply(widget);
+    });
+    timer->start();
+}
+
+bool isSpinning(const QWidget *widget)
+{
+    return widget->findChild<QTimer *>(QStringLiteral("_spinTimer"), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
+} // namespace korvex::shellstyle

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class QAbstractButton;
+class QLabel;
+class QWidget;
+
+namespace korvex::shellstyle {
+
+// Re-applies the style sheet after a property that rules select on (active, status, ...) changed.
+void restyle(QWidget *widget);
+// Sets a style property and re-applies the style sheet when it changed.
+void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);
+
+// Gives a button or label an icon of the embedded set drawn in the widget's own text colour, as the
+// style sheet gives it, and draws it again whenever the style changes that colour (active item,
+// disabled button). So colours stay in the style sheet and out of the code.
+void setTintedIcon(QAbstractButton *button, const QString &name, int size = 18);
+void setTintedIcon(QLabel *label, const QString &name, int size = 18);
+
+// Turns the widget's tinted icon while on (a sync in progress, a sign-in under way).
+void setSpinning(QWidget *widget, bool on);
+bool isSpinning(const QWidget *widget);
+
+} // namespace korvex::shellstyle

@@ -1,0 +1,207 @@
+#include "SignInScreen.h"
+
+#include "ShellStyle.h"
+
+#include "data/NetworkMonitor.h"
+#include "data/SessionStore.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSvgWidget>
+#include <QVBoxLayout>
+
+namespace korvex {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QLabel *fieldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(u"fieldLabel"_s);
+    return label;
+}
+
+} // namespace
+
+SignInScreen::SignInScreen(SessionStore *session, NetworkMonitor *network, QWidget *parent)
+    : QWidget(parent), m_session(session), m_network(network)
+{
+    setObjectName(u"signInScreen"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    layout->addWidget(buildCard(), 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    connect(m_session, &SessionStore::changed, this, &SignInScreen::refresh);
+    if (m_network) {
+        connect(m_network, &NetworkMonitor::online, this, &SignInScreen::refreshNetwork);
+        connect(m_network, &NetworkMonitor::offline, this, &SignInScreen::refreshNetwork);
+    }
+    refresh();
+    refreshNetwork();
+}
+
+QWidget *SignInScreen::buildCard()
+{
+    auto *card = new QFrame(this);
+    card->setObjectName(u"authCard"_s);
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setFixedWidth(460);
+
+    auto *logo = new QSvgWidget(u":/logo-light.svg"_s, card);
+    logo->setFixedSize(176, 45);
+    auto *heading = new QLabel(u"School Login"_s, card);
+    heading->setObjectName(u"authHeading"_s);
+    auto *line = new QLabel(u"Sign in with your staff, principal, or director credentials"_s, card);
+    line->setObjectName(u"authLine"_s);
+    line->setWordWrap(true);
+
+    m_offline = new QLabel(u"<b>Offline:</b> Internet connection is currently unavailable. Existing sessions stored "
+                           u"in Keychain will resume automatically once connected."_s,
+                           card);
+    m_offline->setObjectName(u"authNotice"_s);
+    m_offline->setProperty("status", u"waiting"_s);
+    m_offline->setTextFormat(Qt::RichText);
+    m_offline->setWordWrap(true);
+    m_error = new QLabel(card);
+    m_error->setObjectName(u"authNotice"_s);
+    m_error->setProperty("status", u"bad"_s);
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+
+    m_email = new QLineEdit(card);
+    m_email->setObjectName(u"emailField"_s);
+    m_email->setPlaceholderText(u"principal@yourschool.edu.ng"_s);
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_email->setMinimumHeight(42);
+    m_password = new QLineEdit(card);
+    m_password->setObjectName(u"passwordField"_s);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setPlaceholderText(u"••••••••••••"_s);
+    m_password->setMinimumHeight(42);
+    m_show = new QPushButton(u"Show"_s, card);
+    m_show->setObjectName(u"textButton"_s);
+    m_show->setCursor(Qt::PointingHandCursor);
+    m_show->setFlat(true);
+    m_show->setFocusPolicy(Qt::TabFocus);
+    connect(m_show, &QPushButton::clicked, this, [this] {
+        const bool reveal = m_password->echoMode() == QLineEdit::Password;
+        m_password->setEchoMode(reveal ? QLineEdit::Normal : QLineEdit::Password);
+        m_show->setText(reveal ? u"Hide"_s : u"Show"_s);
+    });
+    auto *passwordHead = new QHBoxLayout;
+    passwordHead->addWidget(fieldLabel(u"Password"_s, card), 1);
+    passwordHead->addWidget(m_show);
+
+    m_submit = new QPushButton(u"Sign In to School"_s, card);
+    m_submit->setObjectName(u"signInButton"_s);
+    m_submit->setProperty("primary", true);
+    m_submit->setCursor(Qt::PointingHandCursor);
+    m_submit->setMinimumHeight(46);
+    m_submit->setLayoutDirection(Qt::RightToLeft); // the arrow after the words
+    m_demo = new QPushButton(u"Explore Dashboard as School Director (Offline Demo)"_s, card);
+    m_demo->setObjectName(u"demoButton"_s);
+    m_demo->setCursor(Qt::PointingHandCursor);
+    m_demo->setFlat(true);
+    connect(m_submit, &QPushButton::clicked, this, &SignInScreen::submit);
+    connect(m_email, &QLineEdit::returnPressed, this, &SignInScreen::submit);
+    connect(m_password, &QLineEdit::returnPressed, this, &SignInScreen::submit);
+    connect(m_demo, &QPushButton::clicked, this, [this] {
+        m_session->clearError();
+        QCoro::connect(m_session->demoLogin(), this, [] {});
+    });
+
+    auto *shield = new QLabel(card);
+    shield->setObjectName(u"authFootIcon"_s);
+    shellstyle::setTintedIcon(shield, u"shield-check"_s, 14);
+    auto *footText = new QLabel(u"Encrypted with OS Keyring & Biometric Security"_s, card);
+    footText->setObjectName(u"authFoot"_s);
+    auto *foot = new QHBoxLayout;
+    foot->addStretch(1);
+    foot->addWidget(shield);
+    foot->addWidget(footText);
+    foot->addStretch(1);
+
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(40, 36, 40, 28);
+    layout->setSpacing(8);
+    layout->addWidget(logo, 0, Qt::AlignHCenter);
+    layout->addSpacing(10);
+    layout->addWidget(heading, 0, Qt::AlignHCenter);
+    layout->addWidget(line, 0, Qt::AlignHCenter);
+    layout->addSpacing(12);
+    layout->addWidget(m_offline);
+    layout->addWidget(m_error);
+    layout->addWidget(fieldLabel(u"Staff Email Address"_s, card));
+    layout->addWidget(m_email);
+    layout->addSpacing(6);
+    layout->addLayout(passwordHead);
+    layout->addWidget(m_password);
+    layout->addSpacing(14);
+    layout->addWidget(m_submit);
+    layout->addWidget(m_demo);
+    layout->addSpacing(12);
+    layout->addLayout(foot);
+    return card;
+}
+
+void SignInScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshNetwork();
+    if (m_email->text().isEmpty())
+        m_email->setFocus(Qt::OtherFocusReason);
+}
+
+void SignInScreen::refresh()
+{
+    const SessionStore::State &state = m_session->state();
+    m_error->setText(state.error.value_or(QString()));
+    m_error->setVisible(state.error.has_value() && !state.error->isEmpty());
+    m_submit->setEnabled(!state.isLoading);
+    m_demo->setEnabled(!state.isLoading);
+    m_submit->setText(state.isLoading ? u"Authenticating..."_s : u"Sign In to School"_s);
+    shellstyle::setTintedIcon(m_submit, state.isLoading ? u"loader-circle"_s : u"arrow-right"_s, 18);
+    shellstyle::setSpinning(m_submit, state.isLoading);
+}
+
+void SignInScreen::refreshNetwork()
+{
+    m_offline->setVisible(m_network && !m_network->isOnline());
+}
+
+// Both fields are required: an empty one takes the focus instead of the form being sent.
+bool SignInScreen::requireFilled(QLineEdit *field)
+{
+    const bool filled = !(field == m_email ? field->text().trimmed() : field->text()).isEmpty();
+    shellstyle::setStyleProperty(field, "invalid", !filled);
+    if (!filled)
+        field->setFocus(Qt::OtherFocusReason);
+    return filled;
+}
+
+void SignInScreen::submit()
+{
+    if (m_session->state().isLoading)
+        return;
+    if (!requireFilled(m_email) || !requireFilled(m_password))
+        return;
+    m_session->clearError();
+    QCoro::connect(signIn(m_email->text().trimmed(), m_password->text()), this, [] {});
+}
+
+QCoro::Task<void> SignInScreen::signIn(QString email, QString password)
+{
+    QPointer<SessionStore> session(m_session);
+    const LoginResult result = co_await session->login(email, password);
+    if (!result)
+        qWarning().noquote() << "Login attempt failed:" << result.error().message;
+}
+
+} // namespace korvex

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace korvex {
+
+class NetworkMonitor;
+class SessionStore;
+
+// "School Login": e-mail and password, the offline notice while the operating system reports no
+// network, the store's sign-in error, and the offline demonstration session.
+class SignInScreen : public QWidget {
+    Q_OBJECT
+public:
+    SignInScreen(SessionStore *session, NetworkMonitor *network, QWidget *parent = nullptr);
+
+    QLineEdit *emailField() const { return m_email; }
+    QLineEdit *passwordField() const { return m_password; }
+    QPushButton *showButton() const { return m_show; }
+    QPushButton *submitButton() const { return m_submit; }
+    QPushButton *demoButton() const { return m_demo; }
+    QLabel *offlineNotice() const { return m_offline; }
+    QLabel *errorNotice() const { return m_error; }
+
+public Q_SLOTS:
+    void submit();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QCoro::Task<void> signIn(QString email, QString password);
+    QWidget *buildCard();
+    void refresh();
+    void refreshNetwork();
+    bool requireFilled(QLineEdit *field);
+
+    SessionStore *m_session;
+    NetworkMonitor *m_network;
+    QLabel *m_offline = nullptr;
+    QLabel *m_error = nullptr;
+    QLineEdit *m_email = nullptr;
+    QLineEdit *m_password = nullptr;
+    QPushButton *m_show = nullptr;
+    QPushButton *m_submit = nullptr;
+    QPushButton *m_demo = nullptr;
+};
+
+} // namespace korvex

@@ -1,0 +1,180 @@
+#include "StatusBar.h"
+
+#include "PendingChangesPanel.h"
+#include "ShellStyle.h"
+
+#include "data/MutationQueue.h"
+#include "data/SchoolStore.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace korvex {
+
+using namespace Qt::Literals::StringLiterals;
+
+StatusBar::StatusBar(SchoolStore *school, MutationQueue *queue, ShellSync *sync, QString baseUrl, QWidget *panelHost,
+                     QWidget *parent)
+    : QFrame(parent), m_school(school), m_queue(queue), m_baseUrl(std::move(baseUrl)), m_panelHost(panelHost),
+      m_dot(new QLabel(this)), m_connection(new QLabel(this)), m_apiCaption(new QLabel(u"API:"_s, this)),
+      m_api(new QLabel(statustext::apiWithoutScheme(m_baseUrl), this)), m_lastSync(new QLabel(this)),
+      m_pending(new QPushButton(this)), m_pendingDot(new QLabel(m_pending)), m_pendingText(new QLabel(m_pending)),
+      m_update(new QPushButton(this)), m_blink(new QTimer(this)), m_updatePulse(new QTimer(this))
+{
+    setObjectName(u"statusBar"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setFixedHeight(kHeight);
+
+    m_dot->setObjectName(u"statusDot"_s);
+    m_dot->setFixedSize(8, 8);
+    m_connection->setObjectName(u"statusConnection"_s);
+    m_apiCaption->setObjectName(u"statusCaption"_s);
+    m_api->setObjectName(u"statusApi"_s);
+    m_lastSync->setObjectName(u"statusLastSync"_s);
+
+    m_pending->setObjectName(u"pendingButton"_s);
+    m_pending->setToolTip(u"Show changes made offline"_s);
+    m_pending->setCursor(Qt::PointingHandCursor);
+    m_pending->setFlat(true);
+    auto *pendingLayout = new QHBoxLayout(m_pending);
+    pendingLayout->setContentsMargins(8, 0, 8, 0);
+    pendingLayout->setSpacing(6);
+    m_pendingDot->setObjectName(u"pendingDot"_s);
+    m_pendingDot->setFixedSize(7, 7);
+    m_pendingText->setObjectName(u"pendingText"_s);
+    for (QLabel *l : {m_pendingDot, m_pendingText})
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    pendingLayout->addWidget(m_pendingDot);
+    pendingLayout->addWidget(m_pendingText);
+
+    m_update->setObjectName(u"updateIndicator"_s);
+    m_update->setCursor(Qt::PointingHandCursor);
+    m_update->setFlat(true);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14, 0, 10, 0);
+    layout->setSpacing(8);
+    layout->addWidget(m_dot);
+    layout->addWidget(m_connection);
+    layout->addSpacing(10);
+    layout->addWidget(m_apiCaption);
+    layout->addWidget(m_api);
+    layout->addSpacing(10);
+    layout->addWidget(m_lastSync);
+    layout->addStretch(1);
+    layout->addWidget(m_pending);
+    layout->addWidget(m_update);
+
+    m_panel = new PendingChangesPanel(m_queue, m_school, sync, m_panelHost ? m_panelHost : this);
+    m_panel->hide();
+    connect(m_panel->closeButton(), &QPushButton::clicked, m_panel, &QWidget::hide);
+    connect(m_panel, &PendingChangesPanel::resized, this, &StatusBar::placePanel);
+    connect(m_pending, &QPushButton::clicked, this, &StatusBar::togglePanel);
+    if (m_panelHost)
+        m_panelHost->installEventFilter(this);
+
+    m_blink->setInterval(700);
+    connect(m_blink, &QTimer::timeout, this,
+            [this] { shellstyle::setStyleProperty(m_pendingDot, "dim", !m_pendingDot->property("dim").toBool()); });
+    m_updatePulse->setInterval(900);
+    connect(m_updatePulse, &QTimer::timeout, this,
+            [this] { shellstyle::setStyleProperty(m_update, "dim", !m_update->property("dim").toBool()); });
+    connect(m_update, &QPushButton::clicked, this, [this] {
+        if (m_indicator.click == statustext::UpdateIndicator::Click::OpenDialog)
+            Q_EMIT openUpdateDialogRequested();
+        else
+            Q_EMIT updateCheckRequested();
+    });
+
+    if (m_school)
+        connect(m_school, &SchoolStore::changed, this, &StatusBar::refresh);
+    connect(m_queue, &MutationQueue::changed, this, &StatusBar::refresh);
+    setUpdateState(u"idle"_s, {});
+    refresh();
+}
+
+bool StatusBar::isPanelOpen() const
+{
+    return m_panel->isVisible();
+}
+
+void StatusBar::refresh()
+{
+    const bool offline = m_school && m_school->isOfflineMode();
+    const QString tone = offline ? statustext::kWaiting : statustext::kGood;
+    shellstyle::setStyleProperty(m_dot, "status", tone);
+    shellstyle::setStyleProperty(m_connection, "status", tone);
+    m_connection->setText(statustext::connectionText(offline));
+    m_lastSync->setText(statustext::lastSyncText(m_school ? m_school->state().lastSyncTime : std::nullopt));
+
+    const statustext::PendingSummary summary = statustext::pendingSummary(m_queue->mutations(), m_queue->isSyncing());
+    m_pendingText->setText(summary.text);
+    shellstyle::setStyleProperty(m_pendingText, "status", summary.tone);
+    shellstyle::setStyleProperty(m_pending, "status", summary.tone);
+    m_pendingDot->setVisible(summary.blinkingDot);
+    if (summary.blinkingDot && !m_blink->isActive())
+        m_blink->start();
+    else if (!summary.blinkingDot)
+        m_blink->stop();
+}
+
+void StatusBar::setUpdateState(const QString &status, const QString &version)
+{
+    m_indicator = statustext::updateIndicator(status, version);
+    m_update->setText(m_indicator.text);
+    m_update->setToolTip(m_indicator.tooltip);
+    shellstyle::setStyleProperty(m_update, "highlight", status == u"available"_s || status == u"downloaded"_s);
+    if (m_indicator.spinner) {
+        shellstyle::setTintedIcon(m_update, u"loader-circle"_s, 14);
+        shellstyle::setSpinning(m_update, true);
+    } else {
+        shellstyle::setSpinning(m_update, false);
+        m_update->setIcon({});
+        m_update->setProperty("_tintIcon", QString());
+    }
+    if (m_indicator.pulsing)
+        m_updatePulse->start();
+    else {
+        m_updatePulse->stop();
+        shellstyle::setStyleProperty(m_update, "dim", false);
+    }
+}
+
+void StatusBar::togglePanel()
+{
+    if (m_panel->isVisible()) {
+        m_panel->hide();
+        return;
+    }
+    placePanel();
+    m_panel->show();
+    m_panel->raise();
+}
+
+void StatusBar::placePanel()
+{
+    QWidget *host = m_panel->parentWidget();
+    const QPoint barRight = mapTo(host, QPoint(width(), 0));
+    m_panel->move(qMax(8, barRight.x() - m_panel->width() - 10), qMax(8, barRight.y() - m_panel->height() - 6));
+}
+
+void StatusBar::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    const bool wide = (m_panelHost ? m_panelHost->width() : width()) >= kApiMinWidth;
+    m_apiCaption->setVisible(wide);
+    m_api->setVisible(wide);
+    placePanel();
+}
+
+bool StatusBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panelHost && event->type() == QEvent::Resize)
+        placePanel();
+    return QFrame::eventFilter(watched, event);
+}
+
+} // namespace korvex

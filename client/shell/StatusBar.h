@@ -1,0 +1,74 @@
+#pragma once
+
+#include "StatusTexts.h"
+
+#include <QFrame>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace korvex {
+
+class MutationQueue;
+class PendingChangesPanel;
+class SchoolStore;
+class ShellSync;
+
+// The 30 px strip at the bottom of the workspace: connection, API address, last sync, the
+// pending-changes button with its panel, and the update indicator.
+class StatusBar : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 30;
+    static constexpr int kApiMinWidth = 640;
+
+    // panelHost: the widget the pending-changes panel floats over (the workspace).
+    StatusBar(SchoolStore *school, MutationQueue *queue, ShellSync *sync, QString baseUrl, QWidget *panelHost,
+              QWidget *parent = nullptr);
+
+    QLabel *connectionLabel() const { return m_connection; }
+    QLabel *apiLabel() const { return m_api; }
+    QLabel *lastSyncLabel() const { return m_lastSync; }
+    QPushButton *pendingButton() const { return m_pending; }
+    QPushButton *updateButton() const { return m_update; }
+    PendingChangesPanel *panel() const { return m_panel; }
+    bool isPanelOpen() const;
+
+public Q_SLOTS:
+    void togglePanel();
+    // The update manager's status word and the version it found.
+    void setUpdateState(const QString &status, const QString &version);
+
+Q_SIGNALS:
+    void openUpdateDialogRequested();
+    void updateCheckRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void refresh();
+    void placePanel();
+
+    SchoolStore *m_school;
+    MutationQueue *m_queue;
+    QString m_baseUrl;
+    QWidget *m_panelHost;
+    QLabel *m_dot;
+    QLabel *m_connection;
+    QLabel *m_apiCaption;
+    QLabel *m_api;
+    QLabel *m_lastSync;
+    QPushButton *m_pending;
+    QLabel *m_pendingDot;
+    QLabel *m_pendingText;
+    QPushButton *m_update;
+    PendingChangesPanel *m_panel;
+    QTimer *m_blink;
+    QTimer *m_updatePulse;
+    statustext::UpdateIndicator m_indicator;
+};
+
+} // namespace korvex

@@ -1,0 +1,130 @@
+#include "TabActionBar.h"
+
+#include "ShellStyle.h"
+#include "ShellSync.h"
+#include "TabStore.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace korvex {
+
+using namespace Qt::Literals::StringLiterals;
+
+TabActionBar::TabActionBar(TabStore *tabs, ShellSync *sync, QWidget *parent)
+    : QFrame(parent), m_tabs(tabs), m_sync(sync), m_row(new QHBoxLayout(this))
+{
+    setObjectName(u"tabActionBar"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setFixedHeight(48);
+    m_row->setContentsMargins(16, 6, 16, 6);
+    m_row->setSpacing(8);
+    m_row->addStretch(1);
+    connect(m_tabs, &TabStore::activeTabChanged, this, &TabActionBar::rebuild);
+    rebuild();
+}
+
+QStringList TabActionBar::buttonTexts() const
+{
+    QStringList texts;
+    for (QWidget *w : m_items) {
+        if (auto *b = qobject_cast<QPushButton *>(w))
+            texts.append(b->text());
+    }
+    return texts;
+}
+
+QPushButton *TabActionBar::button(const QString &text) const
+{
+    for (QWidget *w : m_items) {
+        auto *b = qobject_cast<QPushButton *>(w);
+        if (b && b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+QPushButton *TabActionBar::add(const QString &text, const QString &icon, bool primary)
+{
+    auto *b = new QPushButton(text, this);
+    b->setObjectName(u"actionButton"_s);
+    b->setProperty("primary", primary);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedHeight(34);
+    shellstyle::setTintedIcon(b, icon, 15);
+    m_row->insertWidget(m_row->count() - 1, b);
+    m_items.append(b);
+    return b;
+}
+
+void TabActionBar::rebuild()
+{
+    for (QWidget *w : std::as_const(m_items)) {
+        w->hide();
+        w->deleteLater();
+    }
+    m_items.clear();
+    const QString id = m_tabs->activeTabId();
+    const auto syncDown = [this] {
+        if (m_sync)
+            m_sync->startSyncDown();
+    };
+    if (id == TabStore::kDashboard) {
+        auto *label = new QLabel(u"Actions:"_s, this);
+        label->setObjectName(u"actionLabel"_s);
+        m_row->insertWidget(0, label);
+        m_items.append(label);
+        connect(add(u"Refresh Overview"_s, u"refresh-cw"_s), &QPushButton::clicked, this, syncDown);
+        connect(add(u"Enroll Student"_s, u"user-plus"_s), &QPushButton::clicked, this,
+                [this] { m_tabs->openTab(u"students"_s); });
+        connect(add(u"Collect Fees"_s, u"banknote"_s), &QPushButton::clicked, this,
+                [this] { m_tabs->openTab(u"schoolfees"_s); });
+        connect(add(u"Manage Classes"_s, u"school"_s), &QPushButton::clicked, this,
+                [this] { m_tabs->openTab(u"classes"_s); });
+    } else if (id == u"students"_s) {
+        connect(add(u"Add Single Student"_s, u"user-plus"_s, true), &QPushButton::clicked, this,
+                [this] { showMessage(u"New student admission modal / tab"_s); });
+        connect(add(u"Import Excel"_s, u"upload"_s), &QPushButton::clicked, this,
+                [this] { showMessage(u"Bulk upload from Excel (.xlsx)"_s); });
+        connect(add(u"Export CSV"_s, u"download"_s), &QPushButton::clicked, this,
+                [this] { showMessage(u"Exporting student directory to Excel..."_s); });
+    } else if (id == u"schoolfees"_s || id == u"payments"_s) {
+        connect(add(u"Record Fee Payment"_s, u"banknote"_s, true), &QPushButton::clicked, this,
+                [this] { showMessage(u"Record School Fee Payment"_s); });
+        connect(add(u"Print Transactions"_s, u"printer"_s), &QPushButton::clicked, this, &TabActionBar::printWindow);
+    } else {
+        connect(add(u"Refresh Page"_s, u"refresh-cw"_s), &QPushButton::clicked, this, syncDown);
+    }
+}
+
+void TabActionBar::showMessage(const QString &text)
+{
+    Q_EMIT messageShown(text);
+    QMessageBox box(QMessageBox::Information, window()->windowTitle(), text, QMessageBox::Ok, window());
+    box.exec();
+}
+
+// The whole window goes to the printer, scaled to the page, as the browser would print it.
+void TabActionBar::printWindow()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QPrintDialog dialog(&printer, window());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QWidget *target = window();
+    const QPixmap shot = target->grab();
+    QPainter painter(&printer);
+    const QRect page = painter.viewport();
+    const QSize size = shot.size().scaled(page.size(), Qt::KeepAspectRatio);
+    painter.setViewport(page.x(), page.y(), size.width(), size.height());
+    painter.setWindow(shot.rect());
+    painter.drawPixmap(0, 0, shot);
+}
+
+} // namespace korvex
