@@ -1,5 +1,7 @@
 #include "AcademicFormat.h"
 
+#include "AcademicRecords.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
@@ -119,6 +121,16 @@ QJsonObject termPayload(const QString &term, const QString &session, const QDate
 QJsonObject sectionPayload(const QString &name)
 {
     return {{QStringLiteral("name"), name.trimmed()}};
+}
+
+AcademicPeriod periodForSession(const QString &sessionName, const std::optional<QString> &heldTerm)
+{
+    return {sessionName, heldTerm.value_or(QString())};
+}
+
+AcademicPeriod periodForTerm(const AcademicTerm &term, const std::optional<QString> &heldSession)
+{
+    return {term.session.isEmpty() ? heldSession.value_or(QString()) : term.session, termDisplayName(term.term)};
 }
 
 } // namespace korvex::academic

@@ -5,7 +5,25 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <optional>
+
+namespace korvex {
+struct AcademicTerm;
+}
+
 namespace korvex::academic {
+
+// The academic period the workspace shows.
+struct AcademicPeriod {
+    QString session;
+    QString term;
+    bool operator==(const AcademicPeriod &) const = default;
+};
+
+// Making a session active keeps the term held (empty when none).
+AcademicPeriod periodForSession(const QString &sessionName, const std::optional<QString> &heldTerm);
+// Making a term active: its session (else the session held, else empty) and its display name.
+AcademicPeriod periodForTerm(const AcademicTerm &term, const std::optional<QString> &heldSession);
 
 // Any status but "active" is held as "inactive", so a stray value never reads as current.
 QString normaliseStatus(const QJsonValue &status);

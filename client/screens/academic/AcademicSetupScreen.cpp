@@ -684,8 +684,11 @@ QCoro::Task<void> AcademicSetupScreen::activateSession(AcademicSession session)
         co_return;
     }
     // The workspace shows the new period at once, also while the activation waits in the queue.
-    if (school)
-        school->setAcademicPeriod(session.session, school->state().currentTerm.value_or(QString()));
+    if (school) {
+        const academic::AcademicPeriod period =
+            academic::periodForSession(session.session, school->state().currentTerm);
+        school->setAcademicPeriod(period.session, period.term);
+    }
     reloadSessions();
     Q_EMIT writeFinished(true);
 }
@@ -707,10 +710,8 @@ QCoro::Task<void> AcademicSetupScreen::activateTerm(AcademicTerm term)
         co_return;
     }
     if (school) {
-        QString sessionName = term.session;
-        if (sessionName.isEmpty())
-            sessionName = school->state().currentSession.value_or(QString());
-        school->setAcademicPeriod(sessionName, academic::termDisplayName(term.term));
+        const academic::AcademicPeriod period = academic::periodForTerm(term, school->state().currentSession);
+        school->setAcademicPeriod(period.session, period.term);
     }
     reloadTerms();
     Q_EMIT writeFinished(true);

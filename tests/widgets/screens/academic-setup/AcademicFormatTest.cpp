@@ -146,6 +146,51 @@ private Q_SLOTS:
         QCOMPARE(sectionPayload("  Junior Secondary "), (QJsonObject{{"name", "Junior Secondary"}}));
     }
 
+    void periods_data()
+    {
+        QTest::addColumn<QString>("termSession");
+        QTest::addColumn<QString>("termValue");
+        QTest::addColumn<QString>("heldSession");
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QString>("term");
+        QTest::newRow("term names its session") << "2025/2026"
+                                                << "2nd"
+                                                << "2024/2025"
+                                                << "2025/2026"
+                                                << "Second Term";
+        QTest::newRow("empty session keeps the held one") << ""
+                                                          << "3rd"
+                                                          << "2024/2025"
+                                                          << "2024/2025"
+                                                          << "Third Term";
+        QTest::newRow("nothing held") << ""
+                                      << "1st"
+                                      << ""
+                                      << ""
+                                      << "First Term";
+        QTest::newRow("other term value") << "2025/2026"
+                                          << "Summer"
+                                          << ""
+                                          << "2025/2026"
+                                          << "Summer";
+    }
+    void periods()
+    {
+        QFETCH(QString, termSession);
+        QFETCH(QString, termValue);
+        QFETCH(QString, heldSession);
+        QFETCH(QString, session);
+        QFETCH(QString, term);
+        AcademicTerm t;
+        t.term = termValue;
+        t.session = termSession;
+        const std::optional<QString> held = heldSession.isEmpty() ? std::nullopt : std::optional<QString>(heldSession);
+        QCOMPARE(periodForTerm(t, held), (AcademicPeriod{session, term}));
+        QCOMPARE(periodForSession("2026/2027", std::optional<QString>("First Term")),
+                 (AcademicPeriod{"2026/2027", "First Term"}));
+        QCOMPARE(periodForSession("2026/2027", std::nullopt), (AcademicPeriod{"2026/2027", ""}));
+    }
+
     void statusesNormalised_data()
     {
         QTest::addColumn<QJsonValue>("status");
