@@ -3,7 +3,6 @@
 #include "ApiClient.h"
 #include "MutationQueue.h"
 #include "NetworkMonitor.h"
-#include "OfflineCache.h"
 #include "Roles.h"
 #include "SchoolStore.h"
 #include "SessionStore.h"
