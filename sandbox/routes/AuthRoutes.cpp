@@ -86,6 +86,7 @@ HttpResponse updatePassword(Services &s, ApiContext &ctx)
         return reply::error(500, QStringLiteral("Could not update the password"));
     staff.insert(QStringLiteral("passwordHash"), hash);
     staff.insert(QStringLiteral("passwordUpdateRequired"), false);
+    staff.remove(QStringLiteral("seedPassword"));
     s.store.update(kStaff, staff);
     return reply::data(QJsonObject{{QStringLiteral("passwordUpdateRequired"), false}},
                        QStringLiteral("Password updated successfully"));

@@ -22,6 +22,7 @@ QJsonObject staffProfile(const DocumentStore &store, const QJsonObject &staff)
 {
     QJsonObject p = staff;
     p.remove(QStringLiteral("passwordHash"));
+    p.remove(QStringLiteral("seedPassword"));
     const QString schoolId = staff.value(QStringLiteral("school")).toString();
     p.insert(QStringLiteral("school"), schoolSummary(store.get(QStringLiteral("schools"), schoolId)));
     static const QJsonArray features = {

@@ -111,6 +111,7 @@ QJsonObject staff(const DocumentStore &store, const QJsonObject &doc)
 {
     QJsonObject o = doc;
     o.remove("passwordHash");
+    o.remove("seedPassword");
     o.remove("school");
     QJsonArray subjects, classes;
     for (const QJsonObject &a : store.find("subjectClasses", [&](const QJsonObject &sc) {

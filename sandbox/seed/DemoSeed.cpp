@@ -22,7 +22,7 @@ bool DemoSeed::isSeeded(const DocumentStore &store)
 bool DemoSeed::run(QString *error)
 {
     if (isSeeded(m_store))
-        return true;
+        return refreshSeedPasswords(error);
     if (!m_store.begin()) {
         if (error)
             *error = QStringLiteral("cannot start a transaction");
@@ -43,6 +43,29 @@ bool DemoSeed::run(QString *error)
         return false;
     }
     return true;
+}
+
+bool DemoSeed::refreshSeedPasswords(QString *error)
+{
+    // A reused file may have been seeded with another demo password. The accounts still on their seed
+    // password take the one printed now, so the printed sign-in details are true; a password a member
+    // chose is kept.
+    const QList<QJsonObject> seeded =
+        m_store.find(QStringLiteral("staff"), [](const QJsonObject &s) { return s.value("seedPassword").toBool(); });
+    if (seeded.isEmpty() || secrets::verifyPassword(seeded.first().value("passwordHash").toString(), m_password))
+        return true;
+    const QString hash = secrets::hashPassword(m_password);
+    if (hash.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("cannot hash the demo password");
+        return false;
+    }
+    m_store.begin();
+    for (QJsonObject s : seeded) {
+        s.insert("passwordHash", hash);
+        m_store.update(QStringLiteral("staff"), s);
+    }
+    return m_store.commit();
 }
 
 void DemoSeed::seedSchools()
@@ -99,6 +122,7 @@ void DemoSeed::seedStaff(SeedContext &ctx)
                         {"status", "active"},
                         {"isUniversalDirector", false},
                         {"passwordHash", sharedHash},
+                        {"seedPassword", true},
                         {"passwordUpdateRequired", a.mustChangePassword},
                         {"createdAt", QStringLiteral("2020-09-%1T08:00:00.000Z").arg(n, 2, 10, QLatin1Char('0'))},
                         {"updatedAt", "2024-09-01T08:00:00.000Z"}};
@@ -139,6 +163,7 @@ void DemoSeed::seedStaff(SeedContext &ctx)
             {"status", n % 9 == 0 ? "inactive" : "active"},
             {"isUniversalDirector", false},
             {"passwordHash", sharedHash},
+            {"seedPassword", true},
             {"passwordUpdateRequired", false},
             {"createdAt", QStringLiteral("2021-01-%1T08:00:00.000Z").arg(n, 2, 10, QLatin1Char('0'))},
             {"updatedAt", "2024-09-01T08:00:00.000Z"}};

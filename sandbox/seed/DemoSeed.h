@@ -15,6 +15,7 @@ public:
     static bool isSeeded(const DocumentStore &store);
 
 private:
+    bool refreshSeedPasswords(QString *error);
     void seedSchools();
     void seedStaff(struct SeedContext &ctx);
 

@@ -1,8 +1,8 @@
 #include "SandboxProcess.h"
 
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 using korvex::test::SandboxProcess;
 
@@ -184,6 +184,49 @@ private Q_SLOTS:
         QVERIFY(other.output().contains(o.demoPassword));
         QVERIFY(other.signIn(SandboxProcess::directorEmail(), QStringLiteral("sandbox-pass-1")).isEmpty());
         QVERIFY(!other.signIn(SandboxProcess::directorEmail(), o.demoPassword).isEmpty());
+    }
+
+    void reusedDataFileKeepsRecordsAndTakesTheNewDemoPassword()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        SandboxProcess::Options o;
+        o.dataFile = dir.filePath("school.sqlite");
+        o.demoPassword = QStringLiteral("first-demo-pass");
+        QString sectionId;
+        {
+            SandboxProcess first;
+            QVERIFY(first.start(o));
+            const QString token = first.signIn(SandboxProcess::directorEmail());
+            const auto created =
+                first.call("POST", QStringLiteral("/section/create"), QJsonObject{{"name", "Evening Classes"}}, token);
+            QCOMPARE(created.status, 201);
+            sectionId = created.payload().toObject().value("_id").toString();
+            // One member chooses a password of their own; it must survive the restart.
+            QCOMPARE(first
+                         .call("PUT", QStringLiteral("/staff/update-password"),
+                               QJsonObject{{"currentPassword", o.demoPassword}, {"newPassword", "my-own-secret"}},
+                               first.signIn(SandboxProcess::teacherEmail()))
+                         .status,
+                     200);
+        }
+        o.demoPassword = QStringLiteral("second-demo-pass");
+        SandboxProcess second;
+        QVERIFY(second.start(o));
+        QVERIFY(second.signIn(SandboxProcess::directorEmail(), QStringLiteral("first-demo-pass")).isEmpty());
+        const QString token = second.signIn(SandboxProcess::directorEmail(), o.demoPassword);
+        QVERIFY(!token.isEmpty());
+        QVERIFY(!second.signIn(SandboxProcess::teacherEmail(), QStringLiteral("my-own-secret")).isEmpty());
+        bool found = false;
+        for (const QJsonValue &s :
+             second.get(QStringLiteral("/section?limit=100"), token).object().value("sections").toArray())
+            found = found || s.toObject().value("_id").toString() == sectionId;
+        QVERIFY(found);
+        QCOMPARE(second.get(QStringLiteral("/student?limit=1"), token).object().value("total").toInt(),
+                 m_sandbox.get(QStringLiteral("/student?limit=1"), m_sandbox.signIn(SandboxProcess::directorEmail()))
+                     .object()
+                     .value("total")
+                     .toInt());
     }
 };
 
