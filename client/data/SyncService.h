@@ -72,7 +72,8 @@ public:
     // One connectivity tick; returns at once while another tick runs or nobody is signed in.
     QCoro::Task<void> tick();
     QCoro::Task<void> goOnline();
-    // One sync-down pass; true when it finished.
+    // One sync-down pass; true when it finished and the service itself answered at least one of its
+    // requests (a pass met only by the offline cache is no sync).
     QCoro::Task<bool> syncDown();
     QCoro::Task<void> prefetchLists(QString role);
     QCoro::Task<PushResult> pushPendingChanges();
