@@ -1,0 +1,177 @@
+#include "DataFixture.h"
+#include "SandboxProcess.h"
+
+#include "data/DataLayer.h"
+#include "data/LocalStorage.h"
+#include "data/ManualNetworkMonitor.h"
+#include "data/MutationQueue.h"
+#include "data/SessionStore.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace korvex;
+using namespace korvex::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr qint64 kBudgetMs = 18000;
+constexpr int kMaxRounds = 400;
+
+// What the queue file holds after a kill: every entry must be whole.
+struct QueueOnDisk {
+    bool readable = false;
+    QSet<QString> names;
+    QStringList torn;
+    int failed = 0;
+};
+
+QueueOnDisk readQueue(const QString &dir)
+{
+    QueueOnDisk out;
+    LocalStorage local(dir + u"/local-storage.sqlite"_s);
+    const auto text = local.getItem(MutationQueue::kStorageKey);
+    if (!text) {
+        out.readable = true;
+        return out;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
+    out.readable = doc.isObject() && doc.object().value(u"version"_s) == QJsonValue(0);
+    for (const QJsonValue &v : doc.object().value(u"state"_s).toObject().value(u"mutations"_s).toArray()) {
+        const QJsonObject e = v.toObject();
+        const QString name = e.value(u"payload"_s).toObject().value(u"name"_s).toString();
+        const QString status = e.value(u"status"_s).toString();
+        const bool whole =
+            !name.isEmpty() && e.value(u"localId"_s).toString().startsWith(u"offline-mut-"_s) &&
+            e.value(u"path"_s).toString() == u"/section/create"_s && e.value(u"method"_s).toString() == u"POST"_s &&
+            !e.value(u"idempotencyKey"_s).toString().isEmpty() && !e.value(u"createdAt"_s).toString().isEmpty() &&
+            (status == u"PENDING"_s || status == u"SYNCING"_s || status == u"FAILED"_s);
+        if (!whole)
+            out.torn.append(QString::fromUtf8(QJsonDocument(e).toJson(QJsonDocument::Compact)));
+        out.failed += status == u"FAILED"_s ? 1 : 0;
+        out.names.insert(name);
+    }
+    return out;
+}
+
+} // namespace
+
+class CrashDurabilityTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void killedAtRandomMomentsLosesAndDoublesNothing();
+
+private:
+    QHash<QString, int> sectionCounts(const QString &prefix) const;
+    SandboxProcess m_sandbox;
+    QString m_token;
+};
+
+void CrashDurabilityTest::initTestCase()
+{
+    QVERIFY(!qEnvironmentVariable("KORVEX_DATA_PROBE").isEmpty());
+    QVERIFY(m_sandbox.start());
+    m_token = m_sandbox.signIn(SandboxProcess::directorEmail());
+    QVERIFY(!m_token.isEmpty());
+}
+
+QHash<QString, int> CrashDurabilityTest::sectionCounts(const QString &prefix) const
+{
+    QHash<QString, int> counts;
+    const auto reply = m_sandbox.get(u"/section?limit=100000"_s, m_token);
+    for (const QJsonValue &s : reply.object().value(u"sections"_s).toArray()) {
+        const QString name = s.toObject().value(u"name"_s).toString();
+        if (name.startsWith(prefix))
+            ++counts[name];
+    }
+    return counts;
+}
+
+void CrashDurabilityTest::killedAtRandomMomentsLosesAndDoublesNothing()
+{
+    QTemporaryDir dir;
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo() << "seed" << seed;
+    QRandomGenerator rng(seed);
+    const QString prefix = u"crash-%1"_s.arg(seed);
+
+    QSet<QString> ackedPending, ackedSent;
+    QElapsedTimer clock;
+    clock.start();
+    int rounds = 0;
+    int queuedAtKill = 0;
+    while (clock.elapsed() < kBudgetMs && rounds < kMaxRounds) {
+        const bool serviceDown = rng.bounded(2) == 0;
+        QVERIFY(serviceDown ? m_sandbox.down() : m_sandbox.up());
+
+        QProcess writer;
+        writer.start(qEnvironmentVariable("KORVEX_DATA_PROBE"),
+                     {u"writer"_s, dir.path(), m_sandbox.apiBaseUrl(), m_token, u"%1-%2"_s.arg(prefix).arg(rounds)});
+        QVERIFY(writer.waitForStarted(5000));
+        QTest::qWait(int(rng.bounded(5, 120)));
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        QVERIFY(writer.waitForFinished(5000));
+        for (const QByteArray &line : writer.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.trimmed().split(' ');
+            if (parts.size() != 3 || parts[0] != "ACK")
+                continue;
+            (parts[2] == "pending" ? ackedPending : ackedSent).insert(QString::fromUtf8(parts[1]));
+        }
+
+        const QueueOnDisk queue = readQueue(dir.path());
+        QVERIFY(queue.readable);
+        QVERIFY2(queue.torn.isEmpty(), qPrintable(queue.torn.join(u'\n')));
+        QCOMPARE(queue.failed, 0); // a duplicate would be refused (names are unique) and show here
+        queuedAtKill += int(queue.names.size());
+
+        // Every acknowledged write is either still queued or at the service.
+        QVERIFY(m_sandbox.up());
+        const QHash<QString, int> counts = sectionCounts(prefix);
+        for (const QString &name : std::as_const(ackedPending))
+            QVERIFY2(queue.names.contains(name) || counts.contains(name), qPrintable(name));
+        for (const QString &name : std::as_const(ackedSent))
+            QVERIFY2(counts.value(name) == 1, qPrintable(name));
+        ++rounds;
+    }
+    qInfo() << "rounds" << rounds << "acknowledged pending" << ackedPending.size() << "sent" << ackedSent.size()
+            << "entries found queued after kills" << queuedAtKill;
+    QVERIFY(rounds >= 50);
+    QVERIFY(!ackedPending.isEmpty());
+
+    // Drain what is left, as the next start of the application would.
+    QVERIFY(m_sandbox.up());
+    {
+        ManualNetworkMonitor monitor(true);
+        DataLayer::Options o;
+        o.dataDir = dir.path();
+        o.baseUrl = m_sandbox.apiBaseUrl();
+        DataLayer layer(nullptr, o, &monitor);
+        finish(layer.sessionStore()->setTokens(m_token, m_token));
+        for (int i = 0; i < 5 && layer.mutationQueue()->getPendingCount() > 0; ++i)
+            finish(layer.mutationQueue()->processQueue());
+        QCOMPARE(layer.mutationQueue()->getPendingCount(), 0);
+        QVERIFY(layer.mutationQueue()->mutations().isEmpty());
+    }
+
+    const QHash<QString, int> counts = sectionCounts(prefix);
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(u"%1 applied %2 times"_s.arg(it.key()).arg(it.value())));
+    for (const QString &name : std::as_const(ackedPending))
+        QVERIFY2(counts.value(name) == 1, qPrintable(name));
+    for (const QString &name : std::as_const(ackedSent))
+        QVERIFY2(counts.value(name) == 1, qPrintable(name));
+}
+
+QTEST_GUILESS_MAIN(CrashDurabilityTest)
+#include "CrashDurabilityTest.moc"
