@@ -42,7 +42,7 @@ bool isEscape(QEvent *event)
 } // namespace
 
 Modal::Modal(QWidget *owner, const QString &title)
-    : QWidget(owner ? owner->window() : nullptr), m_window(owner ? owner->window() : nullptr),
+    : QWidget(owner ? owner->window() : nullptr), m_owner(owner), m_window(owner ? owner->window() : nullptr),
       m_panel(new QFrame(this)), m_icon(new QLabel(m_panel)), m_title(new QLabel(title, m_panel)),
       m_subtitle(new QLabel(m_panel)), m_closeButton(new QPushButton(m_panel)), m_scroll(new QScrollArea(m_panel)),
       m_footer(new QWidget(m_panel)), m_footerLayout(new QHBoxLayout(m_footer))
@@ -52,7 +52,7 @@ Modal::Modal(QWidget *owner, const QString &title)
     setProperty("modalOverlay", true);
     setFocusPolicy(Qt::ClickFocus);
     hide();
-    if (owner && owner != m_window)
+    if (owner)
         connect(owner, &QObject::destroyed, this, &QObject::deleteLater);
     if (m_window)
         m_window->installEventFilter(this);
@@ -207,8 +207,22 @@ void Modal::setCloseButtonVisible(bool visible)
     m_closeButton->setVisible(visible);
 }
 
+void Modal::attachToWindow()
+{
+    QWidget *window = m_owner ? m_owner->window() : m_window.data();
+    if (!window || window == m_window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    setParent(window);
+    window->installEventFilter(this);
+}
+
 void Modal::open()
 {
+    if (!isVisible())
+        attachToWindow();
     if (!m_window)
         return;
     const bool wasOpen = isVisible();

@@ -19,7 +19,8 @@ namespace korvex {
 // icon, title, optional subtitle, close button), a body that scrolls on its own and an optional
 // footer whose buttons sit at the right.
 //
-// The modal lives on its owner's window and is deleted together with its owner. A press on the
+// The modal lives on its owner's window (found again at every open, so a screen may create its
+// dialogs before it is placed in the window) and is deleted together with its owner. A press on the
 // overlay outside the panel, the close button and Escape ask to close: the modal emits
 // closeRequested() and then hides and emits closed(). With closing forbidden those three do nothing
 // (the owner closes it with close()).
@@ -82,9 +83,11 @@ protected:
 
 private:
     void relayout();
+    void attachToWindow();
     void captureBackdrop();
     void focusFirst();
 
+    QPointer<QWidget> m_owner;
     QPointer<QWidget> m_window;
     QFrame *m_panel;
     QLabel *m_icon;

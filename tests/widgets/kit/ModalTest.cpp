@@ -28,6 +28,7 @@ private Q_SLOTS:
     void cleanup();
     void coversWindowAndCentresPanel_data();
     void coversWindowAndCentresPanel();
+    void ownerPlacedInWindowLater();
     void tallBodyScrollsWithinNinetyPercent();
     void followsWindowResize();
     void userCloses_data();
@@ -84,6 +85,22 @@ void ModalTest::coversWindowAndCentresPanel()
     QVERIFY(panel.height() < 400); // short content gives a short panel
     QCOMPARE(panel.center().x(), m_window->rect().center().x());
     QVERIFY(qAbs(panel.center().y() - m_window->rect().center().y()) <= 1);
+}
+
+void ModalTest::ownerPlacedInWindowLater()
+{
+    // Screens build their dialogs before the workspace puts them in the window.
+    auto *screen = new QWidget;
+    auto *modal = new Modal(screen, QStringLiteral("Edit"));
+    modal->setBody(tallBody(1));
+    screen->setParent(m_window);
+    screen->show();
+    modal->open();
+    QCOMPARE(modal->parentWidget(), m_window);
+    QCOMPARE(modal->geometry(), m_window->rect());
+    QPointer<Modal> guard(modal);
+    delete screen;
+    QTRY_VERIFY(guard.isNull());
 }
 
 void ModalTest::tallBodyScrollsWithinNinetyPercent()
