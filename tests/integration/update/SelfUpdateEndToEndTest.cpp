@@ -44,8 +44,8 @@ void SelfUpdateEndToEndTest::installedCopyUpdatesAndRestartsIntoTheNewVersion()
     const QString out = dir.filePath(QStringLiteral("release"));
     QString output;
     QVERIFY2(ReleaseTools::package({QStringLiteral("--key"), key.secretKeyFile, QStringLiteral("--out"), out,
-                                    QStringLiteral("--build-dir"), build, QStringLiteral("--version"),
-                                    QStringLiteral("1.2.0"), QStringLiteral("--base-url"),
+                                    QStringLiteral("--build-dir"), build, QStringLiteral("--any-version"),
+                                    QStringLiteral("--version"), QStringLiteral("1.2.0"), QStringLiteral("--base-url"),
                                     server.url(QStringLiteral("/download")).toString(), QStringLiteral("--add"),
                                     driver + QStringLiteral(":bin/korvex-update-driver")},
                                    &output),
