@@ -2,7 +2,12 @@
 #include "client/assets/assets.h"
 #include "host/Host.h"
 #include "host/MainWindow.h"
+#include "screens/academic/AcademicSetupScreen.h"
+#include "screens/academic/ClassesScreen.h"
+#include "screens/academic/StudentsScreen.h"
 #include "shell/AppRoot.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/StatusDump.h"
 
 #include <QApplication>
 
@@ -25,6 +30,17 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
     g_defaultHandler(type, context, message);
 }
 
+// Every screen of the workspace, by the tab ids it serves. A tab id that no screen serves shows the
+// dashboard, so a screen appears in the application by adding its line here.
+korvex::ScreenRegistry screenCatalogue()
+{
+    korvex::ScreenRegistry registry;
+    korvex::StudentsScreen::registerIn(registry);
+    korvex::ClassesScreen::registerIn(registry);
+    korvex::AcademicSetupScreen::registerIn(registry);
+    return registry;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -41,13 +57,19 @@ int main(int argc, char **argv)
     app.setStyleSheet(korvex::assets::styleSheet());
 
     korvex::Host host;
-    auto *root = new korvex::AppRoot(&host);
+    auto *root = new korvex::AppRoot(&host, screenCatalogue());
+#if KORVEX_DEV_OVERRIDES
+    // End-to-end runs watch the visible status texts through this file.
+    if (const QString dump = qEnvironmentVariable("KORVEX_STATUS_DUMP"); !dump.isEmpty())
+        new korvex::StatusDump(root, dump);
+#endif
     korvex::MainWindow window(root);
     window.show();
 
     const int status = app.exec();
     if (status != 0) {
-        std::fprintf(stderr, "error while running Korvex desktop application: event loop ended with status %d\n", status);
+        std::fprintf(stderr, "error while running Korvex desktop application: event loop ended with status %d\n",
+                     status);
         return status;
     }
     return 0;

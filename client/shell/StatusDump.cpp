@@ -1,0 +1,88 @@
+#include "StatusDump.h"
+
+#include "AppRoot.h"
+#include "DashboardScreen.h"
+#include "StatusBar.h"
+#include "SummaryCard.h"
+#include "TopBar.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+
+namespace korvex {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString screenName(AppRoot::Screen screen)
+{
+    switch (screen) {
+    case AppRoot::Screen::Splash:
+        return u"splash"_s;
+    case AppRoot::Screen::SignIn:
+        return u"sign-in"_s;
+    case AppRoot::Screen::Password:
+        return u"password"_s;
+    case AppRoot::Screen::Workspace:
+        return u"workspace"_s;
+    }
+    return {};
+}
+
+QString shown(const QLabel *label)
+{
+    return label && label->isVisibleTo(label->window()) ? label->text() : QString();
+}
+
+} // namespace
+
+StatusDump::StatusDump(AppRoot *root, QString path, int intervalMs)
+    : QObject(root), m_root(root), m_path(std::move(path))
+{
+    m_timer.setInterval(intervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &StatusDump::write);
+    m_timer.start();
+}
+
+QByteArray StatusDump::snapshot(const AppRoot *root)
+{
+    QJsonObject o{{u"screen"_s, screenName(root->screen())}};
+    if (Workspace *workspace = root->workspace(); workspace && root->screen() == AppRoot::Screen::Workspace) {
+        TopBar *top = workspace->topBar();
+        o.insert(u"topSchool"_s, top->schoolName());
+        o.insert(u"pill"_s, top->pillText()->text());
+        o.insert(u"pillBadge"_s, shown(top->pillBadge()));
+        StatusBar *bar = workspace->statusBar();
+        o.insert(u"statusConnection"_s, bar->connectionLabel()->text());
+        o.insert(u"statusLastSync"_s, bar->lastSyncLabel()->text());
+        o.insert(u"statusPending"_s, bar->pendingButton()->findChild<QLabel *>(u"pendingText"_s)->text());
+        if (auto *dashboard = workspace->findChild<DashboardScreen *>()) {
+            QJsonObject cards;
+            for (const QString &tab : {u"students"_s, u"staffs"_s, u"schoolfees"_s, u"expenses"_s}) {
+                if (SummaryCard *card = dashboard->card(tab))
+                    cards.insert(tab, QJsonObject{{u"figure"_s, card->figure()}, {u"badge"_s, card->badge()}});
+            }
+            o.insert(u"dashboard"_s, cards);
+        }
+    }
+    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+void StatusDump::write()
+{
+    const QByteArray text = snapshot(m_root);
+    if (text == m_last)
+        return;
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(text);
+    if (file.commit())
+        m_last = text;
+}
+
+} // namespace korvex
