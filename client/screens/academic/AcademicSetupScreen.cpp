@@ -102,14 +102,29 @@ QLabel *badge(const QString &status, QWidget *parent)
     return label;
 }
 
+// A cell's own widget covers the cell, so the view's text for it is not drawn through.
 QWidget *cellBox(QWidget *child, QWidget *parent)
 {
     auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("academicCell"));
+    box->setAttribute(Qt::WA_StyledBackground);
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(8, 0, 8, 0);
-    layout->addWidget(child);
+    layout->addWidget(child, 0, Qt::AlignVCenter);
     layout->addStretch();
     return box;
+}
+
+// Only the shown page of a stack asks for room, so a short list is not drawn at a long one's height.
+void sizeToCurrent(QStackedWidget *stack)
+{
+    for (int i = 0; i < stack->count(); ++i) {
+        QWidget *page = stack->widget(i);
+        const bool shown = page == stack->currentWidget();
+        page->setSizePolicy(shown ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                            shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    stack->adjustSize();
 }
 } // namespace
 
@@ -317,6 +332,7 @@ void AcademicSetupScreen::setView(View view)
 {
     m_view = view;
     m_views->setCurrentIndex(int(view));
+    sizeToCurrent(m_views);
     m_sessionsButton->setChecked(view == View::Sessions);
     m_termsButton->setChecked(view == View::Terms);
     m_sectionsButton->setChecked(view == View::Sections);

@@ -17,6 +17,15 @@ ListStateStack::ListStateStack(const QString &loadingLabel, const QString &empty
 
 void ListStateStack::setState(State state)
 {
+    // Only the shown face asks for room.
+    const auto apply = [this] {
+        for (int i = 0; i < count(); ++i) {
+            const bool shown = widget(i) == currentWidget();
+            widget(i)->setSizePolicy(shown ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                     shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        }
+        updateGeometry();
+    };
     switch (state) {
     case State::Loading:
         setCurrentWidget(m_loading);
@@ -28,6 +37,7 @@ void ListStateStack::setState(State state)
         setCurrentWidget(m_content);
         break;
     }
+    apply();
 }
 
 ListStateStack::State ListStateStack::state() const
