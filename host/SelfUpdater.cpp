@@ -139,8 +139,13 @@ SelfUpdater::Config SelfUpdater::defaultConfig()
 #else
     config.platform = u"linux-x86_64"_s;
 #endif
-    // The install directory is the one above bin/ on Linux.
+    // The installed application is the install directory above bin/ on Linux and the .app bundle
+    // above Contents/MacOS on macOS.
+#if defined(Q_OS_MACOS)
+    const QDir installDir(QCoreApplication::applicationDirPath() + u"/../.."_s);
+#else
     const QDir installDir(QCoreApplication::applicationDirPath() + u"/.."_s);
+#endif
     config.installDir = installDir.absolutePath();
     config.executable = installDir.relativeFilePath(QCoreApplication::applicationFilePath());
     return config;
