@@ -235,16 +235,6 @@ bool DocumentStore::commit()
     return database().commit();
 }
 
-void DocumentStore::rollback()
-{
-    // Memory already holds the writes; the seed and bulk writes only roll back on a broken file, after
-    // which the service stops anyway.
-    if (m_txDepth > 0) {
-        m_txDepth = 0;
-        database().rollback();
-    }
-}
-
 QString DocumentStore::meta(const QString &key) const
 {
     QSqlQuery q(database());

@@ -43,7 +43,6 @@ public:
     // Groups many writes into one file transaction (the seed, bulk admission).
     bool begin();
     bool commit();
-    void rollback();
 
     // Small named values the service keeps besides records (counters, the seed marker).
     QString meta(const QString &key) const;
