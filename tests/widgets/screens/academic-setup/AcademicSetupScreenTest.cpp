@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -532,6 +533,39 @@ private Q_SLOTS:
         Q_EMIT pages->pageChanged(2);
         codes = screen->sectionGrid()->findChildren<QLabel *>("sectionCodeBadge");
         QCOMPARE(codes.size(), int(screen->sections().size()) - 8);
+    }
+
+    void closingWhileAListWaitsIsSafe()
+    {
+        QVERIFY(m_env.sandbox.setDelay(400, "/session"));
+        m_harness.window = std::make_unique<QWidget>();
+        auto *screen = new AcademicSetupScreen(m_env.context(), m_harness.window.get());
+        QPointer<AcademicSetupScreen> guard(screen);
+        QTest::qWait(50);
+        m_harness = Harness(); // the tab closes while GET /session waits
+        QVERIFY(!guard);
+        m_env.settle(); // the answer arrives for a screen that is gone
+        QCOMPARE(m_env.requests("GET", "/session").size(), 1);
+    }
+
+    void aTeacherIsRefusedByTheService()
+    {
+        ScreenSandbox teacher;
+        QVERIFY(teacher.start(SandboxProcess::teacherEmail()));
+        Harness harness;
+        harness.open(teacher);
+        AcademicSetupScreen *screen = harness.screen;
+        screen->setView(View::Sections);
+        screen->openCreateDialog();
+        screen->sectionDialog()->nameField()->setText(QStringLiteral("Staff Room"));
+        QTest::mouseClick(screen->sectionDialog()->submitButton(), Qt::LeftButton);
+        QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
+        QVERIFY(screen->sectionDialog()->isOpen());
+        const QJsonArray sent = teacher.requests("POST", "/section/create");
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(!screen->sectionDialog()->error().isEmpty());
+        QVERIFY(screen->sectionDialog()->error() != QLatin1String("Could not create section."));
+        QCOMPARE(teacher.data->mutationQueue()->mutations().size(), 0);
     }
 
 private:

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -538,6 +539,26 @@ private Q_SLOTS:
         // The quiet reloads were answered from the cache: the list is as it was.
         QVERIFY(waitUntil([&] { return screen->model()->arms().size() == before; }));
         QVERIFY(m_env.sandbox.up());
+    }
+
+    void closingWhileWritesAndListsWaitIsSafe()
+    {
+        m_harness.open(m_env);
+        ClassesScreen *screen = m_harness.screen;
+        QPointer<ClassesScreen> guard(screen);
+        QVERIFY(m_env.sandbox.setDelay(400, "/class/bulk"));
+        screen->openBulkDialog();
+        screen->bulkDialog()->levelField()->setText(QStringLiteral("Closing 1"));
+        screen->bulkDialog()->namesField()->setText(QStringLiteral("Red"));
+        QTest::mouseClick(screen->bulkDialog()->submitButton(), Qt::LeftButton);
+        QTest::qWait(50);
+        m_harness = Harness(); // the tab closes while the write waits
+        QVERIFY(!guard);
+        // The write still reaches the service once (after its delay), and nothing is queued.
+        QVERIFY(waitUntil([&] { return !findArm(serviceArms(m_env), "Closing 1", "Red").isEmpty(); }));
+        QTest::qWait(100);
+        QCOMPARE(m_env.requests("POST", "/class/bulk").size(), 1);
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 0);
     }
 
 private:
