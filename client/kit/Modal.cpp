@@ -182,8 +182,11 @@ void Modal::clearFooter()
 {
     while (m_footerLayout->count() > 1) {
         QLayoutItem *item = m_footerLayout->takeAt(1);
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            // Deleted later, so hidden now: a button must not linger on screen until then.
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     m_footer->hide();
