@@ -83,6 +83,11 @@ std::optional<QString> LocalStorage::getItem(const QString &key) const
 
 bool LocalStorage::setItem(const QString &key, const QString &value)
 {
+    return setItem(key, value, Durability::Flushed);
+}
+
+bool LocalStorage::setItem(const QString &key, const QString &value, Durability durability)
+{
     if (m_connection.isEmpty()) {
         for (auto &entry : m_memory) {
             if (entry.first == key) {
@@ -93,7 +98,21 @@ bool LocalStorage::setItem(const QString &key, const QString &value)
         m_memory.append({key, value});
         return true;
     }
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // In WAL mode a commit without its own sync is still atomic; the next synced commit (or
+    // checkpoint) takes it to the disk in order.
+    const bool relaxed = durability == Durability::Relaxed;
+    if (relaxed)
+        exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    const bool ok = upsert(db, key, value);
+    if (relaxed)
+        exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
+    return ok;
+}
+
+bool LocalStorage::upsert(QSqlDatabase &db, const QString &key, const QString &value)
+{
+    QSqlQuery q(db);
     // An upsert keeps the row (and so the key's first-written order) of an existing key.
     q.prepare(QStringLiteral("INSERT INTO kv(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
     q.addBindValue(key);

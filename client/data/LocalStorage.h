@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class QSqlDatabase;
+
 namespace korvex {
 
 // The device's key-value storage: one SQLite file with table kv(key, value). Every write is
@@ -21,8 +23,14 @@ public:
     // The file of the data directory (local-storage.sqlite).
     static QString defaultPath();
 
+    // Flushed: on disk when setItem returns, also across a power failure. Relaxed: atomic and safe
+    // when the process is killed, but may reach the disk only with the next flushed write; for
+    // writes whose loss on power failure is harmless.
+    enum class Durability { Flushed, Relaxed };
+
     std::optional<QString> getItem(const QString &key) const;
     bool setItem(const QString &key, const QString &value);
+    bool setItem(const QString &key, const QString &value, Durability durability);
     bool removeItem(const QString &key);
     // Keys in the order they were first written.
     QStringList keys() const;
@@ -32,6 +40,8 @@ public:
     const QString &path() const { return m_path; }
 
 private:
+    static bool upsert(QSqlDatabase &db, const QString &key, const QString &value);
+
     QString m_path;
     QString m_connection;
     // Used when the file cannot be opened.

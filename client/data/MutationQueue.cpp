@@ -151,26 +151,31 @@ void MutationQueue::load()
         persist();
 }
 
-void MutationQueue::persist()
+void MutationQueue::persist(LocalStorage::Durability durability)
 {
+    m_unsaved = false;
     if (!m_localStorage)
         return;
-    QJsonArray list;
-    for (const QueuedMutation &m : m_mutations)
-        list.append(toJson(m));
-    QJsonObject state;
-    state.insert(u"mutations"_s, list);
-    QJsonObject envelope;
-    envelope.insert(u"state"_s, state);
-    envelope.insert(u"version"_s, 0);
-    if (!m_localStorage->setItem(kStorageKey,
-                                 QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact))))
+    // The list is rewritten whole at every change; each entry's text is kept until the entry
+    // changes, so a replay does not re-encode the entries it has not reached.
+    QByteArray text = "{\"state\":{\"mutations\":[";
+    for (qsizetype i = 0; i < m_mutations.size(); ++i) {
+        const QueuedMutation &m = m_mutations.at(i);
+        auto it = m_encoded.find(m.localId);
+        if (it == m_encoded.end())
+            it = m_encoded.insert(m.localId, QJsonDocument(toJson(m)).toJson(QJsonDocument::Compact));
+        if (i > 0)
+            text += ',';
+        text += *it;
+    }
+    text += "]},\"version\":0}";
+    if (!m_localStorage->setItem(kStorageKey, QString::fromUtf8(text), durability))
         qWarning().noquote() << "[mutationQueue] Could not save the queue";
 }
 
-void MutationQueue::commit()
+void MutationQueue::commit(LocalStorage::Durability durability)
 {
-    persist();
+    persist(durability);
     Q_EMIT changed();
 }
 
@@ -183,14 +188,16 @@ qsizetype MutationQueue::indexOf(const QString &localId) const
     return -1;
 }
 
-void MutationQueue::setStatus(const QString &localId, const QString &status, std::optional<QString> errorMessage)
+void MutationQueue::setStatus(const QString &localId, const QString &status, std::optional<QString> errorMessage,
+                              LocalStorage::Durability durability)
 {
     const qsizetype i = indexOf(localId);
     if (i < 0)
         return;
     m_mutations[i].status = status;
     m_mutations[i].errorMessage = std::move(errorMessage);
-    commit();
+    m_encoded.remove(localId);
+    commit(durability);
 }
 
 QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor)
@@ -253,13 +260,17 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
     m_syncing = true;
     Q_EMIT changed();
 
+    // The progress of a replay is written without waiting for the disk: were a power failure to
+    // lose it, the entries would be read back as waiting and sent again under the same
+    // Idempotency-Key, which the service applies once. Only what the user did must be flushed.
+    constexpr auto kProgress = LocalStorage::Durability::Relaxed;
     QPointer<MutationQueue> self(this);
     QPointer<ApiClient> sender(client);
     for (const QString &id : std::as_const(ids)) {
         const qsizetype i = indexOf(id);
         if (i < 0)
             continue;
-        setStatus(id, kSyncing, std::nullopt);
+        setStatus(id, kSyncing, std::nullopt, kProgress);
         HeaderPairs headers;
         headers.append({kIdempotencyHeader, m_mutations.at(i).idempotencyKey});
         ApiRequest request = requestFor(m_mutations.at(i).descriptor, headers);
@@ -271,19 +282,25 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
         if (result.ok()) {
             const qsizetype at = indexOf(id);
             if (at >= 0) {
+                m_encoded.remove(id);
                 m_mutations.removeAt(at);
-                commit();
+                // Written together with the next entry's "SYNCING", which follows at once; the
+                // end of the run writes it when nothing follows.
+                m_unsaved = true;
+                Q_EMIT changed();
             }
             continue;
         }
         const ApiError &e = result.error();
         if (e.isNetworkFailure() || e.status() == 401) {
             // Order is what the service must see, so nothing after this entry may overtake it.
-            setStatus(id, kPending, std::nullopt);
+            setStatus(id, kPending, std::nullopt, kProgress);
             break;
         }
-        setStatus(id, kFailed, rejectionMessage(e));
+        setStatus(id, kFailed, rejectionMessage(e), kProgress);
     }
+    if (m_unsaved)
+        persist(kProgress);
     m_syncing = false;
     Q_EMIT changed();
 }
@@ -311,6 +328,7 @@ void MutationQueue::removeMutation(const QString &localId)
     const qsizetype i = indexOf(localId);
     if (i < 0)
         return;
+    m_encoded.remove(localId);
     m_mutations.removeAt(i);
     commit();
 }
@@ -318,6 +336,7 @@ void MutationQueue::removeMutation(const QString &localId)
 void MutationQueue::clearQueue()
 {
     m_mutations.clear();
+    m_encoded.clear();
     commit();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ApiTypes.h"
+#include "LocalStorage.h"
 #include "MutationDescriptor.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -16,7 +18,6 @@
 namespace korvex {
 
 class ApiClient;
-class LocalStorage;
 
 // What run answers when the write was not refused by the service.
 struct RunOutcome {
@@ -79,14 +80,18 @@ Q_SIGNALS:
 
 private:
     void load();
-    void persist();
-    void commit(); // persist, then tell the views
+    void persist(LocalStorage::Durability durability = LocalStorage::Durability::Flushed);
+    // Persist, then tell the views.
+    void commit(LocalStorage::Durability durability = LocalStorage::Durability::Flushed);
     qsizetype indexOf(const QString &localId) const;
-    void setStatus(const QString &localId, const QString &status, std::optional<QString> errorMessage);
+    void setStatus(const QString &localId, const QString &status, std::optional<QString> errorMessage,
+                   LocalStorage::Durability durability = LocalStorage::Durability::Flushed);
 
     LocalStorage *m_localStorage;
     QPointer<ApiClient> m_client;
     QList<QueuedMutation> m_mutations;
+    QHash<QString, QByteArray> m_encoded; // each entry's saved text, by localId
+    bool m_unsaved = false;               // a change waits to be written with the next one
     bool m_syncing = false;
 };
 

@@ -57,7 +57,7 @@ bool OfflineCache::isMemoryOnly() const
     return !m_device || m_device->isOpen() == false;
 }
 
-void OfflineCache::store(const QString &key, CachedResponse entry)
+void OfflineCache::store(const QString &key, CacheSlot entry)
 {
     const auto it = m_index.constFind(key);
     if (it != m_index.constEnd()) {
@@ -70,12 +70,12 @@ void OfflineCache::store(const QString &key, CachedResponse entry)
 
 void OfflineCache::put(const QString &key, const QJsonValue &data, const QString &path)
 {
-    CachedResponse entry{data, nowIso(), endpointOf(path)};
+    CacheSlot slot{nowIso(), endpointOf(path), data, {}};
     if (m_hydrating)
         m_putDuringRead.insert(key);
     if (OfflineDeviceStore *d = device())
-        d->put(key, entry);
-    store(key, std::move(entry));
+        d->put(key, CachedResponse{data, slot.cachedAt, slot.endpoint});
+    store(key, std::move(slot));
 }
 
 std::optional<CachedResponse> OfflineCache::getExact(const QString &key) const
@@ -83,13 +83,13 @@ std::optional<CachedResponse> OfflineCache::getExact(const QString &key) const
     const auto it = m_index.constFind(key);
     if (it == m_index.constEnd())
         return std::nullopt;
-    return m_entries.at(*it).second;
+    return m_entries.at(*it).second.toResponse();
 }
 
 std::optional<CachedResponse> OfflineCache::getLatestForEndpoint(const QString &path) const
 {
     const QString endpoint = endpointOf(path);
-    const CachedResponse *candidate = nullptr;
+    const CacheSlot *candidate = nullptr;
     for (const auto &[key, entry] : m_entries) {
         if (entry.endpoint != endpoint)
             continue;
@@ -98,7 +98,7 @@ std::optional<CachedResponse> OfflineCache::getLatestForEndpoint(const QString &
     }
     if (!candidate)
         return std::nullopt;
-    return *candidate;
+    return candidate->toResponse();
 }
 
 QStringList OfflineCache::keys() const
@@ -156,7 +156,7 @@ void OfflineCache::migrateLegacy()
         CachedResponse entry{o.value(u"data"_s), o.value(u"cachedAt"_s).toString(), o.value(u"endpoint"_s).toString()};
         if (OfflineDeviceStore *d = device())
             d->put(key, entry);
-        store(key, std::move(entry));
+        store(key, CacheSlot{entry.cachedAt, entry.endpoint, entry.data, {}});
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CachedResponse.h"
+#include "CacheSlot.h"
 #include "Json.h"
 
 #include <QHash>
@@ -55,7 +55,7 @@ public:
     QStringList keys() const;
 
 private:
-    void store(const QString &key, CachedResponse entry);
+    void store(const QString &key, CacheSlot entry);
     void migrateLegacy();
     OfflineDeviceStore *device();
 
@@ -67,7 +67,7 @@ private:
     bool m_clearedDuringRead = false;
     QSet<QString> m_putDuringRead;
     // Insertion order matters to getLatestForEndpoint's tie rule; a replaced key keeps its place.
-    QList<QPair<QString, CachedResponse>> m_entries;
+    CacheRows m_entries;
     QHash<QString, qsizetype> m_index;
 };
 

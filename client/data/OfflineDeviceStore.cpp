@@ -200,7 +200,7 @@ void OfflineDeviceStore::put(const QString &key, const CachedResponse &entry)
         QSqlQuery q(db);
         q.prepare(u"INSERT OR REPLACE INTO entries(key, value) VALUES(?, ?)"_s);
         q.addBindValue(key);
-        q.addBindValue(encode(entry));
+        q.addBindValue(QString::fromUtf8(encode(entry)));
         if (!q.exec())
             qWarning().noquote() << "[offlineCache] Device write failed:" << q.lastError().text();
     });
@@ -242,9 +242,10 @@ QCoro::Task<CacheRows> OfflineDeviceStore::readAll()
         if (db.isOpen()) {
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            if (q.exec(u"SELECT key, value FROM entries ORDER BY rowid"_s)) {
+            // As bytes: the stored UTF-8 text is taken without a round trip through UTF-16.
+            if (q.exec(u"SELECT key, CAST(value AS BLOB) FROM entries ORDER BY rowid"_s)) {
                 while (q.next()) {
-                    if (std::optional<CachedResponse> entry = decode(q.value(1).toString()))
+                    if (std::optional<CacheSlot> entry = decode(q.value(1).toByteArray()))
                         rows.append({q.value(0).toString(), std::move(*entry)});
                 }
             }
@@ -258,26 +259,83 @@ QCoro::Task<CacheRows> OfflineDeviceStore::readAll()
     co_return std::exchange(m_readRows, {});
 }
 
-QString OfflineDeviceStore::encode(const CachedResponse &entry)
+QByteArray OfflineDeviceStore::encode(const CachedResponse &entry)
 {
-    QJsonObject o;
-    o.insert(u"data"_s, entry.data);
-    o.insert(u"cachedAt"_s, entry.cachedAt);
-    o.insert(u"endpoint"_s, entry.endpoint);
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    QByteArray out = "{\"cachedAt\":";
+    out += json::stringify(QJsonValue(entry.cachedAt)).toUtf8();
+    out += ",\"endpoint\":";
+    out += json::stringify(QJsonValue(entry.endpoint)).toUtf8();
+    out += ",\"data\":";
+    out += json::stringify(entry.data.isUndefined() ? QJsonValue(QJsonValue::Null) : entry.data).toUtf8();
+    out += '}';
+    return out;
 }
 
-std::optional<CachedResponse> OfflineDeviceStore::decode(const QString &text)
+namespace {
+
+// A JSON string starting at pos; pos moves past it.
+std::optional<QString> takeString(const QByteArray &text, qsizetype &pos)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (pos >= text.size() || text.at(pos) != '"')
+        return std::nullopt;
+    bool escaped = false;
+    for (qsizetype i = pos + 1; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c == '\\') {
+            escaped = true;
+            ++i;
+            continue;
+        }
+        if (c != '"')
+            continue;
+        const QByteArray literal = text.mid(pos, i + 1 - pos);
+        pos = i + 1;
+        if (!escaped)
+            return QString::fromUtf8(literal.mid(1, literal.size() - 2));
+        const std::optional<QJsonValue> v = json::parse(literal);
+        if (!v || !v->isString())
+            return std::nullopt;
+        return v->toString();
+    }
+    return std::nullopt;
+}
+
+bool takeLiteral(const QByteArray &text, qsizetype &pos, const char *literal)
+{
+    const qsizetype n = qsizetype(qstrlen(literal));
+    if (text.mid(pos, n) != literal)
+        return false;
+    pos += n;
+    return true;
+}
+
+} // namespace
+
+std::optional<CacheSlot> OfflineDeviceStore::decode(const QByteArray &text)
+{
+    qsizetype pos = 0;
+    CacheSlot slot;
+    if (takeLiteral(text, pos, "{\"cachedAt\":")) {
+        std::optional<QString> cachedAt = takeString(text, pos);
+        std::optional<QString> endpoint;
+        if (cachedAt && takeLiteral(text, pos, ",\"endpoint\":"))
+            endpoint = takeString(text, pos);
+        if (endpoint && takeLiteral(text, pos, ",\"data\":") && text.endsWith('}') && pos < text.size() - 1) {
+            slot.cachedAt = *cachedAt;
+            slot.endpoint = *endpoint;
+            slot.dataText = text.mid(pos, text.size() - 1 - pos);
+            return slot;
+        }
+    }
+    // Any other layout: read it whole.
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
     if (!doc.isObject())
         return std::nullopt;
     const QJsonObject o = doc.object();
-    CachedResponse entry;
-    entry.data = o.value(u"data"_s);
-    entry.cachedAt = o.value(u"cachedAt"_s).toString();
-    entry.endpoint = o.value(u"endpoint"_s).toString();
-    return entry;
+    slot.data = o.value(u"data"_s);
+    slot.cachedAt = o.value(u"cachedAt"_s).toString();
+    slot.endpoint = o.value(u"endpoint"_s).toString();
+    return slot;
 }
 
 } // namespace korvex

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CachedResponse.h"
+#include "CacheSlot.h"
 #include "Wakeup.h"
 
 #include <QList>
@@ -20,8 +20,6 @@
 class QSqlDatabase;
 
 namespace korvex {
-
-using CacheRows = QList<QPair<QString, CachedResponse>>;
 
 // The offline cache's SQLite file, driven by one writer thread with its own connection. Operations
 // are applied strictly in the order they were issued; whatever is queued when the thread wakes is
@@ -46,9 +44,10 @@ public:
     // Known once the open attempt has ended.
     std::optional<bool> isOpen() const { return m_openOutcome; }
 
-    // The entry's text as stored: {"cachedAt","endpoint","data"}.
-    static QString encode(const CachedResponse &entry);
-    static std::optional<CachedResponse> decode(const QString &text);
+    // The entry's text as stored: {"cachedAt","endpoint","data"}, in that order, so that a load can
+    // take the first two and keep the body as text.
+    static QByteArray encode(const CachedResponse &entry);
+    static std::optional<CacheSlot> decode(const QByteArray &text);
 
 private:
     struct Op {

@@ -1,0 +1,198 @@
+// Figures of the offline data layer: medians of repeated runs, and the cost of replaying queued
+// writes against the same writes sent directly. Prints; asserts nothing.
+#include "DataFixture.h"
+#include "SandboxProcess.h"
+
+#include "data/ApiClient.h"
+#include "data/DataLayer.h"
+#include "data/LocalStorage.h"
+#include "data/ManualNetworkMonitor.h"
+#include "data/MutationQueue.h"
+#include "data/OfflineCache.h"
+#include "data/SessionStore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace korvex;
+using namespace korvex::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+QJsonObject student(int i)
+{
+    return QJsonObject{
+        {u"_id"_s, u"65f0a0000000000000%1"_s.arg(i, 6, 10, QLatin1Char('0'))},
+        {u"firstName"_s, u"Firstname%1"_s.arg(i)},
+        {u"lastName"_s, u"Lastname%1"_s.arg(i)},
+        {u"registrationNumber"_s, u"SHA/2025/%1"_s.arg(i, 4, 10, QLatin1Char('0'))},
+        {u"gender"_s, i % 2 ? u"male"_s : u"female"_s},
+        {u"dateOfBirth"_s, u"2014-03-0%1"_s.arg(i % 9 + 1)},
+        {u"address"_s, u"%1 Unity Crescent, Ikeja"_s.arg(i)},
+        {u"class"_s, QJsonObject{{u"_id"_s, u"c%1"_s.arg(i % 12)}, {u"code"_s, u"JSS %1"_s.arg(i % 3 + 1)}}},
+        {u"nextOfKin"_s,
+         QJsonObject{{u"fullName"_s, u"Parent %1"_s.arg(i)}, {u"phoneNumber"_s, u"0806597%1"_s.arg(i)}}},
+        {u"status"_s, u"active"_s}};
+}
+
+// About 5 KB of JSON.
+QJsonObject page(int i)
+{
+    QJsonArray list;
+    for (int k = 0; k < 12; ++k)
+        list.append(student(i * 12 + k));
+    return QJsonObject{{u"data"_s, list}, {u"message"_s, u"ok"_s}};
+}
+
+void benchCache()
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + u"/"_s + OfflineCache::kFileName;
+    {
+        LocalStorage local(QString{});
+        OfflineCache cache(&local, file);
+        finish(cache.hydrate());
+        for (int i = 0; i < 10000; ++i)
+            cache.put(u"/student:{\"page\":%1}"_s.arg(i), page(i % 50), u"/e%1"_s.arg(i % 40));
+        finish(cache.flush());
+    }
+    std::printf("entry size: %lld bytes\n", qint64(QJsonDocument(page(1)).toJson(QJsonDocument::Compact).size()));
+
+    QList<double> hydrate;
+    for (int run = 0; run < 5; ++run) {
+        LocalStorage local(QString{});
+        OfflineCache cache(&local, file);
+        QElapsedTimer t;
+        t.start();
+        finish(cache.hydrate());
+        hydrate.append(t.nsecsElapsed() / 1e6);
+        if (cache.size() != 10000)
+            std::printf("hydrate read %lld entries\n", qint64(cache.size()));
+    }
+    std::printf("hydrate 10,000 entries: median %.1f ms (goal < 100 ms)\n", median(hydrate));
+
+    LocalStorage local(QString{});
+    OfflineCache cache(&local, file);
+    finish(cache.hydrate());
+    QJsonArray big;
+    for (int i = 0; i < 500; ++i)
+        big.append(student(i));
+    const QJsonValue body(QJsonObject{{u"data"_s, big}});
+    std::printf("500-student body: %lld bytes\n",
+                qint64(QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact).size()));
+    QList<double> puts;
+    for (int i = 0; i < 200; ++i) {
+        QElapsedTimer t;
+        t.start();
+        cache.put(u"/student:{\"limit\":500,\"n\":%1}"_s.arg(i % 5), body, u"/student"_s);
+        puts.append(t.nsecsElapsed() / 1e6);
+    }
+    finish(cache.flush());
+    std::printf("put of a 500-student body on the calling thread: median %.3f ms (goal < 1 ms)\n", median(puts));
+
+    QList<double> latest;
+    for (int i = 0; i < 200; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const auto hit = cache.getLatestForEndpoint(u"/e%1?x=1"_s.arg(i % 40));
+        latest.append(t.nsecsElapsed() / 1e6);
+        if (!hit)
+            std::printf("no entry\n");
+    }
+    std::printf("getLatestForEndpoint over %lld entries: median %.3f ms\n", qint64(cache.size()), median(latest));
+}
+
+MutationDescriptor section(const QString &name)
+{
+    MutationDescriptor d;
+    d.feature = u"general"_s;
+    d.operation = u"CREATE"_s;
+    d.method = u"POST"_s;
+    d.path = u"/section/create"_s;
+    d.payload = QJsonObject{{u"name"_s, name}};
+    return d;
+}
+
+void benchQueue()
+{
+    SandboxProcess sandbox;
+    if (!sandbox.start()) {
+        std::printf("processQueue: sandbox did not start, skipped\n");
+        return;
+    }
+    const QString token = sandbox.signIn(SandboxProcess::directorEmail());
+    QTemporaryDir dir;
+    ManualNetworkMonitor monitor(true);
+    DataLayer::Options o;
+    o.dataDir = dir.path();
+    o.baseUrl = sandbox.apiBaseUrl();
+    DataLayer layer(nullptr, o, &monitor);
+    finish(layer.sessionStore()->setTokens(token, token));
+
+    // The service's own work grows with every section it holds, so the two kinds of run take turns
+    // going first and neither always meets the larger school.
+    QList<double> raw, replay;
+    auto sendRaw = [&](int rep) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 100; ++i) {
+            // The same request the replay sends, its Idempotency-Key included.
+            const QJsonValue body(QJsonObject{{u"name"_s, u"raw-%1-%2"_s.arg(rep).arg(i)}});
+            RequestOptions keyed;
+            keyed.headers.append(
+                {MutationQueue::kIdempotencyHeader, QUuid::createUuid().toString(QUuid::WithoutBraces)});
+            finish(layer.apiClient()->post(u"/section/create"_s, body, keyed));
+        }
+        raw.append(t.nsecsElapsed() / 1e6);
+    };
+    auto sendQueued = [&](int rep) {
+        sandbox.down();
+        for (int i = 0; i < 100; ++i)
+            finish(layer.mutationQueue()->run(section(u"queued-%1-%2"_s.arg(rep).arg(i))));
+        sandbox.up();
+        finish(layer.apiClient()->get(u"/test"_s)); // the connection is open again, as for the raw run
+        QElapsedTimer t;
+        t.start();
+        finish(layer.mutationQueue()->processQueue());
+        replay.append(t.nsecsElapsed() / 1e6);
+        if (!layer.mutationQueue()->mutations().isEmpty())
+            std::printf("queue not empty after replay: %lld\n", qint64(layer.mutationQueue()->mutations().size()));
+    };
+    for (int rep = 0; rep < 6; ++rep) {
+        if (rep % 2) {
+            sendQueued(rep);
+            sendRaw(rep);
+        } else {
+            sendRaw(rep);
+            sendQueued(rep);
+        }
+    }
+    std::printf("100 writes sent raw: median %.1f ms; processQueue of the same 100: median %.1f ms; ratio %.2fx "
+                "(goal <= 1.25x)\n",
+                median(raw), median(replay), median(replay) / median(raw));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchCache();
+    benchQueue();
+    return 0;
+}
