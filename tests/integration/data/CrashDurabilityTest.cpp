@@ -88,12 +88,16 @@ void CrashDurabilityTest::initTestCase()
 
 QHash<QString, int> CrashDurabilityTest::sectionCounts(const QString &prefix) const
 {
+    // The service answers at most 1,000 records a page.
     QHash<QString, int> counts;
-    const auto reply = m_sandbox.get(u"/section?limit=100000"_s, m_token);
-    for (const QJsonValue &s : reply.object().value(u"sections"_s).toArray()) {
-        const QString name = s.toObject().value(u"name"_s).toString();
-        if (name.startsWith(prefix))
-            ++counts[name];
+    for (int page = 1, pages = 1; page <= pages; ++page) {
+        const auto reply = m_sandbox.get(u"/section?limit=1000&page=%1"_s.arg(page), m_token);
+        pages = reply.object().value(u"pagination"_s).toObject().value(u"totalPages"_s).toInt(1);
+        for (const QJsonValue &s : reply.object().value(u"sections"_s).toArray()) {
+            const QString name = s.toObject().value(u"name"_s).toString();
+            if (name.startsWith(prefix))
+                ++counts[name];
+        }
     }
     return counts;
 }
