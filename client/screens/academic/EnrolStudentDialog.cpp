@@ -64,8 +64,10 @@ EnrolStudentDialog::EnrolStudentDialog(QWidget *owner, MutationQueue *queue)
     m_guardianPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_relationship = textInput(u"e.g. Father, Mother, Guardian"_s);
     m_email = textInput();
+    m_email->setObjectName(u"studentEmail"_s);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_guardianEmail = textInput();
+    m_guardianEmail->setObjectName(u"guardianEmail"_s);
     m_guardianEmail->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     addField(kin, 0, 0, u"Guardian Name *"_s, m_guardianName);
     addField(kin, 0, 1, u"Guardian Phone"_s, m_guardianPhone);

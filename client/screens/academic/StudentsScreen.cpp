@@ -92,6 +92,7 @@ StudentsScreen::~StudentsScreen() = default;
 
 void StudentsScreen::build()
 {
+    m_model = new StudentTableModel(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *frame = new PageFrame(this);
@@ -129,7 +130,6 @@ void StudentsScreen::build()
     m_body = new QStackedWidget;
     m_loadingState = new LoadingState(u"Loading student directory…"_s);
     m_empty = new EmptyState(u"No students match your query. Try resetting filters."_s, {}, u"users"_s);
-    m_model = new StudentTableModel(this);
     m_table = new StudentTableView;
     m_table->setStudentModel(m_model);
     m_body->addWidget(m_loadingState);

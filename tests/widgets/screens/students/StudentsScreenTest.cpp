@@ -1,0 +1,763 @@
+// The student directory against the sandbox: what it loads and shows (also offline), the bodies its
+// writes send, the writes kept on this computer while the service is down, and the refusals.
+#include "StudentsHarness.h"
+
+#include "screens/academic/EditStudentDialog.h"
+#include "screens/academic/EnrolStudentDialog.h"
+#include "screens/academic/StudentFields.h"
+#include "screens/academic/StudentForms.h"
+#include "screens/academic/StudentProfileDialog.h"
+#include "screens/academic/StudentTableModel.h"
+#include "screens/academic/StudentTableView.h"
+
+#include "data/ApiClient.h"
+#include "data/MutationQueue.h"
+#include "data/OfflineCache.h"
+#include "kit/CredentialsDialog.h"
+#include "kit/EmptyState.h"
+#include "kit/FileDialogs.h"
+#include "kit/PageHeader.h"
+#include "kit/Pagination.h"
+#include "kit/Workbook.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <qcoro/qcorotask.h>
+
+using namespace korvex;
+using namespace korvex::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString freshRegistration()
+{
+    static int serial = 0;
+    return u"KVX/2026/T%1-%2"_s.arg(QDateTime::currentMSecsSinceEpoch() % 1000000).arg(++serial);
+}
+
+EnrolForm completeForm(const QJsonObject &arm)
+{
+    EnrolForm f;
+    f.firstName = u"  Ifeoma "_s;
+    f.lastName = u"Chukwu"_s;
+    f.middleName = u"Ada"_s;
+    f.gender = u"female"_s;
+    f.registrationNumber = u" "_s + freshRegistration() + u" "_s;
+    f.classId = arm.value("_id").toString();
+    f.address = u"12 Allen Avenue"_s;
+    f.city = u"Ikeja"_s;
+    f.state = u"Lagos"_s;
+    f.guardianName = u"Ngozi Chukwu"_s;
+    f.guardianPhone = u"08031234567"_s;
+    f.relationship = u"Mother"_s;
+    f.guardianEmail = u"ngozi.chukwu@example.com"_s;
+    return f;
+}
+
+void chooseByData(QComboBox *choice, const QString &value)
+{
+    const int at = choice->findData(value);
+    QVERIFY(at >= 0);
+    choice->setCurrentIndex(at);
+    Q_EMIT choice->activated(at);
+}
+
+QToolButton *rowAction(StudentsScreen *screen, int row, const QString &name)
+{
+    QWidget *actions = screen->table()->actionsOf(row);
+    return actions ? actions->findChild<QToolButton *>(name) : nullptr;
+}
+
+int rowOf(StudentsScreen *screen, const QString &studentId)
+{
+    for (int r = 0; r < screen->model()->rowCount(); ++r) {
+        if (screen->model()->studentAt(r).value("_id").toString() == studentId)
+            return r;
+    }
+    return -1;
+}
+
+// Puts one student on the first page by searching for its registration number.
+int showStudent(StudentsScreen *screen, const QJsonObject &student)
+{
+    screen->searchField()->setText(student.value("registrationNumber").toString());
+    return rowOf(screen, student.value("_id").toString());
+}
+
+} // namespace
+
+class StudentsScreenTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_env.start()); }
+    void init()
+    {
+        m_env.sandbox.resetControls();
+        QVERIFY(m_env.sandbox.up());
+        m_env.data->mutationQueue()->clearQueue();
+        m_env.data->schoolStore()->setOfflineMode(false);
+        m_env.sandbox.clearLog();
+        m_h = StudentsHarness();
+    }
+    void cleanup()
+    {
+        fileDialogs::setSaveHook({});
+        m_h.close();
+        m_env.sandbox.up();
+        m_env.settle();
+    }
+
+    void loadsTheDirectory();
+    void searchOnPageThreeShowsTheFirstPageOfMatches();
+    void classAndGenderChoicesFilter();
+    void offlineShowsTheCopyWithTheCachedBanner();
+    void serviceErrorFallsBackToTheSnapshot();
+    void noCopyShowsTheFailure_data();
+    void noCopyShowsTheFailure();
+    void enrolSendsTheFormAndHandsOutCredentials();
+    void enrolFormRefusesIncompleteInput();
+    void enrolDuplicateKeepsTheDialogOpen();
+    void enrolOfflineIsKeptAndReachesTheServiceOnce();
+    void editSendsTheEditPayload();
+    void editRefusalIsShownInTheDialog();
+    void statusSwitch_data();
+    void statusSwitch();
+    void statusSwitchOfflineKeepsItsQuery();
+    void statusSwitchRefusalIsAlerted();
+    void passwordResetIsRefusedOffline();
+    void passwordResetHandsOutCredentials();
+    void passwordResetFailureSaysSo();
+    void profileShowsTheStudent();
+    void exportWritesTheFilteredRoster();
+    void closingWhileTheListLoadsIsSafe();
+
+private:
+    ScreenSandbox m_env;
+    StudentsHarness m_h;
+};
+
+void StudentsScreenTest::loadsTheDirectory()
+{
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    const QJsonArray expected = serviceStudents(m_env);
+    QVERIFY(expected.size() > 300);
+    QCOMPARE(s->students().size(), expected.size());
+    QCOMPARE(s->students().first().toObject().value("_id"), expected.first().toObject().value("_id"));
+    QCOMPARE(s->header()->title(), u"Student Directory"_s);
+    QCOMPARE(s->header()->badge(), u"%1 Total"_s.arg(expected.size()));
+    QCOMPARE(s->header()->subtitle(), u"Comprehensive student profiles, admissions, and academic placements"_s);
+    for (const QString &action : {u"Export XLSX"_s, u"Bulk Upload"_s, u"Promote / Demote"_s, u"Graduate"_s,
+                                  u"Enroll New Student"_s, u"Refresh Directory"_s})
+        QVERIFY2(s->headerButton(action), qPrintable(action));
+    QVERIFY(!s->showsCachedData());
+    QVERIFY(s->cachedBanner()->isHidden());
+    QCOMPARE(s->model()->rowCount(), 10);
+    QCOMPARE(s->pagination()->rangeText(), u"Showing 1 to 10 of %1 entries"_s.arg(expected.size()));
+    QCOMPARE(s->searchField()->placeholderText(), u"Search by student name or reg #..."_s);
+    QCOMPARE(s->classFilter()->itemText(0), u"All Classes"_s);
+    QCOMPARE(s->classFilter()->count(), s->arms().size() + 1);
+    QCOMPARE(s->classFilter()->itemText(1), studentfields::armLabel(s->arms().first().toObject()));
+    QCOMPARE(s->genderFilter()->itemText(0), u"All Genders"_s);
+    QCOMPARE(s->genderFilter()->itemText(1), u"Male"_s);
+    QCOMPARE(s->genderFilter()->itemText(2), u"Female"_s);
+
+    // The three list reads carry the same parameters as the sync service's prefetch.
+    m_h.close();
+    m_env.sandbox.clearLog();
+    QVERIFY(m_h.open(m_env));
+    QCOMPARE(m_env.requests("GET", "/student").first().toObject().value("query").toString(), u"limit=500"_s);
+    QCOMPARE(m_env.requests("GET", "/class").first().toObject().value("query").toString(), u"limit=200"_s);
+    QCOMPARE(m_env.requests("GET", "/session").first().toObject().value("query").toString(), u"limit=100"_s);
+    // The list itself is kept as the screen's own snapshot.
+    const auto snapshot = m_env.data->offlineCache()->getExact(StudentsScreen::kSnapshotKey);
+    QVERIFY(snapshot);
+    QCOMPARE(snapshot->endpoint, u"/student"_s);
+    QCOMPARE(snapshot->data.toArray().size(), expected.size());
+}
+
+void StudentsScreenTest::searchOnPageThreeShowsTheFirstPageOfMatches()
+{
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    s->model()->setPage(3);
+    QCOMPARE(s->pagination()->currentPage(), 3);
+
+    const QJsonObject someone = s->students().at(42).toObject();
+    const QString lastName = someone.value("lastName").toString();
+    QTest::keyClicks(s->searchField(), lastName.toUpper());
+    QCOMPARE(s->model()->page(), 1);
+    QCOMPARE(s->pagination()->currentPage(), 1);
+    QVERIFY(s->model()->filteredCount() >= 1);
+    for (const QJsonObject &match : s->model()->filteredStudents())
+        QVERIFY(studentfields::searchName(match).contains(lastName.toLower()) ||
+                studentfields::searchRegistration(match).contains(lastName.toLower()));
+    QVERIFY(rowOf(s, someone.value("_id").toString()) >= 0 || s->model()->filteredCount() > 10);
+
+    // Nothing matches: the empty page says so.
+    s->searchField()->setText(u"zz-no-such-student-zz"_s);
+    QCOMPARE(s->model()->rowCount(), 0);
+    QVERIFY(s->emptyState()->isVisible());
+    QCOMPARE(s->emptyState()->title(), u"No students match your query. Try resetting filters."_s);
+}
+
+void StudentsScreenTest::classAndGenderChoicesFilter()
+{
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    const QJsonObject arm = s->arms().at(3).toObject();
+    const QString armId = arm.value("_id").toString();
+    s->pagination()->setCurrentPage(2);
+    chooseByData(s->classFilter(), armId);
+    QCOMPARE(s->model()->page(), 1);
+    qsizetype inArm = 0;
+    for (const QJsonValue &v : s->students())
+        inArm += studentfields::classId(v.toObject()) == armId;
+    QVERIFY(inArm > 0);
+    QCOMPARE(s->model()->filteredCount(), inArm);
+
+    chooseByData(s->genderFilter(), u"female"_s);
+    for (const QJsonObject &st : s->model()->filteredStudents()) {
+        QCOMPARE(studentfields::classId(st), armId);
+        QCOMPARE(st.value("gender").toString().toLower(), u"female"_s);
+    }
+    // The header keeps counting every loaded student.
+    QCOMPARE(s->header()->badge(), u"%1 Total"_s.arg(s->students().size()));
+    chooseByData(s->classFilter(), u"ALL"_s);
+    chooseByData(s->genderFilter(), u"ALL"_s);
+    QCOMPARE(s->model()->filteredCount(), s->students().size());
+}
+
+void StudentsScreenTest::offlineShowsTheCopyWithTheCachedBanner()
+{
+    QVERIFY(m_h.open(m_env)); // online: the answer is cached
+    const qsizetype online = m_h.screen->students().size();
+    m_h.close();
+
+    QVERIFY(m_env.sandbox.down());
+    QVERIFY(m_h.open(m_env, false));
+    StudentsScreen *s = m_h.screen;
+    QVERIFY(s->showsCachedData());
+    QVERIFY(s->cachedBanner()->isVisible());
+    const QLabel *text = s->cachedBanner()->findChild<QLabel *>();
+    QCOMPARE(text->text(), u"Showing cached student records. Any new student registrations will automatically "
+                           "sync when connected."_s);
+    QCOMPARE(s->students().size(), online);
+    QVERIFY(s->loadError().isEmpty());
+    QVERIFY(m_env.data->schoolStore()->isOfflineMode());
+}
+
+void StudentsScreenTest::serviceErrorFallsBackToTheSnapshot()
+{
+    QVERIFY(m_h.open(m_env));
+    const qsizetype online = m_h.screen->students().size();
+    m_h.close();
+
+    // A refusal is not answered from the response cache; the screen's own snapshot stands in.
+    QVERIFY(m_env.sandbox.failNext("/student", 1, 500, {{"message", "Database is busy"}}));
+    QVERIFY(m_h.open(m_env));
+    QCOMPARE(m_h.screen->students().size(), online);
+    QVERIFY(m_h.screen->showsCachedData());
+    QVERIFY(m_h.screen->cachedBanner()->isVisible());
+    QVERIFY(m_h.screen->loadError().isEmpty());
+}
+
+void StudentsScreenTest::noCopyShowsTheFailure_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("service message") << 503 << QJsonObject{{"message", "Service unavailable"}}
+                                     << u"Service unavailable"_s;
+    QTest::newRow("no message: the failure's own")
+        << 500 << QJsonObject{{"detail", "no message here"}} << u"Request failed with status code 500"_s;
+    QTest::newRow("no network") << 0 << QJsonObject{} << QString();
+}
+
+void StudentsScreenTest::noCopyShowsTheFailure()
+{
+    QFETCH(int, status);
+    QFETCH(QJsonObject, body);
+    QFETCH(QString, expected);
+
+    QCoro::waitFor(m_env.data->offlineCache()->clearAll());
+    if (status)
+        QVERIFY(m_env.sandbox.failNext("/student", 1, status, body));
+    else
+        QVERIFY(m_env.sandbox.down());
+    QVERIFY(m_h.open(m_env, false));
+    StudentsScreen *s = m_h.screen;
+    QVERIFY(s->students().isEmpty());
+    QCOMPARE(s->model()->rowCount(), 0);
+    QVERIFY(!s->showsCachedData());
+    if (!status) {
+        // Without an answer the failure's own words are shown: the same as a direct request gets.
+        RequestOptions options;
+        options.params.append({u"limit"_s, 500});
+        const ApiResult direct = awaitTask(m_env.data->apiClient()->get(u"/student"_s, options));
+        QVERIFY(!direct.ok() && direct.error().isNetworkFailure());
+        expected = direct.error().message;
+        QVERIFY(!expected.isEmpty());
+    }
+    QCOMPARE(s->loadError(), expected);
+    QCOMPARE(s->header()->badge(), u"0 Total"_s);
+}
+
+void StudentsScreenTest::enrolSendsTheFormAndHandsOutCredentials()
+{
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    const double total = totalStudents(m_env);
+    const double active = activeStudents(m_env);
+    const qsizetype before = s->students().size();
+    const QJsonObject arm = s->arms().at(5).toObject();
+    const EnrolForm form = completeForm(arm);
+
+    s->headerButton(u"Enroll New Student"_s)->click();
+    EnrolStudentDialog *d = s->enrolDialog();
+    QVERIFY(d->isOpen());
+    d->setForm(form);
+    QVERIFY(d->submitButton()->isEnabled());
+    m_env.sandbox.clearLog();
+    d->submitButton()->click();
+    QVERIFY(waitUntil([&] { return !d->isOpen(); }));
+
+    const QJsonArray posts = m_env.requests("POST", "/student/create");
+    QCOMPARE(posts.size(), 1);
+    QJsonObject expected = studentforms::enrolPayload(form, arm);
+    QCOMPARE(lastBody(posts), expected);
+    QCOMPARE(expected.value("section").toString(), arm.value("section").toObject().value("_id").toString());
+    QVERIFY(!expected.contains("email"));
+
+    // Counts rise, the credentials open with the registration number as login, the list reloads.
+    QCOMPARE(totalStudents(m_env), total + 1);
+    QCOMPARE(activeStudents(m_env), active + 1);
+    CredentialsDialog *c = s->credentialsDialog();
+    QVERIFY(c->isOpen());
+    QCOMPARE(c->loginLabel(), u"Reg. number"_s);
+    QCOMPARE(c->credentials().size(), 1);
+    QCOMPARE(c->credentials().first().login, form.registrationNumber.trimmed());
+    QVERIFY(!c->credentials().first().temporaryPassword.isEmpty());
+    QVERIFY(waitUntil([&] { return s->students().size() == before + 1; }));
+    QCOMPARE(serviceStudentsWhere(m_env, "registrationNumber", form.registrationNumber.trimmed()).size(), 1);
+    c->doneButton()->click();
+    QVERIFY(!c->isOpen());
+    QVERIFY(c->credentials().isEmpty());
+
+    // Text fields are cleared for the next student; gender and class stay.
+    const EnrolForm after = d->form();
+    QVERIFY(after.firstName.isEmpty() && after.registrationNumber.isEmpty() && after.guardianEmail.isEmpty());
+    QCOMPARE(after.gender, u"female"_s);
+    QCOMPARE(after.classId, form.classId);
+    QVERIFY(s->notice().isEmpty());
+}
+
+void StudentsScreenTest::enrolFormRefusesIncompleteInput()
+{
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    s->openEnrol();
+    EnrolStudentDialog *d = s->enrolDialog();
+    QCOMPARE(d->title(), u"Enroll New Student"_s);
+    EnrolForm form = completeForm(s->arms().first().toObject());
+    form.email = u"not-an-address"_s;
+    d->setForm(form);
+    QVERIFY(!d->submitButton()->isEnabled());
+    auto *email = d->findChild<QLineEdit *>(u"studentEmail"_s);
+    QVERIFY(email);
+    QCOMPARE(email->text(), u"not-an-address"_s);
+    QVERIFY(email->property("invalid").toBool());
+    form.email = u"ifeoma@example.com"_s;
+    form.firstName = u"   "_s; // accepted by the form, then ignored
+    d->setForm(form);
+    QVERIFY(d->submitButton()->isEnabled());
+    m_env.sandbox.clearLog();
+    d->submit();
+    m_env.settle();
+    QVERIFY(m_env.requests("POST", "/student/create").isEmpty());
+    QVERIFY(d->isOpen());
+}
+
+void StudentsScreenTest::enrolDuplicateKeepsTheDialogOpen()
+{
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    const double total = totalStudents(m_env);
+    const QJsonObject existing = s->students().first().toObject();
+    EnrolForm form = completeForm(s->arms().first().toObject());
+    form.registrationNumber = existing.value("registrationNumber").toString().toLower();
+    s->openEnrol();
+    EnrolStudentDialog *d = s->enrolDialog();
+    d->setForm(form);
+    d->submit();
+    QVERIFY(waitUntil([&] { return !d->errorMessage().isEmpty(); }));
+    QVERIFY(d->isOpen());
+    QVERIFY2(d->errorMessage().contains(existing.value("registrationNumber").toString(), Qt::CaseInsensitive),
+             qPrintable(d->errorMessage()));
+    QCOMPARE(totalStudents(m_env), total);
+    QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+    QCOMPARE(d->form().firstName, form.firstName); // nothing cleared
+
+    // A refusal without a message gets the screen's own sentence; reopening clears the error.
+    QVERIFY(m_env.sandbox.failNext("/student/create", 1, 422, {{"detail", "no message"}}));
+    form.registrationNumber = freshRegistration();
+    d->setForm(form);
+    d->submit();
+    QVERIFY(waitUntil([&] { return d->errorMessage() == u"Could not enroll student."_s; }));
+    d->close();
+    s->openEnrol();
+    QVERIFY(d->errorMessage().isEmpty());
+}
+
+void StudentsScreenTest::enrolOfflineIsKeptAndReachesTheServiceOnce()
+{
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    const double total = totalStudents(m_env);
+    const double active = activeStudents(m_env);
+    const EnrolForm form = completeForm(s->arms().at(2).toObject());
+    QVERIFY(m_env.sandbox.down());
+    s->openEnrol();
+    s->enrolDialog()->setForm(form);
+    s->enrolDialog()->submit();
+    QVERIFY(waitUntil([&] { return !s->enrolDialog()->isOpen(); }));
+
+    QCOMPARE(s->notice(), u"Saved on this computer. The student is enrolled, and login details sent, when you are "
+                          "back online."_s);
+    QVERIFY(!s->credentialsDialog()->isOpen());
+    // The dashboard counts the student at once, though it exists only after the replay.
+    QCOMPARE(totalStudents(m_env), total + 1);
+    QCOMPARE(activeStudents(m_env), active + 1);
+    const QList<QueuedMutation> &queue = m_env.data->mutationQueue()->mutations();
+    QCOMPARE(queue.size(), 1);
+    QCOMPARE(queue.first().descriptor.feature, u"students"_s);
+    QCOMPARE(queue.first().descriptor.operation, u"CREATE"_s);
+    QCOMPARE(queue.first().descriptor.method, u"POST"_s);
+    QCOMPARE(queue.first().descriptor.path, u"/student/create"_s);
+    QCOMPARE(queue.first().descriptor.payload->toObject(),
+             studentforms::enrolPayload(form, s->arms().at(2).toObject()));
+    QVERIFY(!queue.first().descriptor.displaySnapshot);
+    // The list was reloaded quietly from what is available.
+    QVERIFY(waitUntil([&] { return s->showsCachedData(); }));
+
+    QVERIFY(m_env.sandbox.up());
+    QCoro::waitFor(m_env.data->mutationQueue()->processQueue());
+    QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+    QCOMPARE(serviceStudentsWhere(m_env, "registrationNumber", form.registrationNumber.trimmed()).size(), 1);
+
+    s->dismissNotice();
+    QVERIFY(s->notice().isEmpty());
+}
+
+void StudentsScreenTest::editSendsTheEditPayload()
+{
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    const QJsonObject student = s->students().at(7).toObject();
+    const int row = showStudent(s, student);
+    QVERIFY(row >= 0);
+    rowAction(s, row, u"editStudent"_s)->click();
+    EditStudentDialog *d = s->editDialog();
+    QVERIFY(d->isOpen());
+    QCOMPARE(d->title(), u"Edit Student Record"_s);
+    QCOMPARE(d->subtitle(), student.value("registrationNumber").toString());
+    QCOMPARE(d->form().firstName, student.value("firstName").toString());
+    QCOMPARE(d->form().classId, studentfields::classId(student));
+
+    EditForm f = d->form();
+    const QJsonObject target = s->arms().at(4).toObject();
+    f.middleName = u" Temitope "_s;
+    f.classId = target.value("_id").toString();
+    f.guardianPhone = u"08099990000"_s;
+    d->setForm(f);
+    m_env.sandbox.clearLog();
+    d->submitButton()->click();
+    QVERIFY(waitUntil([&] { return !d->isOpen(); }));
+    const QJsonArray puts = m_env.requests("PUT", "/student/update/" + student.value("_id").toString());
+    QCOMPARE(puts.size(), 1);
+    QCOMPARE(lastBody(puts), studentforms::editPayload(f, target));
+    QVERIFY(s->notice().isEmpty());
+    QVERIFY(waitUntil([&] { return !m_env.requests("GET", "/student").isEmpty(); })); // quiet reload
+    const QJsonObject changed = serviceStudentsWhere(m_env, "_id", student.value("_id").toString()).first();
+    QCOMPARE(changed.value("middleName").toString(), u"Temitope"_s);
+    QCOMPARE(changed.value("class").toObject().value("_id").toString(), target.value("_id").toString());
+}
+
+void StudentsScreenTest::editRefusalIsShownInTheDialog()
+{
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    const QJsonObject student = s->students().at(8).toObject();
+    s->openEdit(student);
+    EditStudentDialog *d = s->editDialog();
+    QVERIFY(m_env.sandbox.failNext("/student/update/" + student.value("_id").toString(), 1, 500, {{"detail", "x"}}));
+    d->submit();
+    QVERIFY(waitUntil([&] { return !d->errorMessage().isEmpty(); }));
+    QCOMPARE(d->errorMessage(), u"Could not update student record."_s);
+    QVERIFY(d->isOpen());
+    QVERIFY(m_env.sandbox.failNext("/student/update/" + student.value("_id").toString(), 1, 409,
+                                   {{"message", "That registration number is taken"}}));
+    d->submit();
+    QVERIFY(waitUntil([&] { return d->errorMessage() == u"That registration number is taken"_s; }));
+}
+
+void StudentsScreenTest::statusSwitch_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("active") << "active"
+                            << "Deactivate Student"
+                            << "inactive";
+    QTest::newRow("inactive") << "inactive"
+                              << "Activate Student"
+                              << "active";
+    QTest::newRow("graduated") << "graduated"
+                               << "Activate Student"
+                               << "active";
+}
+
+void StudentsScreenTest::statusSwitch()
+{
+    QFETCH(QString, status);
+    QFETCH(QString, label);
+    QFETCH(QString, next);
+
+    const QList<QJsonObject> candidates = serviceStudentsWhere(m_env, "status", status);
+    QVERIFY2(!candidates.isEmpty(), qPrintable(status));
+    const QJsonObject student = candidates.last();
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    const int row = showStudent(s, student);
+    QVERIFY(row >= 0);
+    QToolButton *toggle = rowAction(s, row, u"toggleStatus"_s);
+    QCOMPARE(toggle->toolTip(), label);
+    m_env.sandbox.clearLog();
+    QSignalSpy done(s, &StudentsScreen::actionFinished);
+    toggle->click();
+    QVERIFY(done.wait());
+    QVERIFY(m_h.questions.isEmpty()); // no confirmation
+
+    const QString id = student.value("_id").toString();
+    const QJsonArray patches = m_env.requests("PATCH", "/student/deactivate/" + id);
+    QCOMPARE(patches.size(), 1);
+    QCOMPARE(patches.first().toObject().value("query").toString(), u"status="_s + next);
+    QCOMPARE(patches.first().toObject().value("body").toObject(), QJsonObject());
+    QCOMPARE(serviceStudentsWhere(m_env, "_id", id).first().value("status").toString(), next);
+    QVERIFY(waitUntil([&] {
+        const int r = rowOf(s, id);
+        return r >= 0 && s->model()->studentAt(r).value("status").toString() == next;
+    }));
+}
+
+void StudentsScreenTest::statusSwitchOfflineKeepsItsQuery()
+{
+    const QJsonObject student = serviceStudentsWhere(m_env, "status", u"active"_s).first();
+    const QString id = student.value("_id").toString();
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    QVERIFY(m_env.sandbox.down());
+    QSignalSpy done(s, &StudentsScreen::actionFinished);
+    s->toggleStatus(student);
+    QVERIFY(done.wait());
+    QVERIFY(m_h.alerts.isEmpty());
+    const QList<QueuedMutation> &queue = m_env.data->mutationQueue()->mutations();
+    QCOMPARE(queue.size(), 1);
+    QCOMPARE(queue.first().descriptor.method, u"PATCH"_s);
+    QCOMPARE(queue.first().descriptor.operation, u"UPDATE"_s);
+    QCOMPARE(queue.first().descriptor.path, u"/student/deactivate/"_s + id + u"?status=inactive"_s);
+    QCOMPARE(queue.first().descriptor.entityId, std::optional<QString>(id));
+    QVERIFY(!queue.first().descriptor.payload);
+
+    QVERIFY(m_env.sandbox.up());
+    QCoro::waitFor(m_env.data->mutationQueue()->processQueue());
+    QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+    QCOMPARE(serviceStudentsWhere(m_env, "_id", id).first().value("status").toString(), u"inactive"_s);
+    // Put it back for the tests that follow.
+    QCOMPARE(m_env.sandbox.call("PATCH", "/student/deactivate/" + id + "?status=active", QJsonObject(), tokenOf(m_env))
+                 .status,
+             200);
+}
+
+void StudentsScreenTest::statusSwitchRefusalIsAlerted()
+{
+    const QJsonObject student = serviceStudentsWhere(m_env, "status", u"active"_s).at(1);
+    const QString path = "/student/deactivate/" + student.value("_id").toString();
+    QVERIFY(m_h.open(m_env));
+    QSignalSpy done(m_h.screen, &StudentsScreen::actionFinished);
+    QVERIFY(m_env.sandbox.failNext(path, 1, 403, {{"message", "You are not allowed to do that"}}));
+    m_h.screen->toggleStatus(student);
+    QVERIFY(done.wait());
+    QVERIFY(m_env.sandbox.failNext(path, 1, 500, {{"detail", "x"}}));
+    m_h.screen->toggleStatus(student);
+    QVERIFY(done.wait());
+    QCOMPARE(m_h.alerts, (QStringList{u"You are not allowed to do that"_s, u"Could not update student status."_s}));
+    QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+}
+
+void StudentsScreenTest::passwordResetIsRefusedOffline()
+{
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    const QJsonObject student = s->students().first().toObject();
+    m_env.data->schoolStore()->setOfflineMode(true);
+    m_env.sandbox.clearLog();
+    rowAction(s, 0, u"resetPassword"_s)->click();
+    QCOMPARE(m_h.alerts, QStringList{u"Resetting a password needs an internet connection."_s});
+    QVERIFY(m_h.questions.isEmpty());
+    m_env.settle();
+    QVERIFY(m_env.requests("POST", "/student/" + student.value("_id").toString() + "/reset-password").isEmpty());
+    QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+}
+
+void StudentsScreenTest::passwordResetHandsOutCredentials()
+{
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    const QJsonObject student = s->model()->studentAt(0);
+    const QString name = student.value("firstName").toString() + u' ' + student.value("lastName").toString();
+
+    // Declining the question sends nothing.
+    m_h.answer = false;
+    s->resetPassword(student);
+    QCOMPARE(m_h.questions, QStringList{u"Reset the portal password for %1?"_s.arg(name)});
+    m_env.settle();
+    const QString path = "/student/" + student.value("_id").toString() + "/reset-password";
+    QVERIFY(m_env.requests("POST", path).isEmpty());
+
+    m_h.answer = true;
+    QSignalSpy done(s, &StudentsScreen::actionFinished);
+    s->resetPassword(student);
+    QVERIFY(done.wait());
+    const QJsonArray posts = m_env.requests("POST", path);
+    QCOMPARE(posts.size(), 1);
+    QVERIFY(posts.first().toObject().value("body").isNull());
+    QVERIFY(s->credentialsDialog()->isOpen());
+    QCOMPARE(s->credentialsDialog()->credentials().first().login, student.value("registrationNumber").toString());
+    s->credentialsDialog()->doneButton()->click();
+
+    // An answer without credentials shows its message, else "Password reset.".
+    QVERIFY(m_env.sandbox.failNext(path, 1, 200, {{"message", "A new password was e-mailed"}}));
+    s->resetPassword(student);
+    QVERIFY(done.wait());
+    QCOMPARE(s->notice(), u"A new password was e-mailed"_s);
+    QVERIFY(!s->credentialsDialog()->isOpen());
+    QVERIFY(m_env.sandbox.failNext(path, 1, 200, {{"ok", true}}));
+    s->resetPassword(student);
+    QVERIFY(done.wait());
+    QCOMPARE(s->notice(), u"Password reset."_s);
+}
+
+void StudentsScreenTest::passwordResetFailureSaysSo()
+{
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    const QJsonObject student = s->model()->studentAt(1);
+    const QString path = "/student/" + student.value("_id").toString() + "/reset-password";
+    QSignalSpy done(s, &StudentsScreen::actionFinished);
+    QVERIFY(m_env.sandbox.failNext(path, 1, 403, {{"message", "Only management may reset passwords"}}));
+    s->resetPassword(student);
+    QVERIFY(done.wait());
+    // The network drops after the check: the screen's own sentence.
+    QVERIFY(m_env.sandbox.down());
+    s->resetPassword(student);
+    QVERIFY(done.wait());
+    QCOMPARE(m_h.alerts, (QStringList{u"Only management may reset passwords"_s, u"Could not reset the password."_s}));
+    QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+}
+
+void StudentsScreenTest::profileShowsTheStudent()
+{
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    const QJsonObject student = s->model()->studentAt(2);
+    // A click on the row (not on its actions) opens the profile.
+    const QRect cell = s->table()->visualRect(s->model()->index(2, StudentTableModel::RegNumberColumn));
+    QTest::mouseClick(s->table()->viewport(), Qt::LeftButton, {}, cell.center());
+    StudentProfileDialog *p = s->profileDialog();
+    QVERIFY(p->isOpen());
+    QCOMPARE(p->title(), u"Student Profile"_s);
+    const QJsonObject arm = student.value("class").toObject();
+    const QJsonObject kin = student.value("nextOfKin").toObject();
+    const QString subclass = arm.value("subclass").toString();
+    const QList<QPair<QString, QString>> expected{
+        {u"Class Arm:"_s, arm.value("code").toString() + " (" + (subclass.isEmpty() ? u"General"_s : subclass) + ")"},
+        {u"Gender:"_s, studentfields::capitalised(student.value("gender").toString())},
+        {u"Guardian Name:"_s, kin.value("fullName").toString()},
+        {u"Guardian Phone:"_s, kin.value("phoneNumber").toString()},
+    };
+    QCOMPARE(p->pairs(), expected);
+    QCOMPARE(p->resetButton()->text(), u"Reset Password"_s);
+
+    // "Reset Password" in the profile follows the same road, refused offline.
+    m_env.data->schoolStore()->setOfflineMode(true);
+    p->resetButton()->click();
+    QCOMPARE(m_h.alerts, QStringList{u"Resetting a password needs an internet connection."_s});
+
+    // Missing guardian details read "N/A".
+    p->setStudent(QJsonObject{{"firstName", "Ada"}, {"lastName", "Obi"}, {"status", "inactive"}});
+    QCOMPARE(p->pairs().at(2).second, u"N/A"_s);
+    QCOMPARE(p->pairs().at(3).second, u"N/A"_s);
+    QCOMPARE(p->pairs().at(0).second, u" (General)"_s);
+}
+
+void StudentsScreenTest::exportWritesTheFilteredRoster()
+{
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    const QString armId = s->arms().at(6).toObject().value("_id").toString();
+    chooseByData(s->classFilter(), armId);
+    chooseByData(s->genderFilter(), u"male"_s);
+    const QList<QJsonObject> filtered = s->model()->filteredStudents();
+    QVERIFY(!filtered.isEmpty());
+
+    QTemporaryDir dir;
+    QString offeredName;
+    fileDialogs::setSaveHook([&](const fileDialogs::Request &r) {
+        offeredName = r.suggestedName;
+        return dir.filePath(r.suggestedName);
+    });
+    s->headerButton(u"Export XLSX"_s)->click();
+    QCOMPARE(offeredName, u"Korvex_Students_Roster.xlsx"_s);
+    const WorkbookReadResult read = readWorkbookRows(dir.filePath(offeredName));
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.rows.size(), filtered.size());
+    QStringList headings;
+    for (const auto &[k, v] : read.rows.first())
+        headings << k;
+    QCOMPARE(headings.first(), u"Registration Number"_s);
+    QCOMPARE(read.rows.first().first().second.toString(), filtered.first().value("registrationNumber").toString());
+    const QStringList all{
+        u"Registration Number"_s, u"Full Name"_s,     u"Gender"_s, u"Class"_s, u"Arm"_s, u"Section"_s, u"Status"_s,
+        u"Guardian Name"_s,       u"Guardian Phone"_s};
+    for (const QString &h : headings)
+        QVERIFY(all.contains(h));
+    QCOMPARE(read.rows.first().at(1).second.toString(), studentfields::fullName(filtered.first()));
+}
+
+void StudentsScreenTest::closingWhileTheListLoadsIsSafe()
+{
+    QVERIFY(m_env.sandbox.setDelay(400, "/student"));
+    m_h.window = std::make_unique<QWidget>();
+    auto *screen = new StudentsScreen(m_env.context(), m_h.window.get());
+    QVERIFY(screen->isLoading());
+    QTest::qWait(50);
+    m_h.close(); // the tab closes while the request waits
+    QTest::qWait(700);
+    QVERIFY(m_env.sandbox.setDelay(0, "/student"));
+    QVERIFY(m_h.open(m_env));
+    QVERIFY(!m_h.screen->students().isEmpty());
+}
+
+QTEST_MAIN(StudentsScreenTest)
+#include "StudentsScreenTest.moc"
