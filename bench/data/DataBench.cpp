@@ -54,8 +54,8 @@ QJsonObject student(int i)
 QJsonObject page(int i)
 {
     QJsonArray list;
-    for (int k = 0; k < 12; ++k)
-        list.append(student(i * 12 + k));
+    for (int k = 0; k < 16; ++k)
+        list.append(student(i * 16 + k));
     return QJsonObject{{u"data"_s, list}, {u"message"_s, u"ok"_s}};
 }
 
