@@ -57,8 +57,7 @@ CommandPalette::CommandPalette(TabStore *tabs, ShellSync *sync, QWidget *parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setMinimumHeight(80);
-    m_list->setMaximumHeight(380);
+    shellstyle::restyleScrollBars(m_list);
     connect(m_list, &QListWidget::itemClicked, this, &CommandPalette::runRow);
     m_empty->setObjectName(u"paletteEmpty"_s);
     m_empty->setAlignment(Qt::AlignCenter);
@@ -140,6 +139,8 @@ void CommandPalette::refilter()
     }
     if (m_list->count() > 0)
         m_list->setCurrentRow(0);
+    // As tall as its rows, up to the limit, so a short list leaves no blank panel under it.
+    m_list->setFixedHeight(qMin(380, int(m_shown.size()) * 52 + 14));
     m_list->setVisible(!m_shown.isEmpty());
     m_empty->setVisible(m_shown.isEmpty());
     place();

@@ -1,6 +1,7 @@
 #include "ContentRouter.h"
 
 #include "ScreenRegistry.h"
+#include "ShellStyle.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -14,6 +15,7 @@ ContentRouter::ContentRouter(const ScreenRegistry *registry, ScreenContext conte
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    shellstyle::restyleScrollBars(this);
 }
 
 QString ContentRouter::screenFor(const QString &tabId) const

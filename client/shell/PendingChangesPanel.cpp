@@ -59,6 +59,7 @@ PendingChangesPanel::PendingChangesPanel(MutationQueue *queue, SchoolStore *scho
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    shellstyle::restyleScrollBars(scroll);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

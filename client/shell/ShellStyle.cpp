@@ -3,10 +3,12 @@
 #include "kit/Icons.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QTransform>
@@ -104,6 +106,12 @@ void restyle(QWidget *widget)
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
+}
+
+void restyleScrollBars(QAbstractScrollArea *area)
+{
+    restyle(area->verticalScrollBar());
+    restyle(area->horizontalScrollBar());
 }
 
 void setStyleProperty(QWidget *widget, const char *name, const QVariant &value)

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QAbstractScrollArea;
 class QLabel;
 class QWidget;
 
@@ -12,6 +13,10 @@ namespace korvex::shellstyle {
 void restyle(QWidget *widget);
 // Sets a style property and re-applies the style sheet when it changed.
 void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);
+
+// A scroll area's bars are styled when it is built, before it has its name; this styles them again so
+// rules that select the area by name reach them.
+void restyleScrollBars(QAbstractScrollArea *area);
 
 // Gives a button or label an icon of the embedded set drawn in the widget's own text colour, as the
 // style sheet gives it, and draws it again whenever the style changes that colour (active item,

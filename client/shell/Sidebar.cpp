@@ -47,6 +47,7 @@ Sidebar::Sidebar(TabStore *tabs, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    shellstyle::restyleScrollBars(scroll);
 
     m_footerText->setObjectName(u"sidebarFooterText"_s);
     m_toggle->setObjectName(u"sidebarToggle"_s);

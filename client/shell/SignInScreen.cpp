@@ -134,7 +134,8 @@ QWidget *SignInScreen::buildCard()
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     layout->addSpacing(10);
     layout->addWidget(heading, 0, Qt::AlignHCenter);
-    layout->addWidget(line, 0, Qt::AlignHCenter);
+    line->setAlignment(Qt::AlignCenter);
+    layout->addWidget(line);
     layout->addSpacing(12);
     layout->addWidget(m_offline);
     layout->addWidget(m_error);

@@ -112,6 +112,9 @@ void StatusBar::refresh()
 
     const statustext::PendingSummary summary = statustext::pendingSummary(m_queue->mutations(), m_queue->isSyncing());
     m_pendingText->setText(summary.text);
+    // The words live in child labels, so the button takes its width from its layout.
+    m_pendingDot->setVisible(summary.blinkingDot);
+    m_pending->setMinimumWidth(m_pending->layout()->sizeHint().width());
     shellstyle::setStyleProperty(m_pendingText, "status", summary.tone);
     shellstyle::setStyleProperty(m_pending, "status", summary.tone);
     m_pendingDot->setVisible(summary.blinkingDot);

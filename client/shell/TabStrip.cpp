@@ -59,6 +59,7 @@ TabStrip::TabStrip(TabStore *tabs, QWidget *parent) : QFrame(parent), m_tabs(tab
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    shellstyle::restyleScrollBars(m_scroll);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
