@@ -122,10 +122,12 @@ QCoro::Task<void> BulkAdmissionDialog::readFile(QString path)
     m_progressLabel->setText(u"Reading spreadsheet…"_s);
     updateState();
     QPointer<QProgressBar> bar(m_progress);
-    const WorkbookReadResult read = co_await readWorkbookRowsAsync(path, [bar](int percent) {
+    // A named local: GCC 12 destroys temporaries of a co_await expression twice.
+    std::function<void(int)> onProgress = [bar](int percent) {
         if (bar)
             bar->setValue(percent);
-    });
+    };
+    const WorkbookReadResult read = co_await readWorkbookRowsAsync(path, onProgress);
     if (!self || seq != m_readSeq)
         co_return;
     m_reading = false;
