@@ -46,7 +46,11 @@ void StudentCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QFont mainFont = option.font;
     mainFont.setWeight(QFont::DemiBold);
     QFont subFont = option.font;
-    subFont.setPointSizeF(option.font.pointSizeF() * 0.88);
+    // The style sheet sizes fonts in pixels, which leaves no point size to scale.
+    if (option.font.pointSizeF() > 0)
+        subFont.setPointSizeF(option.font.pointSizeF() * 0.88);
+    else if (option.font.pixelSize() > 0)
+        subFont.setPixelSize(std::max(9, int(option.font.pixelSize() * 0.88)));
     const QFontMetrics mainMetrics(mainFont);
     const QFontMetrics subMetrics(subFont);
     const int total = mainMetrics.height() + (sub.isEmpty() ? 0 : 2 + subMetrics.height());

@@ -13,22 +13,17 @@ StudentTableModel::StudentTableModel(QObject *parent) : QAbstractTableModel(pare
 
 void StudentTableModel::setStudents(const QJsonArray &students)
 {
-    beginResetModel();
     m_index.reset(students);
-    m_filtered = m_index.filter(m_filter);
+    QList<qsizetype> filtered = m_index.filter(m_filter);
     // A quiet reload keeps the page the user is on, unless the list shrank under it.
-    const int pages = std::max<qsizetype>(1, (m_filtered.size() + m_pageSize - 1) / m_pageSize);
-    if (m_page > pages)
-        m_page = 1;
-    endResetModel();
-    Q_EMIT pagingChanged();
+    const qsizetype pages = std::max<qsizetype>(1, (filtered.size() + m_pageSize - 1) / m_pageSize);
+    applyPage(std::move(filtered), m_page > pages ? 1 : m_page);
 }
 
 void StudentTableModel::setFilter(const StudentFilter &filter)
 {
     m_filter = filter;
-    m_page = 1;
-    refilter();
+    applyPage(m_index.filter(m_filter), 1);
 }
 
 void StudentTableModel::setSearch(const QString &search)
@@ -56,26 +51,42 @@ void StudentTableModel::setPage(int page)
 {
     if (page < 1 || page == m_page)
         return;
-    beginResetModel();
-    m_page = page;
-    endResetModel();
-    Q_EMIT pagingChanged();
+    applyPage(m_filtered, page);
 }
 
 void StudentTableModel::setPageSize(int pageSize)
 {
     if (pageSize < 1)
         return;
+    beginResetModel();
     m_pageSize = pageSize;
     m_page = 1;
-    refilter();
-}
-
-void StudentTableModel::refilter()
-{
-    beginResetModel();
     m_filtered = m_index.filter(m_filter);
     endResetModel();
+    Q_EMIT pagingChanged();
+}
+
+// Rows are added or dropped only at the end and the others reported as changed, rather than the
+// whole model reset, so that the view keeps the row widgets it already has: a keystroke in the
+// search then costs a refill of one page instead of building every row's buttons again.
+void StudentTableModel::applyPage(QList<qsizetype> filtered, int page)
+{
+    const int before = rowCount();
+    const qsizetype start = qsizetype(page - 1) * m_pageSize;
+    const int after = int(std::clamp<qsizetype>(filtered.size() - start, 0, m_pageSize));
+    if (after < before)
+        beginRemoveRows({}, after, before - 1);
+    else if (after > before)
+        beginInsertRows({}, before, after - 1);
+    m_filtered = std::move(filtered);
+    m_page = page;
+    if (after < before)
+        endRemoveRows();
+    else if (after > before)
+        endInsertRows();
+    const int kept = std::min(before, after);
+    if (kept > 0)
+        Q_EMIT dataChanged(index(0, 0), index(kept - 1, ColumnCount - 1));
     Q_EMIT pagingChanged();
 }
 

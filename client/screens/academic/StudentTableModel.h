@@ -65,7 +65,7 @@ Q_SIGNALS:
     void pagingChanged();
 
 private:
-    void refilter();
+    void applyPage(QList<qsizetype> filtered, int page);
     qsizetype pageStart() const { return qsizetype(m_page - 1) * m_pageSize; }
 
     StudentIndex m_index;

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QLabel>
+#include <QStyle>
 #include <QToolButton>
 
 namespace korvex {
@@ -55,6 +56,10 @@ void StudentTableView::setStudentModel(StudentTableModel *model)
     h->resizeSection(StudentTableModel::ActionsColumn, 160);
     h->setStretchLastSection(false);
     connect(model, &QAbstractItemModel::modelReset, this, &StudentTableView::rebuildRowWidgets);
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { addRowWidgets(first, last); });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) { refreshRows(from.row(), to.row()); });
     rebuildRowWidgets();
 }
 
@@ -65,40 +70,84 @@ QWidget *StudentTableView::actionsOf(int row) const
 
 void StudentTableView::rebuildRowWidgets()
 {
-    if (!m_model)
-        return;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const QJsonObject student = m_model->studentAt(row);
-        setIndexWidget(m_model->index(row, StudentTableModel::StatusColumn),
-                       statusBadge(student.value(u"status"_s).toString()));
-        setIndexWidget(m_model->index(row, StudentTableModel::ActionsColumn), actionButtons(student));
+    if (m_model)
+        addRowWidgets(0, m_model->rowCount() - 1);
+}
+
+void StudentTableView::addRowWidgets(int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        setIndexWidget(m_model->index(row, StudentTableModel::StatusColumn), statusBadge(row));
+        setIndexWidget(m_model->index(row, StudentTableModel::ActionsColumn), actionButtons(row));
+        refreshRow(row);
     }
     updateGeometry();
 }
 
-QWidget *StudentTableView::statusBadge(const QString &status)
+void StudentTableView::refreshRows(int first, int last)
+{
+    for (int row = first; row <= last; ++row)
+        refreshRow(row);
+}
+
+// Fills a row's badge and buttons from the student now on that row; the widgets stay, only their
+// texts and looks change.
+void StudentTableView::refreshRow(int row)
+{
+    QWidget *cell = indexWidget(m_model->index(row, StudentTableModel::StatusColumn));
+    QWidget *actions = indexWidget(m_model->index(row, StudentTableModel::ActionsColumn));
+    auto *badge = cell ? cell->findChild<QLabel *>(u"studentStatusBadge"_s) : nullptr;
+    if (!badge || !actions)
+        return;
+    const QString status = m_model->studentAt(row).value(u"status"_s).toString();
+    badge->setText(status);
+    // Green for active, indigo for graduated, red for anything else.
+    const QString look = status == u"active"_s ? u"active"_s : status == u"graduated"_s ? u"graduated"_s : u"other"_s;
+    if (badge->property("studentStatus").toString() != look) {
+        badge->setProperty("studentStatus", look);
+        badge->style()->unpolish(badge);
+        badge->style()->polish(badge);
+    }
+    auto *toggle = actions->findChild<QToolButton *>(u"toggleStatus"_s);
+    const bool active = status == u"active"_s;
+    const QString text = active ? u"Deactivate Student"_s : u"Activate Student"_s;
+    if (toggle->toolTip() != text) {
+        toggle->setToolTip(text);
+        toggle->setAccessibleName(text);
+        toggle->setIcon(cachedIcon(active ? u"user-x"_s : u"user-check"_s));
+        toggle->setProperty("rowAction", active ? u"danger"_s : u"good"_s);
+        toggle->style()->unpolish(toggle);
+        toggle->style()->polish(toggle);
+    }
+}
+
+QWidget *StudentTableView::statusBadge(int)
 {
     auto *cell = new QWidget;
     auto *layout = new QHBoxLayout(cell);
     layout->setContentsMargins(8, 0, 8, 0);
-    auto *badge = new QLabel(status, cell);
+    auto *badge = new QLabel(cell);
     badge->setObjectName(u"studentStatusBadge"_s);
-    // Green for active, indigo for graduated, red for anything else.
-    badge->setProperty("studentStatus", status == u"active"_s      ? u"active"_s
-                                        : status == u"graduated"_s ? u"graduated"_s
-                                                                   : u"other"_s);
     layout->addWidget(badge);
     layout->addStretch();
     return cell;
 }
 
-QWidget *StudentTableView::actionButtons(const QJsonObject &student)
+QIcon StudentTableView::cachedIcon(const QString &name)
+{
+    // Rendering an icon from its drawing costs more than the rest of a row; a page of rows shares five.
+    auto it = m_icons.constFind(name);
+    if (it == m_icons.constEnd())
+        it = m_icons.insert(name, icon(name));
+    return *it;
+}
+
+QWidget *StudentTableView::actionButtons(int row)
 {
     auto *cell = new QWidget;
     auto *layout = new QHBoxLayout(cell);
     layout->setContentsMargins(6, 0, 6, 0);
     layout->setSpacing(4);
-    const bool active = student.value(u"status"_s).toString() == u"active"_s;
     struct Action {
         QString name;
         QString iconName;
@@ -109,21 +158,26 @@ QWidget *StudentTableView::actionButtons(const QJsonObject &student)
         {u"viewProfile"_s, u"eye"_s, u"View Full Profile"_s, &StudentTableView::profileRequested},
         {u"editStudent"_s, u"pencil"_s, u"Edit Student"_s, &StudentTableView::editRequested},
         {u"resetPassword"_s, u"key-round"_s, u"Reset Portal Password"_s, &StudentTableView::resetPasswordRequested},
-        {u"toggleStatus"_s, active ? u"user-x"_s : u"user-check"_s,
-         active ? u"Deactivate Student"_s : u"Activate Student"_s, &StudentTableView::statusToggleRequested},
+        {u"toggleStatus"_s, u"user-x"_s, QString(), &StudentTableView::statusToggleRequested},
     };
     for (const Action &a : actions) {
         auto *button = new QToolButton(cell);
         button->setObjectName(a.name);
-        button->setProperty("rowAction", a.name == u"toggleStatus"_s ? (active ? u"danger"_s : u"good"_s) : u"plain"_s);
-        button->setIcon(icon(a.iconName));
+        button->setProperty("rowAction", u"plain"_s);
+        button->setIcon(cachedIcon(a.iconName));
         button->setIconSize(QSize(16, 16));
         button->setToolTip(a.text);
         button->setAccessibleName(a.text);
         button->setAutoRaise(true);
         button->setCursor(Qt::PointingHandCursor);
         const auto signal = a.signal;
-        connect(button, &QToolButton::clicked, this, [this, student, signal] { Q_EMIT(this->*signal)(student); });
+        // The row widgets stay on their row while the students under them change: look the student up
+        // when the button is pressed.
+        connect(button, &QToolButton::clicked, this, [this, row, signal] {
+            const QJsonObject student = m_model->studentAt(row);
+            if (!student.isEmpty())
+                Q_EMIT(this->*signal)(student);
+        });
         layout->addWidget(button);
     }
     layout->addStretch();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
+#include <QIcon>
 #include <QTableView>
 
 namespace korvex {
@@ -38,10 +40,15 @@ Q_SIGNALS:
 
 private:
     void rebuildRowWidgets();
-    QWidget *statusBadge(const QString &status);
-    QWidget *actionButtons(const QJsonObject &student);
+    void addRowWidgets(int first, int last);
+    void refreshRows(int first, int last);
+    void refreshRow(int row);
+    QWidget *statusBadge(int row);
+    QWidget *actionButtons(int row);
+    QIcon cachedIcon(const QString &name);
 
     StudentTableModel *m_model = nullptr;
+    QHash<QString, QIcon> m_icons;
     QColor m_avatarBackground{0xE8, 0xEA, 0xFF};
     QColor m_avatarText{0x00, 0x12, 0xBF};
     QColor m_primaryText{0x30, 0x39, 0x72};
