@@ -1,0 +1,202 @@
+// The root against the sandbox over loopback: start-up order, the screen choice, the sign-in form
+// while a sign-in runs, the forced password change and its failure wordings, and the push then
+// sync-down each time a session becomes usable.
+#include "SandboxProcess.h"
+
+#include "data/DataLayer.h"
+#include "data/ManualNetworkMonitor.h"
+#include "data/SecureStorage.h"
+#include "data/SessionStore.h"
+#include "host/Host.h"
+#include "shell/AppRoot.h"
+#include "shell/PasswordScreen.h"
+#include "shell/ShellSync.h"
+#include "shell/SignInScreen.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace korvex;
+using namespace Qt::Literals::StringLiterals;
+
+class AppRootTest : public QObject {
+    Q_OBJECT
+private:
+    test::SandboxProcess m_sandbox;
+    Host m_host;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ManualNetworkMonitor> m_network;
+    std::unique_ptr<DataLayer> m_data;
+    std::unique_ptr<AppRoot> m_root;
+
+    void makeRoot()
+    {
+        m_root.reset();
+        m_data.reset();
+        DataLayer::Options options;
+        options.dataDir = m_dir->path();
+        options.baseUrl = m_sandbox.apiBaseUrl();
+        // The real keychain (through the host) keeps the session across the two roots of one test.
+        m_data = std::make_unique<DataLayer>(&m_host, options, m_network.get());
+        AppRoot::Services services;
+        services.data = m_data.get();
+        services.tickIntervalMs = 600000; // no tick during a test; the root's own passes are what is tested
+        m_root = std::make_unique<AppRoot>(&m_host, services);
+        m_root->resize(1280, 800);
+    }
+
+    void type(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        QTest::keyClicks(field, text);
+    }
+
+    void signIn(const QString &email, const QString &password)
+    {
+        QTRY_VERIFY(m_root->signInScreen());
+        type(m_root->signInScreen()->emailField(), email);
+        type(m_root->signInScreen()->passwordField(), password);
+        QTest::keyClick(m_root->signInScreen()->passwordField(), Qt::Key_Return);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_sandbox.start()); }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_network = std::make_unique<ManualNetworkMonitor>(true);
+        m_sandbox.resetControls();
+        makeRoot();
+        // Every case starts signed out: the keychain still holds the last case's session.
+        for (const QString &key :
+             {SessionStore::kAccessTokenKey, SessionStore::kRefreshTokenKey, SessionStore::kStaffMemberKey})
+            QCoro::waitFor(m_data->secureStorage()->remove(key));
+    }
+    void cleanup()
+    {
+        m_root.reset();
+        QTest::qWait(100);
+        m_data.reset();
+    }
+    void cleanupTestCase() { m_sandbox.stop(); }
+
+    void splashUntilCacheAndRestoreThenSignIn()
+    {
+        QCOMPARE(m_root->screen(), AppRoot::Screen::Splash);
+        QVERIFY(!m_root->isStarted());
+        m_root->show(); // the first show starts everything
+        QVERIFY(m_root->isStarted());
+        QCOMPARE(m_root->screen(), AppRoot::Screen::Splash);
+        QTRY_COMPARE(m_root->screen(), AppRoot::Screen::SignIn);
+        QVERIFY(m_root->isCacheLoaded());
+        QVERIFY(m_data->sessionStore()->state().isAuthReady);
+        // The sign-in notice follows the operating system's network flag.
+        QVERIFY(!m_root->signInScreen()->offlineNotice()->isVisibleTo(m_root.get()));
+        m_network->setOnline(false);
+        QVERIFY(m_root->signInScreen()->offlineNotice()->isVisibleTo(m_root.get()));
+    }
+
+    void signInDisablesBothButtonsThenPushesAndSyncs()
+    {
+        m_root->show();
+        QSignalSpy pushes(m_root->context().sync, &ShellSync::pushStarted);
+        QSignalSpy passes(m_root->context().sync, &ShellSync::syncDownStarted);
+        QSignalSpy finished(m_root.get(), &AppRoot::sessionSyncFinished);
+        QVERIFY(m_sandbox.setDelay(700, u"/staff/login"_s));
+        signIn(test::SandboxProcess::directorEmail(), m_sandbox.options().demoPassword);
+        SignInScreen *screen = m_root->signInScreen();
+        QTRY_VERIFY(m_data->sessionStore()->state().isLoading);
+        QVERIFY(!screen->submitButton()->isEnabled());
+        QVERIFY(!screen->demoButton()->isEnabled());
+        QCOMPARE(screen->submitButton()->text(), u"Authenticating..."_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::Workspace, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(pushes.count(), 1);
+        QCOMPARE(passes.count(), 1);
+        // The sign-in screen was discarded with its form.
+        QTRY_VERIFY(!m_root->signInScreen());
+    }
+
+    void refusedSignInShowsTheServiceMessage()
+    {
+        m_root->show();
+        signIn(test::SandboxProcess::directorEmail(), u"wrong-password"_s);
+        QTRY_VERIFY(m_root->signInScreen()->errorNotice()->isVisibleTo(m_root.get()));
+        QVERIFY(!m_root->signInScreen()->errorNotice()->text().isEmpty());
+        QCOMPARE(m_root->screen(), AppRoot::Screen::SignIn);
+        // Empty fields are not sent.
+        QSignalSpy changes(m_data->sessionStore(), &SessionStore::changed);
+        m_root->signInScreen()->passwordField()->clear();
+        m_root->signInScreen()->submit();
+        QCOMPARE(changes.count(), 0);
+        QVERIFY(m_root->signInScreen()->passwordField()->hasFocus());
+    }
+
+    void restoredSessionNeedingAPasswordSyncsNothing()
+    {
+        // A saved profile that still needs its password changed comes back on the password screen.
+        m_root->show();
+        signIn(test::SandboxProcess::mustChangePasswordEmail(), m_sandbox.options().demoPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::Password, 10000);
+        makeRoot();
+        QSignalSpy passes(m_root->context().sync, &ShellSync::syncDownStarted);
+        m_root->show();
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::Password, 10000);
+        QTest::qWait(200);
+        QCOMPARE(passes.count(), 0);
+        // Its "Sign out" with nothing queued goes straight back to the sign-in screen.
+        QTest::mouseClick(m_root->passwordScreen()->signOutButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::SignIn, 10000);
+    }
+
+    void forcedPasswordChange()
+    {
+        m_root->show();
+        QSignalSpy passes(m_root->context().sync, &ShellSync::syncDownStarted);
+        signIn(test::SandboxProcess::mustChangePasswordEmail(), m_sandbox.options().demoPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::Password, 10000);
+        PasswordScreen *screen = m_root->passwordScreen();
+        QVERIFY(screen->introLine()->text().endsWith(
+            u", you're signed in with a temporary password. Set a new one to continue."_s));
+        QCOMPARE(passes.count(), 0); // nothing syncs before the password is changed
+
+        const auto fill = [&](const QString &temporary, const QString &fresh, const QString &confirmation) {
+            for (QLineEdit *f : {screen->temporaryField(), screen->newField(), screen->confirmField()})
+                f->clear();
+            type(screen->temporaryField(), temporary);
+            type(screen->newField(), fresh);
+            type(screen->confirmField(), confirmation);
+            QTest::keyClick(screen->confirmField(), Qt::Key_Return);
+        };
+        fill(m_sandbox.options().demoPassword, u"short"_s, u"other"_s);
+        QCOMPARE(screen->errorBox()->text(), u"Choose a password with at least 8 characters."_s);
+        fill(m_sandbox.options().demoPassword, m_sandbox.options().demoPassword, m_sandbox.options().demoPassword);
+        QCOMPARE(screen->errorBox()->text(), u"Your new password must be different from the temporary one."_s);
+
+        // The service refuses a wrong temporary password in its own words.
+        fill(u"not-the-temporary"_s, u"Fresh-Pass-2025"_s, u"Fresh-Pass-2025"_s);
+        QTRY_VERIFY(!screen->isBusy());
+        QTRY_VERIFY(!screen->errorBox()->text().isEmpty());
+        QVERIFY(screen->errorBox()->text() != u"Could not update your password."_s);
+
+        // Without the service: the offline wording, and the screen stays.
+        QVERIFY(m_sandbox.down());
+        fill(m_sandbox.options().demoPassword, u"Fresh-Pass-2025"_s, u"Fresh-Pass-2025"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->errorBox()->text(),
+                                  u"You need an internet connection to set your password."_s, 20000);
+        QCOMPARE(m_root->screen(), AppRoot::Screen::Password);
+        QVERIFY(m_sandbox.up());
+
+        // Saved: the workspace, and only now the push and the sync-down.
+        fill(m_sandbox.options().demoPassword, u"Fresh-Pass-2025"_s, u"Fresh-Pass-2025"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::Workspace, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(passes.count(), 1, 10000);
+    }
+};
+
+QTEST_MAIN(AppRootTest)
+#include "AppRootTest.moc"
