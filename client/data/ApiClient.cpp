@@ -155,12 +155,15 @@ QCoro::Task<ApiResult> ApiClient::request(ApiRequest r)
         token && !token->isEmpty() && !address::isPublicPath(r.url))
         r.setHeader(u"Authorization"_s, u"Bearer "_s + *token);
 
+    const quint64 cacheGeneration = m_cache ? m_cache->generation() : 0;
     ApiResult result = co_await sendOnce(r);
     if (!result.ok())
         co_return co_await handleFailure(std::move(r), std::move(result.error()));
 
     setOffline(false);
-    if (isGet(r) && !r.url.isEmpty() && m_cache)
+    // An answer that arrives after sign-out cleared the cache is not stored: it would put the
+    // signed-out user's data back on the computer.
+    if (isGet(r) && !r.url.isEmpty() && m_cache && m_cache->generation() == cacheGeneration)
         m_cache->put(OfflineCache::keyFor(r.url, r.params), result.response().data, r.url);
     co_return result;
 }

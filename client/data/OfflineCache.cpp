@@ -162,6 +162,7 @@ void OfflineCache::migrateLegacy()
 
 QCoro::Task<void> OfflineCache::clearAll()
 {
+    ++m_generation;
     m_entries.clear();
     m_index.clear();
     if (m_hydrating) {

@@ -51,6 +51,9 @@ public:
     // Completes when every device write issued so far has been applied (tests, orderly shutdown).
     QCoro::Task<void> flush();
     bool isMemoryOnly() const;
+    // Advances at every clearAll, so that an answer to a request sent before a sign-out can tell that
+    // it belongs to a session whose data has been cleared.
+    quint64 generation() const { return m_generation; }
     qsizetype size() const { return m_entries.size(); }
     QStringList keys() const;
 
@@ -63,6 +66,7 @@ private:
     QString m_devicePath;
     std::unique_ptr<OfflineDeviceStore> m_device;
     bool m_deviceTried = false;
+    quint64 m_generation = 0;
     bool m_hydrating = false;
     bool m_clearedDuringRead = false;
     QSet<QString> m_putDuringRead;

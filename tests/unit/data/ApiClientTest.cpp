@@ -49,6 +49,7 @@ private Q_SLOTS:
     void sessionWithoutRefreshTokenRenewsAfterSignIn();
     void replayedUnauthorizedReachesCaller();
     void successCachesGetUnderOrderedKey();
+    void answerAfterSignOutClearIsNotCached();
     void offlineAnswers_data();
     void offlineAnswers();
     void offlineWithoutCacheFails();
@@ -320,6 +321,24 @@ void ApiClientTest::replayedUnauthorizedReachesCaller()
     QCOMPARE(r.error().status(), 401);
     QCOMPARE(f.transport.callsTo(u"/student"_s).size(), 2);
     QCOMPARE(f.transport.callsTo(ApiClient::kRefreshPath).size(), 1);
+}
+
+void ApiClientTest::answerAfterSignOutClearIsNotCached()
+{
+    DataFixture f;
+    f.transport.setDelayMs(40);
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::ok(c, obj({{u"data"_s, QJsonArray{1}}})); });
+    OfflineCache *cache = f.layer->offlineCache();
+    // A prefetch is under way when sign-out empties the cache...
+    auto inFlight = f.layer->apiClient()->get(u"/student"_s);
+    finish(cache->clearAll());
+    QVERIFY(finish(std::move(inFlight)).ok());
+    // ...and its late answer does not put the signed-out user's list back.
+    QVERIFY(!cache->getExact(OfflineCache::keyFor(u"/student"_s, {})));
+    QVERIFY(!cache->getLatestForEndpoint(u"/student"_s));
+    // Requests sent after the clear are cached as usual.
+    QVERIFY(finish(f.layer->apiClient()->get(u"/student"_s)).ok());
+    QVERIFY(cache->getExact(OfflineCache::keyFor(u"/student"_s, {})));
 }
 
 void ApiClientTest::successCachesGetUnderOrderedKey()
