@@ -27,6 +27,7 @@ BulkAdmissionDialog::BulkAdmissionDialog(QWidget *owner, MutationQueue *queue)
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(14);
     auto *help = new QLabel(u"Upload an Excel (.xlsx or .xls) file. Columns: First Name, Last Name, Gender, "
                             "Registration Number, Class (e.g. JSS1 A), Guardian Name, Guardian Phone, Relationship, "

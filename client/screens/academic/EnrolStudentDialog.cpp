@@ -27,6 +27,7 @@ EnrolStudentDialog::EnrolStudentDialog(QWidget *owner, MutationQueue *queue)
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(14);
     m_error = new ErrorBanner(body);
     column->addWidget(m_error);

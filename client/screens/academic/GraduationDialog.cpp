@@ -27,6 +27,7 @@ GraduationDialog::GraduationDialog(QWidget *owner, MutationQueue *queue, const S
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(12);
     auto *text = new QLabel(u"Pick the final-year class. Untick anyone who is not leaving."_s, body);
     text->setWordWrap(true);

@@ -28,6 +28,7 @@ PromotionDialog::PromotionDialog(QWidget *owner, MutationQueue *queue, const Stu
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(12);
     auto *text = new QLabel(u"All active students in the current class are promoted to the target class, except any "
                             "you exclude below."_s,

@@ -16,6 +16,14 @@ void StudentCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 {
     const auto *view = qobject_cast<const StudentTableView *>(option.widget);
     const int column = index.column();
+    if (column == StudentTableModel::StatusColumn || column == StudentTableModel::ActionsColumn) {
+        // Their row widgets draw these cells; only the row's background goes under them.
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        background.text.clear();
+        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+        return;
+    }
     if (!view || (column != StudentTableModel::StudentColumn && column != StudentTableModel::GuardianColumn)) {
         QStyledItemDelegate::paint(painter, option, index);
         return;

@@ -34,9 +34,9 @@ void addField(QGridLayout *grid, int row, int column, const QString &label, QWid
     auto *layout = new QVBoxLayout(cell);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    QLabel *l = fieldLabel(label, cell);
-    l->setBuddy(field);
-    layout->addWidget(l);
+    // No buddy: a buddy would turn the "&" of "Class & Arm *" into a shortcut mark.
+    layout->addWidget(fieldLabel(label, cell));
+    field->setAccessibleName(label);
     layout->addWidget(field);
     grid->addWidget(cell, row, column, 1, span);
 }

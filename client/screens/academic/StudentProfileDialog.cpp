@@ -29,6 +29,7 @@ StudentProfileDialog::StudentProfileDialog(QWidget *owner) : Modal(owner, u"Stud
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(16);
 
     auto *who = new QHBoxLayout;

@@ -49,11 +49,14 @@ void StudentTableView::setStudentModel(StudentTableModel *model)
     h->setSectionResizeMode(StudentTableModel::StudentColumn, QHeaderView::Stretch);
     h->setSectionResizeMode(StudentTableModel::RegNumberColumn, QHeaderView::ResizeToContents);
     h->setSectionResizeMode(StudentTableModel::ClassColumn, QHeaderView::ResizeToContents);
-    h->setSectionResizeMode(StudentTableModel::GenderColumn, QHeaderView::ResizeToContents);
+    h->setSectionResizeMode(StudentTableModel::GenderColumn, QHeaderView::Fixed);
+    h->setSectionResizeMode(StudentTableModel::GuardianColumn, QHeaderView::Fixed);
+    h->resizeSection(StudentTableModel::GenderColumn, 76);
+    h->resizeSection(StudentTableModel::GuardianColumn, 170);
     h->setSectionResizeMode(StudentTableModel::StatusColumn, QHeaderView::Fixed);
     h->setSectionResizeMode(StudentTableModel::ActionsColumn, QHeaderView::Fixed);
-    h->resizeSection(StudentTableModel::StatusColumn, 110);
-    h->resizeSection(StudentTableModel::ActionsColumn, 160);
+    h->resizeSection(StudentTableModel::StatusColumn, 96);
+    h->resizeSection(StudentTableModel::ActionsColumn, 136);
     h->setStretchLastSection(false);
     connect(model, &QAbstractItemModel::modelReset, this, &StudentTableView::rebuildRowWidgets);
     connect(model, &QAbstractItemModel::rowsInserted, this,
@@ -128,7 +131,8 @@ QWidget *StudentTableView::statusBadge(int)
     layout->setContentsMargins(8, 0, 8, 0);
     auto *badge = new QLabel(cell);
     badge->setObjectName(u"studentStatusBadge"_s);
-    layout->addWidget(badge);
+    badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    layout->addWidget(badge, 0, Qt::AlignVCenter);
     layout->addStretch();
     return cell;
 }

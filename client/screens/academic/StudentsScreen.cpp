@@ -32,6 +32,7 @@
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -168,8 +169,25 @@ QWidget *StudentsScreen::buildHeader()
     refresh->setProperty("secondary", true);
     refresh->setToolTip(u"Refresh Directory"_s);
     refresh->setAccessibleName(u"Refresh Directory"_s);
-    for (QPushButton *b : {exportButton, bulk, promote, graduate, enrol, refresh})
-        m_header->addAction(b);
+    // Two rows of actions, so the header keeps to the width of the page beside the sidebar.
+    auto *actions = new QWidget;
+    auto *grid = new QGridLayout(actions);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->addStretch();
+    for (QPushButton *b : {exportButton, bulk, refresh})
+        top->addWidget(b);
+    auto *bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    bottom->addStretch();
+    for (QPushButton *b : {promote, graduate, enrol})
+        bottom->addWidget(b);
+    grid->addLayout(top, 0, 0);
+    grid->addLayout(bottom, 1, 0);
+    m_header->addAction(actions);
     connect(exportButton, &QPushButton::clicked, this, &StudentsScreen::exportRoster);
     connect(bulk, &QPushButton::clicked, this, &StudentsScreen::openBulkUpload);
     connect(promote, &QPushButton::clicked, this, &StudentsScreen::openPromotion);
