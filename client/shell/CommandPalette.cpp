@@ -85,12 +85,15 @@ CommandPalette::CommandPalette(TabStore *tabs, ShellSync *sync, QWidget *parent)
 
     connect(m_search, &QLineEdit::textChanged, this, &CommandPalette::refilter);
     connect(m_tabs, &TabStore::commandPaletteChanged, this, &CommandPalette::follow);
-    refilter();
+    // The rows are built when the palette first opens, so the workspace appears sooner.
+    hide();
     follow(m_tabs->isCommandPaletteOpen());
 }
 
 QStringList CommandPalette::shownTitles() const
 {
+    if (!m_built)
+        return {};
     QStringList titles;
     for (const PaletteCommand &command : m_shown)
         titles.append(command.title);
@@ -166,6 +169,10 @@ void CommandPalette::run(const PaletteCommand &command)
 
 void CommandPalette::follow(bool open)
 {
+    if (open && !m_built) {
+        m_built = true;
+        refilter();
+    }
     setVisible(open);
     if (!open)
         return;

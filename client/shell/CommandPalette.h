@@ -52,6 +52,7 @@ private:
     QListWidget *m_list;
     QLabel *m_empty;
     QList<PaletteCommand> m_shown;
+    bool m_built = false;
 };
 
 } // namespace korvex

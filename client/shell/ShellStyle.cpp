@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -29,12 +30,26 @@ QColor textColour(const QWidget *widget)
     return widget->palette().color(widget->isEnabled() ? QPalette::Active : QPalette::Disabled, role);
 }
 
+// The same drawing is asked for again at every restyle of every item; drawing an SVG is the costly part.
+QPixmap cachedPixmap(const QString &name, const QColor &colour, int size, qreal ratio)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key =
+        name + u'|' + colour.name(QColor::HexArgb) + u'|' + QString::number(size) + u'|' + QString::number(ratio);
+    const auto it = cache.constFind(key);
+    if (it != cache.cend())
+        return *it;
+    const QPixmap pixmap = iconPixmap(name, colour, size, ratio);
+    cache.insert(key, pixmap);
+    return pixmap;
+}
+
 QPixmap render(const QWidget *widget)
 {
     const QString name = widget->property(kIconName).toString();
     const int size = widget->property(kIconSize).toInt();
     const qreal ratio = widget->devicePixelRatioF();
-    QPixmap pixmap = iconPixmap(name, textColour(widget), size, ratio);
+    QPixmap pixmap = cachedPixmap(name, textColour(widget), size, ratio);
     const int angle = widget->property(kAngle).toInt();
     if (angle == 0)
         return pixmap;

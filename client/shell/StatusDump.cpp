@@ -60,6 +60,11 @@ QByteArray StatusDump::snapshot(const AppRoot *root)
         o.insert(u"statusConnection"_s, bar->connectionLabel()->text());
         o.insert(u"statusLastSync"_s, bar->lastSyncLabel()->text());
         o.insert(u"statusPending"_s, bar->pendingButton()->findChild<QLabel *>(u"pendingText"_s)->text());
+        // Texts a screen marks for these runs: the label's "statusDump" property names the key.
+        for (const QLabel *label : workspace->findChildren<QLabel *>()) {
+            if (const QString key = label->property("statusDump").toString(); !key.isEmpty())
+                o.insert(key, shown(label));
+        }
         if (auto *dashboard = workspace->findChild<DashboardScreen *>()) {
             QJsonObject cards;
             for (const QString &tab : {u"students"_s, u"staffs"_s, u"schoolfees"_s, u"expenses"_s}) {

@@ -129,7 +129,8 @@ int main(int argc, char **argv)
     window.resize(MainWindow::kInitialSize);
     window.show();
     window.activateWindow();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
     Shooter shots(&window, outDir);
     const auto fail = [](const char *what) {
         std::fprintf(stderr, "screenshots: %s\n", what);
@@ -146,6 +147,7 @@ int main(int argc, char **argv)
         }))
         return fail("no sign-in error");
     root->signInScreen()->passwordField()->clear();
+    root->signInScreen()->passwordField()->setFocus(); // where the user retypes
     shots.shoot(u"sign-in-error"_s);
 
     // The forced password change of a teacher with a temporary password.
