@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -143,6 +144,15 @@ void StudentsScreen::build()
     card->addWidget(m_pagination);
     frame->addWidget(card);
     frame->addStretch();
+
+    // Ctrl+N enrols, as in the rest of the desktop: the office enrols far more often than it edits.
+    auto *enrolKey = new QShortcut(QKeySequence::New, this);
+    enrolKey->setContext(Qt::WindowShortcut);
+    connect(enrolKey, &QShortcut::activated, this, &StudentsScreen::openEnrol);
+    // Texts the development build's status dump reports to end-to-end runs.
+    m_noticeText->setProperty("statusDump", u"studentsNotice"_s);
+    if (auto *badge = m_header->findChild<QLabel *>(u"pageHeaderBadge"_s))
+        badge->setProperty("statusDump", u"studentsTotal"_s);
 
     connect(m_model, &StudentTableModel::pagingChanged, this, &StudentsScreen::refreshBody);
     connect(m_pagination, &Pagination::pageChanged, m_model, &StudentTableModel::setPage);

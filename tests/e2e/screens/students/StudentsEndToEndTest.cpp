@@ -1,0 +1,211 @@
+// The real binary under Xvfb against the sandbox: with the service down, a student is enrolled
+// through the directory's form (typed with xdotool); the window says it was saved on this computer
+// and one change waits. When the service is back, within one sync tick the student exists on the
+// service exactly once and the status bar reads "All changes synced". What the window shows is read
+// from the development build's status dump (KORVEX_STATUS_DUMP), as in the shell's end-to-end run.
+#include "SandboxProcess.h"
+
+#include "data/LocalStorage.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace korvex;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+constexpr int kTickMs = 400;
+const QString kSaved =
+    u"Saved on this computer. The student is enrolled, and login details sent, when you are back online."_s;
+} // namespace
+
+class StudentsEndToEndTest : public QObject {
+    Q_OBJECT
+private:
+    test::SandboxProcess m_sandbox;
+    QTemporaryDir m_dir;
+    QProcess m_app;
+    QString m_display;
+    QString m_registration = u"E2E/%1/0001"_s.arg(QDateTime::currentMSecsSinceEpoch() % 100000);
+
+    QString dumpPath() const { return m_dir.filePath(u"status.json"_s); }
+    QJsonObject dump() const
+    {
+        QFile file(dumpPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+    QByteArray dumpText() const { return QJsonDocument(dump()).toJson(); }
+    bool waitForDump(const std::function<bool(const QJsonObject &)> &condition, int ms = 20000)
+    {
+        return QTest::qWaitFor([&] { return condition(dump()); }, ms);
+    }
+    bool xdotool(const QStringList &args, QString *out = nullptr)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DISPLAY"_s, m_display);
+        p.setProcessEnvironment(env);
+        p.start(u"xdotool"_s, args);
+        if (!p.waitForFinished(15000))
+            return false;
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        return p.exitCode() == 0;
+    }
+    bool type(const QString &text) { return xdotool({u"type"_s, u"--delay"_s, u"12"_s, text}); }
+    bool key(const QString &name) { return xdotool({u"key"_s, name}); }
+    int studentsOnService(const QString &registration)
+    {
+        const QString token = m_sandbox.signIn(test::SandboxProcess::directorEmail());
+        int n = 0;
+        const QJsonArray list = m_sandbox.get(u"/student?limit=1000"_s, token).object().value(u"students"_s).toArray();
+        for (const QJsonValue &s : list)
+            n += s.toObject().value(u"registrationNumber"_s).toString() == registration;
+        return n;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_display = qEnvironmentVariable("KORVEX_E2E_DISPLAY");
+        if (m_display.isEmpty())
+            QSKIP("no X display for end-to-end runs (run under scripts/with-test-session)");
+        if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+            QSKIP("xdotool is missing (scripts/setup installs it)");
+        QVERIFY(m_sandbox.start());
+
+        // The student directory was the open tab when the application last closed.
+        QVERIFY(QDir().mkpath(m_dir.filePath(u"data"_s)));
+        {
+            LocalStorage storage(m_dir.filePath(u"data/local-storage.sqlite"_s));
+            const QJsonObject tabs{
+                {u"state"_s, QJsonObject{{u"activeTabId"_s, u"students"_s},
+                                         {u"openTabs"_s, QJsonArray{QJsonObject{{u"id"_s, u"dashboard"_s},
+                                                                                {u"title"_s, u"School Dashboard"_s},
+                                                                                {u"closable"_s, false}},
+                                                                    QJsonObject{{u"id"_s, u"students"_s},
+                                                                                {u"title"_s, u"Students Directory"_s},
+                                                                                {u"closable"_s, true}}}},
+                                         {u"isSidebarExpanded"_s, true}}},
+                {u"version"_s, 0}};
+            QVERIFY(storage.setItem(u"korvex-desktop-store"_s,
+                                    QString::fromUtf8(QJsonDocument(tabs).toJson(QJsonDocument::Compact))));
+        }
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DISPLAY"_s, m_display);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        env.insert(u"KORVEX_DATA_DIR"_s, m_dir.filePath(u"data"_s));
+        env.insert(u"KORVEX_API_BASE_URL"_s, m_sandbox.apiBaseUrl());
+        env.insert(u"KORVEX_SYNC_TICK_MS"_s, QString::number(kTickMs));
+        env.insert(u"KORVEX_STATUS_DUMP"_s, dumpPath());
+        m_app.setProcessEnvironment(env);
+        m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_app.start(qEnvironmentVariable("KORVEX_BIN"), {});
+        QVERIFY(m_app.waitForStarted(10000));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_app.state() != QProcess::NotRunning) {
+            m_app.terminate();
+            if (!m_app.waitForFinished(10000))
+                m_app.kill();
+        }
+        m_sandbox.stop();
+    }
+
+    void signInToTheDirectory()
+    {
+        QVERIFY2(waitForDump([](const QJsonObject &d) { return d.value(u"screen"_s) == u"sign-in"_s; }),
+                 "the sign-in screen did not appear");
+        QString window;
+        QVERIFY(xdotool({u"search"_s, u"--sync"_s, u"--name"_s, u"Korvex - School Management System"_s}, &window));
+        window = window.section(u'\n', 0, 0);
+        QVERIFY(xdotool({u"windowfocus"_s, u"--sync"_s, window}));
+        QVERIFY(type(test::SandboxProcess::directorEmail()));
+        QVERIFY(key(u"Tab"_s));
+        QVERIFY(type(m_sandbox.options().demoPassword));
+        QVERIFY(key(u"Return"_s));
+        // The restored tab shows the directory with the service's students.
+        const int total =
+            int(m_sandbox.get(u"/student?limit=1000"_s, m_sandbox.signIn(test::SandboxProcess::directorEmail()))
+                    .object()
+                    .value(u"students"_s)
+                    .toArray()
+                    .size());
+        QVERIFY2(waitForDump([&](const QJsonObject &d) {
+                     return d.value(u"screen"_s) == u"workspace"_s &&
+                            d.value(u"studentsTotal"_s) == u"%1 Total"_s.arg(total) &&
+                            d.value(u"statusPending"_s) == u"All changes synced"_s;
+                 }),
+                 dumpText().constData());
+        QTest::qWait(800); // the class and session lists arrive beside the students
+    }
+
+    void enrolWhileTheServiceIsDown()
+    {
+        QVERIFY(m_sandbox.down());
+        m_sandbox.clearLog();
+        QVERIFY(key(u"ctrl+n"_s)); // "Enroll New Student"; the first field takes the focus
+        QTest::qWait(300);
+        QVERIFY(type(u"Amarachi"_s));
+        QVERIFY(key(u"Tab"_s));
+        QVERIFY(type(u"Nwachukwu"_s));
+        QVERIFY(key(u"Tab"_s)); // middle name stays empty
+        QVERIFY(key(u"Tab"_s)); // the gender choice: Down picks "Female"
+        QVERIFY(key(u"Down"_s));
+        QVERIFY(key(u"Tab"_s));
+        QVERIFY(type(m_registration));
+        QVERIFY(key(u"Tab"_s));
+        QVERIFY(key(u"Down"_s)); // the first class arm
+        for (const QString &text :
+             {u"21 Opebi Road"_s, u"Ikeja"_s, u"Lagos"_s, u"Chioma Nwachukwu"_s, u"08034445566"_s, u"Mother"_s}) {
+            QVERIFY(key(u"Tab"_s));
+            QVERIFY(type(text));
+        }
+        QVERIFY(key(u"Return"_s));
+
+        QVERIFY2(waitForDump([](const QJsonObject &d) {
+                     return d.value(u"studentsNotice"_s) == kSaved &&
+                            d.value(u"statusPending"_s) == u"Waiting to sync: 1 change"_s;
+                 }),
+                 dumpText().constData());
+        QCOMPARE(dump().value(u"pill"_s).toString(), u"Offline Mode"_s);
+        QCOMPARE(studentsOnService(m_registration), 0);
+    }
+
+    void theServiceBackWithinOneTick()
+    {
+        QVERIFY(m_sandbox.up());
+        QElapsedTimer since;
+        since.start();
+        QVERIFY2(
+            waitForDump([](const QJsonObject &d) { return d.value(u"statusPending"_s) == u"All changes synced"_s; },
+                        kTickMs * 2 + 3000),
+            dumpText().constData());
+        qInfo("synced %lld ms after the service came back (tick %d ms)", since.elapsed(), kTickMs);
+        QCOMPARE(studentsOnService(m_registration), 1);
+        int creates = 0;
+        for (const QJsonValue &e : m_sandbox.requestLog()) {
+            const QJsonObject entry = e.toObject();
+            creates += entry.value(u"method"_s) == u"POST"_s && entry.value(u"path"_s) == u"/student/create"_s;
+        }
+        QCOMPARE(creates, 1);
+        QCOMPARE(dump().value(u"pill"_s).toString(), u"Connected"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(StudentsEndToEndTest)
+#include "StudentsEndToEndTest.moc"
