@@ -53,7 +53,8 @@ UpdateIndicator updateIndicator(const QString &status, const QString &version)
         return {u"Downloading Update..."_s, {}, false, true, UpdateIndicator::Click::OpenDialog};
     if (status == u"downloaded"_s)
         return {u"Restart to Apply Update"_s, {}, false, false, UpdateIndicator::Click::OpenDialog};
-    return {u"Korvex Desktop v1.0.0"_s, u"Click to check for application updates"_s, false, false,
+    // The running version, not a fixed "v1.0.0" that would go stale at the first release after it.
+    return {u"Korvex Desktop v"_s + QStringLiteral(KORVEX_VERSION), u"Click to check for application updates"_s, false, false,
             UpdateIndicator::Click::Check};
 }
 

@@ -71,7 +71,7 @@ private Q_SLOTS:
         QTest::newRow("downloaded") << u"downloaded"_s << u"Restart to Apply Update"_s << QString() << true;
         for (const QString &other : {u"idle"_s, u"checking"_s, u"not-available"_s, u"error"_s})
             QTest::newRow(qPrintable(other))
-                << other << u"Korvex Desktop v1.0.0"_s << u"Click to check for application updates"_s << false;
+                << other << u"Korvex Desktop v1.1.0"_s << u"Click to check for application updates"_s << false;
     }
     void updateIndicator()
     {
