@@ -18,6 +18,10 @@ function(korvex_add_test name)
   set(env "QT_QPA_PLATFORM=offscreen" "KORVEX_SANDBOX_BIN=$<TARGET_FILE:korvex-sandbox>"
           "KORVEX_BIN=$<TARGET_FILE:korvex>" "KORVEX_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${ARG_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+  # End-to-end runs share one X display and type into the focused window, so they take turns.
+  if("e2e" IN_LIST ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK korvex-x-display)
+  endif()
   if(ARG_TIMEOUT)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   else()
