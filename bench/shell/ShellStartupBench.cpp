@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,6 +23,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -100,7 +102,19 @@ double startOnce(Host *host, const QString &dir, const QString &baseUrl)
     const double shown = clock.nsecsElapsed() / 1e6;
     if (qEnvironmentVariableIsSet("KORVEX_BENCH_DETAIL"))
         std::printf("  shown %.1f ms\n", shown);
-    if (!QTest::qWaitFor([&] { return ms >= 0; }, 20000))
+    // An event loop rather than QTest::qWaitFor: qWaitFor sleeps 10 ms whenever the queue runs dry,
+    // and the restore's keychain reads are a chain of short D-Bus round trips, each of which would
+    // pay that sleep. The application itself runs a plain event loop.
+    if (ms < 0) {
+        QEventLoop loop;
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        QObject::connect(&root, &AppRoot::screenChanged, &loop, [&](AppRoot::Screen s) {
+            if (s == AppRoot::Screen::Workspace)
+                loop.quit();
+        });
+        loop.exec();
+    }
+    if (ms < 0)
         return -1;
     if (ms >= 0) {
         // Interactive: the first frame of the workspace has been drawn.
