@@ -21,11 +21,21 @@ void onFocusedText(const char *slot)
 }
 } // namespace
 
+QIcon MainWindow::appIcon()
+{
+    // The 1024-pixel master is decoded whole as soon as an icon names it, and the X server is then
+    // handed every pixel of it; that alone cost more at start than the window's first frame.
+    QIcon icon;
+    for (const char *name : {"32x32", "128x128", "128x128@2x"})
+        icon.addFile(QStringLiteral(":/appicon/%1.png").arg(QLatin1String(name)));
+    return icon;
+}
+
 MainWindow::MainWindow(QWidget *content, QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(kTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/appicon/icon.png")));
+    setWindowIcon(appIcon());
     setCentralWidget(content);
     setMinimumSize(kMinimumSize);
     resize(kInitialSize);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QMainWindow>
 
 namespace korvex {
@@ -12,6 +13,8 @@ public:
     static constexpr QSize kInitialSize{1280, 840};
     static constexpr QSize kMinimumSize{1024, 640};
     static inline const QString kTitle = QStringLiteral("Korvex - School Management System");
+    // The application icon at the sizes a window and a task bar use.
+    static QIcon appIcon();
 
     explicit MainWindow(QWidget *content, QWidget *parent = nullptr);
 

@@ -52,7 +52,7 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QString::fromLatin1(korvex::kIdentifier));
 
     QApplication app(argc, argv);
-    app.setWindowIcon(QIcon(QStringLiteral(":/appicon/icon.png")));
+    app.setWindowIcon(korvex::MainWindow::appIcon());
     korvex::assets::loadFonts();
     app.setStyleSheet(korvex::assets::styleSheet());
 
