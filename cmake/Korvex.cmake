@@ -13,6 +13,9 @@ function(korvex_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+  # Test code gains nothing from full optimisation, and compiling it lighter keeps the suite quick to
+  # build on two cores; the libraries under test keep the build type's flags.
+  target_compile_options(${name} PRIVATE -O1 -g1)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   add_test(NAME ${name} COMMAND ${name})
   set(env "QT_QPA_PLATFORM=offscreen" "KORVEX_SANDBOX_BIN=$<TARGET_FILE:korvex-sandbox>"
