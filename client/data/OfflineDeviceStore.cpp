@@ -148,6 +148,8 @@ bool OfflineDeviceStore::tryOpen(QSqlDatabase &db, QString *error, bool *damaged
         return false;
     }
     q.finish();
+    // Mapping the file lets the start-up read take cached bodies straight from the page cache.
+    exec(db, u"PRAGMA mmap_size=268435456"_s);
     if (!exec(db, u"PRAGMA journal_mode=WAL"_s, error) || !exec(db, u"PRAGMA synchronous=NORMAL"_s, error) ||
         !exec(db, u"CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY, value TEXT)"_s, error) ||
         !exec(db, u"PRAGMA user_version = %1"_s.arg(kSchemaVersion), error)) {
