@@ -320,12 +320,21 @@ QWidget *AcademicSetupScreen::buildSectionsView()
 
 void AcademicSetupScreen::connectDialogs()
 {
-    connect(m_sessionDialog, &AddSessionDialog::submitted, this,
-            [this](const QJsonObject &payload) { QCoro::connect(createSession(payload), this, [] {}); });
-    connect(m_termDialog, &AddTermDialog::submitted, this,
-            [this](const QJsonObject &payload) { QCoro::connect(createTerm(payload), this, [] {}); });
-    connect(m_sectionDialog, &AddSectionDialog::submitted, this,
-            [this](const QJsonObject &payload) { QCoro::connect(createSection(payload), this, [] {}); });
+    connect(m_sessionDialog, &AddSessionDialog::submitted, this, [this](const QJsonObject &payload) {
+        QCoro::connect(create(u"/session/create"_s, payload, m_sessionDialog, u"Could not create session."_s,
+                              &AcademicSetupScreen::reloadSessions),
+                       this, [] {});
+    });
+    connect(m_termDialog, &AddTermDialog::submitted, this, [this](const QJsonObject &payload) {
+        QCoro::connect(
+            create(u"/term"_s, payload, m_termDialog, u"Could not create term."_s, &AcademicSetupScreen::reloadTerms),
+            this, [] {});
+    });
+    connect(m_sectionDialog, &AddSectionDialog::submitted, this, [this](const QJsonObject &payload) {
+        QCoro::connect(create(u"/section/create"_s, payload, m_sectionDialog, u"Could not create section."_s,
+                              &AcademicSetupScreen::reloadSections),
+                       this, [] {});
+    });
 }
 
 void AcademicSetupScreen::setView(View view)
@@ -628,60 +637,28 @@ QCoro::Task<void> AcademicSetupScreen::loadSections()
     Q_EMIT sectionsLoaded();
 }
 
-QCoro::Task<void> AcademicSetupScreen::createSession(QJsonObject payload)
+QCoro::Task<void> AcademicSetupScreen::create(QString path, QJsonObject payload, QPointer<FormModal> dialog,
+                                              QString fallback, void (AcademicSetupScreen::*reload)())
 {
     QPointer<AcademicSetupScreen> self(this);
-    m_sessionDialog->setBusy(true);
-    const RunResult result = co_await m_context.queue->run(createDescriptor(u"/session/create"_s, payload));
+    if (dialog)
+        dialog->setBusy(true);
+    const RunResult result = co_await m_context.queue->run(createDescriptor(path, payload));
     if (!self)
         co_return;
-    m_sessionDialog->setBusy(false);
+    if (dialog)
+        dialog->setBusy(false);
     if (!result) {
-        m_sessionDialog->setError(errorText(result.error(), u"Could not create session."_s));
+        if (dialog)
+            dialog->setError(errorText(result.error(), fallback));
         Q_EMIT writeFinished(false);
         co_return;
     }
-    m_sessionDialog->close();
-    m_sessionDialog->clearForm();
-    reloadSessions();
-    Q_EMIT writeFinished(true);
-}
-
-QCoro::Task<void> AcademicSetupScreen::createTerm(QJsonObject payload)
-{
-    QPointer<AcademicSetupScreen> self(this);
-    m_termDialog->setBusy(true);
-    const RunResult result = co_await m_context.queue->run(createDescriptor(u"/term"_s, payload));
-    if (!self)
-        co_return;
-    m_termDialog->setBusy(false);
-    if (!result) {
-        m_termDialog->setError(errorText(result.error(), u"Could not create term."_s));
-        Q_EMIT writeFinished(false);
-        co_return;
+    if (dialog) {
+        dialog->close();
+        dialog->clearAfterSave();
     }
-    m_termDialog->close();
-    m_termDialog->clearDates();
-    reloadTerms();
-    Q_EMIT writeFinished(true);
-}
-
-QCoro::Task<void> AcademicSetupScreen::createSection(QJsonObject payload)
-{
-    QPointer<AcademicSetupScreen> self(this);
-    m_sectionDialog->setBusy(true);
-    const RunResult result = co_await m_context.queue->run(createDescriptor(u"/section/create"_s, payload));
-    if (!self)
-        co_return;
-    m_sectionDialog->setBusy(false);
-    if (!result) {
-        m_sectionDialog->setError(errorText(result.error(), u"Could not create section."_s));
-        Q_EMIT writeFinished(false);
-        co_return;
-    }
-    m_sectionDialog->close();
-    m_sectionDialog->clearForm();
-    reloadSections();
+    (this->*reload)();
     Q_EMIT writeFinished(true);
 }
 

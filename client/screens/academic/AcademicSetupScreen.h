@@ -23,6 +23,7 @@ class AddSectionDialog;
 class AddSessionDialog;
 class AddTermDialog;
 class ErrorBanner;
+class FormModal;
 class ListStateStack;
 class PageHeader;
 class Pagination;
@@ -107,9 +108,9 @@ private:
     QCoro::Task<void> loadSessions();
     QCoro::Task<void> loadTerms();
     QCoro::Task<void> loadSections();
-    QCoro::Task<void> createSession(QJsonObject payload);
-    QCoro::Task<void> createTerm(QJsonObject payload);
-    QCoro::Task<void> createSection(QJsonObject payload);
+    // A create write from one of the dialogs; on success the dialog is cleared and its list reloaded.
+    QCoro::Task<void> create(QString path, QJsonObject payload, QPointer<FormModal> dialog, QString fallback,
+                             void (AcademicSetupScreen::*reload)());
     QCoro::Task<void> activateSession(AcademicSession session);
     QCoro::Task<void> activateTerm(AcademicTerm term);
 

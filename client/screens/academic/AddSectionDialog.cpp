@@ -16,7 +16,7 @@ AddSectionDialog::AddSectionDialog(QWidget *owner)
     connect(m_name, &QLineEdit::returnPressed, this, &AddSectionDialog::submit);
 }
 
-void AddSectionDialog::clearForm()
+void AddSectionDialog::clearAfterSave()
 {
     m_name->clear();
 }

@@ -15,7 +15,7 @@ public:
     explicit AddSectionDialog(QWidget *owner);
 
     QLineEdit *nameField() const { return m_name; }
-    void clearForm();
+    void clearAfterSave() override;
 
 Q_SIGNALS:
     void submitted(const QJsonObject &payload);

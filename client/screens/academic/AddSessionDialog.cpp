@@ -24,7 +24,7 @@ AddSessionDialog::AddSessionDialog(QWidget *owner)
     connect(m_title, &QLineEdit::textChanged, this, &AddSessionDialog::showFormat);
 }
 
-void AddSessionDialog::clearForm()
+void AddSessionDialog::clearAfterSave()
 {
     m_title->clear();
     m_start->clearValue();

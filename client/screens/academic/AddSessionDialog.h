@@ -21,7 +21,7 @@ public:
     DateField *startField() const { return m_start; }
     DateField *endField() const { return m_end; }
     QLabel *formatHint() const { return m_hint; }
-    void clearForm();
+    void clearAfterSave() override;
 
 Q_SIGNALS:
     void submitted(const QJsonObject &payload);

@@ -40,7 +40,7 @@ QString AddTermDialog::session() const
     return m_session->currentIndex() < 0 ? QString() : m_session->currentText();
 }
 
-void AddTermDialog::clearDates()
+void AddTermDialog::clearAfterSave()
 {
     m_open->clearValue();
     m_close->clearValue();

@@ -26,7 +26,7 @@ public:
     DateField *openField() const { return m_open; }
     DateField *closeField() const { return m_close; }
     // After a save the term and session stay for the next term.
-    void clearDates();
+    void clearAfterSave() override;
 
 Q_SIGNALS:
     void submitted(const QJsonObject &payload);
