@@ -1,6 +1,6 @@
 #include "GraduationDialog.h"
 
-#include "StudentFields.h"
+#include "StudentChecklist.h"
 #include "StudentFormKit.h"
 #include "StudentMessages.h"
 
@@ -14,10 +14,6 @@ namespace korvex {
 
 using namespace Qt::Literals::StringLiterals;
 using namespace studentformkit;
-
-namespace {
-constexpr int kIdRole = Qt::UserRole + 1;
-}
 
 GraduationDialog::GraduationDialog(QWidget *owner, MutationQueue *queue, const StudentPrompts *prompts)
     : Modal(owner, u"Graduate students"_s), m_queue(queue), m_prompts(prompts)
@@ -60,7 +56,7 @@ GraduationDialog::GraduationDialog(QWidget *owner, MutationQueue *queue, const S
     connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         if (m_filling)
             return;
-        const QString id = item->data(kIdRole).toString();
+        const QString id = studentchecklist::idOf(item);
         if (item->checkState() == Qt::Checked)
             m_unticked.remove(id);
         else
@@ -98,22 +94,9 @@ void GraduationDialog::open()
 void GraduationDialog::rebuildList()
 {
     m_filling = true;
-    m_list->clear();
     const QString armId = selectedValue(m_class);
-    if (!armId.isEmpty()) {
-        for (const QJsonValue &v : m_students) {
-            const QJsonObject s = v.toObject();
-            if (studentfields::classId(s) != armId || studentfields::text(s, u"status"_s) != u"active"_s)
-                continue;
-            const QString id = studentfields::text(s, u"_id"_s);
-            auto *item = new QListWidgetItem(studentfields::shortName(s) + u"   ·   "_s +
-                                             studentfields::text(s, u"registrationNumber"_s));
-            item->setData(kIdRole, id);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-            item->setCheckState(m_unticked.contains(id) ? Qt::Unchecked : Qt::Checked);
-            m_list->addItem(item);
-        }
-    }
+    studentchecklist::fill(m_list, m_students, armId, true,
+                           [this](const QString &id) { return !m_unticked.contains(id); });
     m_filling = false;
     m_list->setVisible(m_list->count() > 0);
     m_empty->setVisible(!armId.isEmpty() && m_list->count() == 0);
@@ -122,22 +105,12 @@ void GraduationDialog::rebuildList()
 
 QStringList GraduationDialog::tickedIds() const
 {
-    QStringList ids;
-    for (int i = 0; i < m_list->count(); ++i) {
-        const QListWidgetItem *item = m_list->item(i);
-        if (item->checkState() == Qt::Checked)
-            ids << item->data(kIdRole).toString();
-    }
-    return ids;
+    return studentchecklist::tickedIds(m_list);
 }
 
 void GraduationDialog::setTicked(const QString &studentId, bool ticked)
 {
-    for (int i = 0; i < m_list->count(); ++i) {
-        QListWidgetItem *item = m_list->item(i);
-        if (item->data(kIdRole).toString() == studentId)
-            item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-    }
+    studentchecklist::setTicked(m_list, studentId, ticked);
 }
 
 void GraduationDialog::updateButton()
@@ -167,13 +140,7 @@ QCoro::Task<void> GraduationDialog::send(QStringList ids)
     updateButton();
     QJsonObject payload;
     payload.insert(u"studentIds"_s, QJsonArray::fromStringList(ids));
-    MutationDescriptor d;
-    d.feature = u"students"_s;
-    d.operation = u"UPDATE"_s;
-    d.method = u"POST"_s;
-    d.path = u"/student/graduate"_s;
-    d.payload = payload;
-    const RunResult result = co_await m_queue->run(d);
+    const RunResult result = co_await m_queue->run(studentchecklist::batchUpdate(u"/student/graduate"_s, payload));
     if (!self)
         co_return;
     m_busy = false;

@@ -1,5 +1,6 @@
 #include "PromotionDialog.h"
 
+#include "StudentChecklist.h"
 #include "StudentFields.h"
 #include "StudentFormKit.h"
 #include "StudentMessages.h"
@@ -15,10 +16,6 @@ namespace korvex {
 
 using namespace Qt::Literals::StringLiterals;
 using namespace studentformkit;
-
-namespace {
-constexpr int kIdRole = Qt::UserRole + 1;
-}
 
 PromotionDialog::PromotionDialog(QWidget *owner, MutationQueue *queue, const StudentPrompts *prompts)
     : Modal(owner, u"Academic Promotion & Class Transfer"_s), m_queue(queue), m_prompts(prompts)
@@ -83,7 +80,7 @@ PromotionDialog::PromotionDialog(QWidget *owner, MutationQueue *queue, const Stu
     connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         if (m_filling)
             return;
-        const QString id = item->data(kIdRole).toString();
+        const QString id = studentchecklist::idOf(item);
         if (item->checkState() == Qt::Checked)
             m_excluded.insert(id);
         else
@@ -176,22 +173,9 @@ void PromotionDialog::open()
 void PromotionDialog::rebuildList()
 {
     m_filling = true;
-    m_list->clear();
     const QString armId = selectedValue(m_from);
-    if (!armId.isEmpty()) {
-        for (const QJsonValue &v : m_students) {
-            const QJsonObject s = v.toObject();
-            if (studentfields::classId(s) != armId)
-                continue;
-            const QString id = studentfields::text(s, u"_id"_s);
-            auto *item = new QListWidgetItem(studentfields::shortName(s) + u"   ·   "_s +
-                                             studentfields::text(s, u"registrationNumber"_s));
-            item->setData(kIdRole, id);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-            item->setCheckState(m_excluded.contains(id) ? Qt::Checked : Qt::Unchecked);
-            m_list->addItem(item);
-        }
-    }
+    studentchecklist::fill(m_list, m_students, armId, false,
+                           [this](const QString &id) { return m_excluded.contains(id); });
     m_filling = false;
     const bool chosen = !armId.isEmpty();
     m_heading->setText(u"Exclude from promotion (%1 students in class)"_s.arg(m_list->count()));
@@ -203,22 +187,12 @@ void PromotionDialog::rebuildList()
 
 void PromotionDialog::setExcluded(const QString &studentId, bool excluded)
 {
-    for (int i = 0; i < m_list->count(); ++i) {
-        QListWidgetItem *item = m_list->item(i);
-        if (item->data(kIdRole).toString() == studentId)
-            item->setCheckState(excluded ? Qt::Checked : Qt::Unchecked);
-    }
+    studentchecklist::setTicked(m_list, studentId, excluded);
 }
 
 QStringList PromotionDialog::excludedIds() const
 {
-    QStringList ids;
-    for (int i = 0; i < m_list->count(); ++i) {
-        const QListWidgetItem *item = m_list->item(i);
-        if (item->checkState() == Qt::Checked)
-            ids << item->data(kIdRole).toString();
-    }
-    return ids;
+    return studentchecklist::tickedIds(m_list);
 }
 
 int PromotionDialog::promotedCount() const
@@ -259,13 +233,7 @@ QCoro::Task<void> PromotionDialog::send(QJsonObject payload)
     QPointer<PromotionDialog> self(this);
     m_busy = true;
     updateButton();
-    MutationDescriptor d;
-    d.feature = u"students"_s;
-    d.operation = u"UPDATE"_s;
-    d.method = u"POST"_s;
-    d.path = u"/student/promote"_s;
-    d.payload = payload;
-    const RunResult result = co_await m_queue->run(d);
+    const RunResult result = co_await m_queue->run(studentchecklist::batchUpdate(u"/student/promote"_s, payload));
     if (!self)
         co_return;
     m_busy = false;

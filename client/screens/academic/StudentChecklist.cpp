@@ -1,0 +1,76 @@
+#include "StudentChecklist.h"
+
+#include "StudentFields.h"
+
+#include "data/MutationDescriptor.h"
+
+#include <QJsonObject>
+#include <QListWidget>
+
+namespace korvex::studentchecklist {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+constexpr int kIdRole = Qt::UserRole + 1;
+}
+
+void fill(QListWidget *list, const QJsonArray &students, const QString &armId, bool activeOnly,
+          const std::function<bool(const QString &)> &ticked)
+{
+    list->clear();
+    if (armId.isEmpty())
+        return;
+    for (const QJsonValue &v : students) {
+        const QJsonObject s = v.toObject();
+        if (studentfields::classId(s) != armId)
+            continue;
+        if (activeOnly && studentfields::text(s, u"status"_s) != u"active"_s)
+            continue;
+        const QString id = studentfields::text(s, u"_id"_s);
+        auto *item = new QListWidgetItem(studentfields::shortName(s) + u"   ·   "_s +
+                                         studentfields::text(s, u"registrationNumber"_s));
+        item->setData(kIdRole, id);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(ticked(id) ? Qt::Checked : Qt::Unchecked);
+        list->addItem(item);
+    }
+}
+
+QStringList tickedIds(const QListWidget *list)
+{
+    QStringList ids;
+    for (int i = 0; i < list->count(); ++i) {
+        const QListWidgetItem *item = list->item(i);
+        if (item->checkState() == Qt::Checked)
+            ids << idOf(item);
+    }
+    return ids;
+}
+
+void setTicked(QListWidget *list, const QString &studentId, bool ticked)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem *item = list->item(i);
+        if (idOf(item) == studentId)
+            item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+QString idOf(const QListWidgetItem *item)
+{
+    return item->data(kIdRole).toString();
+}
+
+MutationDescriptor batchUpdate(const QString &path, const QJsonObject &payload)
+{
+    MutationDescriptor d;
+    d.feature = u"students"_s;
+    d.operation = u"UPDATE"_s;
+    d.method = u"POST"_s;
+    d.path = path;
+    d.payload = payload;
+    return d;
+}
+
+} // namespace korvex::studentchecklist
