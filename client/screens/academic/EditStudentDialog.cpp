@@ -1,5 +1,6 @@
 #include "EditStudentDialog.h"
 
+#include "StudentDialogLayout.h"
 #include "StudentFields.h"
 #include "StudentFormKit.h"
 #include "StudentMessages.h"
@@ -26,15 +27,11 @@ EditStudentDialog::EditStudentDialog(QWidget *owner, MutationQueue *queue)
     setWide(true);
 
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(14);
+    QVBoxLayout *column = studentdialog::bodyColumn(body, 14);
     m_error = new ErrorBanner(body);
     column->addWidget(m_error);
 
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(14);
-    grid->setVerticalSpacing(12);
+    QGridLayout *grid = studentdialog::fieldGrid();
     m_firstName = textInput();
     m_lastName = textInput();
     m_middleName = textInput();
@@ -49,9 +46,7 @@ EditStudentDialog::EditStudentDialog(QWidget *owner, MutationQueue *queue)
     column->addLayout(grid);
 
     column->addWidget(sectionHeading(u"Guardian / Next of Kin"_s));
-    auto *kin = new QGridLayout;
-    kin->setHorizontalSpacing(14);
-    kin->setVerticalSpacing(12);
+    QGridLayout *kin = studentdialog::fieldGrid();
     m_guardianName = textInput();
     m_guardianPhone = textInput();
     m_guardianPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -126,21 +121,12 @@ void EditStudentDialog::updateSubmit()
     m_submit->setEnabled(!m_busy && studentforms::editFormComplete(form()));
 }
 
-QJsonObject EditStudentDialog::chosenArm(const QString &id) const
-{
-    for (const QJsonValue &v : m_arms) {
-        if (v.toObject().value(u"_id"_s).toString() == id)
-            return v.toObject();
-    }
-    return {};
-}
-
 void EditStudentDialog::submit()
 {
     const EditForm f = form();
     if (m_busy || m_studentId.isEmpty() || !studentforms::editFormComplete(f) || !studentforms::editSubmittable(f))
         return;
-    send(m_studentId, studentforms::editPayload(f, chosenArm(f.classId)));
+    send(m_studentId, studentforms::editPayload(f, studentdialog::armById(m_arms, f.classId)));
 }
 
 QCoro::Task<void> EditStudentDialog::send(QString id, QJsonObject payload)

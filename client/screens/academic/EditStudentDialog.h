@@ -44,7 +44,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> send(QString id, QJsonObject payload);
-    QJsonObject chosenArm(const QString &id) const;
     void updateSubmit();
 
     QPointer<MutationQueue> m_queue;

@@ -1,5 +1,6 @@
 #include "EnrolStudentDialog.h"
 
+#include "StudentDialogLayout.h"
 #include "StudentFields.h"
 #include "StudentFormKit.h"
 #include "StudentMessages.h"
@@ -26,15 +27,11 @@ EnrolStudentDialog::EnrolStudentDialog(QWidget *owner, MutationQueue *queue)
     setWide(true);
 
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(14);
+    QVBoxLayout *column = studentdialog::bodyColumn(body, 14);
     m_error = new ErrorBanner(body);
     column->addWidget(m_error);
 
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(14);
-    grid->setVerticalSpacing(12);
+    QGridLayout *grid = studentdialog::fieldGrid();
     m_firstName = textInput();
     m_lastName = textInput();
     m_middleName = textInput();
@@ -57,9 +54,7 @@ EnrolStudentDialog::EnrolStudentDialog(QWidget *owner, MutationQueue *queue)
     column->addLayout(grid);
 
     column->addWidget(sectionHeading(u"Guardian / Next of Kin"_s));
-    auto *kin = new QGridLayout;
-    kin->setHorizontalSpacing(14);
-    kin->setVerticalSpacing(12);
+    QGridLayout *kin = studentdialog::fieldGrid();
     m_guardianName = textInput();
     m_guardianPhone = textInput();
     m_guardianPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -169,21 +164,12 @@ void EnrolStudentDialog::setBusy(bool busy)
     updateSubmit();
 }
 
-QJsonObject EnrolStudentDialog::chosenArm(const QString &id) const
-{
-    for (const QJsonValue &v : m_arms) {
-        if (v.toObject().value(u"_id"_s).toString() == id)
-            return v.toObject();
-    }
-    return {};
-}
-
 void EnrolStudentDialog::submit()
 {
     const EnrolForm f = form();
     if (m_busy || !studentforms::enrolFormComplete(f) || !studentforms::enrolSubmittable(f))
         return;
-    send(f, studentforms::enrolPayload(f, chosenArm(f.classId)));
+    send(f, studentforms::enrolPayload(f, studentdialog::armById(m_arms, f.classId)));
 }
 
 QCoro::Task<void> EnrolStudentDialog::send(EnrolForm f, QJsonObject payload)

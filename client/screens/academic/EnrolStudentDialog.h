@@ -43,7 +43,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> send(EnrolForm form, QJsonObject payload);
-    QJsonObject chosenArm(const QString &id) const;
     void updateSubmit();
     void setBusy(bool busy);
 

@@ -1,6 +1,7 @@
 #include "GraduationDialog.h"
 
 #include "StudentChecklist.h"
+#include "StudentDialogLayout.h"
 #include "StudentFormKit.h"
 #include "StudentMessages.h"
 
@@ -22,9 +23,7 @@ GraduationDialog::GraduationDialog(QWidget *owner, MutationQueue *queue, const S
     setHeaderIcon(u"graduation-cap"_s);
 
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(12);
+    QVBoxLayout *column = studentdialog::bodyColumn(body, 12);
     auto *text = new QLabel(u"Pick the final-year class. Untick anyone who is not leaving."_s, body);
     text->setWordWrap(true);
     text->setObjectName(u"studentDialogText"_s);

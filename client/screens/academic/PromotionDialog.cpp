@@ -1,6 +1,7 @@
 #include "PromotionDialog.h"
 
 #include "StudentChecklist.h"
+#include "StudentDialogLayout.h"
 #include "StudentFields.h"
 #include "StudentFormKit.h"
 #include "StudentMessages.h"
@@ -24,9 +25,7 @@ PromotionDialog::PromotionDialog(QWidget *owner, MutationQueue *queue, const Stu
     setHeaderIcon(u"trending-up"_s);
 
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(12);
+    QVBoxLayout *column = studentdialog::bodyColumn(body, 12);
     auto *text = new QLabel(u"All active students in the current class are promoted to the target class, except any "
                             "you exclude below."_s,
                             body);
@@ -34,9 +33,7 @@ PromotionDialog::PromotionDialog(QWidget *owner, MutationQueue *queue, const Stu
     text->setObjectName(u"studentDialogText"_s);
     column->addWidget(text);
 
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(14);
-    grid->setVerticalSpacing(12);
+    QGridLayout *grid = studentdialog::fieldGrid();
     m_from = new QComboBox;
     m_to = new QComboBox;
     m_session = new QComboBox;
