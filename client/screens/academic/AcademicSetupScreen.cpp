@@ -4,6 +4,7 @@
 #include "AddSectionDialog.h"
 #include "AddSessionDialog.h"
 #include "AddTermDialog.h"
+#include "ListQuery.h"
 #include "ListStateStack.h"
 #include "SectionCard.h"
 #include "SessionTableModel.h"
@@ -21,7 +22,6 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/TabStore.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -36,17 +36,11 @@
 namespace korvex {
 
 using namespace Qt::Literals::StringLiterals;
+using academic::limitOf;
 
 namespace {
 const QString kFeature = QStringLiteral("general");
 constexpr int kSectionColumns = 4;
-
-RequestOptions limitOf(int limit)
-{
-    RequestOptions options;
-    options.params.append({QStringLiteral("limit"), limit});
-    return options;
-}
 
 // A list's failure: the service's message, else the failure's own, else the screen's sentence.
 QString loadError(const ApiError &error, const QString &fallback)
@@ -296,11 +290,8 @@ QWidget *AcademicSetupScreen::buildSectionsView()
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    m_sectionGrid = new QWidget(content);
+    m_sectionGrid = new CardGrid(kSectionColumns, content);
     m_sectionGrid->setObjectName(QStringLiteral("sectionGrid"));
-    m_sectionLayout = new QGridLayout(m_sectionGrid);
-    m_sectionLayout->setContentsMargins(0, 0, 0, 0);
-    m_sectionLayout->setSpacing(16);
     layout->addWidget(m_sectionGrid);
     m_sectionPages = new Pagination(content);
     m_sectionPages->setPageSizeOptions({4, 8, 16});
@@ -410,9 +401,7 @@ void AcademicSetupScreen::updateCounts()
 
 void AcademicSetupScreen::showSessions()
 {
-    m_sessionStates->setState(m_sessionsLoading      ? ListStateStack::State::Loading
-                              : sessions().isEmpty() ? ListStateStack::State::Empty
-                                                     : ListStateStack::State::Content);
+    m_sessionStates->setStateFor(m_sessionsLoading, sessions().isEmpty());
     m_sessionPages->setState(m_sessionModel->page(), int(sessions().size()), m_sessionModel->pageSize());
     m_sessionTable->setFixedHeight(m_sessionTable->horizontalHeader()->height() + 2 +
                                    m_sessionModel->rowCount() * m_sessionTable->verticalHeader()->defaultSectionSize());
@@ -422,9 +411,7 @@ void AcademicSetupScreen::showSessions()
 
 void AcademicSetupScreen::showTerms()
 {
-    m_termStates->setState(m_termsLoading      ? ListStateStack::State::Loading
-                           : terms().isEmpty() ? ListStateStack::State::Empty
-                                               : ListStateStack::State::Content);
+    m_termStates->setStateFor(m_termsLoading, terms().isEmpty());
     m_termPages->setState(m_termModel->page(), int(terms().size()), m_termModel->pageSize());
     m_termTable->setFixedHeight(m_termTable->horizontalHeader()->height() + 2 +
                                 m_termModel->rowCount() * m_termTable->verticalHeader()->defaultSectionSize());
@@ -433,21 +420,11 @@ void AcademicSetupScreen::showTerms()
 
 void AcademicSetupScreen::showSections()
 {
-    m_sectionStates->setState(m_sectionsLoading      ? ListStateStack::State::Loading
-                              : m_sections.isEmpty() ? ListStateStack::State::Empty
-                                                     : ListStateStack::State::Content);
-    while (QLayoutItem *item = m_sectionLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    m_sectionStates->setStateFor(m_sectionsLoading, m_sections.isEmpty());
+    m_sectionGrid->clear();
     const qsizetype first = qsizetype(m_sectionPage - 1) * m_sectionPageSize;
-    for (qsizetype i = first; i >= 0 && i < m_sections.size() && i < first + m_sectionPageSize; ++i) {
-        const int n = int(i - first);
-        m_sectionLayout->addWidget(new SectionCard(m_sections.at(i), m_sectionGrid), n / kSectionColumns,
-                                   n % kSectionColumns);
-    }
-    for (int c = 0; c < kSectionColumns; ++c)
-        m_sectionLayout->setColumnStretch(c, 1);
+    for (qsizetype i = first; i >= 0 && i < m_sections.size() && i < first + m_sectionPageSize; ++i)
+        m_sectionGrid->addCard(new SectionCard(m_sections.at(i), m_sectionGrid));
     m_sectionPages->setState(m_sectionPage, int(m_sections.size()), m_sectionPageSize);
     updateCounts();
 }

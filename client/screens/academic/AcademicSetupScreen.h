@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AcademicRecords.h"
+#include "CardGrid.h"
 
 #include "data/ApiTypes.h"
 #include "data/MutationDescriptor.h"
@@ -12,7 +13,6 @@
 
 #include <qcoro/qcorotask.h>
 
-class QGridLayout;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
@@ -142,8 +142,7 @@ private:
     Pagination *m_sessionPages = nullptr;
     Pagination *m_termPages = nullptr;
     Pagination *m_sectionPages = nullptr;
-    QWidget *m_sectionGrid = nullptr;
-    QGridLayout *m_sectionLayout = nullptr;
+    CardGrid *m_sectionGrid = nullptr;
     AddSessionDialog *m_sessionDialog = nullptr;
     AddTermDialog *m_termDialog = nullptr;
     AddSectionDialog *m_sectionDialog = nullptr;

@@ -3,10 +3,12 @@
 #include "AddClassArmDialog.h"
 #include "AssignFormMasterDialog.h"
 #include "BulkClassArmsDialog.h"
+#include "CardGrid.h"
 #include "ClassArmCard.h"
 #include "ClassArmFormat.h"
 #include "ClassArmModel.h"
 #include "EditClassArmDialog.h"
+#include "ListQuery.h"
 #include "ListStateStack.h"
 
 #include "data/ApiClient.h"
@@ -20,7 +22,6 @@
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,17 +32,11 @@
 namespace korvex {
 
 using namespace Qt::Literals::StringLiterals;
+using academic::limitOf;
 
 namespace {
 const QString kFeature = QStringLiteral("classes");
 constexpr int kColumns = 3;
-
-RequestOptions limitOf(int limit)
-{
-    RequestOptions options;
-    options.params.append({QStringLiteral("limit"), limit});
-    return options;
-}
 
 RequestOptions teacherQuery()
 {
@@ -168,13 +163,8 @@ QWidget *ClassesScreen::buildList()
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    m_grid = new QWidget(content);
+    m_grid = new CardGrid(kColumns, content);
     m_grid->setObjectName(QStringLiteral("classGrid"));
-    m_gridLayout = new QGridLayout(m_grid);
-    m_gridLayout->setContentsMargins(0, 0, 0, 0);
-    m_gridLayout->setSpacing(16);
-    for (int c = 0; c < kColumns; ++c)
-        m_gridLayout->setColumnStretch(c, 1);
     layout->addWidget(m_grid);
     m_pages = new Pagination(content);
     m_pages->setPageSizeChoiceVisible(true);
@@ -224,19 +214,14 @@ QList<ClassArmCard *> ClassesScreen::cards() const
 
 void ClassesScreen::showArms()
 {
-    m_states->setState(m_loading                  ? ListStateStack::State::Loading
-                       : m_model->rowCount() == 0 ? ListStateStack::State::Empty
-                                                  : ListStateStack::State::Content);
-    while (QLayoutItem *item = m_gridLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    m_states->setStateFor(m_loading, m_model->rowCount() == 0);
+    m_grid->clear();
     for (int row = 0; row < m_model->rowCount(); ++row) {
         auto *card = new ClassArmCard(m_model->armAt(row), m_grid);
         connect(card, &ClassArmCard::assignRequested, this, &ClassesScreen::openAssignDialog);
         connect(card, &ClassArmCard::editRequested, this, &ClassesScreen::openEditDialog);
         connect(card, &ClassArmCard::deleteRequested, this, &ClassesScreen::confirmDelete);
-        m_gridLayout->addWidget(card, row / kColumns, row % kColumns);
+        m_grid->addCard(card);
     }
     m_pages->setState(m_model->page(), m_model->matchCount(), m_model->pageSize());
 }

@@ -13,7 +13,6 @@
 #include <qcoro/qcorotask.h>
 
 class QComboBox;
-class QGridLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -22,6 +21,7 @@ namespace korvex {
 class AddClassArmDialog;
 class AssignFormMasterDialog;
 class BulkClassArmsDialog;
+class CardGrid;
 class ClassArmCard;
 class ClassArmModel;
 class EditClassArmDialog;
@@ -119,8 +119,7 @@ private:
     QComboBox *m_sectionFilter = nullptr;
     ErrorBanner *m_error = nullptr;
     ListStateStack *m_states = nullptr;
-    QWidget *m_grid = nullptr;
-    QGridLayout *m_gridLayout = nullptr;
+    CardGrid *m_grid = nullptr;
     Pagination *m_pages = nullptr;
     AddClassArmDialog *m_addDialog = nullptr;
     BulkClassArmsDialog *m_bulkDialog = nullptr;

@@ -40,6 +40,11 @@ void ListStateStack::setState(State state)
     apply();
 }
 
+void ListStateStack::setStateFor(bool loading, bool empty)
+{
+    setState(loading ? State::Loading : empty ? State::Empty : State::Content);
+}
+
 ListStateStack::State ListStateStack::state() const
 {
     if (currentWidget() == m_loading)

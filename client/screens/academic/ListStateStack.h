@@ -17,6 +17,8 @@ public:
                    QWidget *content, QWidget *parent = nullptr);
 
     void setState(State state);
+    // Loading until the list's first answer, then the list itself or, when it holds nothing, the empty face.
+    void setStateFor(bool loading, bool empty);
     State state() const;
     EmptyState *emptyState() const { return m_empty; }
     LoadingState *loadingState() const { return m_loading; }
