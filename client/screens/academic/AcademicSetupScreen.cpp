@@ -31,6 +31,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include <qcoro/qcorotask.h>
 
 namespace korvex {
@@ -107,6 +109,20 @@ QWidget *cellBox(QWidget *child, QWidget *parent)
     layout->addWidget(child, 0, Qt::AlignVCenter);
     layout->addStretch();
     return box;
+}
+
+// A row's action: a note on the active record, a button that activates any other.
+QWidget *activationAction(bool active, QObject *receiver, const std::function<void()> &activate)
+{
+    if (active) {
+        auto *label = new QLabel(QStringLiteral("Current Active"));
+        label->setProperty("status", QStringLiteral("good"));
+        return label;
+    }
+    auto *button = new QPushButton(QStringLiteral("Make Active"));
+    button->setProperty("makeActive", true);
+    QObject::connect(button, &QPushButton::clicked, receiver, activate);
+    return button;
 }
 
 // Only the shown page of a stack asks for room, so a short list is not drawn at a long one's height.
@@ -435,17 +451,7 @@ void AcademicSetupScreen::placeSessionActions()
         const AcademicSession *s = m_sessionModel->sessionAt(row);
         m_sessionTable->setIndexWidget(m_sessionModel->index(row, SessionTableModel::Status),
                                        cellBox(badge(s->status, nullptr), m_sessionTable));
-        QWidget *action = nullptr;
-        if (s->isActive()) {
-            auto *label = new QLabel(QStringLiteral("Current Active"));
-            label->setProperty("status", QStringLiteral("good"));
-            action = label;
-        } else {
-            auto *button = new QPushButton(QStringLiteral("Make Active"));
-            button->setProperty("makeActive", true);
-            connect(button, &QPushButton::clicked, this, [this, row] { activateSessionAt(row); });
-            action = button;
-        }
+        QWidget *action = activationAction(s->isActive(), this, [this, row] { activateSessionAt(row); });
         m_sessionTable->setIndexWidget(m_sessionModel->index(row, SessionTableModel::Actions),
                                        cellBox(action, m_sessionTable));
     }
@@ -458,17 +464,7 @@ void AcademicSetupScreen::placeTermActions()
         const AcademicTerm *t = m_termModel->termAt(row);
         m_termTable->setIndexWidget(m_termModel->index(row, TermTableModel::Status),
                                     cellBox(badge(t->status, nullptr), m_termTable));
-        QWidget *action = nullptr;
-        if (t->isActive()) {
-            auto *label = new QLabel(QStringLiteral("Current Active"));
-            label->setProperty("status", QStringLiteral("good"));
-            action = label;
-        } else {
-            auto *button = new QPushButton(QStringLiteral("Make Active"));
-            button->setProperty("makeActive", true);
-            connect(button, &QPushButton::clicked, this, [this, row] { activateTermAt(row); });
-            action = button;
-        }
+        QWidget *action = activationAction(t->isActive(), this, [this, row] { activateTermAt(row); });
         m_termTable->setIndexWidget(m_termModel->index(row, TermTableModel::Actions), cellBox(action, m_termTable));
     }
     showTerms();
