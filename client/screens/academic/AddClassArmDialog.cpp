@@ -21,9 +21,7 @@ AddClassArmDialog::AddClassArmDialog(QWidget *owner)
 
 void AddClassArmDialog::setSections(const QList<SchoolSection> &sections)
 {
-    m_section->setSections(sections);
-    if (!m_section->chosen() && !sections.isEmpty())
-        m_section->choose(0);
+    m_section->setSectionsOrFirst(sections);
 }
 
 void AddClassArmDialog::clearAfterSave()

@@ -25,9 +25,7 @@ BulkClassArmsDialog::BulkClassArmsDialog(QWidget *owner)
 
 void BulkClassArmsDialog::setSections(const QList<SchoolSection> &sections)
 {
-    m_section->setSections(sections);
-    if (!m_section->chosen() && !sections.isEmpty())
-        m_section->choose(0);
+    m_section->setSectionsOrFirst(sections);
 }
 
 void BulkClassArmsDialog::clearAfterSave()

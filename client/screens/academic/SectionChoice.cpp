@@ -21,6 +21,13 @@ void SectionChoice::setSections(const QList<SchoolSection> &sections)
     setCurrentIndex(keep);
 }
 
+void SectionChoice::setSectionsOrFirst(const QList<SchoolSection> &sections)
+{
+    setSections(sections);
+    if (!chosen() && !sections.isEmpty())
+        choose(0);
+}
+
 const SchoolSection *SectionChoice::chosen() const
 {
     const int i = currentIndex();

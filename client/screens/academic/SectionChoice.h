@@ -14,6 +14,8 @@ public:
 
     // Refills the choice; the section chosen before stays chosen when it is still offered.
     void setSections(const QList<SchoolSection> &sections);
+    // Refills the choice as above and, when nothing stays chosen, chooses the first section.
+    void setSectionsOrFirst(const QList<SchoolSection> &sections);
     // The chosen section, or null.
     const SchoolSection *chosen() const;
     void choose(int index) { setCurrentIndex(index); }
