@@ -59,62 +59,44 @@ bool ApiClient::intercepts() const
     return !m_session.isNull();
 }
 
-QCoro::Task<ApiResult> ApiClient::get(QString path, RequestOptions options)
+namespace {
+// The request description the convenience calls share; only the method and the body differ.
+ApiRequest describe(QString method, QString path, std::optional<RequestBody> body, RequestOptions options)
 {
     ApiRequest r;
     r.url = std::move(path);
-    r.method = u"GET"_s;
+    r.method = std::move(method);
+    r.data = std::move(body);
     r.params = std::move(options.params);
     r.headers = std::move(options.headers);
     r.timeoutMs = options.timeoutMs;
-    co_return co_await request(std::move(r));
+    return r;
+}
+} // namespace
+
+QCoro::Task<ApiResult> ApiClient::get(QString path, RequestOptions options)
+{
+    return request(describe(u"GET"_s, std::move(path), std::nullopt, std::move(options)));
 }
 
 QCoro::Task<ApiResult> ApiClient::del(QString path, RequestOptions options)
 {
-    ApiRequest r;
-    r.url = std::move(path);
-    r.method = u"DELETE"_s;
-    r.params = std::move(options.params);
-    r.headers = std::move(options.headers);
-    r.timeoutMs = options.timeoutMs;
-    co_return co_await request(std::move(r));
+    return request(describe(u"DELETE"_s, std::move(path), std::nullopt, std::move(options)));
 }
 
 QCoro::Task<ApiResult> ApiClient::post(QString path, RequestBody body, RequestOptions options)
 {
-    ApiRequest r;
-    r.url = std::move(path);
-    r.method = u"POST"_s;
-    r.data = std::move(body);
-    r.params = std::move(options.params);
-    r.headers = std::move(options.headers);
-    r.timeoutMs = options.timeoutMs;
-    co_return co_await request(std::move(r));
+    return request(describe(u"POST"_s, std::move(path), std::move(body), std::move(options)));
 }
 
 QCoro::Task<ApiResult> ApiClient::put(QString path, RequestBody body, RequestOptions options)
 {
-    ApiRequest r;
-    r.url = std::move(path);
-    r.method = u"PUT"_s;
-    r.data = std::move(body);
-    r.params = std::move(options.params);
-    r.headers = std::move(options.headers);
-    r.timeoutMs = options.timeoutMs;
-    co_return co_await request(std::move(r));
+    return request(describe(u"PUT"_s, std::move(path), std::move(body), std::move(options)));
 }
 
 QCoro::Task<ApiResult> ApiClient::patch(QString path, RequestBody body, RequestOptions options)
 {
-    ApiRequest r;
-    r.url = std::move(path);
-    r.method = u"PATCH"_s;
-    r.data = std::move(body);
-    r.params = std::move(options.params);
-    r.headers = std::move(options.headers);
-    r.timeoutMs = options.timeoutMs;
-    co_return co_await request(std::move(r));
+    return request(describe(u"PATCH"_s, std::move(path), std::move(body), std::move(options)));
 }
 
 QCoro::Task<ApiResult> ApiClient::upload(QString fileName, QByteArray content, QString contentType)
