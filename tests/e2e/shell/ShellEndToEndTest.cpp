@@ -2,6 +2,7 @@
 // xdotool), the dashboard and the top bar show the sandbox's school, and the pill and the status bar
 // follow the service going away and coming back. What the window shows is read from the development
 // build's status dump (KORVEX_STATUS_DUMP), which the application rewrites whenever those texts change.
+#include "RealApp.h"
 #include "SandboxProcess.h"
 
 #include "kit/FormatNaira.h"
@@ -23,65 +24,28 @@ class ShellEndToEndTest : public QObject {
 private:
     test::SandboxProcess m_sandbox;
     QTemporaryDir m_dir;
-    QProcess m_app;
-    QString m_display;
+    test::RealApp m_app;
 
     QString dumpPath() const { return m_dir.filePath(u"status.json"_s); }
-    QJsonObject dump() const
-    {
-        QFile file(dumpPath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QJsonDocument::fromJson(file.readAll()).object();
-    }
+    QJsonObject dump() const { return m_app.dump(); }
     bool waitForDump(const std::function<bool(const QJsonObject &)> &condition, int ms = 20000)
     {
-        return QTest::qWaitFor([&] { return condition(dump()); }, ms);
-    }
-    bool xdotool(const QStringList &args, QString *out = nullptr)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"DISPLAY"_s, m_display);
-        p.setProcessEnvironment(env);
-        p.start(u"xdotool"_s, args);
-        if (!p.waitForFinished(15000))
-            return false;
-        if (out)
-            *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-        return p.exitCode() == 0;
+        return m_app.waitForDump(condition, ms);
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_display = qEnvironmentVariable("KORVEX_E2E_DISPLAY");
-        if (m_display.isEmpty())
-            QSKIP("no X display for end-to-end runs (run under scripts/with-test-session)");
-        if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
-            QSKIP("xdotool is missing (scripts/setup installs it)");
+        if (const QString why = test::RealApp::unavailableReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         QVERIFY(m_sandbox.start());
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"DISPLAY"_s, m_display);
-        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        env.insert(u"KORVEX_DATA_DIR"_s, m_dir.filePath(u"data"_s));
-        env.insert(u"KORVEX_API_BASE_URL"_s, m_sandbox.apiBaseUrl());
-        env.insert(u"KORVEX_SYNC_TICK_MS"_s, u"400"_s);
-        env.insert(u"KORVEX_STATUS_DUMP"_s, dumpPath());
-        m_app.setProcessEnvironment(env);
-        m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_app.start(qEnvironmentVariable("KORVEX_BIN"), {});
-        QVERIFY(m_app.waitForStarted(10000));
+        QVERIFY(m_app.start(m_dir.filePath(u"data"_s), m_sandbox.apiBaseUrl(), 400, dumpPath()));
     }
 
     void cleanupTestCase()
     {
-        if (m_app.state() != QProcess::NotRunning) {
-            m_app.terminate();
-            if (!m_app.waitForFinished(10000))
-                m_app.kill();
-        }
+        m_app.stop();
         m_sandbox.stop();
     }
 
@@ -89,16 +53,12 @@ private Q_SLOTS:
     {
         QVERIFY2(waitForDump([](const QJsonObject &d) { return d.value(u"screen"_s) == u"sign-in"_s; }),
                  "the sign-in screen did not appear");
-        QString window;
-        QVERIFY(xdotool({u"search"_s, u"--sync"_s, u"--name"_s, u"Korvex - School Management System"_s}, &window));
-        window = window.section(u'\n', 0, 0);
-        QVERIFY(!window.isEmpty());
-        QVERIFY(xdotool({u"windowfocus"_s, u"--sync"_s, window}));
+        QVERIFY(m_app.focusMainWindow());
         // The e-mail field has the focus when the screen appears; Tab moves to the password.
-        QVERIFY(xdotool({u"type"_s, u"--delay"_s, u"15"_s, u"  "_s + test::SandboxProcess::directorEmail()}));
-        QVERIFY(xdotool({u"key"_s, u"Tab"_s}));
-        QVERIFY(xdotool({u"type"_s, u"--delay"_s, u"15"_s, m_sandbox.options().demoPassword}));
-        QVERIFY(xdotool({u"key"_s, u"Return"_s}));
+        QVERIFY(m_app.type(u"  "_s + test::SandboxProcess::directorEmail(), 15));
+        QVERIFY(m_app.key(u"Tab"_s));
+        QVERIFY(m_app.type(m_sandbox.options().demoPassword, 15));
+        QVERIFY(m_app.key(u"Return"_s));
         QVERIFY2(waitForDump([](const QJsonObject &d) { return d.value(u"screen"_s) == u"workspace"_s; }),
                  qPrintable(QJsonDocument(dump()).toJson()));
     }

@@ -3,6 +3,7 @@
 // and one change waits. When the service is back, within one sync tick the student exists on the
 // service exactly once and the status bar reads "All changes synced". What the window shows is read
 // from the development build's status dump (KORVEX_STATUS_DUMP), as in the shell's end-to-end run.
+#include "RealApp.h"
 #include "SandboxProcess.h"
 
 #include "data/LocalStorage.h"
@@ -33,38 +34,18 @@ class StudentsEndToEndTest : public QObject {
 private:
     test::SandboxProcess m_sandbox;
     QTemporaryDir m_dir;
-    QProcess m_app;
-    QString m_display;
+    test::RealApp m_app;
     QString m_registration = u"E2E/%1/0001"_s.arg(QDateTime::currentMSecsSinceEpoch() % 100000);
 
     QString dumpPath() const { return m_dir.filePath(u"status.json"_s); }
-    QJsonObject dump() const
-    {
-        QFile file(dumpPath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QJsonDocument::fromJson(file.readAll()).object();
-    }
+    QJsonObject dump() const { return m_app.dump(); }
     QByteArray dumpText() const { return QJsonDocument(dump()).toJson(); }
     bool waitForDump(const std::function<bool(const QJsonObject &)> &condition, int ms = 20000)
     {
-        return QTest::qWaitFor([&] { return condition(dump()); }, ms);
+        return m_app.waitForDump(condition, ms);
     }
-    bool xdotool(const QStringList &args, QString *out = nullptr)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"DISPLAY"_s, m_display);
-        p.setProcessEnvironment(env);
-        p.start(u"xdotool"_s, args);
-        if (!p.waitForFinished(15000))
-            return false;
-        if (out)
-            *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-        return p.exitCode() == 0;
-    }
-    bool type(const QString &text) { return xdotool({u"type"_s, u"--delay"_s, u"12"_s, text}); }
-    bool key(const QString &name) { return xdotool({u"key"_s, name}); }
+    bool type(const QString &text) { return m_app.type(text); }
+    bool key(const QString &name) { return m_app.key(name); }
     int studentsOnService(const QString &registration)
     {
         const QString token = m_sandbox.signIn(test::SandboxProcess::directorEmail());
@@ -78,11 +59,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_display = qEnvironmentVariable("KORVEX_E2E_DISPLAY");
-        if (m_display.isEmpty())
-            QSKIP("no X display for end-to-end runs (run under scripts/with-test-session)");
-        if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
-            QSKIP("xdotool is missing (scripts/setup installs it)");
+        if (const QString why = test::RealApp::unavailableReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         QVERIFY(m_sandbox.start());
 
         // The student directory was the open tab when the application last closed.
@@ -103,26 +81,12 @@ private Q_SLOTS:
                                     QString::fromUtf8(QJsonDocument(tabs).toJson(QJsonDocument::Compact))));
         }
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"DISPLAY"_s, m_display);
-        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        env.insert(u"KORVEX_DATA_DIR"_s, m_dir.filePath(u"data"_s));
-        env.insert(u"KORVEX_API_BASE_URL"_s, m_sandbox.apiBaseUrl());
-        env.insert(u"KORVEX_SYNC_TICK_MS"_s, QString::number(kTickMs));
-        env.insert(u"KORVEX_STATUS_DUMP"_s, dumpPath());
-        m_app.setProcessEnvironment(env);
-        m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_app.start(qEnvironmentVariable("KORVEX_BIN"), {});
-        QVERIFY(m_app.waitForStarted(10000));
+        QVERIFY(m_app.start(m_dir.filePath(u"data"_s), m_sandbox.apiBaseUrl(), kTickMs, dumpPath()));
     }
 
     void cleanupTestCase()
     {
-        if (m_app.state() != QProcess::NotRunning) {
-            m_app.terminate();
-            if (!m_app.waitForFinished(10000))
-                m_app.kill();
-        }
+        m_app.stop();
         m_sandbox.stop();
     }
 
@@ -130,10 +94,7 @@ private Q_SLOTS:
     {
         QVERIFY2(waitForDump([](const QJsonObject &d) { return d.value(u"screen"_s) == u"sign-in"_s; }),
                  "the sign-in screen did not appear");
-        QString window;
-        QVERIFY(xdotool({u"search"_s, u"--sync"_s, u"--name"_s, u"Korvex - School Management System"_s}, &window));
-        window = window.section(u'\n', 0, 0);
-        QVERIFY(xdotool({u"windowfocus"_s, u"--sync"_s, window}));
+        QVERIFY(m_app.focusMainWindow());
         QVERIFY(type(test::SandboxProcess::directorEmail()));
         QVERIFY(key(u"Tab"_s));
         QVERIFY(type(m_sandbox.options().demoPassword));

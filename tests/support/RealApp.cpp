@@ -1,0 +1,97 @@
+#include "RealApp.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace korvex::test {
+
+RealApp::~RealApp()
+{
+    stop();
+}
+
+QString RealApp::unavailableReason()
+{
+    if (qEnvironmentVariable("KORVEX_E2E_DISPLAY").isEmpty())
+        return u"no X display for end-to-end runs (run under scripts/with-test-session)"_s;
+    if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+        return u"xdotool is missing (scripts/setup installs it)"_s;
+    return {};
+}
+
+bool RealApp::start(const QString &dataDir, const QString &apiBaseUrl, int syncTickMs, const QString &dumpPath)
+{
+    m_dumpPath = dumpPath;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, m_display);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    env.insert(u"KORVEX_DATA_DIR"_s, dataDir);
+    env.insert(u"KORVEX_API_BASE_URL"_s, apiBaseUrl);
+    env.insert(u"KORVEX_SYNC_TICK_MS"_s, QString::number(syncTickMs));
+    env.insert(u"KORVEX_STATUS_DUMP"_s, dumpPath);
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(qEnvironmentVariable("KORVEX_BIN"), {});
+    return m_process.waitForStarted(10000);
+}
+
+void RealApp::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000))
+        m_process.kill();
+}
+
+QJsonObject RealApp::dump() const
+{
+    QFile file(m_dumpPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+bool RealApp::waitForDump(const std::function<bool(const QJsonObject &)> &condition, int ms) const
+{
+    return QTest::qWaitFor([&] { return condition(dump()); }, ms);
+}
+
+bool RealApp::xdotool(const QStringList &args, QString *out) const
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, m_display);
+    p.setProcessEnvironment(env);
+    p.start(u"xdotool"_s, args);
+    if (!p.waitForFinished(15000))
+        return false;
+    if (out)
+        *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return p.exitCode() == 0;
+}
+
+bool RealApp::type(const QString &text, int delayMs) const
+{
+    return xdotool({u"type"_s, u"--delay"_s, QString::number(delayMs), text});
+}
+
+bool RealApp::key(const QString &name) const
+{
+    return xdotool({u"key"_s, name});
+}
+
+bool RealApp::focusMainWindow() const
+{
+    QString windows;
+    if (!xdotool({u"search"_s, u"--sync"_s, u"--name"_s, u"Korvex - School Management System"_s}, &windows))
+        return false;
+    const QString window = windows.section(u'\n', 0, 0);
+    return !window.isEmpty() && xdotool({u"windowfocus"_s, u"--sync"_s, window});
+}
+
+} // namespace korvex::test

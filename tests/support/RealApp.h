@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace korvex::test {
+
+// The real korvex binary on the end-to-end X display, pointed at a sandbox. What its window shows is
+// read from the development build's status dump (KORVEX_STATUS_DUMP), which the application rewrites
+// whenever the visible status texts change; keys reach it through xdotool.
+class RealApp {
+public:
+    ~RealApp();
+
+    // Empty when end-to-end runs can go ahead here; otherwise why not (for QSKIP).
+    static QString unavailableReason();
+
+    // Starts $KORVEX_BIN with its data in dataDir and the status dump in dumpPath.
+    bool start(const QString &dataDir, const QString &apiBaseUrl, int syncTickMs, const QString &dumpPath);
+    void stop();
+
+    QJsonObject dump() const;
+    bool waitForDump(const std::function<bool(const QJsonObject &)> &condition, int ms = 20000) const;
+
+    bool xdotool(const QStringList &args, QString *out = nullptr) const;
+    bool type(const QString &text, int delayMs = 12) const;
+    bool key(const QString &name) const;
+    // Gives the main window the keyboard focus.
+    bool focusMainWindow() const;
+
+private:
+    QProcess m_process;
+    QString m_display = qEnvironmentVariable("KORVEX_E2E_DISPLAY");
+    QString m_dumpPath;
+};
+
+} // namespace korvex::test
