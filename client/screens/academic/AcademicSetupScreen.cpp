@@ -4,8 +4,8 @@
 #include "AddSectionDialog.h"
 #include "AddSessionDialog.h"
 #include "AddTermDialog.h"
-#include "ListQuery.h"
-#include "ListStateStack.h"
+#include "kit/ListQuery.h"
+#include "kit/ListStateStack.h"
 #include "SectionCard.h"
 #include "SessionTableModel.h"
 #include "TermTableModel.h"
@@ -38,7 +38,6 @@
 namespace korvex {
 
 using namespace Qt::Literals::StringLiterals;
-using academic::limitOf;
 
 namespace {
 const QString kFeature = QStringLiteral("general");

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AcademicRecords.h"
-#include "CardGrid.h"
+#include "kit/CardGrid.h"
 
 #include "data/ApiTypes.h"
 #include "data/MutationDescriptor.h"

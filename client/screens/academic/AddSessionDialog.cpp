@@ -1,7 +1,7 @@
 #include "AddSessionDialog.h"
 
 #include "AcademicFormat.h"
-#include "DateField.h"
+#include "kit/DateField.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "AddTermDialog.h"
 
 #include "AcademicFormat.h"
-#include "DateField.h"
+#include "kit/DateField.h"
 
 #include <QComboBox>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormModal.h"
+#include "kit/FormModal.h"
 
 #include <QJsonObject>
 #include <QStringList>

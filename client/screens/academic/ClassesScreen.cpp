@@ -3,13 +3,13 @@
 #include "AddClassArmDialog.h"
 #include "AssignFormMasterDialog.h"
 #include "BulkClassArmsDialog.h"
-#include "CardGrid.h"
+#include "kit/CardGrid.h"
 #include "ClassArmCard.h"
 #include "ClassArmFormat.h"
 #include "ClassArmModel.h"
 #include "EditClassArmDialog.h"
-#include "ListQuery.h"
-#include "ListStateStack.h"
+#include "kit/ListQuery.h"
+#include "kit/ListStateStack.h"
 
 #include "data/ApiClient.h"
 #include "data/MutationQueue.h"
@@ -32,7 +32,6 @@
 namespace korvex {
 
 using namespace Qt::Literals::StringLiterals;
-using academic::limitOf;
 
 namespace {
 const QString kFeature = QStringLiteral("classes");

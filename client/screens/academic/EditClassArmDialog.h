@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AcademicRecords.h"
-#include "FormModal.h"
+#include "kit/FormModal.h"
 
 #include <QJsonObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AcademicRecords.h"
-#include "PagedTableModel.h"
+#include "kit/PagedTableModel.h"
 
 namespace korvex {
 

@@ -4,7 +4,7 @@
 
 #include "AcademicSetupScreen.h"
 #include "ClassesScreen.h"
-#include "ListStateStack.h"
+#include "kit/ListStateStack.h"
 
 #include "assets.h"
 #include "data/SchoolStore.h"

@@ -5,8 +5,8 @@
 #include "AddSectionDialog.h"
 #include "AddSessionDialog.h"
 #include "AddTermDialog.h"
-#include "DateField.h"
-#include "ListStateStack.h"
+#include "kit/DateField.h"
+#include "kit/ListStateStack.h"
 #include "SessionTableModel.h"
 #include "TermTableModel.h"
 

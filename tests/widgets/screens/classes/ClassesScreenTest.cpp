@@ -8,7 +8,7 @@
 #include "ClassArmModel.h"
 #include "ClassesScreen.h"
 #include "EditClassArmDialog.h"
-#include "ListStateStack.h"
+#include "kit/ListStateStack.h"
 #include "SectionChoice.h"
 
 #include "data/MutationQueue.h"

@@ -2,7 +2,7 @@
 
 #include "data/ApiClient.h"
 
-namespace korvex::academic {
+namespace korvex {
 
 // The options of a list read that asks for at most `limit` items in one answer.
 inline RequestOptions limitOf(int limit)
@@ -12,4 +12,4 @@ inline RequestOptions limitOf(int limit)
     return options;
 }
 
-} // namespace korvex::academic
+} // namespace korvex
