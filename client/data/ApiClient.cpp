@@ -141,10 +141,38 @@ QCoro::Task<ApiResult> ApiClient::sendOnce(ApiRequest r)
     co_return co_await m_transport->send(std::move(r), address, timeout);
 }
 
+namespace {
+// What a request of an ended session gets: no answer. It is told as a lost answer so that a write
+// is kept (under its owner and its Idempotency-Key) rather than reported as refused.
+ApiError sessionEnded(const ApiRequest &r)
+{
+    ApiError e;
+    e.message = u"The session that sent this request has ended"_s;
+    e.code = u"ERR_CANCELED"_s;
+    e.config = r;
+    return e;
+}
+} // namespace
+
+quint64 ApiClient::sessionSerial() const
+{
+    return m_session ? m_session->sessionSerial() : 0;
+}
+
 QCoro::Task<ApiResult> ApiClient::request(ApiRequest r)
 {
     if (!intercepts())
         co_return co_await sendOnce(std::move(r));
+    const quint64 session = sessionSerial();
+    ApiResult result = co_await sendFor(std::move(r), session);
+    co_return result;
+}
+
+QCoro::Task<ApiResult> ApiClient::sendFor(ApiRequest r, quint64 session)
+{
+    QPointer<ApiClient> self(this);
+    if (session != sessionSerial())
+        co_return sessionEnded(r);
 
     if (const std::optional<QString> token = m_session->accessToken();
         token && !token->isEmpty() && !address::isPublicPath(r.url))
@@ -152,8 +180,11 @@ QCoro::Task<ApiResult> ApiClient::request(ApiRequest r)
 
     const quint64 cacheGeneration = m_cache ? m_cache->generation() : 0;
     ApiResult result = co_await sendOnce(r);
+    // An answer for a session that ended meanwhile is nobody's: not cached, not renewed, not shown.
+    if (!self || session != sessionSerial())
+        co_return sessionEnded(r);
     if (!result.ok())
-        co_return co_await handleFailure(std::move(r), std::move(result.error()));
+        co_return co_await handleFailure(std::move(r), std::move(result.error()), session);
 
     setOffline(false);
     // An answer that arrives after sign-out cleared the cache is not stored: it would put the
@@ -163,15 +194,19 @@ QCoro::Task<ApiResult> ApiClient::request(ApiRequest r)
     co_return result;
 }
 
-QCoro::Task<ApiResult> ApiClient::handleFailure(ApiRequest r, ApiError failure)
+QCoro::Task<ApiResult> ApiClient::handleFailure(ApiRequest r, ApiError failure, quint64 session)
 {
+    QPointer<ApiClient> self(this);
     if (failure.response && failure.response->status == 401 && !address::isPublicPath(r.url) && !r.replayed) {
         r.replayed = true;
-        const bool renewed = co_await renew();
+        const bool renewed = co_await renew(session);
+        // A refused renewal ends the session: the caller learns of the refusal it met.
+        if (!self || session != sessionSerial())
+            co_return renewed ? ApiResult(sessionEnded(r)) : ApiResult(std::move(failure));
         if (renewed) {
             // The replay starts from the top so it gets the fresh token and the usual handling;
             // the replayed mark keeps it from renewing a second time.
-            co_return co_await request(std::move(r));
+            co_return co_await sendFor(std::move(r), session);
         }
     }
     if (failure.isNetworkFailure()) {
@@ -222,17 +257,22 @@ void ApiClient::setOffline(bool offline)
         m_school->setOfflineMode(offline);
 }
 
-QCoro::Task<bool> ApiClient::renew()
+QCoro::Task<bool> ApiClient::renew(quint64 session)
 {
-    if (m_renewal) {
+    // A renewal under way for another session is not this one's.
+    if (m_renewal && m_renewal->session == session) {
         const std::shared_ptr<Renewal> shared = m_renewal;
         while (!shared->done)
             co_await m_renewalWakeup.wait();
         co_return shared->answer;
     }
     const auto renewal = std::make_shared<Renewal>();
+    renewal->session = session;
     m_renewal = renewal;
-    const bool answer = co_await renewOnce();
+    QPointer<ApiClient> self(this);
+    const bool answer = co_await renewOnce(session);
+    if (!self)
+        co_return false;
     renewal->answer = answer;
     renewal->done = true;
     // Forgotten whatever the answer, so that the next 401 starts a new renewal.
@@ -242,8 +282,9 @@ QCoro::Task<bool> ApiClient::renew()
     co_return answer;
 }
 
-QCoro::Task<bool> ApiClient::renewOnce()
+QCoro::Task<bool> ApiClient::renewOnce(quint64 session)
 {
+    QPointer<ApiClient> self(this);
     const std::optional<QString> refresh = m_session ? m_session->refreshToken() : std::nullopt;
     if (!refresh || refresh->isEmpty() || !m_renewalClient)
         co_return false;
@@ -253,9 +294,14 @@ QCoro::Task<bool> ApiClient::renewOnce()
     r.method = u"GET"_s;
     r.setHeader(u"Authorization"_s, u"Bearer "_s + *refresh);
     const ApiResult result = co_await m_renewalClient->request(std::move(r));
+    // The user this renewal was for has gone: their tokens must not reach whoever is signed in now,
+    // and their refusal must not sign that user out.
+    if (!self || !m_session || session != sessionSerial())
+        co_return false;
     if (!result.ok()) {
-        if (result.error().status() == 401 && m_session)
-            m_session->logout();
+        // Signed out without being asked: what this user queued stays for their next sign-in.
+        if (result.error().status() == 401)
+            m_session->endSession();
         co_return false;
     }
     const QJsonValue p = json::payload(result.response().data);

@@ -76,12 +76,15 @@ private:
     struct Renewal {
         bool done = false;
         bool answer = false;
+        quint64 session = 0;
     };
     bool intercepts() const;
+    quint64 sessionSerial() const;
     QCoro::Task<ApiResult> sendOnce(ApiRequest request);
-    QCoro::Task<ApiResult> handleFailure(ApiRequest request, ApiError failure);
-    QCoro::Task<bool> renew();
-    QCoro::Task<bool> renewOnce();
+    QCoro::Task<ApiResult> sendFor(ApiRequest request, quint64 session);
+    QCoro::Task<ApiResult> handleFailure(ApiRequest request, ApiError failure, quint64 session);
+    QCoro::Task<bool> renew(quint64 session);
+    QCoro::Task<bool> renewOnce(quint64 session);
     std::optional<ApiResponse> offlineAnswer(const ApiRequest &request) const;
     void setOffline(bool offline);
 

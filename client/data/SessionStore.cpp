@@ -65,6 +65,13 @@ SessionStore::SessionStore(Dependencies deps, QObject *parent) : QObject(parent)
 void SessionStore::update(const std::function<void(State &)> &change)
 {
     change(m_state);
+    const QString who = m_state.isAuthenticated && m_state.user
+                            ? textOf(m_state.user->value(u"_id"_s)) + u'|' + textOf(m_state.user->value(u"email"_s))
+                            : QString();
+    if (who != m_sessionUser) {
+        m_sessionUser = who;
+        ++m_sessionSerial;
+    }
     // Writes made from now on belong to whoever is signed in, and only theirs are replayed.
     if (m_deps.mutationQueue) {
         QueueOwner owner;
@@ -328,13 +335,36 @@ QCoro::Task<void> SessionStore::logout()
     QPointer<SessionStore> self(this);
     QPointer<MutationQueue> queue = m_deps.mutationQueue;
     QPointer<SchoolStore> school = m_deps.schoolStore;
-    QPointer<OfflineCache> cache = m_deps.offlineCache;
-    SecureStorage *secure = m_deps.secureStorage;
-
     if (queue && m_deps.apiClient && !(school && school->isOfflineMode()))
         co_await queue->processQueue(m_deps.apiClient);
     if (!self)
         co_return;
+    co_await clearSession(true);
+}
+
+QCoro::Task<void> SessionStore::endSession()
+{
+    co_await clearSession(false);
+}
+
+QCoro::Task<void> SessionStore::clearSession(bool discardQueued)
+{
+    QPointer<SessionStore> self(this);
+    QPointer<MutationQueue> queue = m_deps.mutationQueue;
+    QPointer<SchoolStore> school = m_deps.schoolStore;
+    QPointer<OfflineCache> cache = m_deps.offlineCache;
+    SecureStorage *secure = m_deps.secureStorage;
+    // Discarded first, while the queue still knows whose writes they are.
+    if (queue && discardQueued)
+        queue->clearQueue();
+    // The session is over from here on: nothing that completes for it may act any more.
+    if (m_state.isAuthenticated) {
+        update([](State &s) {
+            s.isAuthenticated = false;
+            s.accessToken.reset();
+            s.refreshToken.reset();
+        });
+    }
 
     // The three deletions and the cache clear run side by side; all are awaited.
     std::optional<QCoro::Task<void>> removeAccess, removeRefresh, removeProfile, clearCache;
@@ -356,8 +386,9 @@ QCoro::Task<void> SessionStore::logout()
     if (!self)
         co_return;
 
-    if (queue)
-        queue->clearQueue();
+    // A user who signed in while the secrets were being removed keeps their own session.
+    if (m_state.isAuthenticated)
+        co_return;
     if (school)
         school->removePersisted();
     update([](State &s) {
