@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QJsonObject>
+#include <QUuid>
 
 namespace korvex {
 
@@ -136,6 +137,11 @@ QCoro::Task<ApiResult> ApiClient::sendOnce(ApiRequest r)
     r.method = r.method.toUpper();
     if (r.header(u"Content-Type"_s).isEmpty())
         r.setHeader(u"Content-Type"_s, u"application/json"_s);
+    // The HTTP layer sends a request again, once, when its connection closes before any answer. A
+    // write therefore always carries a key made before that first attempt, so the service applies
+    // it once; queued writes bring their own.
+    if (r.method != u"GET"_s && r.method != u"HEAD"_s && r.header(kIdempotencyHeader).isEmpty())
+        r.setHeader(kIdempotencyHeader, QUuid::createUuid().toString(QUuid::WithoutBraces));
     const QString address = address::build(m_baseUrl, r.url, r.params);
     const int timeout = r.timeoutMs.value_or(m_timeoutMs);
     co_return co_await m_transport->send(std::move(r), address, timeout);
@@ -185,6 +191,8 @@ QCoro::Task<ApiResult> ApiClient::sendFor(ApiRequest r, quint64 session)
         co_return sessionEnded(r);
     if (!result.ok())
         co_return co_await handleFailure(std::move(r), std::move(result.error()), session);
+    if (isGet(r) && !isExpectedKind(r, result.response().data))
+        co_return unreadableAnswer(result.response());
 
     setOffline(false);
     // An answer that arrives after sign-out cleared the cache is not stored: it would put the
@@ -192,6 +200,21 @@ QCoro::Task<ApiResult> ApiClient::sendFor(ApiRequest r, quint64 session)
     if (isGet(r) && !r.url.isEmpty() && !r.bypassCache && m_cache && m_cache->generation() == cacheGeneration)
         m_cache->put(OfflineCache::keyFor(r.url, r.params), result.response().data, r.url);
     co_return result;
+}
+
+// A read answers a record or a list. When the computer holds an answer to the same request, the
+// new one must be of the same kind: a list where a record was (or the reverse) is not this
+// request's answer, and it must not replace the good copy.
+bool ApiClient::isExpectedKind(const ApiRequest &r, const QJsonValue &data) const
+{
+    // An empty body is no answer to a read.
+    if (data.isUndefined() || (data.isString() && data.toString().trimmed().isEmpty()))
+        return false;
+    if (!m_cache || r.url.isEmpty() || r.bypassCache)
+        return true;
+    const std::optional<CachedResponse> held = m_cache->getExact(OfflineCache::keyFor(r.url, r.params));
+    const auto kind = [](const QJsonValue &v) { return v.isObject() ? 1 : v.isArray() ? 2 : 0; };
+    return !held || kind(held->data) == kind(data);
 }
 
 QCoro::Task<ApiResult> ApiClient::handleFailure(ApiRequest r, ApiError failure, quint64 session)

@@ -189,9 +189,31 @@ QCoro::Task<void> SessionStore::initAuth()
     update([](State &s) { s.isAuthReady = true; });
 }
 
+void SessionStore::cancelLogin()
+{
+    if (!m_state.isLoading)
+        return;
+    ++m_loginSerial;
+    update([](State &s) {
+        s.isLoading = false;
+        s.error.reset();
+    });
+}
+
+namespace {
+ApiError canceledLogin()
+{
+    ApiError e;
+    e.message = u"Sign-in cancelled"_s;
+    e.code = u"ERR_CANCELED"_s;
+    return e;
+}
+} // namespace
+
 QCoro::Task<LoginResult> SessionStore::login(QString email, QString password)
 {
     QPointer<SessionStore> self(this);
+    const quint64 attempt = ++m_loginSerial;
     update([](State &s) {
         s.isLoading = true;
         s.error.reset();
@@ -212,6 +234,8 @@ QCoro::Task<LoginResult> SessionStore::login(QString email, QString password)
         const ApiResult result = co_await m_deps.apiClient->post(u"/staff/login"_s, bodyValue);
         if (!self)
             co_return result.ok() ? LoginResult(QJsonValue()) : LoginResult(result.error());
+        if (attempt != m_loginSerial)
+            co_return canceledLogin();
         if (!result.ok()) {
             failure = result.error();
         } else {
@@ -267,6 +291,18 @@ QCoro::Task<LoginResult> SessionStore::login(QString email, QString password)
     }
     if (!self)
         co_return payload;
+    if (attempt != m_loginSerial) {
+        // The secrets of a cancelled sign-in do not stay behind for the next start to restore.
+        if (SecureStorage *secure = m_deps.secureStorage; secure && !m_state.isAuthenticated) {
+            auto a = secure->remove(kAccessTokenKey);
+            auto r = secure->remove(kRefreshTokenKey);
+            auto u = secure->remove(kStaffMemberKey);
+            co_await std::move(a);
+            co_await std::move(r);
+            co_await std::move(u);
+        }
+        co_return canceledLogin();
+    }
     update([&](State &s) {
         s.user = user;
         s.accessToken = access;

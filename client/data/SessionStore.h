@@ -76,6 +76,8 @@ public:
 
     QCoro::Task<void> initAuth();
     QCoro::Task<LoginResult> login(QString email, QString password);
+    // Gives up the sign-in under way: its answer, whenever it comes, starts no session.
+    void cancelLogin();
     QCoro::Task<void> demoLogin();
     // A sign-out the user asked for: sends what waits, then discards this user's queued writes.
     QCoro::Task<void> logout();
@@ -86,6 +88,7 @@ public:
     // Advances whenever a session starts or ends. Work begun under one value (a renewal, a replay,
     // an answer to cache) is dropped when it completes under another.
     quint64 sessionSerial() const { return m_sessionSerial; }
+    MutationQueue *mutationQueue() const { return m_deps.mutationQueue; }
     QCoro::Task<ApiResult> completePasswordUpdate(QString currentPassword, QString newPassword);
     QCoro::Task<void> setTokens(QString accessToken, QString refreshToken);
     void clearError();
@@ -109,6 +112,7 @@ private:
     Dependencies m_deps;
     State m_state;
     quint64 m_sessionSerial = 0;
+    quint64 m_loginSerial = 0; // advances at every sign-in attempt and cancel
     QString m_sessionUser; // who the serial was last advanced for
 };
 
