@@ -20,8 +20,7 @@ QString jobError(const QKeychain::Job *job)
 
 // A keychain that never answers (a locked wallet waiting for its owner) must not hang the client,
 // so each job gets a bounded wait. A job that answers late deletes itself and changes nothing here.
-template<typename JobT>
-QCoro::Task<bool> finishJob(JobT *job, std::chrono::milliseconds timeout)
+QCoro::Task<bool> finishJob(QKeychain::Job *job, std::chrono::milliseconds timeout)
 {
     job->setAutoDelete(false);
     job->start();
@@ -50,6 +49,8 @@ QString timeoutText(std::chrono::milliseconds timeout)
     return u"the keychain did not answer within %1 ms"_s.arg(timeout.count());
 }
 
+const QString kStillSilent = u"the keychain did not answer earlier in this run"_s;
+
 QString argumentError(const QString &command, const QString &name)
 {
     return u"invalid args `%1` for command `%2`: expected a string"_s.arg(name, command);
@@ -62,13 +63,23 @@ Keychain::Keychain(QString service, std::chrono::milliseconds timeout)
 {
 }
 
+QCoro::Task<bool> Keychain::finish(QKeychain::Job *job)
+{
+    const bool answered = co_await finishJob(job, m_timeout);
+    if (!answered)
+        m_unresponsive = true;
+    co_return answered;
+}
+
 QCoro::Task<CommandResult> Keychain::set(QString key, QString value)
 {
+    if (m_unresponsive)
+        co_return CommandResult::failure(kStillSilent);
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setBinaryData(value.toUtf8());
     JobDeleter deleter{job};
-    if (!co_await finishJob(job, m_timeout))
+    if (!co_await finish(job))
         co_return CommandResult::failure(timeoutText(m_timeout));
     deleter.finished = true;
     if (job->error() != QKeychain::NoError)
@@ -78,10 +89,12 @@ QCoro::Task<CommandResult> Keychain::set(QString key, QString value)
 
 QCoro::Task<CommandResult> Keychain::get(QString key)
 {
+    if (m_unresponsive)
+        co_return CommandResult::failure(kStillSilent);
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
     JobDeleter deleter{job};
-    if (!co_await finishJob(job, m_timeout))
+    if (!co_await finish(job))
         co_return CommandResult::failure(timeoutText(m_timeout));
     deleter.finished = true;
     if (job->error() == QKeychain::EntryNotFound)
@@ -98,10 +111,12 @@ QCoro::Task<CommandResult> Keychain::get(QString key)
 
 QCoro::Task<CommandResult> Keychain::remove(QString key)
 {
+    if (m_unresponsive)
+        co_return CommandResult::failure(kStillSilent);
     auto *job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
     JobDeleter deleter{job};
-    if (!co_await finishJob(job, m_timeout))
+    if (!co_await finish(job))
         co_return CommandResult::failure(timeoutText(m_timeout));
     deleter.finished = true;
     if (job->error() == QKeychain::EntryNotFound || job->error() == QKeychain::NoError)

@@ -4,6 +4,10 @@
 
 #include <chrono>
 
+namespace QKeychain {
+class Job;
+}
+
 namespace korvex {
 
 // The operating system's credential store: one entry per key under the service
@@ -22,10 +26,16 @@ public:
     QCoro::Task<CommandResult> dispatch(QString command, QJsonObject args);
 
     const QString &service() const { return m_service; }
+    // A job waited its whole bound without an answer: every later command of this run fails at once
+    // (the callers fall back) instead of waiting the bound again.
+    bool isUnresponsive() const { return m_unresponsive; }
 
 private:
+    QCoro::Task<bool> finish(QKeychain::Job *job);
+
     QString m_service;
     std::chrono::milliseconds m_timeout;
+    bool m_unresponsive = false;
 };
 
 } // namespace korvex

@@ -114,9 +114,13 @@ QByteArray hashData(const QByteArray &data)
 
 QString Minisign::keyIdText(const QByteArray &keyId)
 {
+    // The tool prints the id as a 64-bit number in hexadecimal, without leading zeros.
     QByteArray reversed = keyId;
     std::reverse(reversed.begin(), reversed.end());
-    return QString::fromLatin1(reversed.toHex().toUpper());
+    QString text = QString::fromLatin1(reversed.toHex().toUpper());
+    while (text.size() > 1 && text.startsWith(QLatin1Char('0')))
+        text.remove(0, 1);
+    return text;
 }
 
 QString Minisign::parsePublicKey(const QString &base64Text, PublicKey &out)

@@ -28,14 +28,51 @@ void NativeHttpCall::cancel()
     Q_EMIT failed(QStringLiteral("Request cancelled"));
 }
 
+void NativeHttpCall::refuse(const QString &message)
+{
+    if (m_done)
+        return;
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
+    m_done = true;
+    Q_EMIT failed(message);
+}
+
+namespace {
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+} // namespace
+
 void NativeHttpCall::attach(QNetworkReply *reply)
 {
     m_reply = reply;
+    const QUrl origin = reply->url();
+    QObject::connect(reply, &QNetworkReply::redirected, this, [this, origin](const QUrl &target) {
+        if (!m_reply)
+            return;
+        if (NativeHttp::sameOrigin(origin, target)) {
+            Q_EMIT m_reply->redirectAllowed();
+            return;
+        }
+        refuse(QStringLiteral("The service redirected this request to another address (%1)")
+                   .arg(target.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                                        QUrl::RemoveUserInfo)
+                            .toString()));
+    });
     auto emitHead = [this] {
         if (m_started || !m_reply)
             return;
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid())
+            return;
+        // A hop of a redirect that is being followed is not the answer.
+        if (isRedirectStatus(status.toInt()) && m_reply->hasRawHeader("Location") && !m_reply->isFinished())
             return;
         m_started = true;
         HeaderList headers;
@@ -56,6 +93,8 @@ void NativeHttpCall::attach(QNetworkReply *reply)
             return;
         QNetworkReply *r = m_reply;
         emitHead();
+        if (m_done) // cancelled by whoever took the head
+            return;
         m_done = true;
         m_reply = nullptr;
         r->deleteLater();
@@ -77,9 +116,17 @@ void NativeHttpCall::attach(QNetworkReply *reply)
     });
 }
 
+bool NativeHttp::sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto defaultPort = [](const QUrl &u) { return u.port(u.scheme() == QLatin1String("https") ? 443 : 80); };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && defaultPort(a) == defaultPort(b);
+}
+
 NativeHttp::NativeHttp()
 {
-    // Redirects are followed within the same security level only; TLS errors are never ignored.
+    // Downloads of update packages (no credentials) follow redirects within the same security
+    // level; calls to the service check each redirect themselves (fetch). TLS errors are never ignored.
     m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
@@ -90,6 +137,8 @@ std::unique_ptr<NativeHttpCall> NativeHttp::fetch(const NativeHttpRequest &reque
     for (const auto &[name, value] : request.headers)
         req.setRawHeader(name, value);
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    req.setMaximumRedirectsAllowed(kMaxRedirects);
     QNetworkReply *reply = request.body
         ? m_manager.sendCustomRequest(req, request.method, *request.body)
         : m_manager.sendCustomRequest(req, request.method);

@@ -31,13 +31,20 @@ protected:
 private:
     friend class NativeHttp;
     void attach(QNetworkReply *reply);
+    void refuse(const QString &message);
     QPointer<QNetworkReply> m_reply;
     bool m_started = false;
     bool m_done = false;
 };
 
+// Redirects are followed only within the request's own origin (scheme, host and port), so the
+// bearer token never travels to another address; a redirect elsewhere (a captive portal, a moved
+// service) fails the call as no answer.
 class NativeHttp {
 public:
+    static constexpr int kMaxRedirects = 5;
+    static bool sameOrigin(const QUrl &a, const QUrl &b);
+
     NativeHttp();
     std::unique_ptr<NativeHttpCall> fetch(const NativeHttpRequest &request);
     QNetworkAccessManager *manager() { return &m_manager; }

@@ -1,5 +1,6 @@
 // The desktop host: the application's identity, its one window and the facilities the client uses.
 #include "client/assets/assets.h"
+#include "data/Config.h"
 #include "host/Host.h"
 #include "host/MainWindow.h"
 #include "screens/academic/AcademicSetupScreen.h"
@@ -56,6 +57,11 @@ int main(int argc, char **argv)
     korvex::assets::loadFonts();
     app.setStyleSheet(korvex::assets::styleSheet());
 
+    // Secrets and school records travel to the service: a release build refuses a plain address.
+    if (const auto problem = korvex::config::addressProblem(korvex::config::apiBaseUrl(), korvex::config::requiresHttps())) {
+        std::fprintf(stderr, "error while running Korvex desktop application: %s\n", qPrintable(*problem));
+        return EXIT_FAILURE;
+    }
     korvex::Host host;
     auto *root = new korvex::AppRoot(&host, screenCatalogue());
 #if KORVEX_DEV_OVERRIDES

@@ -9,6 +9,7 @@
 #include "data/ManualNetworkMonitor.h"
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
+#include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 
 #include <QCoreApplication>
@@ -187,12 +188,73 @@ void benchQueue()
                 median(raw), median(replay), median(replay) / median(raw));
 }
 
+// What a school-store change costs the UI thread. Before: every change encoded the whole context
+// and wrote it with a disk sync before returning (timed here as exactly that write). Now: a change
+// of the service's data returns at once and one write without a sync follows per pass of the event
+// loop; the user's own choice (the academic period) is still synced before it returns.
+void benchSchoolStore()
+{
+    QTemporaryDir dir;
+    LocalStorage local(dir.filePath(u"local-storage.sqlite"_s));
+    SchoolStore store(&local, nullptr, nullptr);
+    QJsonArray classes;
+    for (int i = 0; i < 60; ++i)
+        classes.append(QJsonObject{{u"_id"_s, u"class-%1"_s.arg(i)}, {u"code"_s, u"JSS %1"_s.arg(i % 3 + 1)}});
+    store.setClasses(classes);
+    store.setDashboardOverview(QJsonObject{{u"summary"_s, QJsonObject{{u"totalStudents"_s, 742}}}});
+    QCoreApplication::processEvents();
+    constexpr int kRounds = 200;
+
+    QList<double> before;
+    for (int i = 0; i < kRounds; ++i) {
+        // A new value each round, as a real change brings; the store's own write is dropped.
+        store.setLastSyncTime(u"09:%1"_s.arg(i % 60, 2, 10, QLatin1Char('0')));
+        store.removePersisted();
+        QElapsedTimer t;
+        t.start();
+        QJsonObject envelope{{u"state"_s, store.state().toJson()}, {u"version"_s, 0}};
+        local.setItem(SchoolStore::kStorageKey,
+                      QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact)),
+                      LocalStorage::Durability::Flushed);
+        before.append(t.nsecsElapsed() / 1e6);
+    }
+    QList<double> change, pass, choice;
+    for (int i = 0; i < kRounds; ++i) {
+        QElapsedTimer t;
+        t.start();
+        store.setLastSyncTime(u"10:%1"_s.arg(i % 60, 2, 10, QLatin1Char('0')));
+        change.append(t.nsecsElapsed() / 1e6);
+        t.restart();
+        QCoreApplication::processEvents(); // the one write of this pass
+        pass.append(t.nsecsElapsed() / 1e6);
+    }
+    for (int i = 0; i < kRounds; ++i) {
+        QElapsedTimer t;
+        t.start();
+        store.setAcademicPeriod(u"2025/2026"_s, i % 2 ? u"First Term"_s : u"Second Term"_s);
+        choice.append(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("school-store change on the UI thread, before (encode + synced write each change): median %.3f ms, "
+                "max %.3f ms\n",
+                median(before), *std::max_element(before.begin(), before.end()));
+    std::printf("school-store change on the UI thread, now: the call median %.4f ms; its coalesced unsynced write "
+                "median %.3f ms per event-loop pass, max %.3f ms\n",
+                median(change), median(pass), *std::max_element(pass.begin(), pass.end()));
+    std::printf("academic period chosen by the user (still synced before it returns): median %.3f ms\n",
+                median(choice));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (app.arguments().contains(u"--school-store"_s)) {
+        benchSchoolStore();
+        return 0;
+    }
     benchCache();
     benchQueue();
+    benchSchoolStore();
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QJsonObject>
+#include <QUuid>
 
 namespace korvex {
 
@@ -136,15 +137,48 @@ QCoro::Task<ApiResult> ApiClient::sendOnce(ApiRequest r)
     r.method = r.method.toUpper();
     if (r.header(u"Content-Type"_s).isEmpty())
         r.setHeader(u"Content-Type"_s, u"application/json"_s);
+    // The HTTP layer sends a request again, once, when its connection closes before any answer. A
+    // write therefore always carries a key made before that first attempt, so the service applies
+    // it once; queued writes bring their own.
+    if (r.method != u"GET"_s && r.method != u"HEAD"_s && r.header(kIdempotencyHeader).isEmpty())
+        r.setHeader(kIdempotencyHeader, QUuid::createUuid().toString(QUuid::WithoutBraces));
     const QString address = address::build(m_baseUrl, r.url, r.params);
     const int timeout = r.timeoutMs.value_or(m_timeoutMs);
     co_return co_await m_transport->send(std::move(r), address, timeout);
+}
+
+namespace {
+// What a request of an ended session gets: no answer. It is told as a lost answer so that a write
+// is kept (under its owner and its Idempotency-Key) rather than reported as refused.
+ApiError sessionEnded(const ApiRequest &r)
+{
+    ApiError e;
+    e.message = u"The session that sent this request has ended"_s;
+    e.code = u"ERR_CANCELED"_s;
+    e.config = r;
+    return e;
+}
+} // namespace
+
+quint64 ApiClient::sessionSerial() const
+{
+    return m_session ? m_session->sessionSerial() : 0;
 }
 
 QCoro::Task<ApiResult> ApiClient::request(ApiRequest r)
 {
     if (!intercepts())
         co_return co_await sendOnce(std::move(r));
+    const quint64 session = sessionSerial();
+    ApiResult result = co_await sendFor(std::move(r), session);
+    co_return result;
+}
+
+QCoro::Task<ApiResult> ApiClient::sendFor(ApiRequest r, quint64 session)
+{
+    QPointer<ApiClient> self(this);
+    if (session != sessionSerial())
+        co_return sessionEnded(r);
 
     if (const std::optional<QString> token = m_session->accessToken();
         token && !token->isEmpty() && !address::isPublicPath(r.url))
@@ -152,8 +186,13 @@ QCoro::Task<ApiResult> ApiClient::request(ApiRequest r)
 
     const quint64 cacheGeneration = m_cache ? m_cache->generation() : 0;
     ApiResult result = co_await sendOnce(r);
+    // An answer for a session that ended meanwhile is nobody's: not cached, not renewed, not shown.
+    if (!self || session != sessionSerial())
+        co_return sessionEnded(r);
     if (!result.ok())
-        co_return co_await handleFailure(std::move(r), std::move(result.error()));
+        co_return co_await handleFailure(std::move(r), std::move(result.error()), session);
+    if (isGet(r) && !isExpectedKind(r, result.response().data))
+        co_return unreadableAnswer(result.response());
 
     setOffline(false);
     // An answer that arrives after sign-out cleared the cache is not stored: it would put the
@@ -163,15 +202,34 @@ QCoro::Task<ApiResult> ApiClient::request(ApiRequest r)
     co_return result;
 }
 
-QCoro::Task<ApiResult> ApiClient::handleFailure(ApiRequest r, ApiError failure)
+// A read answers a record or a list. When the computer holds an answer to the same request, the
+// new one must be of the same kind: a list where a record was (or the reverse) is not this
+// request's answer, and it must not replace the good copy.
+bool ApiClient::isExpectedKind(const ApiRequest &r, const QJsonValue &data) const
 {
+    // An empty body is no answer to a read.
+    if (data.isUndefined() || (data.isString() && data.toString().trimmed().isEmpty()))
+        return false;
+    if (!m_cache || r.url.isEmpty() || r.bypassCache)
+        return true;
+    const std::optional<CachedResponse> held = m_cache->getExact(OfflineCache::keyFor(r.url, r.params));
+    const auto kind = [](const QJsonValue &v) { return v.isObject() ? 1 : v.isArray() ? 2 : 0; };
+    return !held || kind(held->data) == kind(data);
+}
+
+QCoro::Task<ApiResult> ApiClient::handleFailure(ApiRequest r, ApiError failure, quint64 session)
+{
+    QPointer<ApiClient> self(this);
     if (failure.response && failure.response->status == 401 && !address::isPublicPath(r.url) && !r.replayed) {
         r.replayed = true;
-        const bool renewed = co_await renew();
+        const bool renewed = co_await renew(session);
+        // A refused renewal ends the session: the caller learns of the refusal it met.
+        if (!self || session != sessionSerial())
+            co_return renewed ? ApiResult(sessionEnded(r)) : ApiResult(std::move(failure));
         if (renewed) {
             // The replay starts from the top so it gets the fresh token and the usual handling;
             // the replayed mark keeps it from renewing a second time.
-            co_return co_await request(std::move(r));
+            co_return co_await sendFor(std::move(r), session);
         }
     }
     if (failure.isNetworkFailure()) {
@@ -222,17 +280,22 @@ void ApiClient::setOffline(bool offline)
         m_school->setOfflineMode(offline);
 }
 
-QCoro::Task<bool> ApiClient::renew()
+QCoro::Task<bool> ApiClient::renew(quint64 session)
 {
-    if (m_renewal) {
+    // A renewal under way for another session is not this one's.
+    if (m_renewal && m_renewal->session == session) {
         const std::shared_ptr<Renewal> shared = m_renewal;
         while (!shared->done)
             co_await m_renewalWakeup.wait();
         co_return shared->answer;
     }
     const auto renewal = std::make_shared<Renewal>();
+    renewal->session = session;
     m_renewal = renewal;
-    const bool answer = co_await renewOnce();
+    QPointer<ApiClient> self(this);
+    const bool answer = co_await renewOnce(session);
+    if (!self)
+        co_return false;
     renewal->answer = answer;
     renewal->done = true;
     // Forgotten whatever the answer, so that the next 401 starts a new renewal.
@@ -242,8 +305,9 @@ QCoro::Task<bool> ApiClient::renew()
     co_return answer;
 }
 
-QCoro::Task<bool> ApiClient::renewOnce()
+QCoro::Task<bool> ApiClient::renewOnce(quint64 session)
 {
+    QPointer<ApiClient> self(this);
     const std::optional<QString> refresh = m_session ? m_session->refreshToken() : std::nullopt;
     if (!refresh || refresh->isEmpty() || !m_renewalClient)
         co_return false;
@@ -253,9 +317,14 @@ QCoro::Task<bool> ApiClient::renewOnce()
     r.method = u"GET"_s;
     r.setHeader(u"Authorization"_s, u"Bearer "_s + *refresh);
     const ApiResult result = co_await m_renewalClient->request(std::move(r));
+    // The user this renewal was for has gone: their tokens must not reach whoever is signed in now,
+    // and their refusal must not sign that user out.
+    if (!self || !m_session || session != sessionSerial())
+        co_return false;
     if (!result.ok()) {
-        if (result.error().status() == 401 && m_session)
-            m_session->logout();
+        // Signed out without being asked: what this user queued stays for their next sign-in.
+        if (result.error().status() == 401)
+            m_session->endSession();
         co_return false;
     }
     const QJsonValue p = json::payload(result.response().data);

@@ -40,6 +40,7 @@ public:
     static constexpr int kPlainTimeoutMs = 10000;
     static inline const QString kRefreshPath = QStringLiteral("/staff/refresh-access-token");
     static inline const QString kUploadPath = QStringLiteral("/upload/single");
+    static inline const QString kIdempotencyHeader = QStringLiteral("Idempotency-Key");
 
     ApiClient(Transport *transport, QString baseUrl, int timeoutMs, QObject *parent = nullptr);
     ~ApiClient() override;
@@ -76,12 +77,16 @@ private:
     struct Renewal {
         bool done = false;
         bool answer = false;
+        quint64 session = 0;
     };
     bool intercepts() const;
+    bool isExpectedKind(const ApiRequest &request, const QJsonValue &data) const;
+    quint64 sessionSerial() const;
     QCoro::Task<ApiResult> sendOnce(ApiRequest request);
-    QCoro::Task<ApiResult> handleFailure(ApiRequest request, ApiError failure);
-    QCoro::Task<bool> renew();
-    QCoro::Task<bool> renewOnce();
+    QCoro::Task<ApiResult> sendFor(ApiRequest request, quint64 session);
+    QCoro::Task<ApiResult> handleFailure(ApiRequest request, ApiError failure, quint64 session);
+    QCoro::Task<bool> renew(quint64 session);
+    QCoro::Task<bool> renewOnce(quint64 session);
     std::optional<ApiResponse> offlineAnswer(const ApiRequest &request) const;
     void setOffline(bool offline);
 

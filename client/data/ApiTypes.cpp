@@ -1,5 +1,7 @@
 #include "ApiTypes.h"
 
+#include <QJsonObject>
+
 namespace korvex {
 
 QString ApiRequest::header(const QString &name) const
@@ -24,6 +26,23 @@ QString ApiResponse::header(const QString &lowerName) const
             return v;
     }
     return {};
+}
+
+ApiError unreadableAnswer(const ApiResponse &answer)
+{
+    ApiError e;
+    e.message = QString::fromUtf8(kUnreadableMessage);
+    e.code = QString::fromLatin1(kUnreadableCode);
+    e.config = answer.config;
+    ApiResponse response = answer;
+    response.data = QJsonObject{{QStringLiteral("message"), e.message}};
+    e.response = std::move(response);
+    return e;
+}
+
+bool isUnreadableAnswer(const ApiError &error)
+{
+    return error.code == QLatin1String(kUnreadableCode);
 }
 
 QString ApiError::serviceMessage() const

@@ -90,6 +90,14 @@ struct ApiError {
     QString serviceMessage() const;
 };
 
+// An answer that came but is not what this API sends (an HTML page of a proxy or a Wi-Fi login,
+// truncated JSON, a list where a record belongs). It carries its response, so it is not taken for
+// an outage, and its `message` is the sentence screens show; it is never cached.
+inline constexpr char kUnreadableCode[] = "ERR_UNREADABLE_ANSWER";
+inline constexpr char kUnreadableMessage[] = "The service sent an answer this app cannot read";
+ApiError unreadableAnswer(const ApiResponse &response);
+bool isUnreadableAnswer(const ApiError &error);
+
 // The outcome of one request: a response, or a failure.
 class ApiResult {
 public:

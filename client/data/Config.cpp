@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace korvex::config {
 
@@ -12,6 +13,22 @@ QString apiBaseUrl()
         return qEnvironmentVariable("KORVEX_API_BASE_URL");
 #endif
     return QStringLiteral(KORVEX_API_BASE_URL_DEFAULT);
+}
+
+std::optional<QString> addressProblem(const QString &address, bool requireHttps)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return QStringLiteral("the service address '%1' is not an http or https address").arg(address);
+    if (requireHttps && scheme != QLatin1String("https"))
+        return QStringLiteral("the service address '%1' is not an https address").arg(address);
+    return std::nullopt;
+}
+
+bool requiresHttps()
+{
+    return !KORVEX_DEV_OVERRIDES;
 }
 
 QString dataDir()

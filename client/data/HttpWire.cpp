@@ -105,8 +105,12 @@ ApiResult finish(const ApiRequest &request, int status, const QString &statusTex
         if (!merged)
             response.headers.append({lower, QString::fromUtf8(value)});
     }
-    if (status >= 200 && status <= 299)
+    if (status >= 200 && status <= 299) {
+        // This API answers in JSON; anything else with a success status is not its answer.
+        if (!parsed && !body.trimmed().isEmpty())
+            return unreadableAnswer(response);
         return response;
+    }
     ApiError error;
     error.message = QStringLiteral("Request failed with status code %1").arg(status);
     error.code = status >= 500 ? QStringLiteral("ERR_BAD_RESPONSE") : QStringLiteral("ERR_BAD_REQUEST");

@@ -3,6 +3,9 @@
 #include "Config.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,26 +32,85 @@ LocalStorage::LocalStorage(const QString &path) : m_path(path)
     if (path.isEmpty())
         return;
     const QString name = QStringLiteral("korvex-local-storage-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1));
+    bool damaged = false;
+    bool ok = open(name, &damaged);
+    if (!ok && damaged && QFileInfo(path).isFile()) {
+        moveAside(m_openError);
+        ok = open(name, &damaged);
+    }
+    if (ok) {
+        m_connection = name;
+        m_openError.clear();
+    } else {
+        qWarning().noquote() << "[localStorage] Could not open" << path << "- keeping values in memory only:"
+                             << m_openError;
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+bool LocalStorage::open(const QString &name, bool *damaged)
+{
+    *damaged = false;
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(m_path);
+    if (!db.open()) {
+        m_openError = db.lastError().text();
+        return false;
+    }
+    // Reading the schema touches the file header: a file that is not a database, or whose first
+    // pages are damaged, fails here with SQLITE_NOTADB (26) or SQLITE_CORRUPT (11).
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        bool ok = db.open();
-        ok = ok && exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-        ok = ok && exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
-        ok = ok && exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT)"));
-        if (!ok) {
-            m_openError = db.lastError().text();
-            if (m_openError.trimmed().isEmpty())
-                m_openError = QStringLiteral("the file could not be opened");
-            qWarning().noquote() << "[localStorage] Could not open" << path << "- keeping values in memory only:"
-                                 << db.lastError().text();
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next()) {
+            const QString code = q.lastError().nativeErrorCode();
+            *damaged = code == QLatin1String("26") || code == QLatin1String("11");
+            m_openError = q.lastError().text();
+            q.finish();
             db.close();
-        } else {
-            m_connection = name;
+            return false;
         }
     }
-    if (m_connection.isEmpty())
-        QSqlDatabase::removeDatabase(name);
+    const bool ok = exec(db, QStringLiteral("PRAGMA journal_mode=WAL")) &&
+                    exec(db, QStringLiteral("PRAGMA synchronous=FULL")) &&
+                    exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT)"));
+    if (!ok) {
+        m_openError = db.lastError().text();
+        if (m_openError.trimmed().isEmpty())
+            m_openError = QStringLiteral("the file could not be prepared");
+        db.close();
+    }
+    return ok;
+}
+
+// Kept for inspection under another name, never deleted: what waited in it may still be read out.
+void LocalStorage::moveAside(const QString &reason)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString target = m_path + QStringLiteral(".damaged-") + stamp;
+    qWarning().noquote() << "[localStorage] The file is damaged (" + reason + "); kept as" << target
+                         << "and a fresh one is made";
+    if (!QFile::rename(m_path, target))
+        return;
+    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFile::exists(m_path + suffix))
+            QFile::rename(m_path + suffix, target + suffix);
+    }
+    m_keptAside = target;
+}
+
+QString LocalStorage::startupReport() const
+{
+    if (failedToOpen())
+        return QStringLiteral("The storage for this app on this computer could not be opened (%1). Changes made "
+                              "while the service cannot be reached cannot be kept until this is fixed.")
+            .arg(m_openError);
+    if (wasReplaced())
+        return QStringLiteral("The storage for this app on this computer was damaged and has been replaced with a "
+                              "fresh one (the damaged copy is kept as %1). Changes made before may not have been "
+                              "sent to the service: please check them.")
+            .arg(QFileInfo(m_keptAside).fileName());
+    return {};
 }
 
 LocalStorage::~LocalStorage()

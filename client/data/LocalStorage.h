@@ -11,7 +11,9 @@ namespace korvex {
 
 // The device's key-value storage: one SQLite file with table kv(key, value). Every write is
 // durable when it returns (WAL with synchronous=FULL), so an acknowledged write survives a crash.
-// A store that cannot be opened works in memory only for this run.
+// A damaged file is kept aside under another name and a fresh one takes its place; a store that
+// cannot be opened at all works in memory only for this run. Either is told at start
+// (startupReport), since what was waiting in it may be lost.
 class LocalStorage {
 public:
     // path empty: memory only.
@@ -42,14 +44,22 @@ public:
     // Why the file could not be opened, or why the last write failed.
     QString openError() const { return m_openError; }
     QString lastError() const { return m_lastError; }
+    // The damaged file was replaced by a fresh one this run; where the damaged one was kept.
+    bool wasReplaced() const { return !m_keptAside.isEmpty(); }
+    QString keptAsidePath() const { return m_keptAside; }
+    // What the user must be told at start about this store; empty when all is well.
+    QString startupReport() const;
     const QString &path() const { return m_path; }
 
 private:
     bool upsert(QSqlDatabase &db, const QString &key, const QString &value);
+    bool open(const QString &name, bool *damaged);
+    void moveAside(const QString &reason);
 
     QString m_path;
     QString m_connection;
     QString m_openError;
+    QString m_keptAside;
     QString m_lastError;
     // Used when the file cannot be opened.
     QList<QPair<QString, QString>> m_memory;

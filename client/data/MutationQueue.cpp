@@ -372,7 +372,9 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
             continue;
         }
         const ApiError &e = result.error();
-        if (e.isNetworkFailure() || e.status() == 401) {
+        // An answer that is not the service's (a proxy's page, a Wi-Fi login) says nothing about
+        // the write: it waits like one that got no answer.
+        if (e.isNetworkFailure() || e.status() == 401 || isUnreadableAnswer(e)) {
             // Order is what the service must see, so nothing after this entry may overtake it.
             setStatus(id, kPending, std::nullopt, kProgress);
             break;

@@ -139,12 +139,7 @@ QCoro::Task<AllPages> readAllPages(ApiClient *api, QString path, RequestOptions 
     out.offlineApproximate = firstResponse.offlineApproximate();
     const std::optional<KeyPath> at = listPath(body, shape.listKey);
     if (!at) {
-        ApiError e;
-        e.code = u"ERR_BAD_RESPONSE"_s;
-        e.message = u"The service sent an answer this app cannot read"_s;
-        e.response = firstResponse;
-        e.config = firstResponse.config;
-        out.error = std::move(e);
+        out.error = unreadableAnswer(firstResponse);
         co_return out;
     }
     out.items = valueAt(body, *at).toArray();

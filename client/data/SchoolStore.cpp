@@ -113,19 +113,49 @@ void SchoolStore::restore(bool systemOffline)
         m_state.dashboardLoadError = textOrNull(saved.value(u"dashboardLoadError"_s));
 }
 
-void SchoolStore::commit()
+SchoolStore::~SchoolStore()
+{
+    flushPersistence();
+}
+
+void SchoolStore::commit(Persist when)
 {
     if (m_localStorage) {
-        QJsonObject envelope;
-        envelope.insert(u"state"_s, m_state.toJson());
-        envelope.insert(u"version"_s, 0);
-        m_localStorage->setItem(kStorageKey, QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact)));
+        if (when == Persist::Now) {
+            write(true);
+        } else if (!m_writePending) {
+            m_writePending = true;
+            QMetaObject::invokeMethod(this, [this] {
+                if (m_writePending)
+                    write(false);
+            }, Qt::QueuedConnection);
+        }
     }
     Q_EMIT changed();
 }
 
+void SchoolStore::write(bool durable)
+{
+    m_writePending = false;
+    if (!m_localStorage)
+        return;
+    QJsonObject envelope;
+    envelope.insert(u"state"_s, m_state.toJson());
+    envelope.insert(u"version"_s, 0);
+    m_localStorage->setItem(kStorageKey, QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact)),
+                            durable ? LocalStorage::Durability::Flushed : LocalStorage::Durability::Relaxed);
+}
+
+void SchoolStore::flushPersistence()
+{
+    if (m_writePending)
+        write(true);
+}
+
 void SchoolStore::removePersisted()
 {
+    // A change waiting for its turn belongs to the session that ended: it must not bring the copy back.
+    m_writePending = false;
     if (m_localStorage)
         m_localStorage->removeItem(kStorageKey);
 }
@@ -146,7 +176,7 @@ void SchoolStore::setAcademicPeriod(const std::optional<QString> &session, const
 {
     m_state.currentSession = session;
     m_state.currentTerm = term;
-    commit();
+    commit(Persist::Now);
 }
 
 void SchoolStore::setClasses(const QJsonArray &classes)

@@ -18,8 +18,10 @@ class LocalStorage;
 class NetworkMonitor;
 
 // The context many screens share about the signed-in staff member's school, persisted under
-// "korvex-school-store" after every change so that the last known context shows at once after a
-// restart, also without a network.
+// "korvex-school-store" so that the last known context shows at once after a restart, also without
+// a network. What the user chose (the academic period) is on disk when the change returns; the
+// rest (answers of the service, the offline flag, the sync time) is written once per pass of the
+// event loop, however many changes it saw, and without waiting for the disk: it is fetched again.
 class SchoolStore : public QObject {
     Q_OBJECT
 public:
@@ -69,18 +71,24 @@ public:
 
     // Drops the persisted copy (sign-out); the in-memory state stays and the next change writes again.
     void removePersisted();
+    // Writes a change still waiting for its turn (tests, orderly shutdown).
+    void flushPersistence();
+    ~SchoolStore() override;
 
 Q_SIGNALS:
     void changed();
     void offlineModeChanged(bool offline);
 
 private:
+    enum class Persist { Now, Soon };
     void restore(bool systemOffline);
-    void commit();
+    void commit(Persist when = Persist::Soon);
+    void write(bool durable);
 
     LocalStorage *m_localStorage;
     QPointer<ApiClient> m_client;
     State m_state;
+    bool m_writePending = false;
 };
 
 } // namespace korvex

@@ -65,6 +65,13 @@ SessionStore::SessionStore(Dependencies deps, QObject *parent) : QObject(parent)
 void SessionStore::update(const std::function<void(State &)> &change)
 {
     change(m_state);
+    const QString who = m_state.isAuthenticated && m_state.user
+                            ? textOf(m_state.user->value(u"_id"_s)) + u'|' + textOf(m_state.user->value(u"email"_s))
+                            : QString();
+    if (who != m_sessionUser) {
+        m_sessionUser = who;
+        ++m_sessionSerial;
+    }
     // Writes made from now on belong to whoever is signed in, and only theirs are replayed.
     if (m_deps.mutationQueue) {
         QueueOwner owner;
@@ -182,9 +189,31 @@ QCoro::Task<void> SessionStore::initAuth()
     update([](State &s) { s.isAuthReady = true; });
 }
 
+void SessionStore::cancelLogin()
+{
+    if (!m_state.isLoading)
+        return;
+    ++m_loginSerial;
+    update([](State &s) {
+        s.isLoading = false;
+        s.error.reset();
+    });
+}
+
+namespace {
+ApiError canceledLogin()
+{
+    ApiError e;
+    e.message = u"Sign-in cancelled"_s;
+    e.code = u"ERR_CANCELED"_s;
+    return e;
+}
+} // namespace
+
 QCoro::Task<LoginResult> SessionStore::login(QString email, QString password)
 {
     QPointer<SessionStore> self(this);
+    const quint64 attempt = ++m_loginSerial;
     update([](State &s) {
         s.isLoading = true;
         s.error.reset();
@@ -205,6 +234,8 @@ QCoro::Task<LoginResult> SessionStore::login(QString email, QString password)
         const ApiResult result = co_await m_deps.apiClient->post(u"/staff/login"_s, bodyValue);
         if (!self)
             co_return result.ok() ? LoginResult(QJsonValue()) : LoginResult(result.error());
+        if (attempt != m_loginSerial)
+            co_return canceledLogin();
         if (!result.ok()) {
             failure = result.error();
         } else {
@@ -260,6 +291,18 @@ QCoro::Task<LoginResult> SessionStore::login(QString email, QString password)
     }
     if (!self)
         co_return payload;
+    if (attempt != m_loginSerial) {
+        // The secrets of a cancelled sign-in do not stay behind for the next start to restore.
+        if (SecureStorage *secure = m_deps.secureStorage; secure && !m_state.isAuthenticated) {
+            auto a = secure->remove(kAccessTokenKey);
+            auto r = secure->remove(kRefreshTokenKey);
+            auto u = secure->remove(kStaffMemberKey);
+            co_await std::move(a);
+            co_await std::move(r);
+            co_await std::move(u);
+        }
+        co_return canceledLogin();
+    }
     update([&](State &s) {
         s.user = user;
         s.accessToken = access;
@@ -328,13 +371,36 @@ QCoro::Task<void> SessionStore::logout()
     QPointer<SessionStore> self(this);
     QPointer<MutationQueue> queue = m_deps.mutationQueue;
     QPointer<SchoolStore> school = m_deps.schoolStore;
-    QPointer<OfflineCache> cache = m_deps.offlineCache;
-    SecureStorage *secure = m_deps.secureStorage;
-
     if (queue && m_deps.apiClient && !(school && school->isOfflineMode()))
         co_await queue->processQueue(m_deps.apiClient);
     if (!self)
         co_return;
+    co_await clearSession(true);
+}
+
+QCoro::Task<void> SessionStore::endSession()
+{
+    co_await clearSession(false);
+}
+
+QCoro::Task<void> SessionStore::clearSession(bool discardQueued)
+{
+    QPointer<SessionStore> self(this);
+    QPointer<MutationQueue> queue = m_deps.mutationQueue;
+    QPointer<SchoolStore> school = m_deps.schoolStore;
+    QPointer<OfflineCache> cache = m_deps.offlineCache;
+    SecureStorage *secure = m_deps.secureStorage;
+    // Discarded first, while the queue still knows whose writes they are.
+    if (queue && discardQueued)
+        queue->clearQueue();
+    // The session is over from here on: nothing that completes for it may act any more.
+    if (m_state.isAuthenticated) {
+        update([](State &s) {
+            s.isAuthenticated = false;
+            s.accessToken.reset();
+            s.refreshToken.reset();
+        });
+    }
 
     // The three deletions and the cache clear run side by side; all are awaited.
     std::optional<QCoro::Task<void>> removeAccess, removeRefresh, removeProfile, clearCache;
@@ -356,8 +422,9 @@ QCoro::Task<void> SessionStore::logout()
     if (!self)
         co_return;
 
-    if (queue)
-        queue->clearQueue();
+    // A user who signed in while the secrets were being removed keeps their own session.
+    if (m_state.isAuthenticated)
+        co_return;
     if (school)
         school->removePersisted();
     update([](State &s) {

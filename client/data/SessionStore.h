@@ -76,8 +76,19 @@ public:
 
     QCoro::Task<void> initAuth();
     QCoro::Task<LoginResult> login(QString email, QString password);
+    // Gives up the sign-in under way: its answer, whenever it comes, starts no session.
+    void cancelLogin();
     QCoro::Task<void> demoLogin();
+    // A sign-out the user asked for: sends what waits, then discards this user's queued writes.
     QCoro::Task<void> logout();
+    // A sign-out the user did not ask for (the service refused to renew the session): the
+    // session's secrets and cached answers go, this user's queued writes stay on the computer
+    // for their next sign-in.
+    QCoro::Task<void> endSession();
+    // Advances whenever a session starts or ends. Work begun under one value (a renewal, a replay,
+    // an answer to cache) is dropped when it completes under another.
+    quint64 sessionSerial() const { return m_sessionSerial; }
+    MutationQueue *mutationQueue() const { return m_deps.mutationQueue; }
     QCoro::Task<ApiResult> completePasswordUpdate(QString currentPassword, QString newPassword);
     QCoro::Task<void> setTokens(QString accessToken, QString refreshToken);
     void clearError();
@@ -96,8 +107,13 @@ private:
     void update(const std::function<void(State &)> &change);
     QCoro::Task<void> fetchSettingsInBackground();
 
+    QCoro::Task<void> clearSession(bool discardQueued);
+
     Dependencies m_deps;
     State m_state;
+    quint64 m_sessionSerial = 0;
+    quint64 m_loginSerial = 0; // advances at every sign-in attempt and cancel
+    QString m_sessionUser; // who the serial was last advanced for
 };
 
 } // namespace korvex

@@ -158,8 +158,9 @@ QCoro::Task<bool> SyncService::probeConnectivity()
     options.timeoutMs = m_probeTimeoutMs;
     const QString path = kProbePath;
     const ApiResult result = co_await m_deps.plainClient->get(path, options);
-    // Any answer of the service, an error status included, proves it can be reached.
-    co_return result.ok() || !result.error().isNetworkFailure();
+    // Any answer of the service, an error status included, proves it can be reached; a page that is
+    // not the service's (a Wi-Fi login in the way) does not.
+    co_return result.ok() || (!result.error().isNetworkFailure() && !isUnreadableAnswer(result.error()));
 }
 
 QCoro::Task<void> SyncService::tick()

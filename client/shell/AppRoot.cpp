@@ -13,6 +13,7 @@
 #include "data/ApiClient.h"
 #include "data/Config.h"
 #include "data/DataLayer.h"
+#include "data/LocalStorage.h"
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
 #include "data/SessionStore.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <QMessageBox>
 #include <QShowEvent>
 
 namespace korvex {
@@ -132,6 +134,17 @@ void AppRoot::start()
     if (m_started)
         return;
     m_started = true;
+    // A store that could not open, or was damaged and replaced, may have lost changes not yet sent:
+    // the user is told at once rather than left to trust "All changes synced".
+    if (const LocalStorage *local = m_ctx.data ? m_ctx.data->localStorage() : nullptr;
+        local && !local->startupReport().isEmpty()) {
+        auto *report = new QMessageBox(QMessageBox::Warning, u"Local storage"_s, local->startupReport(),
+                                       QMessageBox::Ok, this);
+        report->setObjectName(u"localStorageReport"_s);
+        report->setTextFormat(Qt::PlainText);
+        report->setAttribute(Qt::WA_DeleteOnClose);
+        report->open();
+    }
     // Independent of each other: the cache load (then the restore), the silent update check, and the
     // sync service, whose first tick does nothing while nobody is signed in.
     QCoro::connect(loadCacheThenRestore(), this, [] {});

@@ -2,6 +2,7 @@
 
 #include "ShellStyle.h"
 
+#include "data/MutationQueue.h"
 #include "data/NetworkMonitor.h"
 #include "data/SessionStore.h"
 
@@ -39,12 +40,16 @@ SignInScreen::SignInScreen(SessionStore *session, NetworkMonitor *network, QWidg
     layout->addStretch(1);
 
     connect(m_session, &SessionStore::changed, this, &SignInScreen::refresh);
+    if (MutationQueue *queue = m_session->mutationQueue())
+        connect(queue, &MutationQueue::changed, this, &SignInScreen::refreshWaiting);
+    connect(m_email, &QLineEdit::textChanged, this, &SignInScreen::refreshWaiting);
     if (m_network) {
         connect(m_network, &NetworkMonitor::online, this, &SignInScreen::refreshNetwork);
         connect(m_network, &NetworkMonitor::offline, this, &SignInScreen::refreshNetwork);
     }
     refresh();
     refreshNetwork();
+    refreshWaiting();
 }
 
 QWidget *SignInScreen::buildCard()
@@ -74,6 +79,11 @@ QWidget *SignInScreen::buildCard()
     m_error->setProperty("status", u"bad"_s);
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
+    m_waiting = new QLabel(card);
+    m_waiting->setObjectName(u"authNotice"_s);
+    m_waiting->setProperty("status", u"waiting"_s);
+    m_waiting->setTextFormat(Qt::PlainText); // names and addresses come from the service
+    m_waiting->setWordWrap(true);
 
     m_email = new QLineEdit(card);
     m_email->setObjectName(u"emailField"_s);
@@ -109,6 +119,15 @@ QWidget *SignInScreen::buildCard()
     m_demo->setObjectName(u"demoButton"_s);
     m_demo->setCursor(Qt::PointingHandCursor);
     m_demo->setFlat(true);
+    // A sign-in that hangs on a slow or stuck network can always be given up.
+    m_cancel = new QPushButton(u"Cancel"_s, card);
+    m_cancel->setObjectName(u"cancelSignInButton"_s);
+    m_cancel->setCursor(Qt::PointingHandCursor);
+    m_cancel->setVisible(false);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        m_session->cancelLogin();
+        m_password->setFocus(Qt::OtherFocusReason);
+    });
     connect(m_submit, &QPushButton::clicked, this, &SignInScreen::submit);
     connect(m_email, &QLineEdit::returnPressed, this, &SignInScreen::submit);
     connect(m_password, &QLineEdit::returnPressed, this, &SignInScreen::submit);
@@ -139,6 +158,7 @@ QWidget *SignInScreen::buildCard()
     layout->addSpacing(12);
     layout->addWidget(m_offline);
     layout->addWidget(m_error);
+    layout->addWidget(m_waiting);
     layout->addWidget(fieldLabel(u"Staff Email Address"_s, card));
     layout->addWidget(m_email);
     layout->addSpacing(6);
@@ -146,6 +166,7 @@ QWidget *SignInScreen::buildCard()
     layout->addWidget(m_password);
     layout->addSpacing(14);
     layout->addWidget(m_submit);
+    layout->addWidget(m_cancel);
     layout->addWidget(m_demo);
     layout->addSpacing(12);
     layout->addLayout(foot);
@@ -170,6 +191,27 @@ void SignInScreen::refresh()
     m_submit->setText(state.isLoading ? u"Authenticating..."_s : u"Sign In to School"_s);
     shellstyle::setTintedIcon(m_submit, state.isLoading ? u"loader-circle"_s : u"arrow-right"_s, 18);
     shellstyle::setSpinning(m_submit, state.isLoading);
+    m_cancel->setVisible(state.isLoading);
+}
+
+void SignInScreen::refreshWaiting()
+{
+    const MutationQueue *queue = m_session->mutationQueue();
+    const QList<QueueOwner> owners = queue ? queue->waitingOwners() : QList<QueueOwner>();
+    QStringList lines;
+    const QString typed = m_email->text().trimmed();
+    for (const QueueOwner &o : owners) {
+        const int n = queue->waitingCountFor(o.email);
+        const QString who = o.name.isEmpty() ? o.email : u"%1 (%2)"_s.arg(o.name, o.email);
+        if (!typed.isEmpty() && typed.compare(o.email, Qt::CaseInsensitive) == 0)
+            lines.append(n == 1 ? u"1 change made offline by %1 is waiting on this computer and will be sent after you sign in."_s.arg(who)
+                                : u"%1 changes made offline by %2 are waiting on this computer and will be sent after you sign in."_s.arg(n).arg(who));
+        else
+            lines.append(n == 1 ? u"1 change made offline by %1 is waiting on this computer until they sign in again."_s.arg(who)
+                                : u"%1 changes made offline by %2 are waiting on this computer until they sign in again."_s.arg(n).arg(who));
+    }
+    m_waiting->setText(lines.join(u'\n'));
+    m_waiting->setVisible(!lines.isEmpty());
 }
 
 void SignInScreen::refreshNetwork()

@@ -27,6 +27,9 @@ public:
     QPushButton *demoButton() const { return m_demo; }
     QLabel *offlineNotice() const { return m_offline; }
     QLabel *errorNotice() const { return m_error; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    // Which users' changes wait on this computer for their next sign-in.
+    QLabel *waitingNotice() const { return m_waiting; }
 
 public Q_SLOTS:
     void submit();
@@ -39,6 +42,7 @@ private:
     QWidget *buildCard();
     void refresh();
     void refreshNetwork();
+    void refreshWaiting();
     bool requireFilled(QLineEdit *field);
 
     SessionStore *m_session;
@@ -50,6 +54,8 @@ private:
     QPushButton *m_show = nullptr;
     QPushButton *m_submit = nullptr;
     QPushButton *m_demo = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QLabel *m_waiting = nullptr;
 };
 
 } // namespace korvex

@@ -32,6 +32,46 @@ bool parseBody(const QByteArray &raw, QJsonValue *out)
     return true;
 }
 
+bool isSecretName(const QString &name)
+{
+    const QString n = name.toLower();
+    return n.contains(QLatin1String("password")) || n.contains(QLatin1String("token")) ||
+           n.contains(QLatin1String("secret"));
+}
+
+QJsonValue stripSecrets(const QJsonValue &v)
+{
+    if (v.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &e : v.toArray())
+            out.append(stripSecrets(e));
+        return out;
+    }
+    if (!v.isObject())
+        return v;
+    QJsonObject out;
+    const QJsonObject o = v.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        // Flags about secrets (passwordUpdateRequired) are not secrets.
+        if (isSecretName(it.key()) && (it.value().isString() || it.value().isObject()))
+            continue;
+        out.insert(it.key(), stripSecrets(it.value()));
+    }
+    return out;
+}
+
+// The answer as it may be stored for a replay.
+QString withoutSecrets(const QByteArray &body)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        return QString::fromUtf8(body);
+    const QJsonValue clean = stripSecrets(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()));
+    return QString::fromUtf8(clean.isObject() ? QJsonDocument(clean.toObject()).toJson(QJsonDocument::Compact)
+                                              : QJsonDocument(clean.toArray()).toJson(QJsonDocument::Compact));
+}
+
 bool isMultipart(const HttpRequest &r)
 {
     return r.header("Content-Type").toLower().startsWith("multipart/");
@@ -122,17 +162,26 @@ HttpResponse ApiService::dispatch(const HttpRequest &request, const QString &api
     }
 
     const QByteArray key = request.header("Idempotency-Key").trimmed();
-    if (!request.isWrite() || key.isEmpty())
+    // Sign-in and renewal answer with fresh secrets to whoever proves who they are; they are never
+    // replayed, or a used key would hand one caller's tokens to another.
+    if (!request.isWrite() || key.isEmpty() || match.route->access != Access::SignedIn ||
+        apiPath == QLatin1String("/staff/refresh-access-token"))
         return dispatchOnce(request, apiPath, staff);
 
-    // The key is scoped to the caller and the endpoint, so two users' keys never collide.
+    // The key is scoped to the caller and the endpoint, so two users' keys never collide, and
+    // bound to the request itself: the same key on another request is refused, not replayed.
     const QString scope =
         secrets::digest(staff.value(QStringLiteral("_id")).toString() + '\n' + QString::fromLatin1(request.method) +
                         ' ' + apiPath + '\n' + QString::fromUtf8(key));
+    const QString fingerprint = secrets::digest(QString::fromLatin1(request.method) + ' ' + apiPath + '?' +
+                                                request.query.toString(QUrl::FullyEncoded) + '\n' +
+                                                QString::fromLatin1(request.body.toBase64()));
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const QJsonObject seen = m_services.store.get(kIdempotency, scope);
     if (!seen.isEmpty()) {
         if (now - qint64(seen.value(QStringLiteral("at")).toDouble()) < kIdempotencyWindowMs) {
+            if (seen.contains(QStringLiteral("request")) && seen.value(QStringLiteral("request")).toString() != fingerprint)
+                return reply::error(422, QStringLiteral("This Idempotency-Key was already used for a different request"));
             HttpResponse replay;
             replay.status = seen.value(QStringLiteral("status")).toInt();
             replay.body = seen.value(QStringLiteral("body")).toString().toUtf8();
@@ -144,10 +193,13 @@ HttpResponse ApiService::dispatch(const HttpRequest &request, const QString &api
     HttpResponse response = dispatchOnce(request, apiPath, staff);
     // Only an applied write is remembered: a refused one changed nothing, so a repeat is judged afresh.
     if (response.status >= 200 && response.status < 300) {
+        // No secret is kept for a replay: tokens and passwords leave the stored answer, so a replay
+        // answers without them.
         m_services.store.insert(kIdempotency, QJsonObject{{QStringLiteral("_id"), scope},
                                                           {QStringLiteral("at"), double(now)},
+                                                          {QStringLiteral("request"), fingerprint},
                                                           {QStringLiteral("status"), response.status},
-                                                          {QStringLiteral("body"), QString::fromUtf8(response.body)}});
+                                                          {QStringLiteral("body"), withoutSecrets(response.body)}});
     }
     return response;
 }

@@ -1,7 +1,10 @@
 #include "HttpEndpoint.h"
 
 #include <QHttpServerRequest>
+#include <QTimer>
 #include <QUrl>
+
+#include <sys/socket.h>
 
 namespace korvex::sandbox {
 
@@ -50,6 +53,115 @@ bool wantsClose(const HttpRequest &r)
     return r.header("Connection").trimmed().compare("close", Qt::CaseInsensitive) == 0;
 }
 
+// Watches what a connection sends before the HTTP server reads it: it is connected to the socket
+// first, so it sees each arrival while the bytes are still in the socket's buffer.
+class BodyGuard : public QObject {
+public:
+    explicit BodyGuard(QTcpSocket *socket) : QObject(socket), m_socket(socket)
+    {
+        connect(socket, &QTcpSocket::readyRead, this, &BodyGuard::inspect);
+    }
+
+private:
+    void inspect()
+    {
+        QByteArray arrived = m_socket->peek(m_socket->bytesAvailable());
+        while (!arrived.isEmpty() && !m_refused) {
+            if (!m_inBody) {
+                m_head += arrived;
+                arrived.clear();
+                const qsizetype end = m_head.indexOf("\r\n\r\n");
+                if (end < 0) {
+                    if (m_head.size() > 64 * 1024)
+                        refuse();
+                    return;
+                }
+                readHead(m_head.left(end));
+                arrived = m_head.mid(end + 4);
+                m_head.clear();
+                m_inBody = true;
+                m_seen = 0;
+                if (m_length > HttpEndpoint::kMaxBodyBytes)
+                    return refuse();
+                continue;
+            }
+            const qint64 want = m_chunked ? arrived.size() : std::min<qint64>(arrived.size(), m_length - m_seen);
+            m_seen += want;
+            if (m_chunked && m_seen > HttpEndpoint::kMaxBodyBytes + 64 * 1024)
+                return refuse();
+            const bool done = m_chunked ? arrived.endsWith("0\r\n\r\n") : m_seen >= m_length;
+            arrived = arrived.mid(want);
+            if (done)
+                m_inBody = false; // what follows is the next request's head
+        }
+    }
+    void readHead(const QByteArray &head)
+    {
+        m_length = 0;
+        m_chunked = false;
+        for (const QByteArray &line : head.split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "content-length")
+                m_length = value.toLongLong();
+            else if (name == "transfer-encoding" && value.toLower().contains("chunked"))
+                m_chunked = true;
+        }
+    }
+    void refuse()
+    {
+        m_refused = true;
+        // Nobody reads this connection any more: the sender is held back by the full window, gets
+        // the answer and the end of our side, and the connection goes after a grace period. Closing
+        // at once, with its bytes unread, would reset the connection and lose the answer.
+        disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
+        m_socket->setReadBufferSize(1);
+        const QByteArray body = R"({"message":"Request body is larger than 10 MB"})";
+        m_socket->write("HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        QPointer<QTcpSocket> s(m_socket);
+        const auto endOurSide = [s] {
+            if (s && s->bytesToWrite() == 0)
+                ::shutdown(int(s->socketDescriptor()), SHUT_WR);
+        };
+        connect(m_socket, &QTcpSocket::bytesWritten, this, endOurSide);
+        m_socket->flush();
+        endOurSide();
+        QTimer::singleShot(3000, m_socket, [s] {
+            if (s)
+                s->abort();
+        });
+    }
+
+    QTcpSocket *m_socket;
+    QByteArray m_head;
+    bool m_inBody = false;
+    bool m_chunked = false;
+    bool m_refused = false;
+    qint64 m_length = 0;
+    qint64 m_seen = 0;
+};
+
+class GuardedTcpServer : public QTcpServer {
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        new BodyGuard(socket);
+        addPendingConnection(socket);
+    }
+};
+
 } // namespace
 
 void HttpExchange::respond(const HttpResponse &response) const
@@ -85,7 +197,7 @@ HttpEndpoint::HttpEndpoint(Handler handler, QObject *parent)
 
 bool HttpEndpoint::listenOn(quint16 port)
 {
-    auto *tcp = new QTcpServer(this);
+    auto *tcp = new GuardedTcpServer(this);
     if (!tcp->listen(QHostAddress::LocalHost, port)) {
         m_error = tcp->errorString();
         delete tcp;

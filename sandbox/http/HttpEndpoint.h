@@ -33,10 +33,14 @@ private:
 
 // A loopback HTTP listener on a socket we own, so that it can be closed (connections refused) and
 // opened again on the same port while the process keeps running.
+// A request body larger than kMaxBodyBytes is refused with 413 as soon as its announced length (or,
+// for a chunked body, the bytes read) passes the limit, and the connection stops being read: the
+// body is never buffered whole.
 class HttpEndpoint : public QAbstractHttpServer {
     Q_OBJECT
 public:
     using Handler = std::function<void(const HttpExchange &)>;
+    static constexpr qint64 kMaxBodyBytes = 10 * 1024 * 1024;
 
     explicit HttpEndpoint(Handler handler, QObject *parent = nullptr);
 

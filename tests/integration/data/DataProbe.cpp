@@ -4,6 +4,9 @@
 //   korvex-data-probe writer <dataDir> <baseUrl> <token> <namePrefix>
 //       replays the queue, then creates sections <namePrefix>-<n> one after another for ever,
 //       printing "ACK <name> <pending|sent>" once run has answered. The test kills it at will.
+//   korvex-data-probe filler <dataDir> <unreachableBaseUrl> <fileSizeLimit> <count>
+//       limits the size of every file it writes (as a full disk would), queues <count> writes of a
+//       few kilobytes each, printing "ACK <name> pending" or "REFUSED <name> <code> <message>".
 #include "IsolatedHost.h"
 
 #include "data/DataLayer.h"
@@ -18,6 +21,9 @@
 #include <QTimer>
 
 #include <cstdio>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace korvex;
 using namespace Qt::Literals::StringLiterals;
@@ -63,6 +69,26 @@ QCoro::Task<void> write(DataLayer *layer, QString token, QString prefix)
     }
 }
 
+QCoro::Task<void> fill(DataLayer *layer, int count)
+{
+    for (int n = 0; n < count; ++n) {
+        const QString name = u"filler-%1"_s.arg(n);
+        MutationDescriptor d;
+        d.feature = u"general"_s;
+        d.operation = u"CREATE"_s;
+        d.method = u"POST"_s;
+        d.path = u"/section/create"_s;
+        d.payload = QJsonObject{{u"name"_s, name}, {u"note"_s, QString(2048, QLatin1Char('n'))}};
+        const RunResult r = co_await layer->mutationQueue()->run(d);
+        if (r.ok())
+            std::printf("ACK %s %s\n", qPrintable(name), r.outcome().pending ? "pending" : "sent");
+        else
+            std::printf("REFUSED %s %s %s\n", qPrintable(name), qPrintable(r.error().code), qPrintable(r.error().message));
+        std::fflush(stdout);
+    }
+    QCoreApplication::exit(0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -85,6 +111,17 @@ int main(int argc, char **argv)
     if (a[1] == u"writer"_s && a.size() >= 6) {
         DataLayer layer(nullptr, o, &monitor);
         QTimer::singleShot(0, &app, [&] { write(&layer, a[4], a[5]); });
+        return app.exec();
+    }
+    if (a[1] == u"filler"_s && a.size() >= 6) {
+        DataLayer layer(nullptr, o, &monitor);
+        // A write past the limit fails with EFBIG instead of killing the process, as on a full disk.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = rlim_t(a[4].toLongLong());
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 3;
+        QTimer::singleShot(0, &app, [&] { fill(&layer, a[5].toInt()); });
         return app.exec();
     }
     return 2;

@@ -44,6 +44,27 @@ private Q_SLOTS:
         QVERIFY2(r.error.contains(u"did not answer within 700 ms"_s), qPrintable(r.error));
     }
 
+    // A sign-in writes three secrets: only the first waits for the silent keychain, the rest fall
+    // back at once, and the session still works from memory.
+    void silenceIsLearnedOnce()
+    {
+        Keychain keychain(u"com.korvex.desktop"_s, std::chrono::milliseconds(700));
+        QStringList errors;
+        for (const QString &key : {u"korvex_access_token"_s, u"korvex_refresh_token"_s, u"korvex_staff_member"_s}) {
+            QJsonObject args{{u"key"_s, key}, {u"value"_s, u"v-"_s + key}};
+            const CommandResult r = QCoro::waitFor(keychain.dispatch(u"secure_set"_s, args));
+            QVERIFY(!r.ok);
+            errors.append(r.error);
+        }
+        QVERIFY2(errors[0].contains(u"did not answer within 700 ms"_s), qPrintable(errors[0]));
+        QVERIFY(keychain.isUnresponsive());
+        for (int i = 1; i < 3; ++i)
+            QVERIFY2(errors[i].contains(u"earlier in this run"_s), qPrintable(errors[i]));
+        const CommandResult read =
+            QCoro::waitFor(keychain.dispatch(u"secure_get"_s, QJsonObject{{u"key"_s, u"korvex_access_token"_s}}));
+        QVERIFY(read.error.contains(u"earlier in this run"_s));
+    }
+
 private:
     QTemporaryDir m_dir;
     QLocalServer m_server;

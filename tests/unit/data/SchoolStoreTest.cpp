@@ -16,8 +16,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// What is on disk once the changes made so far had their turn to be written.
 QJsonObject savedState(LocalStorage &local)
 {
+    QCoreApplication::processEvents();
     const auto text = local.getItem(SchoolStore::kStorageKey);
     const QJsonObject env = text ? QJsonDocument::fromJson(text->toUtf8()).object() : QJsonObject();
     return env.value(u"version"_s) == QJsonValue(0) ? env.value(u"state"_s).toObject() : QJsonObject();
@@ -59,6 +61,7 @@ private Q_SLOTS:
     void dashboardOverview();
     void studentCount();
     void removePersistedKeepsMemory();
+    void onlyTheUsersChoiceIsWrittenAtOnce();
 };
 
 void SchoolStoreTest::initialState()
@@ -344,6 +347,38 @@ void SchoolStoreTest::removePersistedKeepsMemory()
     QCOMPARE(store.state().currentSession, u"S"_s);
     store.setLastSyncTime(u"09:00"_s);
     QCOMPARE(savedState(local).value(u"currentSession"_s).toString(), u"S"_s);
+}
+
+void SchoolStoreTest::onlyTheUsersChoiceIsWrittenAtOnce()
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + u"/local-storage.sqlite"_s;
+    LocalStorage local(file);
+    LocalStorage reader(file); // what another process would read now
+    const auto onDisk = [&reader] {
+        const auto text = reader.getItem(SchoolStore::kStorageKey);
+        return text ? QJsonDocument::fromJson(text->toUtf8()).object().value(u"state"_s).toObject() : QJsonObject();
+    };
+    SchoolStore store(&local, nullptr, nullptr);
+    store.setLastSyncTime(u"08:00"_s);
+    store.setOfflineMode(true);
+    QVERIFY(onDisk().isEmpty()); // the service's and the sync's changes wait for their turn
+    store.setAcademicPeriod(u"2025/2026"_s, u"Second Term"_s);
+    // The user's choice is on disk when the call returns, with everything changed before it.
+    QCOMPARE(onDisk().value(u"currentTerm"_s).toString(), u"Second Term"_s);
+    QCOMPARE(onDisk().value(u"lastSyncTime"_s).toString(), u"08:00"_s);
+
+    store.setLastSyncTime(u"08:05"_s);
+    store.setNoOfCa(3);
+    QCoreApplication::processEvents();
+    QCOMPARE(onDisk().value(u"lastSyncTime"_s).toString(), u"08:05"_s);
+    QCOMPARE(onDisk().value(u"noOfCa"_s).toInt(), 3);
+
+    // A change still waiting when the session ends does not bring the copy back.
+    store.setLastSyncTime(u"08:10"_s);
+    store.removePersisted();
+    QCoreApplication::processEvents();
+    QVERIFY(!reader.getItem(SchoolStore::kStorageKey));
 }
 
 QTEST_GUILESS_MAIN(SchoolStoreTest)

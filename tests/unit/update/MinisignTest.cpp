@@ -31,6 +31,8 @@ private Q_SLOTS:
     void acceptsWhatMinisignSigns_data();
     void acceptsWhatMinisignSigns();
     void keyIdReadsAsMinisignPrintsIt();
+    void keyIdWithLeadingZeros_data();
+    void keyIdWithLeadingZeros();
     void publicKeyTexts_data();
     void publicKeyTexts();
     void signatureTexts_data();
@@ -94,6 +96,32 @@ void MinisignTest::keyIdReadsAsMinisignPrintsIt()
     QCOMPARE(Minisign::parsePublicKey(m_key.publicKey, key), QString());
     const QByteArray comment = ReleaseTools::readFile(m_key.publicKeyFile).split('\n').first();
     QCOMPARE(comment, "untrusted comment: minisign public key " + Minisign::keyIdText(key.keyId).toLatin1());
+}
+
+void MinisignTest::keyIdWithLeadingZeros_data()
+{
+    // Stored little-endian, as in the key file; printed by the tool as a number.
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("one zero digit") << QByteArray::fromHex("D4392393BB789809") << QStringLiteral("99878BB932339D4");
+    QTest::newRow("a zero byte") << QByteArray::fromHex("D4392393BB789800") << QStringLiteral("9878BB932339D4");
+    QTest::newRow("no zeros") << QByteArray::fromHex("D4392393BB7898F0") << QStringLiteral("F09878BB932339D4");
+    QTest::newRow("all zeros") << QByteArray(8, '\0') << QStringLiteral("0");
+}
+
+void MinisignTest::keyIdWithLeadingZeros()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, printed);
+    QCOMPARE(Minisign::keyIdText(stored), printed);
+    // A fixed public key whose id starts with zeros reads back with the id the tool would print.
+    const QByteArray raw = QByteArray("Ed") + stored + QByteArray(32, '\x11');
+    const QByteArray file = "untrusted comment: minisign public key " + printed.toLatin1() + "\n" + raw.toBase64() + "\n";
+    Minisign::PublicKey key;
+    QCOMPARE(Minisign::parsePublicKey(QString::fromLatin1(file.toBase64()), key), QString());
+    QCOMPARE(key.keyId, stored);
+    QCOMPARE("untrusted comment: minisign public key " + Minisign::keyIdText(key.keyId).toLatin1(),
+             file.split('\n').first());
 }
 
 void MinisignTest::publicKeyTexts_data()

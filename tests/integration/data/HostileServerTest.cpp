@@ -1,0 +1,286 @@
+#include "DataFixture.h"
+#include "HostilePeer.h"
+
+#include "data/ApiClient.h"
+#include "data/DataLayer.h"
+#include "data/HttpExchange.h"
+#include "data/ManualNetworkMonitor.h"
+#include "data/OfflineCache.h"
+#include "data/SchoolStore.h"
+#include "data/SessionStore.h"
+#include "shell/SignInScreen.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace korvex;
+using namespace korvex::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QByteArray kJson = "application/json";
+const QByteArray kGoodList = R"({"message":"Students","students":[{"_id":"s1","firstName":"Ada"}],"total":1})";
+
+bool isLogin(const HostilePeer::Request &r)
+{
+    return r.target.endsWith("/staff/login");
+}
+
+void answerLogin(QTcpSocket *s)
+{
+    HostilePeer::answer(s, 200, kJson,
+                        R"({"data":{"token":"access-1","refreshToken":"refresh-1","noOfCa":2,)"
+                        R"("staffMember":{"_id":"u1","email":"director@school.test","staffType":"director"}}})");
+}
+
+// The data layer of one test, over a fresh directory, talking to a hostile peer.
+struct Client {
+    QTemporaryDir dir;
+    ManualNetworkMonitor monitor{true};
+    std::unique_ptr<DataLayer> layer;
+
+    Client(const QString &baseUrl, int timeoutMs = 4000)
+    {
+        DataLayer::Options o;
+        o.dataDir = dir.path();
+        o.baseUrl = baseUrl;
+        o.apiTimeoutMs = timeoutMs;
+        o.plainTimeoutMs = timeoutMs;
+        layer = std::make_unique<DataLayer>(nullptr, o, &monitor);
+        finish(layer->offlineCache()->hydrate());
+        finish(layer->sessionStore()->initAuth());
+    }
+    bool signIn() { return finish(layer->sessionStore()->login(u"director@school.test"_s, u"pass-1"_s)).ok(); }
+    ApiClient *api() const { return layer->apiClient(); }
+};
+
+} // namespace
+
+class HostileServerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void garbageIsNeverTakenForData_data();
+    void garbageIsNeverTakenForData();
+    void redirects_data();
+    void redirects();
+    void oversizedAnswerIsRefused_data();
+    void oversizedAnswerIsRefused();
+    void drippingBodyEnds();
+    void aHangingSignInCanBeCancelled();
+    void directWriteResentAfterALostAnswerKeepsItsKey();
+};
+
+void HostileServerTest::garbageIsNeverTakenForData_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("proxy error page") << QByteArray("text/html")
+                                      << QByteArray("<html><body><h1>502 Bad Gateway</h1></body></html>");
+    QTest::newRow("Wi-Fi login page") << QByteArray("text/html; charset=utf-8")
+                                      << QByteArray("<!doctype html><form action=/login>Accept terms</form>");
+    QTest::newRow("truncated JSON") << kJson << QByteArray(R"({"message":"Students","students":[{"_id":"s1")");
+    QTest::newRow("a list where a record was") << kJson << QByteArray("[]");
+    QTest::newRow("empty body") << kJson << QByteArray();
+}
+
+void HostileServerTest::garbageIsNeverTakenForData()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, body);
+    HostilePeer peer;
+    bool garbage = false;
+    peer.setHandler([&](QTcpSocket *s, const HostilePeer::Request &r, int) {
+        if (isLogin(r))
+            return answerLogin(s);
+        if (garbage)
+            return HostilePeer::answer(s, 200, type, body);
+        HostilePeer::answer(s, 200, kJson, kGoodList);
+    });
+    Client c(peer.apiBase());
+    QVERIFY(c.signIn());
+    QVERIFY(finish(c.api()->get(u"/student"_s)).ok());
+    const QString key = OfflineCache::keyFor(u"/student"_s, {});
+    const QJsonValue good = c.layer->offlineCache()->getExact(key)->data;
+
+    garbage = true;
+    const ApiResult r = finish(c.api()->get(u"/student"_s));
+    QVERIFY(!r.ok());
+    QCOMPARE(r.error().code, QString::fromLatin1(kUnreadableCode));
+    QVERIFY(!r.error().isNetworkFailure());
+    QCOMPARE(r.error().serviceMessage(), QString::fromUtf8(kUnreadableMessage));
+    // The good copy stays, and is what the computer answers once the service is gone.
+    QCOMPARE(c.layer->offlineCache()->getExact(key)->data, good);
+    peer.closeAll();
+    const ApiResult offline = finish(c.api()->get(u"/student"_s));
+    QVERIFY(offline.ok());
+    QVERIFY(offline.response().fromOfflineCache());
+    QCOMPARE(offline.response().data.toObject().value(u"students"_s).toArray().size(), 1);
+    QCOMPARE(offline.response().data.toObject().value(u"total"_s).toInt(), 1);
+}
+
+void HostileServerTest::redirects_data()
+{
+    QTest::addColumn<bool>("sameOrigin");
+    QTest::newRow("within the service") << true;
+    QTest::newRow("to another address") << false;
+}
+
+void HostileServerTest::redirects()
+{
+    QFETCH(bool, sameOrigin);
+    HostilePeer elsewhere;
+    elsewhere.setHandler([](QTcpSocket *s, const HostilePeer::Request &, int) {
+        HostilePeer::answer(s, 200, kJson, R"({"message":"elsewhere"})");
+    });
+    HostilePeer peer;
+    const QByteArray target = sameOrigin ? QByteArray("/api/v1/student/moved")
+                                         : (elsewhere.origin() + u"/api/v1/student"_s).toUtf8();
+    peer.setHandler([&](QTcpSocket *s, const HostilePeer::Request &r, int) {
+        if (isLogin(r))
+            return answerLogin(s);
+        if (r.target.startsWith("/api/v1/student/moved"))
+            return HostilePeer::answer(s, 200, kJson, kGoodList);
+        HostilePeer::answer(s, 302, "text/html", "<a>moved</a>", "Location: " + target + "\r\n");
+    });
+    Client c(peer.apiBase());
+    QVERIFY(c.signIn());
+    const ApiResult r = finish(c.api()->get(u"/student"_s));
+    if (sameOrigin) {
+        QVERIFY2(r.ok(), qPrintable(r.ok() ? QString() : r.error().message));
+        QCOMPARE(r.response().status, 200);
+        QCOMPARE(r.response().data.toObject().value(u"total"_s).toInt(), 1);
+        QCOMPARE(peer.requests().last().header("Authorization"), QByteArray("Bearer access-1"));
+    } else {
+        QVERIFY(!r.ok());
+        QVERIFY(r.error().isNetworkFailure());
+        QVERIFY2(r.error().message.contains(u"another address"_s), qPrintable(r.error().message));
+        // The token never left for the other address.
+        for (const HostilePeer::Request &seen : elsewhere.requests())
+            QVERIFY(seen.header("Authorization").isEmpty());
+        QVERIFY(!c.layer->offlineCache()->getExact(OfflineCache::keyFor(u"/student"_s, {})));
+    }
+}
+
+void HostileServerTest::oversizedAnswerIsRefused_data()
+{
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("200 MB announced") << true;
+    QTest::newRow("length not announced") << false;
+}
+
+void HostileServerTest::oversizedAnswerIsRefused()
+{
+    QFETCH(bool, announced);
+    HostilePeer peer;
+    const qint64 size = announced ? qint64(200) * 1024 * 1024 : HttpExchange::kMaxBodyBytes + 4 * 1024 * 1024;
+    peer.setHandler([&](QTcpSocket *s, const HostilePeer::Request &r, int) {
+        if (isLogin(r))
+            return answerLogin(s);
+        HostilePeer::stream(s, HostilePeer::head(200, "OK", kJson, announced ? size : -1), size);
+    });
+    Client c(peer.apiBase(), 20000);
+    QVERIFY(c.signIn());
+    const ApiResult r = finish(c.api()->get(u"/school-overview"_s));
+    QVERIFY(!r.ok());
+    QVERIFY(!r.error().isNetworkFailure());
+    QVERIFY2(r.error().serviceMessage().contains(u"too large"_s), qPrintable(r.error().serviceMessage()));
+    QVERIFY(!c.layer->offlineCache()->getExact(OfflineCache::keyFor(u"/school-overview"_s, {})));
+    finish(c.layer->offlineCache()->flush());
+    // Nothing of it reached the data directory.
+    qint64 stored = 0;
+    for (const QFileInfo &f : QDir(c.dir.path()).entryInfoList(QDir::Files))
+        stored += f.size();
+    QVERIFY2(stored < 8 * 1024 * 1024, qPrintable(QString::number(stored)));
+}
+
+void HostileServerTest::drippingBodyEnds()
+{
+    HostilePeer peer;
+    peer.setHandler([&](QTcpSocket *s, const HostilePeer::Request &r, int) {
+        if (isLogin(r))
+            return answerLogin(s);
+        HostilePeer::drip(s, HostilePeer::head(200, "OK", kJson, 1000000), 100);
+    });
+    Client c(peer.apiBase(), 500);
+    QVERIFY(c.signIn());
+    const ApiResult r = finish(c.api()->get(u"/student"_s));
+    QVERIFY(!r.ok());
+    QVERIFY(r.error().isNetworkFailure());
+    QCOMPARE(r.error().code, u"ECONNABORTED"_s);
+}
+
+void HostileServerTest::aHangingSignInCanBeCancelled()
+{
+    HostilePeer peer;
+    peer.setHandler([&](QTcpSocket *s, const HostilePeer::Request &, int) {
+        HostilePeer::drip(s, HostilePeer::head(200, "OK", kJson, 1000000), 200);
+    });
+    Client c(peer.apiBase(), 15000);
+    SessionStore *session = c.layer->sessionStore();
+    SignInScreen screen(session, &c.monitor);
+    screen.resize(1024, 640);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QVERIFY(!screen.cancelButton()->isVisible());
+    QTest::keyClicks(screen.emailField(), u"director@school.test"_s);
+    QTest::keyClicks(screen.passwordField(), u"pass-1"_s);
+    QTest::keyClick(screen.passwordField(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(session->state().isLoading, 5000);
+    QCOMPARE(screen.submitButton()->text(), u"Authenticating..."_s);
+    QTRY_VERIFY_WITH_TIMEOUT(screen.cancelButton()->isVisible(), 5000);
+
+    QTest::mouseClick(screen.cancelButton(), Qt::LeftButton);
+    QVERIFY(!session->state().isLoading);
+    QCOMPARE(screen.submitButton()->text(), u"Sign In to School"_s);
+    QVERIFY(screen.submitButton()->isEnabled());
+    QVERIFY(!screen.cancelButton()->isVisible());
+    QVERIFY(!session->isAuthenticated());
+
+    // A second attempt gets an answer; the first one's, had it come, starts nothing.
+    peer.setHandler([&](QTcpSocket *s, const HostilePeer::Request &, int) { answerLogin(s); });
+    QTest::mouseClick(screen.submitButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(session->isAuthenticated(), 10000);
+    QVERIFY(!session->state().isLoading);
+}
+
+void HostileServerTest::directWriteResentAfterALostAnswerKeepsItsKey()
+{
+    HostilePeer peer;
+    int writes = 0;
+    peer.setHandler([&](QTcpSocket *s, const HostilePeer::Request &r, int) {
+        if (isLogin(r))
+            return answerLogin(s);
+        // The first attempt is read and the connection dropped before any answer.
+        if (++writes == 1) {
+            s->abort();
+            return;
+        }
+        HostilePeer::answer(s, 200, kJson, R"({"message":"Password reset"})");
+    });
+    Client c(peer.apiBase());
+    QVERIFY(c.signIn());
+    const QJsonValue body(QJsonObject{{u"staffId"_s, u"t1"_s}});
+    const ApiResult r = finish(c.api()->post(u"/staff/reset-password"_s, body));
+    QList<QByteArray> keys;
+    for (const HostilePeer::Request &seen : peer.requests()) {
+        if (seen.target.endsWith("/staff/reset-password"))
+            keys.append(seen.header("Idempotency-Key"));
+    }
+    QVERIFY(!keys.isEmpty());
+    QVERIFY(!keys.first().isEmpty());
+    for (const QByteArray &k : keys)
+        QCOMPARE(k, keys.first());
+    // The HTTP layer resent it once and the second attempt was answered.
+    QCOMPARE(keys.size(), 2);
+    QVERIFY(r.ok());
+}
+
+QTEST_MAIN(HostileServerTest)
+#include "HostileServerTest.moc"
