@@ -43,11 +43,29 @@ double niceCeiling(double value)
     if (value <= 0)
         return 1;
     const double power = std::pow(10.0, std::floor(std::log10(value)));
-    for (double step : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+    for (double step : {1.0, 1.2, 1.6, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0}) {
         if (step * power >= value)
             return step * power;
     }
     return 10 * power;
+}
+
+// "4.25M", "960K": three significant figures, for a bar too narrow for the whole figure.
+QString compact(double value)
+{
+    const double magnitude = std::fabs(value);
+    struct Unit {
+        double size;
+        const char16_t *suffix;
+    };
+    for (const Unit unit : {Unit{1e12, u"T"}, Unit{1e9, u"B"}, Unit{1e6, u"M"}, Unit{1e3, u"K"}}) {
+        if (magnitude >= unit.size) {
+            const double scaled = magnitude / unit.size;
+            const int decimals = scaled >= 100 ? 0 : scaled >= 10 ? 1 : 2;
+            return grouped(std::copysign(scaled, value), decimals) + QString::fromUtf16(unit.suffix);
+        }
+    }
+    return grouped(value, 2);
 }
 
 } // namespace
@@ -224,6 +242,10 @@ void BarChart::paintEvent(QPaintEvent *)
     }
 
     const double slot = plot.width() / m_data.size();
+    // When one figure is too wide for its bar, every bar shows the short form, so they read alike.
+    bool shortFigures = false;
+    for (const ChartDatum &d : m_data)
+        shortFigures = shortFigures || fm.horizontalAdvance(valueText(d.value)) > slot - 4;
     for (int i = 0; i < m_data.size(); ++i) {
         const QRectF bar = barRect(i);
         QColor colour = chartColour(0);
@@ -239,7 +261,9 @@ void BarChart::paintEvent(QPaintEvent *)
 
         const QRectF column(plot.left() + slot * i, 0, slot, height());
         p.setPen(kText);
-        const QString value = valueText(m_data[i].value);
+        QString value = valueText(m_data[i].value);
+        if (shortFigures && std::isfinite(m_data[i].value))
+            value = compact(m_data[i].value) + m_suffix;
         if (fm.horizontalAdvance(value) <= slot)
             p.drawText(QRectF(column.left(), bar.top() - fm.height() - 4, slot, fm.height()), Qt::AlignCenter,
                        value);
