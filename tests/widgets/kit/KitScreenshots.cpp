@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -132,5 +133,37 @@ int main(int argc, char **argv)
     hover(bars, bars->barRect(4).center().toPoint());
     hover(donut, QPoint(donut->width() - 40, donut->height() / 2));
     ok &= save(charts.get(), QDir(out).filePath(u"charts.png"_s));
+
+    // Many bars with long class names, and many slices, in a narrow space.
+    auto dense = std::make_unique<QWidget>();
+    dense->setObjectName(u"workspace"_s);
+    dense->setAttribute(Qt::WA_StyledBackground);
+    auto *row = new QHBoxLayout(dense.get());
+    row->setContentsMargins(24, 24, 24, 24);
+    row->setSpacing(16);
+    auto *classes = new BarChart;
+    QList<ChartDatum> arms;
+    for (int i = 0; i < 18; ++i)
+        arms.append({u"JSS %1 %2"_s.arg(i / 6 + 1).arg(QStringList{u"Gold"_s, u"Diamond"_s, u"Emerald"_s, u"Ruby"_s,
+                                                                   u"Sapphire"_s, u"Pearl"_s}[i % 6]),
+                     double(18 + (i * 7) % 23), {}});
+    classes->setData(arms);
+    auto *left = new Card;
+    left->addWidget(classes, 1);
+    auto *slices = new DonutChart;
+    QList<ChartDatum> sections;
+    for (const QString &name : {u"Nursery"_s, u"Primary (lower, morning stream)"_s, u"Primary (upper)"_s,
+                                u"Junior Secondary"_s, u"Senior Secondary Science"_s, u"Senior Secondary Arts"_s,
+                                u"Senior Secondary Commercial"_s, u"Adult Evening Class"_s, u"Special Needs"_s})
+        sections.append({name, double(10 + name.size() * 3), {}});
+    slices->setData(sections);
+    slices->setCentreText(u"1,284 students"_s);
+    auto *right = new Card;
+    right->addWidget(slices, 1);
+    row->addWidget(left, 1);
+    row->addWidget(right, 1);
+    dense->resize(1024, 640);
+    dense->show();
+    ok &= save(dense.get(), QDir(out).filePath(u"charts-dense.png"_s));
     return ok ? 0 : 1;
 }
