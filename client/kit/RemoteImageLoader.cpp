@@ -48,6 +48,16 @@ bool RemoteImageLoader::isFetchable(const QUrl &url)
 
 QCoro::Task<QImage> RemoteImageLoader::load(QUrl url)
 {
+    QPointer<RemoteImageLoader> self(this);
+    QCoro::Task<QImage> task = loadNow(url);
+    const QImage image = co_await std::move(task);
+    if (self)
+        Q_EMIT finished(url, !image.isNull());
+    co_return image;
+}
+
+QCoro::Task<QImage> RemoteImageLoader::loadNow(QUrl url)
+{
     if (!isFetchable(url))
         co_return QImage();
     QPointer<RemoteImageLoader> self(this);

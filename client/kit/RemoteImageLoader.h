@@ -42,7 +42,12 @@ public:
 
     static bool isFetchable(const QUrl &url);
 
+Q_SIGNALS:
+    // A load() ended: with a picture (fresh or the device copy) or without.
+    void finished(const QUrl &url, bool gotImage);
+
 private:
+    QCoro::Task<QImage> loadNow(QUrl url);
     QCoro::Task<QByteArray> fetch(QUrl url);
     QImage decode(const QByteArray &bytes) const;
     QString devicePath(const QUrl &url) const;
