@@ -151,6 +151,7 @@ private Q_SLOTS:
     void givesUpOnASilentServer();
     void failedAnswersGiveNullImage();
     void deviceCopyServedWhenTheServerIsGone();
+    void memoryHoldsOnlyWhatFitsTheDeviceTheRest();
     void pictureBoxShowsPlaceholderThenPicture();
     void pictureBoxKeepsTheNewestAddress();
 
@@ -276,6 +277,25 @@ void RemoteImageLoaderTest::deviceCopyServedWhenTheServerIsGone()
     QVERIFY(m_server->heads.isEmpty());
     QVERIFY(!offline.cached(m_server->url("/other.png")));
     QVERIFY(loadNow(offline, m_server->url("/other.png")).isNull());
+}
+
+void RemoteImageLoaderTest::memoryHoldsOnlyWhatFitsTheDeviceTheRest()
+{
+    // A list of student pictures must not keep every decoded picture in memory.
+    m_server->answers["/logo.png"] = {pngOf(logo())}; // 64 x 32 x 4 bytes: 8 KB decoded
+    RemoteImageLoader::Limits limits = smallLimits();
+    limits.memoryKb = 4;
+    RemoteImageLoader loader(m_dir->path(), limits);
+    const QUrl url = m_server->url("/logo.png");
+    QVERIFY(!loadNow(loader, url).isNull());
+    QVERIFY(loader.cached(url)); // read back from the device
+    for (const QString &file : QDir(m_dir->path()).entryList(QDir::Files))
+        QVERIFY(QFile::remove(QDir(m_dir->path()).filePath(file)));
+    QVERIFY(!loader.cached(url)); // it was not held in memory
+
+    RemoteImageLoader roomy(QString(), smallLimits()); // memory only
+    QVERIFY(!loadNow(roomy, url).isNull());
+    QVERIFY(roomy.cached(url));
 }
 
 void RemoteImageLoaderTest::pictureBoxShowsPlaceholderThenPicture()
