@@ -21,6 +21,7 @@ const QColor kText(0x30, 0x39, 0x72);
 const QColor kMuted(0x6B, 0x70, 0x94);
 const QColor kGrid(0xE6, 0xE8, 0xF5);
 const QColor kTrack(0xEE, 0xF0, 0xFA);
+constexpr double kSlant = 0.7072; // the share of a label's length a 45° slant takes in height
 
 QString grouped(double value, int decimals)
 {
@@ -43,11 +44,29 @@ double niceCeiling(double value)
     if (value <= 0)
         return 1;
     const double power = std::pow(10.0, std::floor(std::log10(value)));
-    for (double step : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+    for (double step : {1.0, 1.2, 1.6, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0}) {
         if (step * power >= value)
             return step * power;
     }
     return 10 * power;
+}
+
+// "4.25M", "960K": three significant figures, for a bar too narrow for the whole figure.
+QString compact(double value)
+{
+    const double magnitude = std::fabs(value);
+    struct Unit {
+        double size;
+        const char16_t *suffix;
+    };
+    for (const Unit unit : {Unit{1e12, u"T"}, Unit{1e9, u"B"}, Unit{1e6, u"M"}, Unit{1e3, u"K"}}) {
+        if (magnitude >= unit.size) {
+            const double scaled = magnitude / unit.size;
+            const int decimals = scaled >= 100 ? 0 : scaled >= 10 ? 1 : 2;
+            return grouped(std::copysign(scaled, value), decimals) + QString::fromUtf16(unit.suffix);
+        }
+    }
+    return grouped(value, 2);
 }
 
 } // namespace
@@ -56,7 +75,8 @@ QColor chartColour(int index)
 {
     static const QColor kSeries[] = {QColor(0x00, 0x12, 0xBF), QColor(0x4D, 0x44, 0xB5), QColor(0x16, 0xA3, 0x4A),
                                      QColor(0xD9, 0x77, 0x06), QColor(0x0E, 0xA5, 0xE9), QColor(0xDB, 0x27, 0x77),
-                                     QColor(0x0D, 0x94, 0x88), QColor(0x93, 0x33, 0xEA)};
+                                     QColor(0x0D, 0x94, 0x88), QColor(0x93, 0x33, 0xEA),
+                                     QColor(0x64, 0x74, 0x8B), QColor(0x65, 0xA3, 0x0D)};
     constexpr int count = int(std::size(kSeries));
     return kSeries[((index % count) + count) % count];
 }
@@ -174,7 +194,28 @@ QRectF BarChart::plotRect() const
 {
     const QFontMetricsF fm(font());
     const double axisWidth = fm.horizontalAdvance(grouped(axisMaximum(), 0) + m_suffix) + 10;
-    return QRectF(rect()).adjusted(axisWidth + 4, fm.height() + 8, -8, -(fm.height() + 12));
+    return QRectF(rect()).adjusted(axisWidth + 4, fm.height() + 8, -8, -labelSpace(axisWidth + 12));
+}
+
+double BarChart::labelSpace(double axisWidth) const
+{
+    const QFontMetricsF fm(font());
+    if (m_data.isEmpty())
+        return fm.height() + 12;
+    const double slot = (width() - axisWidth) / m_data.size();
+    double widest = 0;
+    for (const ChartDatum &d : m_data)
+        widest = std::max(widest, fm.horizontalAdvance(d.label));
+    if (widest <= slot - 4)
+        return fm.height() + 12;
+    // Labels too wide for their column are turned to a slant, with room for them up to a third of
+    // the chart's height (longer ones are shortened with "…").
+    return std::min(widest * kSlant + fm.height() + 10, height() / 3.0);
+}
+
+bool BarChart::slantedLabels() const
+{
+    return labelSpace(width() - plotRect().width() - 8) > QFontMetricsF(font()).height() + 12;
 }
 
 QRectF BarChart::barRect(int index) const
@@ -224,6 +265,11 @@ void BarChart::paintEvent(QPaintEvent *)
     }
 
     const double slot = plot.width() / m_data.size();
+    // When one figure is too wide for its bar, every bar shows the short form, so they read alike.
+    const bool slanted = slantedLabels();
+    bool shortFigures = false;
+    for (const ChartDatum &d : m_data)
+        shortFigures = shortFigures || fm.horizontalAdvance(valueText(d.value)) > slot - 4;
     for (int i = 0; i < m_data.size(); ++i) {
         const QRectF bar = barRect(i);
         QColor colour = chartColour(0);
@@ -239,13 +285,25 @@ void BarChart::paintEvent(QPaintEvent *)
 
         const QRectF column(plot.left() + slot * i, 0, slot, height());
         p.setPen(kText);
-        const QString value = valueText(m_data[i].value);
+        QString value = valueText(m_data[i].value);
+        if (shortFigures && std::isfinite(m_data[i].value))
+            value = compact(m_data[i].value) + m_suffix;
         if (fm.horizontalAdvance(value) <= slot)
             p.drawText(QRectF(column.left(), bar.top() - fm.height() - 4, slot, fm.height()), Qt::AlignCenter,
                        value);
         p.setPen(m_hovered == i ? kText : kMuted);
-        const QString label = fm.elidedText(m_data[i].label, Qt::ElideRight, slot - 4);
-        p.drawText(QRectF(column.left(), plot.bottom() + 6, slot, fm.height()), Qt::AlignCenter, label);
+        if (slanted) {
+            const double room = (height() - plot.bottom() - fm.height() - 6) / kSlant;
+            p.save();
+            p.translate(column.center().x() + fm.height() / 3, plot.bottom() + 8);
+            p.rotate(-45);
+            p.drawText(QRectF(-room, -fm.height() / 2, room, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
+                       fm.elidedText(m_data[i].label, Qt::ElideRight, room));
+            p.restore();
+        } else {
+            const QString label = fm.elidedText(m_data[i].label, Qt::ElideRight, slot - 4);
+            p.drawText(QRectF(column.left(), plot.bottom() + 6, slot, fm.height()), Qt::AlignCenter, label);
+        }
     }
 }
 
@@ -274,7 +332,7 @@ double DonutChart::total() const
 
 QRectF DonutChart::ringRect() const
 {
-    const double side = std::max(40, std::min(height() - 16, width() / 2 - 16));
+    const double side = std::max(40.0, std::min(height() - 16.0, width() * 0.42 - 16));
     return QRectF(8, (height() - side) / 2.0, side, side);
 }
 
@@ -346,14 +404,21 @@ void DonutChart::paintEvent(QPaintEvent *)
         start += span;
     }
 
+    // The centre text in a large face when it fits, else smaller and over two lines.
     QFont centreFont = font();
     centreFont.setBold(true);
     centreFont.setPointSizeF(font().pointSizeF() * 1.4);
-    p.setFont(centreFont);
     p.setPen(kText);
-    const QRectF inner = ring.adjusted(thickness, thickness, -thickness, -thickness);
-    const QString centre = QFontMetricsF(centreFont).elidedText(m_centre, Qt::ElideRight, inner.width());
-    p.drawText(inner, Qt::AlignCenter, centre);
+    const QRectF inner = ring.adjusted(thickness * 1.1, thickness * 1.1, -thickness * 1.1, -thickness * 1.1);
+    if (QFontMetricsF(centreFont).horizontalAdvance(m_centre) > inner.width())
+        centreFont.setPointSizeF(font().pointSizeF());
+    p.setFont(centreFont);
+    const QFontMetricsF cfm(centreFont);
+    const QRectF wrapped = cfm.boundingRect(inner, Qt::AlignCenter | Qt::TextWordWrap, m_centre);
+    if (wrapped.height() <= cfm.lineSpacing() * 2 + 1 && wrapped.width() <= inner.width() + 1)
+        p.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap, m_centre);
+    else
+        p.drawText(inner, Qt::AlignCenter, cfm.elidedText(m_centre, Qt::ElideRight, inner.width()));
     p.setFont(font());
 
     const QFontMetricsF fm(font());

@@ -58,12 +58,15 @@ public:
     QSize sizeHint() const override { return {480, 260}; }
     QSize minimumSizeHint() const override { return {200, 160}; }
     QRectF barRect(int index) const;
+    // Labels too wide for their column are drawn on a slant.
+    bool slantedLabels() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
     QRectF plotRect() const;
+    double labelSpace(double axisWidth) const;
     double axisMaximum() const;
 };
 

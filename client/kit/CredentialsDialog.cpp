@@ -187,6 +187,7 @@ void CredentialsDialog::fillTable()
         // The password is a label so it can be selected and copied on its own.
         auto *password = new QLabel(c.temporaryPassword);
         password->setObjectName(QStringLiteral("credentialsPassword"));
+        password->setTextFormat(Qt::PlainText);
         password->setFont(monoBold);
         password->setTextInteractionFlags(Qt::TextSelectableByMouse);
         password->setContentsMargins(6, 0, 6, 0);

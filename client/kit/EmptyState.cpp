@@ -23,9 +23,11 @@ EmptyState::EmptyState(const QString &title, const QString &description, const Q
     m_icon->setFixedSize(72, 72);
     m_icon->setAlignment(Qt::AlignCenter);
     m_title->setObjectName(QStringLiteral("emptyStateTitle"));
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
     m_description->setObjectName(QStringLiteral("emptyStateDescription"));
+    m_description->setTextFormat(Qt::PlainText);
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setWordWrap(true);
     m_description->setVisible(!description.isEmpty());

@@ -20,6 +20,8 @@ ErrorBanner::ErrorBanner(QWidget *parent) : QFrame(parent), m_text(new QLabel(th
     mark->setPixmap(iconPixmap(QStringLiteral("triangle-alert"), kBadColor, 18, devicePixelRatioF()));
     mark->setFixedSize(18, 18);
     m_text->setObjectName(QStringLiteral("errorBannerText"));
+    // Service messages are outside text: "<b>" in one shows as typed.
+    m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *layout = new QHBoxLayout(this);

@@ -30,6 +30,7 @@ LoadingState::LoadingState(const QString &label, QWidget *parent)
     m_spinner->setFixedSize(kSpinnerSize, kSpinnerSize);
     m_spinner->setAlignment(Qt::AlignCenter);
     m_label->setObjectName(QStringLiteral("loadingLabel"));
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignCenter);
 
     auto *layout = new QVBoxLayout(this);

@@ -65,8 +65,11 @@ Modal::Modal(QWidget *owner, const QString &title)
     m_icon->setAlignment(Qt::AlignCenter);
     m_icon->hide();
     m_title->setObjectName(QStringLiteral("modalTitle"));
+    // Titles carry names ("Edit <student>"); shown as typed.
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setWordWrap(true);
     m_subtitle->setObjectName(QStringLiteral("modalSubtitle"));
+    m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setWordWrap(true);
     m_subtitle->hide();
     m_closeButton->setObjectName(QStringLiteral("modalClose"));

@@ -23,6 +23,7 @@ OfflineBanner::OfflineBanner(QWidget *parent) : QFrame(parent), m_text(new QLabe
     mark->setPixmap(iconPixmap(QStringLiteral("wifi-off"), kWaitingColor, 18, devicePixelRatioF()));
     mark->setFixedSize(18, 18);
     m_text->setObjectName(QStringLiteral("offlineBannerText"));
+    m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 10, 14, 10);

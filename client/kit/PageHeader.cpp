@@ -22,10 +22,14 @@ PageHeader::PageHeader(const QString &iconName, const QString &title, const QStr
     m_iconTile->setFixedSize(48, 48);
     m_iconTile->setAlignment(Qt::AlignCenter);
     m_title->setObjectName(QStringLiteral("pageHeaderTitle"));
+    // Titles and badges often carry names (a class, a student); never rendered as markup.
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_badge->setObjectName(QStringLiteral("pageHeaderBadge"));
+    m_badge->setTextFormat(Qt::PlainText);
     m_badge->setVisible(false);
     m_subtitle->setObjectName(QStringLiteral("pageHeaderSubtitle"));
+    m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setWordWrap(true);
     m_subtitle->setVisible(!subtitle.isEmpty());
     setIcon(iconName);

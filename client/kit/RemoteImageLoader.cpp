@@ -33,7 +33,8 @@ RemoteImageLoader::RemoteImageLoader(QString deviceDir, QObject *parent)
 }
 
 RemoteImageLoader::RemoteImageLoader(QString deviceDir, Limits limits, QObject *parent)
-    : QObject(parent), m_deviceDir(std::move(deviceDir)), m_limits(limits), m_network(new QNetworkAccessManager(this))
+    : QObject(parent), m_deviceDir(std::move(deviceDir)), m_limits(limits), m_network(new QNetworkAccessManager(this)),
+      m_memory(qsizetype(limits.memoryKb))
 {
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
@@ -47,6 +48,16 @@ bool RemoteImageLoader::isFetchable(const QUrl &url)
 }
 
 QCoro::Task<QImage> RemoteImageLoader::load(QUrl url)
+{
+    QPointer<RemoteImageLoader> self(this);
+    QCoro::Task<QImage> task = loadNow(url);
+    const QImage image = co_await std::move(task);
+    if (self)
+        Q_EMIT finished(url, !image.isNull());
+    co_return image;
+}
+
+QCoro::Task<QImage> RemoteImageLoader::loadNow(QUrl url)
 {
     if (!isFetchable(url))
         co_return QImage();
@@ -129,7 +140,7 @@ QString RemoteImageLoader::devicePath(const QUrl &url) const
 
 void RemoteImageLoader::keep(const QUrl &url, const QByteArray &bytes, const QImage &image)
 {
-    m_memory.insert(keyOf(url), image);
+    remember(keyOf(url), image);
     const QString path = devicePath(url);
     if (path.isEmpty() || !QDir().mkpath(m_deviceDir))
         return;
@@ -144,8 +155,8 @@ void RemoteImageLoader::keep(const QUrl &url, const QByteArray &bytes, const QIm
 std::optional<QImage> RemoteImageLoader::cached(const QUrl &url) const
 {
     const QString key = keyOf(url);
-    if (const auto it = m_memory.constFind(key); it != m_memory.constEnd())
-        return *it;
+    if (const QImage *kept = m_memory.object(key))
+        return *kept;
     const QString path = devicePath(url);
     if (path.isEmpty())
         return std::nullopt;
@@ -155,8 +166,13 @@ std::optional<QImage> RemoteImageLoader::cached(const QUrl &url) const
     const QImage image = decode(file.readAll());
     if (image.isNull())
         return std::nullopt;
-    m_memory.insert(key, image);
+    remember(key, image);
     return image;
+}
+
+void RemoteImageLoader::remember(const QString &key, const QImage &image) const
+{
+    m_memory.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
 }
 
 } // namespace korvex

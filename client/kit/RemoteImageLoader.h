@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QCache>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -25,6 +25,7 @@ public:
         qint64 maxBytes = 5 * 1024 * 1024;   // larger answers are abandoned
         int timeoutMs = 15000;                // no byte for this long: abandoned
         int maxSide = 6000;                   // pixels; a larger picture is refused before it is decoded
+        qint64 memoryKb = 64 * 1024;          // decoded pictures kept in memory
     };
 
     // deviceDir: where the device copies live (created when needed); empty keeps them in memory only.
@@ -42,16 +43,23 @@ public:
 
     static bool isFetchable(const QUrl &url);
 
+Q_SIGNALS:
+    // A load() ended: with a picture (fresh or the device copy) or without.
+    void finished(const QUrl &url, bool gotImage);
+
 private:
+    QCoro::Task<QImage> loadNow(QUrl url);
     QCoro::Task<QByteArray> fetch(QUrl url);
     QImage decode(const QByteArray &bytes) const;
     QString devicePath(const QUrl &url) const;
     void keep(const QUrl &url, const QByteArray &bytes, const QImage &image);
+    void remember(const QString &key, const QImage &image) const;
 
     QString m_deviceDir;
     Limits m_limits;
     QNetworkAccessManager *m_network;
-    mutable QHash<QString, QImage> m_memory;
+    // Decoded pictures kept in memory, by size in kilobytes; the rest come back from the device.
+    mutable QCache<QString, QImage> m_memory;
 };
 
 } // namespace korvex

@@ -31,11 +31,28 @@ QString writeWorkbook(const WorkbookRows &rows, const QString &sheetName, const 
 fileDialogs::SaveOutcome exportWorkbook(const WorkbookRows &rows, const QString &sheetName, const QString &fileName,
                                         QWidget *parent = nullptr);
 
+// How much one workbook may expand to. A few kilobytes of zip can unpack to gigabytes of sheet, so
+// reading stops with a clear message at the first bound passed instead of filling the memory.
+// The defaults sit far above any school's roster or score sheet.
+struct WorkbookLimits {
+    qint64 maxRows = 50000;                          // lines with a value on the first sheet
+    qint64 maxCells = 500000;                        // cells with a value
+    qint64 maxUnpackedBytes = 128LL * 1024 * 1024;   // every part read, unpacked
+    qint64 maxSharedStrings = 500000;                // entries of the shared texts table
+};
+
 // Reads the first sheet (in workbook order) of an .xlsx or .xls file: its first line gives the
 // headings; every later line that is not entirely empty becomes a record of its non-empty cells with
 // raw values (numbers as numbers, texts as texts, booleans as booleans).
 // `progress`, when given, is told the share of rows read (0 to 100); it is called on the reading thread.
-WorkbookReadResult readWorkbookRows(const QString &path, const std::function<void(int)> &progress = {});
-WorkbookReadResult readWorkbookBytes(const QByteArray &bytes, const std::function<void(int)> &progress = {});
+// Never throws: a workbook beyond the limits, a damaged file and running out of memory all come back
+// as the result's error.
+WorkbookReadResult readWorkbookRows(const QString &path, const std::function<void(int)> &progress = {},
+                                    const WorkbookLimits &limits = {});
+WorkbookReadResult readWorkbookBytes(const QByteArray &bytes, const std::function<void(int)> &progress = {},
+                                     const WorkbookLimits &limits = {});
+
+// The error of a read that ran out of memory.
+QString notEnoughMemory();
 
 } // namespace korvex

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 #include <qcoro/qcorotask.h>
 
 class QThread;
@@ -17,7 +19,13 @@ namespace korvex {
 class WorkbookReadJob : public QObject {
     Q_OBJECT
 public:
+    // What runs on the worker thread: a read of the file with a progress callback.
+    using Reader = std::function<WorkbookReadResult(const std::function<void(int)> &progress)>;
+
     explicit WorkbookReadJob(QString path, QObject *parent = nullptr);
+    // Runs `reader` in place of reading the file (tests stage failures no real file can, such as
+    // running out of memory). Whatever it throws still ends the job with an error.
+    explicit WorkbookReadJob(Reader reader, QObject *parent = nullptr);
     ~WorkbookReadJob() override;
 
     void start();
@@ -30,7 +38,7 @@ Q_SIGNALS:
     void finished(const korvex::WorkbookReadResult &result);
 
 private:
-    QString m_path;
+    Reader m_reader;
     QThread *m_thread = nullptr;
     WorkbookReadResult m_result;
     bool m_running = false;
@@ -39,7 +47,9 @@ private:
 
 // Awaitable form: reads on a worker thread and resumes on the calling (GUI) thread. `onProgress`
 // is called on the GUI thread with the share read.
+// Never throws: every failure of the read is the result's error.
 QCoro::Task<WorkbookReadResult> readWorkbookRowsAsync(QString path, std::function<void(int)> onProgress = {});
+QCoro::Task<WorkbookReadResult> readWorkbookAsync(WorkbookReadJob *job, std::function<void(int)> onProgress = {});
 
 } // namespace korvex
 

@@ -64,7 +64,8 @@ struct Handle {
 
 } // namespace
 
-WorkbookReadResult readXls(const QByteArray &bytes, const std::function<void(int)> &progress)
+WorkbookReadResult readXls(const QByteArray &bytes, const std::function<void(int)> &progress,
+                           const WorkbookLimits &limits)
 {
     const QString unreadable = QStringLiteral("The file is not a readable .xls workbook.");
     // FreeXL reads from a path, so the bytes go to a private temporary file first.
@@ -90,21 +91,28 @@ WorkbookReadResult readXls(const QByteArray &bytes, const std::function<void(int
         return {{}, unreadable};
 
     CellGrid grid;
+    SheetBudget budget(limits);
     int lastPercent = -1;
     for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < cols; ++c) {
             FreeXL_CellValue cell;
             if (freexl_get_cell_value(handle.h, r, c, &cell) != FREEXL_OK)
                 return {{}, unreadable};
-            putCell(grid, int(r), int(c), cellValue(cell));
+            const QString refusal = budget.put(grid, int(r), int(c), cellValue(cell));
+            if (!refusal.isEmpty())
+                return {{}, refusal};
         }
         if (progress) {
-            const int percent = int(qint64(r) * 99 / qMax(1u, rows));
+            const int percent = int(qint64(r) * 90 / qMax(1u, rows));
             if (percent != lastPercent)
                 progress(lastPercent = percent);
         }
     }
-    return {recordsFromGrid(grid), {}};
+    return {recordsFromGrid(grid, [&](int share) {
+                if (progress)
+                    progress(90 + share * 9 / 100);
+            }),
+            {}};
 }
 
 } // namespace korvex::workbook_detail

@@ -13,8 +13,11 @@ namespace korvex::workbook_detail {
 
 namespace {
 
-// Entries larger than this are refused: a small compressed file must not expand to fill memory.
-constexpr zip_uint64_t kMaxEntryBytes = 512ULL * 1024 * 1024;
+// What the parts read so far have unpacked to, against the workbook's bound. The size an entry
+// declares is what is allocated for it (libzip reads no more), so the declared sizes are what count.
+struct UnpackBudget {
+    qint64 left;
+};
 
 struct ZipCloser {
     void operator()(zip_t *z) const { zip_discard(z); }
@@ -27,7 +30,7 @@ struct Entry {
     QString error;
 };
 
-Entry readEntry(zip_t *zip, const QString &name)
+Entry readEntry(zip_t *zip, const QString &name, UnpackBudget &budget, const WorkbookLimits &limits)
 {
     Entry entry;
     const QByteArray path = name.toUtf8();
@@ -36,10 +39,11 @@ Entry readEntry(zip_t *zip, const QString &name)
     if (zip_stat(zip, path.constData(), ZIP_FL_ENC_GUESS, &st) != 0)
         return entry;
     entry.found = true;
-    if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxEntryBytes) {
-        entry.error = QStringLiteral("The workbook part %1 is too large.").arg(name);
+    if (!(st.valid & ZIP_STAT_SIZE) || st.size > zip_uint64_t(budget.left)) {
+        entry.error = tooLargeUnpacked(limits);
         return entry;
     }
+    budget.left -= qint64(st.size);
     zip_file_t *file = zip_fopen_index(zip, st.index, 0);
     if (!file) {
         entry.error = QStringLiteral("The workbook part %1 cannot be read.").arg(name);
@@ -145,14 +149,19 @@ QString readStringItem(QXmlStreamReader &reader)
     return unescapeOoxml(text);
 }
 
-QStringList readSharedStrings(const QByteArray &xml, QString *error)
+QStringList readSharedStrings(const QByteArray &xml, QString *error, const WorkbookLimits &limits)
 {
     QStringList strings;
     QXmlStreamReader reader(xml);
     while (!reader.atEnd()) {
         reader.readNext();
-        if (reader.isStartElement() && reader.name() == QLatin1String("si"))
+        if (reader.isStartElement() && reader.name() == QLatin1String("si")) {
+            if (strings.size() >= limits.maxSharedStrings) {
+                *error = tooManyTexts(limits);
+                return {};
+            }
             strings << readStringItem(reader);
+        }
     }
     if (reader.hasError())
         *error = QStringLiteral("The shared strings of the workbook are damaged: ") + reader.errorString();
@@ -211,9 +220,10 @@ QJsonValue cellValue(const QString &type, const QString &raw, const QString &inl
 }
 
 QString readSheet(const QByteArray &xml, const QStringList &shared, CellGrid &grid,
-                  const std::function<void(int)> &progress)
+                  const std::function<void(int)> &progress, const WorkbookLimits &limits)
 {
     QXmlStreamReader reader(xml);
+    SheetBudget budget(limits);
     int nextRow = 0;
     int currentRow = -1;
     int nextCol = 0;
@@ -228,7 +238,7 @@ QString readSheet(const QByteArray &xml, const QStringList &shared, CellGrid &gr
             nextRow = currentRow + 1;
             nextCol = 0;
             if (progress && !xml.isEmpty()) {
-                const int percent = int(reader.characterOffset() * 99 / xml.size());
+                const int percent = int(reader.characterOffset() * 90 / xml.size());
                 if (percent != lastPercent)
                     progress(lastPercent = percent);
             }
@@ -255,7 +265,9 @@ QString readSheet(const QByteArray &xml, const QStringList &shared, CellGrid &gr
                     break;
                 }
             }
-            putCell(grid, row, col, cellValue(type, raw, inlineText, hasValue, shared));
+            const QString refusal = budget.put(grid, row, col, cellValue(type, raw, inlineText, hasValue, shared));
+            if (!refusal.isEmpty())
+                return refusal;
         }
     }
     if (reader.hasError())
@@ -288,9 +300,9 @@ std::optional<SheetRef> firstSheet(const QByteArray &workbookXml)
     return std::nullopt;
 }
 
-QString findOfficeDocument(zip_t *zip)
+QString findOfficeDocument(zip_t *zip, UnpackBudget &budget, const WorkbookLimits &limits)
 {
-    const Entry rootRels = readEntry(zip, QStringLiteral("_rels/.rels"));
+    const Entry rootRels = readEntry(zip, QStringLiteral("_rels/.rels"), budget, limits);
     if (rootRels.found && rootRels.error.isEmpty()) {
         for (const Relationship &rel : readRelationships(rootRels.data)) {
             if (rel.type.endsWith(QLatin1String("/officeDocument")))
@@ -302,7 +314,8 @@ QString findOfficeDocument(zip_t *zip)
 
 } // namespace
 
-WorkbookReadResult readXlsx(const QByteArray &bytes, const std::function<void(int)> &progress)
+WorkbookReadResult readXlsx(const QByteArray &bytes, const std::function<void(int)> &progress,
+                            const WorkbookLimits &limits)
 {
     WorkbookReadResult result;
     const QString damaged = QStringLiteral("The file is not a readable .xlsx workbook.");
@@ -320,15 +333,18 @@ WorkbookReadResult readXlsx(const QByteArray &bytes, const std::function<void(in
         return {{}, damaged};
     }
 
-    const QString workbookPath = findOfficeDocument(zip.get());
-    const Entry workbook = readEntry(zip.get(), workbookPath);
+    UnpackBudget budget{limits.maxUnpackedBytes};
+    const QString workbookPath = findOfficeDocument(zip.get(), budget, limits);
+    const Entry workbook = readEntry(zip.get(), workbookPath, budget, limits);
     if (!workbook.found || !workbook.error.isEmpty())
         return {{}, workbook.error.isEmpty() ? damaged : workbook.error};
     const auto sheet = firstSheet(workbook.data);
     if (!sheet)
         return {{}, QStringLiteral("The workbook has no sheet.")};
 
-    const Entry relsEntry = readEntry(zip.get(), relsPathOf(workbookPath));
+    const Entry relsEntry = readEntry(zip.get(), relsPathOf(workbookPath), budget, limits);
+    if (!relsEntry.error.isEmpty())
+        return {{}, relsEntry.error};
     const QHash<QString, Relationship> rels =
         relsEntry.found ? readRelationships(relsEntry.data) : QHash<QString, Relationship>();
     QString sheetPath =
@@ -344,26 +360,29 @@ WorkbookReadResult readXlsx(const QByteArray &bytes, const std::function<void(in
         sharedPath = resolve(workbookPath, QStringLiteral("sharedStrings.xml"));
 
     QStringList shared;
-    const Entry sharedEntry = readEntry(zip.get(), sharedPath);
+    const Entry sharedEntry = readEntry(zip.get(), sharedPath, budget, limits);
     if (!sharedEntry.error.isEmpty())
         return {{}, sharedEntry.error};
     if (sharedEntry.found) {
         QString error;
-        shared = readSharedStrings(sharedEntry.data, &error);
+        shared = readSharedStrings(sharedEntry.data, &error, limits);
         if (!error.isEmpty())
             return {{}, error};
     }
 
-    const Entry sheetEntry = readEntry(zip.get(), sheetPath);
+    const Entry sheetEntry = readEntry(zip.get(), sheetPath, budget, limits);
     if (!sheetEntry.found || !sheetEntry.error.isEmpty())
         return {{},
                 sheetEntry.error.isEmpty() ? QStringLiteral("The first sheet of the workbook is missing.")
                                            : sheetEntry.error};
     CellGrid grid;
-    const QString error = readSheet(sheetEntry.data, shared, grid, progress);
+    const QString error = readSheet(sheetEntry.data, shared, grid, progress, limits);
     if (!error.isEmpty())
         return {{}, error};
-    result.rows = recordsFromGrid(grid);
+    result.rows = recordsFromGrid(grid, [&](int share) {
+        if (progress)
+            progress(90 + share * 9 / 100);
+    });
     return result;
 }
 

@@ -1,10 +1,13 @@
 // The image loader against a real HTTP server on loopback: what it sends, what it refuses, and what it
 // still answers once the server is gone.
+#include "kit/RemoteImage.h"
 #include "kit/RemoteImageLoader.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -60,6 +63,19 @@ public:
     QHash<QByteArray, Answer> answers;
     QList<QByteArray> heads;
 
+    // Answers every request left hanging with the given body.
+    void release(const QByteArray &body)
+    {
+        for (QTcpSocket *socket : std::as_const(m_hung)) {
+            if (!socket)
+                continue;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        }
+        m_hung.clear();
+    }
+
     bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
     void close() { m_server.close(); }
     QUrl url(const char *path) const
@@ -90,8 +106,10 @@ private:
         heads << head;
         const QByteArray path = head.split(' ').value(1);
         const Answer answer = answers.value(path, Answer{"not here", 404});
-        if (answer.hang)
+        if (answer.hang) {
+            m_hung << socket;
             return;
+        }
         QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Type: image/png\r\n";
         if (answer.announceLength)
             response += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
@@ -102,6 +120,7 @@ private:
 
     QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_pending;
+    QList<QPointer<QTcpSocket>> m_hung;
 };
 
 QImage loadNow(RemoteImageLoader &loader, const QUrl &url)
@@ -132,6 +151,9 @@ private Q_SLOTS:
     void givesUpOnASilentServer();
     void failedAnswersGiveNullImage();
     void deviceCopyServedWhenTheServerIsGone();
+    void memoryHoldsOnlyWhatFitsTheDeviceTheRest();
+    void pictureBoxShowsPlaceholderThenPicture();
+    void pictureBoxKeepsTheNewestAddress();
 
 private:
     std::unique_ptr<ImageServer> m_server;
@@ -255,6 +277,83 @@ void RemoteImageLoaderTest::deviceCopyServedWhenTheServerIsGone()
     QVERIFY(m_server->heads.isEmpty());
     QVERIFY(!offline.cached(m_server->url("/other.png")));
     QVERIFY(loadNow(offline, m_server->url("/other.png")).isNull());
+}
+
+void RemoteImageLoaderTest::memoryHoldsOnlyWhatFitsTheDeviceTheRest()
+{
+    // A list of student pictures must not keep every decoded picture in memory.
+    m_server->answers["/logo.png"] = {pngOf(logo())}; // 64 x 32 x 4 bytes: 8 KB decoded
+    RemoteImageLoader::Limits limits = smallLimits();
+    limits.memoryKb = 4;
+    RemoteImageLoader loader(m_dir->path(), limits);
+    const QUrl url = m_server->url("/logo.png");
+    QVERIFY(!loadNow(loader, url).isNull());
+    QVERIFY(loader.cached(url)); // read back from the device
+    for (const QString &file : QDir(m_dir->path()).entryList(QDir::Files))
+        QVERIFY(QFile::remove(QDir(m_dir->path()).filePath(file)));
+    QVERIFY(!loader.cached(url)); // it was not held in memory
+
+    RemoteImageLoader roomy(QString(), smallLimits()); // memory only
+    QVERIFY(!loadNow(roomy, url).isNull());
+    QVERIFY(roomy.cached(url));
+}
+
+void RemoteImageLoaderTest::pictureBoxShowsPlaceholderThenPicture()
+{
+    m_server->answers["/logo.png"] = {pngOf(logo())};
+    RemoteImageLoader loader(m_dir->path(), smallLimits());
+    RemoteImage box(&loader, QSize(96, 48));
+    QVERIFY(box.showsPlaceholder());
+    QSignalSpy settled(&box, &RemoteImage::settled);
+    box.setUrl(m_server->url("/logo.png"));
+    QVERIFY(box.showsPlaceholder()); // nothing on the device yet
+    QTRY_COMPARE_WITH_TIMEOUT(settled.count(), 1, 20000);
+    QVERIFY(!box.showsPlaceholder());
+    QCOMPARE(box.image().size(), QSize(64, 32));
+
+    // A refused address and a missing one fall back to the placeholder.
+    box.setUrl(QUrl(u"file:///etc/hostname"_s));
+    QVERIFY(box.showsPlaceholder());
+    box.setUrl(m_server->url("/missing.png"));
+    QTRY_COMPARE_WITH_TIMEOUT(settled.count(), 3, 20000);
+    QVERIFY(box.showsPlaceholder());
+
+    // With the server gone, the device copy shows at once and stays.
+    const QUrl logoUrl = m_server->url("/logo.png");
+    m_server->close();
+    RemoteImage offline(&loader, QSize(96, 48));
+    QSignalSpy offlineSettled(&offline, &RemoteImage::settled);
+    offline.setUrl(logoUrl);
+    QVERIFY(!offline.showsPlaceholder());
+    QTRY_COMPARE_WITH_TIMEOUT(offlineSettled.count(), 1, 20000);
+    QVERIFY(!offline.showsPlaceholder());
+}
+
+void RemoteImageLoaderTest::pictureBoxKeepsTheNewestAddress()
+{
+    // The first address answers only after the second: its late picture must not replace the second's.
+    QImage red(10, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    m_server->answers["/slow.png"] = {{}, 200, true, true};
+    m_server->answers["/fast.png"] = {pngOf(red)};
+    RemoteImageLoader loader(m_dir->path(), smallLimits());
+    RemoteImage box(&loader, QSize(40, 40));
+    QSignalSpy settled(&box, &RemoteImage::settled);
+    box.setUrl(m_server->url("/slow.png"));
+    box.setUrl(m_server->url("/fast.png"));
+    QTRY_COMPARE_WITH_TIMEOUT(settled.count(), 1, 20000);
+    QCOMPARE(box.image().pixelColor(5, 5), QColor(Qt::red));
+    QCOMPARE(box.url(), m_server->url("/fast.png"));
+    // Now the first address answers, with a blue picture: the box keeps the red one.
+    QImage blue(10, 10, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QSignalSpy loads(&loader, &RemoteImageLoader::finished);
+    m_server->release(pngOf(blue));
+    QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, 20000);
+    QCOMPARE(loads.first().first().toUrl(), m_server->url("/slow.png"));
+    QVERIFY(loads.first().at(1).toBool()); // the late answer was a good picture
+    QCOMPARE(settled.count(), 1);
+    QCOMPARE(box.image().pixelColor(5, 5), QColor(Qt::red));
 }
 
 QTEST_MAIN(RemoteImageLoaderTest)

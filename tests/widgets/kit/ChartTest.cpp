@@ -37,6 +37,7 @@ private Q_SLOTS:
     void barUnderThePointer();
     void tooltipTexts();
     void tooltipShowsMarkupAsTyped();
+    void longLabelsSlantAndKeepTheirColumns();
     void donutSlicesAndLegend();
     void emptyChartsDrawTheirNote();
     void valueTextIsFixedAndGrouped_data();
@@ -92,6 +93,25 @@ void ChartTest::tooltipShowsMarkupAsTyped()
     QToolTip::hideText();
 }
 
+void ChartTest::longLabelsSlantAndKeepTheirColumns()
+{
+    BarChart chart;
+    chart.resize(480, 300);
+    chart.setData(months());
+    QVERIFY(!chart.slantedLabels());
+    const double straightBottom = chart.barRect(0).bottom();
+    QList<ChartDatum> arms;
+    for (int i = 0; i < 18; ++i)
+        arms.append({u"JSS %1 Sapphire stream"_s.arg(i), double(10 + i), {}});
+    chart.setData(arms);
+    QVERIFY(chart.slantedLabels());
+    // The slanted labels take room under the bars, and every bar still answers in its column.
+    QVERIFY(chart.barRect(0).bottom() < straightBottom);
+    QVERIFY(chart.barRect(0).bottom() > chart.height() * 0.6);
+    for (int i = 0; i < arms.size(); ++i)
+        QCOMPARE(chart.indexAt(QPointF(chart.barRect(i).center().x(), 100)), i);
+}
+
 void ChartTest::donutSlicesAndLegend()
 {
     DonutChart chart;
@@ -99,7 +119,7 @@ void ChartTest::donutSlicesAndLegend()
     chart.setData({{u"Present"_s, 75, {}}, {u"Absent"_s, 25, {}}});
     chart.setCentreText(u"75%"_s);
     // Twelve to nine o'clock (clockwise) is the first slice, the last quarter the second.
-    const double side = std::min(240 - 16, 420 / 2 - 16);
+    const double side = std::min(240 - 16.0, 420 * 0.42 - 16);
     const QPointF centre(8 + side / 2, 120);
     const double r = side / 2 * 0.8;
     QCOMPARE(chart.indexAt(centre + QPointF(r, 0)), 0);      // three o'clock
