@@ -138,15 +138,17 @@ void TabStore::openTab(const QString &id, const OpenOptions &options)
     Q_EMIT changed();
 }
 
-void TabStore::closeTab(const QString &id)
+void TabStore::closeTab(const QString &requested)
 {
+    // A copy: callers may hand in the id of the very tab record that is removed below.
+    const QString id = requested;
     if (id == kDashboard || m_openTabs.size() <= 1)
         return;
     const qsizetype i = indexOf(id);
     if (i < 0)
         return;
-    m_openTabs.removeAt(i);
     const bool wasActive = m_activeTabId == id;
+    m_openTabs.removeAt(i);
     if (wasActive)
         m_activeTabId = m_openTabs[qMax<qsizetype>(0, i - 1)].id;
     persist();

@@ -44,7 +44,7 @@ public:
 
     // Activates the tab when it is open (its title and params stay); otherwise appends a new one.
     void openTab(const QString &id, const OpenOptions &options = {});
-    void closeTab(const QString &id);
+    void closeTab(const QString &requested);
     // No check that the id is open: screens serving several ids switch between them this way.
     void setActiveTab(const QString &id);
     void toggleSidebar();

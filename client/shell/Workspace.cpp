@@ -141,8 +141,10 @@ bool Workspace::handleShortcut(QKeyEvent *key)
 void Workspace::closeActiveTab()
 {
     const Tab *tab = m_ctx.tabs->activeTab();
-    if (tab && tab->closable)
-        m_ctx.tabs->closeTab(tab->id);
+    if (!tab || !tab->closable)
+        return;
+    const QString id = tab->id; // the record goes away while it is closed
+    m_ctx.tabs->closeTab(id);
 }
 
 void Workspace::cycleTab(int step)

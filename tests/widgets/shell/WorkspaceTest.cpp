@@ -267,6 +267,39 @@ private Q_SLOTS:
         QCOMPARE(m_tabs->openTabs().size(), 3); // the dashboard stays
     }
 
+    // Closing the active tab when it is not the last one: the tab to its left takes over everywhere
+    // (store, strip highlight, content, what is saved), whether by key or by its close button.
+    void closingAnActiveMiddleTab_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("control-w") << true;
+        QTest::newRow("close button") << false;
+    }
+    void closingAnActiveMiddleTab()
+    {
+        QFETCH(bool, byKey);
+        for (const QString &id : {u"schoolfees"_s, u"students"_s, u"classes"_s})
+            m_tabs->openTab(id);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TabStrip *strip = m_workspace->tabStrip();
+        QTest::mouseClick(strip->tabWidget(u"students"_s), Qt::LeftButton);
+        QCOMPARE(m_tabs->activeTabId(), u"students"_s);
+        if (byKey) {
+            QTest::keyClick(m_workspace->window(), Qt::Key_W, Qt::ControlModifier);
+        } else {
+            QTest::mouseClick(strip->tabWidget(u"students"_s)->findChild<QPushButton *>(u"tabClose"_s),
+                              Qt::LeftButton);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(m_tabs->activeTabId(), u"schoolfees"_s);
+        QCOMPARE(stripIds(strip), (QStringList{u"dashboard"_s, u"schoolfees"_s, u"classes"_s}));
+        QVERIFY(strip->tabWidget(u"schoolfees"_s)->property("active").toBool());
+        QCOMPARE(qobject_cast<QLabel *>(m_workspace->router()->currentWidget())->text(), u"schoolfees"_s);
+        TabStore restored(m_data->localStorage());
+        QCOMPARE(restored.activeTabId(), u"schoolfees"_s);
+        QCOMPARE(restored.openTabs().size(), 3);
+    }
+
     void queueShownLiveAndSignOutAsksFirst()
     {
         StatusBar *bar = m_workspace->statusBar();
