@@ -1,0 +1,177 @@
+// The workspace with the real students screen against the sandbox, in the application's own look at
+// the smallest window it allows: what fits, what scrolls, the pending-changes panel while the queue
+// changes under it, the action bar's actions and the keys behind an open dialog.
+#include "ScreenSandbox.h"
+
+#include "client/assets/assets.h"
+#include "data/MutationQueue.h"
+#include "data/SchoolStore.h"
+#include "data/SyncService.h"
+#include "kit/Modal.h"
+#include "screens/academic/StudentsScreen.h"
+#include "shell/ContentRouter.h"
+#include "shell/DashboardScreen.h"
+#include "shell/PendingChangesPanel.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/ShellSync.h"
+#include "shell/StatusBar.h"
+#include "shell/TabStore.h"
+#include "shell/Workspace.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+using namespace korvex;
+using namespace korvex::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr QSize kSmallest{1024, 640};
+
+// Where the widget lies in the viewport's coordinates.
+QRect rectIn(QWidget *widget, QWidget *viewport)
+{
+    return {widget->mapTo(viewport, QPoint(0, 0)), widget->size()};
+}
+
+QCoro::Task<void> queueWrite(MutationQueue *queue, QString path)
+{
+    MutationDescriptor d;
+    d.feature = u"expenses"_s;
+    d.operation = u"CREATE"_s;
+    d.method = u"POST"_s;
+    d.path = path;
+    d.payload = QJsonObject{{u"title"_s, u"Diesel for the generator"_s}};
+    co_await queue->run(d);
+}
+
+} // namespace
+
+class ShellSandboxTest : public QObject {
+    Q_OBJECT
+private:
+    ScreenSandbox m_env;
+    std::unique_ptr<SyncService> m_sync;
+    std::unique_ptr<ShellSync> m_shellSync;
+    ScreenRegistry m_registry;
+    std::unique_ptr<Workspace> m_workspace;
+
+    ScreenContext context()
+    {
+        ScreenContext c = m_env.context();
+        c.sync = m_shellSync.get();
+        return c;
+    }
+
+    void openWorkspace(QSize size = kSmallest)
+    {
+        m_workspace = std::make_unique<Workspace>(context(), &m_registry, m_env.sandbox.apiBaseUrl());
+        m_workspace->resize(size);
+        m_workspace->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_workspace.get()));
+    }
+
+    StudentsScreen *openStudents()
+    {
+        m_env.tabs->openTab(u"students"_s);
+        auto *screen = qobject_cast<StudentsScreen *>(m_workspace->router()->currentWidget());
+        if (screen)
+            waitUntil([&] { return !screen->isLoading() && !screen->students().isEmpty(); });
+        return screen;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        assets::loadFonts();
+        qApp->setStyleSheet(assets::styleSheet());
+        QVERIFY(m_env.start());
+        SyncService::Dependencies deps{m_env.data->apiClient(),    m_env.data->plainClient(),
+                                       m_env.data->mutationQueue(), m_env.data->sessionStore(),
+                                       m_env.data->schoolStore(),  &m_env.monitor};
+        m_sync = std::make_unique<SyncService>(deps);
+        m_shellSync = std::make_unique<ShellSync>(m_sync.get());
+        StudentsScreen::registerIn(m_registry);
+    }
+    void init()
+    {
+        QVERIFY(m_env.sandbox.resetControls());
+        QVERIFY(m_env.sandbox.up());
+        m_env.data->mutationQueue()->clearQueue();
+        m_env.data->schoolStore()->setOfflineMode(false);
+        while (m_env.tabs->openTabs().size() > 1)
+            m_env.tabs->closeTab(m_env.tabs->openTabs().last().id);
+        m_env.tabs->setActiveTab(TabStore::kDashboard);
+        openWorkspace();
+    }
+    void cleanup()
+    {
+        m_workspace.reset();
+        m_env.settle();
+    }
+    void cleanupTestCase()
+    {
+        m_shellSync.reset();
+        m_sync.reset();
+    }
+
+    // A change that the service refuses while the panel is open: the panel grows to show the whole
+    // entry, its error and both buttons without scrolling, and stays so when opened again.
+    void pendingPanelFollowsTheQueueWhileOpen()
+    {
+        StatusBar *bar = m_workspace->statusBar();
+        QTest::mouseClick(bar->pendingButton(), Qt::LeftButton);
+        QVERIFY(bar->isPanelOpen());
+        PendingChangesPanel *panel = bar->panel();
+
+        QVERIFY(m_env.sandbox.down());
+        QCoro::waitFor(queueWrite(m_env.data->mutationQueue(), u"/expenses/create"_s));
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 1);
+        QVERIFY(m_env.sandbox.up());
+        QVERIFY(m_env.sandbox.failNext(u"/expenses/create"_s, 1, 422,
+                                       QJsonObject{{u"message"_s, u"An expense needs an amount above zero."_s}}));
+        QCoro::waitFor(m_sync->tick()); // the connection is back: the queue is replayed and refused
+        QTRY_COMPARE(m_env.data->mutationQueue()->mutations().first().status, MutationQueue::kFailed);
+
+        const auto showsWholeEntry = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (panel->rows().size() != 1)
+                return false;
+            auto *scroll = panel->findChild<QScrollArea *>(u"pendingScroll"_s);
+            QWidget *viewport = scroll->viewport();
+            QFrame *row = panel->rows().first();
+            auto *error = row->findChild<QLabel *>(u"pendingRowError"_s);
+            auto *retry = row->findChild<QPushButton *>(u"pendingRetry"_s);
+            auto *discard = row->findChild<QPushButton *>(u"pendingDiscard"_s);
+            return error && retry && discard && retry->isVisible() && scroll->verticalScrollBar()->value() == 0 &&
+                   viewport->rect().contains(rectIn(row, viewport)) &&
+                   error->text() == u"An expense needs an amount above zero."_s;
+        };
+        QTRY_VERIFY(showsWholeEntry());
+        QVERIFY(panel->height() > 150);
+        QVERIFY(panel->height() <= PendingChangesPanel::kMaxHeight);
+        const int height = panel->height();
+
+        QTest::mouseClick(bar->pendingButton(), Qt::LeftButton);
+        QVERIFY(!bar->isPanelOpen());
+        QTest::mouseClick(bar->pendingButton(), Qt::LeftButton);
+        QVERIFY(showsWholeEntry());
+        QCOMPARE(panel->height(), height);
+        // Above the status bar, inside the window.
+        QVERIFY(m_workspace->rect().contains(panel->geometry()));
+        QVERIFY(panel->geometry().bottom() < bar->mapTo(m_workspace.get(), QPoint(0, 0)).y());
+
+        // "Discard" empties the list; the panel shrinks to its empty text.
+        QTest::mouseClick(panel->rows().first()->findChild<QPushButton *>(u"pendingDiscard"_s), Qt::LeftButton);
+        QTRY_VERIFY(panel->emptyLabel()->isVisible());
+        QVERIFY(panel->height() < height);
+    }
+};
+
+QTEST_MAIN(ShellSandboxTest)
+#include "ShellSandboxTest.moc"
