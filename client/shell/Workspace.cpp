@@ -13,11 +13,14 @@
 #include "TopBar.h"
 
 #include "data/SessionStore.h"
+#include "kit/Modal.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korvex {
 
@@ -111,8 +114,31 @@ bool Workspace::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+// A dialog over the window (a form, a question, the update dialog) owns the keyboard: the workspace's
+// keys must not open a palette under it, switch the screen behind it or close its tab and lose a
+// half-filled form. The dialog's own Escape and Enter reach it untouched.
+bool Workspace::isDialogOpen() const
+{
+    if (QApplication::activeModalWidget())
+        return true;
+    const QList<Modal *> modals = window()->findChildren<Modal *>();
+    return std::any_of(modals.cbegin(), modals.cend(), [](const Modal *m) { return m->isVisible(); });
+}
+
+bool Workspace::isShortcut(const QKeyEvent *key) const
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool command = mods == Qt::ControlModifier || mods == Qt::MetaModifier;
+    return (command && (key->key() == Qt::Key_K || key->key() == Qt::Key_W)) ||
+           (key->key() == Qt::Key_Escape && mods == Qt::NoModifier && m_ctx.tabs->isCommandPaletteOpen()) ||
+           (key->key() == Qt::Key_Tab && mods == Qt::ControlModifier) ||
+           (key->key() == Qt::Key_Backtab && mods == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
 bool Workspace::handleShortcut(QKeyEvent *key)
 {
+    if (!isShortcut(key) || isDialogOpen())
+        return false;
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     const bool command = mods == Qt::ControlModifier || mods == Qt::MetaModifier;
     if (command && key->key() == Qt::Key_K) {

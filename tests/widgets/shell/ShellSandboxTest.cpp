@@ -8,7 +8,9 @@
 #include "data/SchoolStore.h"
 #include "data/SyncService.h"
 #include "kit/Modal.h"
+#include "screens/academic/EnrolStudentDialog.h"
 #include "screens/academic/StudentsScreen.h"
+#include "shell/CommandPalette.h"
 #include "shell/ContentRouter.h"
 #include "shell/DashboardScreen.h"
 #include "shell/PendingChangesPanel.h"
@@ -170,6 +172,37 @@ private Q_SLOTS:
         QTest::mouseClick(panel->rows().first()->findChild<QPushButton *>(u"pendingDiscard"_s), Qt::LeftButton);
         QTRY_VERIFY(panel->emptyLabel()->isVisible());
         QVERIFY(panel->height() < height);
+    }
+
+    // While a form is open over a screen the workspace's keys do nothing: no palette under it, no
+    // screen switched behind it, no tab closed with the half-filled form. Its own Escape still closes it.
+    void workspaceKeysWaitWhileADialogIsOpen()
+    {
+        StudentsScreen *screen = openStudents();
+        QVERIFY(screen);
+        QTest::mouseClick(screen->headerButton(u"Enroll New Student"_s), Qt::LeftButton);
+        Modal *form = screen->enrolDialog();
+        QVERIFY(form && form->isOpen());
+        QTRY_VERIFY(QApplication::focusWidget() && form->isAncestorOf(QApplication::focusWidget()));
+        QWidget *field = QApplication::focusWidget();
+        QTest::keyClicks(field, u"Ifeoma"_s);
+
+        QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(!m_env.tabs->isCommandPaletteOpen());
+        QVERIFY(!m_workspace->palette()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(m_env.tabs->activeTabId(), u"students"_s);
+        QVERIFY(m_env.tabs->tab(u"students"_s));
+        QCOMPARE(m_workspace->router()->currentWidget(), screen);
+        QVERIFY(form->isOpen());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!form->isOpen());
+        QTest::keyClick(m_workspace.get(), Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(m_env.tabs->isCommandPaletteOpen());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!m_env.tabs->isCommandPaletteOpen());
     }
 };
 
