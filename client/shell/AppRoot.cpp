@@ -15,6 +15,7 @@
 #include "data/DataLayer.h"
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
+#include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "data/SyncService.h"
 #include "data/UpdateManager.h"
@@ -146,9 +147,26 @@ QCoro::Task<void> AppRoot::loadCacheThenRestore()
         self->choose();
 }
 
+// The user the school context and the tabs are kept for, as the queue names the owner of a write.
+QString AppRoot::userKey(const QJsonObject &user)
+{
+    const QJsonValue id = user.value(u"_id"_s);
+    QString key = id.isString() ? id.toString() : id.isDouble() ? QString::number(id.toDouble(), 'g', 17) : QString();
+    if (key.isEmpty())
+        key = user.value(u"email"_s).toString();
+    return key;
+}
+
 void AppRoot::onSessionChanged()
 {
     const SessionStore::State &state = m_ctx.session->state();
+    // Before any screen is chosen: a user who is not the one the context and tabs were made for must
+    // not see them, not even for a moment.
+    if (state.isAuthenticated && state.user) {
+        const QString key = userKey(*state.user);
+        m_ctx.school->claimFor(key);
+        m_ctx.tabs->claimFor(key);
+    }
     const bool passwordRequired = state.user && state.user->value(u"passwordUpdateRequired"_s).toBool();
     const std::pair<bool, bool> pair{state.isAuthenticated, passwordRequired};
     const bool changed = pair != m_sessionPair;

@@ -7,6 +7,7 @@
 #include "UpdateDialog.h"
 #include "Workspace.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QStackedWidget>
 
@@ -58,6 +59,9 @@ public:
 
     // Runs the start-up sequence; the first show does it by itself. Later calls do nothing.
     void start();
+
+    // Whom the school context and the tabs belong to: the profile's `_id`, else its e-mail.
+    static QString userKey(const QJsonObject &user);
 
 Q_SIGNALS:
     void screenChanged(korvex::AppRoot::Screen screen);

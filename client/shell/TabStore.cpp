@@ -168,6 +168,22 @@ void TabStore::setActiveTab(const QString &id)
     Q_EMIT changed();
 }
 
+void TabStore::claimFor(const QString &userId)
+{
+    if (m_ownerId == userId)
+        return;
+    m_ownerId = userId;
+    const bool reset = m_openTabs != QList<Tab>{dashboardTab()} || m_activeTabId != kDashboard;
+    m_openTabs = {dashboardTab()};
+    m_activeTabId = kDashboard;
+    persist();
+    if (!reset)
+        return;
+    Q_EMIT tabsChanged();
+    Q_EMIT activeTabChanged(m_activeTabId);
+    Q_EMIT changed();
+}
+
 void TabStore::toggleSidebar()
 {
     m_sidebarExpanded = !m_sidebarExpanded;
@@ -197,8 +213,10 @@ void TabStore::persist() const
     QJsonArray tabs;
     for (const Tab &tab : m_openTabs)
         tabs.append(tabToJson(tab));
-    const QJsonObject state{
-        {u"activeTabId"_s, m_activeTabId}, {u"openTabs"_s, tabs}, {u"isSidebarExpanded"_s, m_sidebarExpanded}};
+    const QJsonObject state{{u"activeTabId"_s, m_activeTabId},
+                            {u"openTabs"_s, tabs},
+                            {u"isSidebarExpanded"_s, m_sidebarExpanded},
+                            {u"ownerId"_s, m_ownerId}};
     const QJsonObject envelope{{u"state"_s, state}, {u"version"_s, 0}};
     m_storage->setItem(kStorageKey, QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact)));
 }
@@ -235,6 +253,7 @@ void TabStore::restore()
     const QJsonValue expanded = state.value(u"isSidebarExpanded"_s);
     if (expanded.isBool())
         m_sidebarExpanded = expanded.toBool();
+    m_ownerId = state.value(u"ownerId"_s).toString();
 }
 
 } // namespace korvex
