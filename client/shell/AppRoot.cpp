@@ -167,6 +167,15 @@ void AppRoot::onSessionChanged()
         m_ctx.school->claimFor(key);
         m_ctx.tabs->claimFor(key);
     }
+    // A session that ends without the user signing out was ended by the service (its renewal was
+    // refused); the sign-in screen says so instead of simply reappearing.
+    if (state.isAuthenticated) {
+        m_demoSession = state.accessToken == SessionStore::kDemoAccessToken;
+        m_signOutAsked = false;
+        m_endedNotice.clear();
+    } else if (m_sessionPair.first && !m_signOutAsked) {
+        m_endedNotice = m_demoSession ? kDemoEndedNotice : kSessionEndedNotice;
+    }
     const bool passwordRequired = state.user && state.user->value(u"passwordUpdateRequired"_s).toBool();
     const std::pair<bool, bool> pair{state.isAuthenticated, passwordRequired};
     const bool changed = pair != m_sessionPair;
@@ -210,6 +219,9 @@ void AppRoot::showScreen(Screen screen)
         break;
     case Screen::SignIn:
         m_signIn = new SignInScreen(m_ctx.session, m_ctx.network, this);
+        if (!m_endedNotice.isEmpty())
+            m_signIn->setNotice(m_endedNotice);
+        m_endedNotice.clear();
         next = m_signIn;
         break;
     case Screen::Password:
@@ -259,6 +271,7 @@ void AppRoot::wireUpdates(Workspace *workspace)
 
 void AppRoot::signOut()
 {
+    m_signOutAsked = true;
     QCoro::connect(m_ctx.session->logout(), this, [] {});
 }
 

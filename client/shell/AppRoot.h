@@ -32,6 +32,13 @@ class AppRoot : public QStackedWidget {
 public:
     enum class Screen { Splash, SignIn, Password, Workspace };
 
+    // What the sign-in screen says when the service ended the session.
+    static inline const QString kDemoEndedNotice = QStringLiteral(
+        "The offline demo runs only while the service cannot be reached. The service answered and ended the demo, "
+        "so sign in with your school account.");
+    static inline const QString kSessionEndedNotice =
+        QStringLiteral("Your session has ended. Sign in again to continue.");
+
     // What tests hand in instead of letting the root build it. Nothing here is owned by the root.
     struct Services {
         DataLayer *data = nullptr;
@@ -99,6 +106,9 @@ private:
     bool m_cacheLoaded = false;
     // The last (isAuthenticated, passwordUpdateRequired) pair seen, to act only when it changes.
     std::pair<bool, bool> m_sessionPair{false, false};
+    bool m_demoSession = false;  // the session now (or last) signed in is the offline demo
+    bool m_signOutAsked = false; // the user chose to sign out
+    QString m_endedNotice;       // for the next sign-in screen
 };
 
 } // namespace korvex

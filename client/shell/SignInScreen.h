@@ -28,6 +28,10 @@ public:
     QLabel *offlineNotice() const { return m_offline; }
     QLabel *errorNotice() const { return m_error; }
 
+    // A word about why the screen is shown again (a session the service ended); the next sign-in
+    // attempt clears it.
+    void setNotice(const QString &text);
+
 public Q_SLOTS:
     void submit();
 
@@ -50,6 +54,8 @@ private:
     QPushButton *m_show = nullptr;
     QPushButton *m_submit = nullptr;
     QPushButton *m_demo = nullptr;
+    QString m_notice;
+    bool m_unanswered = false; // the last attempt got no answer from the service
 };
 
 } // namespace korvex

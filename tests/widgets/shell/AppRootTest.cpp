@@ -20,6 +20,7 @@
 #include "shell/UserMenu.h"
 #include "shell/Workspace.h"
 #include "kit/ErrorBanner.h"
+#include "kit/ErrorText.h"
 #include "shell/SignInScreen.h"
 
 #include <QLabel>
@@ -178,6 +179,29 @@ private Q_SLOTS:
         m_root->signInScreen()->submit();
         QCOMPARE(changes.count(), 0);
         QVERIFY(m_root->signInScreen()->passwordField()->hasFocus());
+    }
+
+    // The sign-in screen tells what happened in the system's words: the demo session the reachable
+    // service ended, and a sign-in that reached nobody (never the socket's "Connection refused").
+    void signInSaysWhatHappened()
+    {
+        m_root->show();
+        QTRY_VERIFY(m_root->signInScreen());
+        QVERIFY(!m_root->signInScreen()->errorNotice()->isVisibleTo(m_root.get()));
+        QTest::mouseClick(m_root->signInScreen()->demoButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::Workspace, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::SignIn, 20000);
+        QTRY_VERIFY(m_root->signInScreen());
+        QLabel *notice = m_root->signInScreen()->errorNotice();
+        QVERIFY(notice->isVisibleTo(m_root.get()));
+        QCOMPARE(notice->text(), AppRoot::kDemoEndedNotice);
+
+        QVERIFY(m_sandbox.down());
+        signIn(test::SandboxProcess::directorEmail(), m_sandbox.options().demoPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->signInScreen()->errorNotice()->text(),
+                                  QString::fromUtf8(kOfflineSentence), 20000);
+        QVERIFY(!m_data->sessionStore()->state().isLoading);
+        QVERIFY(m_sandbox.up());
     }
 
     void restoredSessionNeedingAPasswordSyncsNothing()
