@@ -43,6 +43,7 @@ void ContentRouter::showTab(const QString &tabId)
     m_screen = next;
     setWidget(next);
     verticalScrollBar()->setValue(0);
+    Q_EMIT screenChanged(next);
 }
 
 } // namespace korvex

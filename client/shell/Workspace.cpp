@@ -80,6 +80,7 @@ Workspace::Workspace(const ScreenContext &context, ScreenRegistry *registry, QSt
         follow();
     }
     connect(m_ctx.tabs, &TabStore::activeTabChanged, m_router, &ContentRouter::showTab);
+    connect(m_router, &ContentRouter::screenChanged, m_actionBar, &TabActionBar::setScreen);
     m_router->showTab(m_ctx.tabs->activeTabId());
     connect(m_topBar, &TopBar::signOutRequested, m_signOut, &SignOutConfirmation::request);
     connect(m_signOut, &SignOutConfirmation::confirmed, this, &Workspace::signOutConfirmed);

@@ -7,8 +7,12 @@
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
 #include "data/SyncService.h"
+#include "kit/FileDialogs.h"
 #include "kit/Modal.h"
+#include "kit/Workbook.h"
 #include "screens/academic/EnrolStudentDialog.h"
+#include "screens/academic/BulkAdmissionDialog.h"
+#include "screens/academic/StudentTableModel.h"
 #include "screens/academic/StudentsScreen.h"
 #include "shell/CommandPalette.h"
 #include "shell/ContentRouter.h"
@@ -17,6 +21,7 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellSync.h"
 #include "shell/StatusBar.h"
+#include "shell/TabActionBar.h"
 #include "shell/TabStore.h"
 #include "shell/Workspace.h"
 
@@ -25,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace korvex;
@@ -203,6 +209,38 @@ private Q_SLOTS:
         QVERIFY(m_env.tabs->isCommandPaletteOpen());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!m_env.tabs->isCommandPaletteOpen());
+    }
+
+    // The action bar's buttons on the students tab do what they say on the screen below them.
+    void actionBarRunsTheStudentsScreensOwnActions()
+    {
+        StudentsScreen *screen = openStudents();
+        QVERIFY(screen);
+        TabActionBar *bar = m_workspace->actionBar();
+        QCOMPARE(bar->buttonTexts(), (QStringList{u"Add Single Student"_s, u"Import Excel"_s, u"Export CSV"_s}));
+
+        QTest::mouseClick(bar->button(u"Add Single Student"_s), Qt::LeftButton);
+        QVERIFY(screen->enrolDialog()->isOpen());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!screen->enrolDialog()->isOpen());
+
+        QTest::mouseClick(bar->button(u"Import Excel"_s), Qt::LeftButton);
+        QVERIFY(screen->bulkDialog()->isOpen());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!screen->bulkDialog()->isOpen());
+
+        QTemporaryDir dir;
+        QString saved;
+        const fileDialogs::Hook previous = fileDialogs::setSaveHook([&](const fileDialogs::Request &r) {
+            saved = dir.filePath(r.suggestedName);
+            return saved;
+        });
+        QTest::mouseClick(bar->button(u"Export CSV"_s), Qt::LeftButton);
+        fileDialogs::setSaveHook(previous);
+        QVERIFY(!saved.isEmpty());
+        const WorkbookReadResult read = readWorkbookRows(saved);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QCOMPARE(read.rows.size(), screen->model()->filteredStudents().size());
     }
 };
 

@@ -22,6 +22,7 @@
 #include "shell/Sidebar.h"
 #include "shell/SignOutConfirmation.h"
 #include "shell/StatusBar.h"
+#include "shell/TabActionBar.h"
 #include "shell/TabStore.h"
 #include "shell/TabStrip.h"
 #include "shell/TopBar.h"
@@ -228,6 +229,8 @@ private Q_SLOTS:
         m_tabs->openTab(u"students"_s);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(fees.isNull());
+        // A students screen without the actions of the bar gets none of their buttons.
+        QVERIFY(m_workspace->actionBar()->buttonTexts().isEmpty());
         // An id without a screen of its own shows the dashboard.
         m_tabs->openTab(u"create-student"_s);
         QCOMPARE(router->currentScreen(), ContentRouter::kDashboardScreen);
