@@ -14,7 +14,8 @@ ContentRouter::ContentRouter(const ScreenRegistry *registry, ScreenContext conte
     setObjectName(QStringLiteral("contentArea"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A screen that cannot be narrowed to the window scrolls sideways instead of being cut off.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     shellstyle::restyleScrollBars(this);
 }
 

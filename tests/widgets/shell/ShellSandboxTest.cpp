@@ -17,12 +17,15 @@
 #include "shell/CommandPalette.h"
 #include "shell/ContentRouter.h"
 #include "shell/DashboardScreen.h"
+#include "shell/ElidedLabel.h"
+#include "shell/SummaryCard.h"
 #include "shell/PendingChangesPanel.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellSync.h"
 #include "shell/StatusBar.h"
 #include "shell/TabActionBar.h"
 #include "shell/TabStore.h"
+#include "shell/TopBar.h"
 #include "shell/Workspace.h"
 
 #include <QApplication>
@@ -56,6 +59,20 @@ QCoro::Task<void> queueWrite(MutationQueue *queue, QString path)
     d.path = path;
     d.payload = QJsonObject{{u"title"_s, u"Diesel for the generator"_s}};
     co_await queue->run(d);
+}
+
+// Labels on one line whose text is wider than the room they were given: cut mid-word.
+QStringList cutLabels(QWidget *root)
+{
+    QStringList cut;
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->wordWrap() || label->text().isEmpty() || qobject_cast<ElidedLabel *>(label) ||
+            Qt::mightBeRichText(label->text()))
+            continue;
+        if (label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width() + 1)
+            cut.append(label->objectName() + u": "_s + label->text());
+    }
+    return cut;
 }
 
 } // namespace
@@ -241,6 +258,42 @@ private Q_SLOTS:
         const WorkbookReadResult read = readWorkbookRows(saved);
         QVERIFY2(read.ok(), qPrintable(read.error));
         QCOMPARE(read.rows.size(), screen->model()->filteredStudents().size());
+    }
+
+    // At the smallest window every screen fits or scrolls: the dashboard fits (its cards two by two,
+    // "Sync Now" in view), texts that must shorten end in "…" instead of being cut, and the students
+    // screen's far end can be scrolled to.
+    void screensFitOrScrollAtTheSmallestWindow()
+    {
+        m_env.data->schoolStore()->setSchool(
+            QJsonObject{{u"schoolName"_s, u"Sunrise Heights International Academy of Science"_s}});
+        ContentRouter *router = m_workspace->router();
+        auto *dashboard = qobject_cast<DashboardScreen *>(router->currentWidget());
+        QVERIFY(dashboard);
+        QWidget *viewport = router->viewport();
+        QTRY_VERIFY(dashboard->isNarrow());
+        QTRY_COMPARE(router->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(dashboard->width() <= viewport->width());
+        QVERIFY(viewport->rect().contains(rectIn(dashboard->syncNowButton(), viewport)));
+        for (const QString &tab : {u"students"_s, u"staffs"_s, u"schoolfees"_s, u"expenses"_s})
+            QVERIFY2(rectIn(dashboard->card(tab), viewport).right() < viewport->width(), qPrintable(tab));
+        QStringList cut = cutLabels(dashboard) + cutLabels(m_workspace->topBar());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
+        auto *school = m_workspace->topBar()->findChild<ElidedLabel *>(u"topSchoolName"_s);
+        QVERIFY(school->isElided());
+        QVERIFY(school->shownText().endsWith(u"…"_s));
+        QCOMPARE(school->toolTip(), m_workspace->topBar()->schoolName());
+
+        StudentsScreen *students = openStudents();
+        QVERIFY(students);
+        QPushButton *farEnd = students->headerButton(u"Enroll New Student"_s);
+        QScrollArea *frame = nullptr;
+        for (QWidget *w = farEnd->parentWidget(); w && !frame; w = w->parentWidget())
+            frame = qobject_cast<QScrollArea *>(w);
+        QVERIFY(frame);
+        frame->ensureWidgetVisible(farEnd);
+        QTRY_VERIFY(viewport->rect().contains(rectIn(farEnd, viewport)) &&
+                    frame->viewport()->rect().contains(rectIn(farEnd, frame->viewport())));
     }
 };
 
