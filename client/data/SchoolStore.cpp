@@ -64,6 +64,7 @@ QJsonObject SchoolStore::State::toJson() const
     o.insert(u"examSettings"_s, examSettings);
     o.insert(u"isDashboardLoading"_s, isDashboardLoading);
     o.insert(u"dashboardLoadError"_s, optionalText(dashboardLoadError));
+    o.insert(u"ownerId"_s, ownerId);
     return o;
 }
 
@@ -111,6 +112,7 @@ void SchoolStore::restore(bool systemOffline)
         m_state.isDashboardLoading = saved.value(u"isDashboardLoading"_s).toBool();
     if (has(u"dashboardLoadError"_s))
         m_state.dashboardLoadError = textOrNull(saved.value(u"dashboardLoadError"_s));
+    m_state.ownerId = saved.value(u"ownerId"_s).toString();
 }
 
 SchoolStore::~SchoolStore()
@@ -158,6 +160,17 @@ void SchoolStore::removePersisted()
     m_writePending = false;
     if (m_localStorage)
         m_localStorage->removeItem(kStorageKey);
+}
+
+void SchoolStore::claimFor(const QString &userId)
+{
+    if (m_state.ownerId == userId)
+        return;
+    State fresh;
+    fresh.isOfflineMode = m_state.isOfflineMode;
+    fresh.ownerId = userId;
+    m_state = fresh;
+    commit();
 }
 
 void SchoolStore::setSchool(const QJsonValue &school)

@@ -40,6 +40,7 @@ public:
         QJsonValue examSettings = QJsonValue::Null;   // list or null
         bool isDashboardLoading = false;
         std::optional<QString> dashboardLoadError;
+        QString ownerId; // the user the context was gathered for; empty before anyone signed in
 
         QJsonObject toJson() const;
     };
@@ -68,6 +69,10 @@ public:
     // Never fail towards the caller.
     QCoro::Task<int> fetchSettings();
     QCoro::Task<void> fetchDashboardOverview();
+
+    // The context belongs to the user it was gathered for. Another user starts from the initial
+    // context (only the connection state stays), so nobody sees figures their role was refused.
+    void claimFor(const QString &userId);
 
     // Drops the persisted copy (sign-out); the in-memory state stays and the next change writes again.
     void removePersisted();

@@ -10,7 +10,8 @@ PageFrame::PageFrame(QWidget *parent) : QScrollArea(parent), m_column(new QWidge
     setObjectName(QStringLiteral("pageFrame"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A page that cannot be narrowed to the window scrolls sideways instead of being cut off.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     // The column is centred by equal stretches on both sides once the window is wider than it.
     auto *canvas = new QWidget;

@@ -16,6 +16,7 @@
 #include "data/LocalStorage.h"
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
+#include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "data/SyncService.h"
 #include "data/UpdateManager.h"
@@ -170,9 +171,35 @@ QCoro::Task<void> AppRoot::loadCacheThenRestore()
         self->choose();
 }
 
+// The user the school context and the tabs are kept for, as the queue names the owner of a write.
+QString AppRoot::userKey(const QJsonObject &user)
+{
+    const QJsonValue id = user.value(u"_id"_s);
+    QString key = id.isString() ? id.toString() : id.isDouble() ? QString::number(id.toDouble(), 'g', 17) : QString();
+    if (key.isEmpty())
+        key = user.value(u"email"_s).toString();
+    return key;
+}
+
 void AppRoot::onSessionChanged()
 {
     const SessionStore::State &state = m_ctx.session->state();
+    // Before any screen is chosen: a user who is not the one the context and tabs were made for must
+    // not see them, not even for a moment.
+    if (state.isAuthenticated && state.user) {
+        const QString key = userKey(*state.user);
+        m_ctx.school->claimFor(key);
+        m_ctx.tabs->claimFor(key);
+    }
+    // A session that ends without the user signing out was ended by the service (its renewal was
+    // refused); the sign-in screen says so instead of simply reappearing.
+    if (state.isAuthenticated) {
+        m_demoSession = state.accessToken == SessionStore::kDemoAccessToken;
+        m_signOutAsked = false;
+        m_endedNotice.clear();
+    } else if (m_sessionPair.first && !m_signOutAsked) {
+        m_endedNotice = m_demoSession ? kDemoEndedNotice : kSessionEndedNotice;
+    }
     const bool passwordRequired = state.user && state.user->value(u"passwordUpdateRequired"_s).toBool();
     const std::pair<bool, bool> pair{state.isAuthenticated, passwordRequired};
     const bool changed = pair != m_sessionPair;
@@ -216,6 +243,9 @@ void AppRoot::showScreen(Screen screen)
         break;
     case Screen::SignIn:
         m_signIn = new SignInScreen(m_ctx.session, m_ctx.network, this);
+        if (!m_endedNotice.isEmpty())
+            m_signIn->setNotice(m_endedNotice);
+        m_endedNotice.clear();
         next = m_signIn;
         break;
     case Screen::Password:
@@ -265,6 +295,7 @@ void AppRoot::wireUpdates(Workspace *workspace)
 
 void AppRoot::signOut()
 {
+    m_signOutAsked = true;
     QCoro::connect(m_ctx.session->logout(), this, [] {});
 }
 

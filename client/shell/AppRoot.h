@@ -7,6 +7,7 @@
 #include "UpdateDialog.h"
 #include "Workspace.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QStackedWidget>
 
@@ -30,6 +31,13 @@ class AppRoot : public QStackedWidget {
     Q_OBJECT
 public:
     enum class Screen { Splash, SignIn, Password, Workspace };
+
+    // What the sign-in screen says when the service ended the session.
+    static inline const QString kDemoEndedNotice = QStringLiteral(
+        "The offline demo runs only while the service cannot be reached. The service answered and ended the demo, "
+        "so sign in with your school account.");
+    static inline const QString kSessionEndedNotice =
+        QStringLiteral("Your session has ended. Sign in again to continue.");
 
     // What tests hand in instead of letting the root build it. Nothing here is owned by the root.
     struct Services {
@@ -58,6 +66,9 @@ public:
 
     // Runs the start-up sequence; the first show does it by itself. Later calls do nothing.
     void start();
+
+    // Whom the school context and the tabs belong to: the profile's `_id`, else its e-mail.
+    static QString userKey(const QJsonObject &user);
 
 Q_SIGNALS:
     void screenChanged(korvex::AppRoot::Screen screen);
@@ -95,6 +106,9 @@ private:
     bool m_cacheLoaded = false;
     // The last (isAuthenticated, passwordUpdateRequired) pair seen, to act only when it changes.
     std::pair<bool, bool> m_sessionPair{false, false};
+    bool m_demoSession = false;  // the session now (or last) signed in is the offline demo
+    bool m_signOutAsked = false; // the user chose to sign out
+    QString m_endedNotice;       // for the next sign-in screen
 };
 
 } // namespace korvex

@@ -14,7 +14,8 @@ ContentRouter::ContentRouter(const ScreenRegistry *registry, ScreenContext conte
     setObjectName(QStringLiteral("contentArea"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A screen that cannot be narrowed to the window scrolls sideways instead of being cut off.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     shellstyle::restyleScrollBars(this);
 }
 
@@ -43,6 +44,7 @@ void ContentRouter::showTab(const QString &tabId)
     m_screen = next;
     setWidget(next);
     verticalScrollBar()->setValue(0);
+    Q_EMIT screenChanged(next);
 }
 
 } // namespace korvex

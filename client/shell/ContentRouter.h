@@ -10,7 +10,7 @@ namespace korvex {
 class ScreenRegistry;
 
 // The content area: shows the screen of the active tab, and only that one, scrolling vertically on
-// its own. Moving to a tab served by another screen discards the current screen with its unsaved
+// its own, and sideways when a screen cannot be narrowed to the window. Moving to a tab served by another screen discards the current screen with its unsaved
 // state; moving between tab ids of the same screen keeps it.
 class ContentRouter : public QScrollArea {
     Q_OBJECT
@@ -26,6 +26,10 @@ public:
 
 public Q_SLOTS:
     void showTab(const QString &tabId);
+
+Q_SIGNALS:
+    // Another screen is shown now.
+    void screenChanged(QWidget *screen);
 
 private:
     const ScreenRegistry *m_registry;

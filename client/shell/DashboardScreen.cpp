@@ -1,6 +1,7 @@
 #include "DashboardScreen.h"
 
 #include "ClassDistributionPanel.h"
+#include "ElidedLabel.h"
 #include "ShellStyle.h"
 #include "ShellSync.h"
 #include "SummaryCard.h"
@@ -65,7 +66,9 @@ DashboardScreen::DashboardScreen(const ScreenContext &context, QString baseUrl, 
     layout->addWidget(m_error);
     layout->addWidget(buildCards());
 
-    auto *panels = new QHBoxLayout;
+    // Side by side on a wide window, one above the other on a narrow one (see resizeEvent).
+    auto *panels = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_panels = panels;
     panels->setSpacing(18);
     m_distribution = new ClassDistributionPanel(column);
     connect(m_distribution, &ClassDistributionPanel::viewClassesRequested, this,
@@ -94,7 +97,8 @@ QWidget *DashboardScreen::buildHeader()
     card->setObjectName(u"dashboardHeader"_s);
     card->setProperty("card", true);
     card->setAttribute(Qt::WA_StyledBackground);
-    m_welcome = named({}, u"welcomeText"_s, card);
+    m_welcome = new ElidedLabel(card);
+    m_welcome->setObjectName(u"welcomeText"_s);
     m_role = named({}, u"roleBadge"_s, card);
     m_schoolLine = named({}, u"schoolLine"_s, card);
     m_schoolLine->setWordWrap(true);
@@ -108,9 +112,9 @@ QWidget *DashboardScreen::buildHeader()
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
-    titleRow->addWidget(m_welcome);
+    titleRow->addWidget(m_welcome, 1);
     titleRow->addWidget(m_role, 0, Qt::AlignVCenter);
-    titleRow->addStretch(1);
+    titleRow->addStretch(0);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addLayout(titleRow);
@@ -167,7 +171,8 @@ QWidget *DashboardScreen::buildStrips()
     auto *onIcon = named({}, u"stripIcon"_s, m_onlineStrip);
     onIcon->setProperty("status", u"good"_s);
     shellstyle::setTintedIcon(onIcon, u"wifi"_s, 16);
-    auto *onText = named(u"Live Sync Active: Connected to "_s + m_baseUrl, u"onlineText"_s, m_onlineStrip);
+    auto *onText = new ElidedLabel(u"Live Sync Active: Connected to "_s + m_baseUrl, m_onlineStrip);
+    onText->setObjectName(u"onlineText"_s);
     m_lastUpdated = named({}, u"lastUpdated"_s, m_onlineStrip);
     auto *onLayout = new QHBoxLayout(m_onlineStrip);
     onLayout->setContentsMargins(18, 10, 18, 10);
@@ -185,7 +190,8 @@ QWidget *DashboardScreen::buildStrips()
 QWidget *DashboardScreen::buildCards()
 {
     auto *row = new QWidget(this);
-    auto *layout = new QHBoxLayout(row);
+    auto *layout = new QGridLayout(row);
+    m_cardGrid = layout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
     const struct {
@@ -200,9 +206,9 @@ QWidget *DashboardScreen::buildCards()
         auto *card = new SummaryCard(spec.title, spec.icon, spec.foot, row);
         card->setProperty("tabId", spec.tab);
         connect(card, &SummaryCard::clicked, this, [this, tab = spec.tab] { m_ctx.tabs->openTab(tab); });
-        layout->addWidget(card, 1);
         m_cards.append({spec.tab, card});
     }
+    arrange(false);
     return row;
 }
 
@@ -260,6 +266,30 @@ QWidget *DashboardScreen::buildQuickOperations()
     layout->addLayout(pending);
     layout->addStretch(1);
     return card;
+}
+
+// Four cards in a row and the two panels side by side need a wide window; below that the cards stand
+// two by two and the panels one above the other, so nothing is cut off at the smallest window.
+void DashboardScreen::arrange(bool narrow)
+{
+    if (m_cardGrid->count() == m_cards.size() && narrow == m_narrow)
+        return;
+    m_narrow = narrow;
+    const int columns = narrow ? 2 : 4;
+    for (int i = 0; i < m_cards.size(); ++i) {
+        m_cardGrid->removeWidget(m_cards[i].second);
+        m_cardGrid->addWidget(m_cards[i].second, i / columns, i % columns);
+    }
+    for (int c = 0; c < 4; ++c)
+        m_cardGrid->setColumnStretch(c, c < columns ? 1 : 0);
+    if (m_panels)
+        m_panels->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+void DashboardScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange(width() < kNarrowWidth);
 }
 
 SummaryCard *DashboardScreen::card(const QString &tabId) const

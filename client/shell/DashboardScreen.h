@@ -7,12 +7,15 @@
 
 #include <qcoro/qcorotask.h>
 
+class QBoxLayout;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 
 namespace korvex {
 
 class ClassDistributionPanel;
+class ElidedLabel;
 class ErrorBanner;
 class SummaryCard;
 
@@ -22,7 +25,11 @@ class SummaryCard;
 class DashboardScreen : public QWidget {
     Q_OBJECT
 public:
+    // Below this width the cards stand two by two and the panels one above the other.
+    static constexpr int kNarrowWidth = 960;
+
     DashboardScreen(const ScreenContext &context, QString baseUrl, QWidget *parent = nullptr);
+    bool isNarrow() const { return m_narrow; }
 
     QPushButton *syncNowButton() const { return m_syncNow; }
     bool isSyncing() const { return m_syncing; }
@@ -38,12 +45,14 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *buildHeader();
     QWidget *buildStrips();
     QWidget *buildCards();
     QWidget *buildQuickOperations();
+    void arrange(bool narrow);
     QCoro::Task<void> runSyncNow();
     void refresh();
     void refreshHeader();
@@ -55,7 +64,10 @@ private:
     QString m_baseUrl;
     bool m_syncing = false;
     bool m_overviewRequested = false;
-    QLabel *m_welcome = nullptr;
+    ElidedLabel *m_welcome = nullptr;
+    QGridLayout *m_cardGrid = nullptr;
+    QBoxLayout *m_panels = nullptr;
+    bool m_narrow = false;
     QLabel *m_role = nullptr;
     QLabel *m_schoolLine = nullptr;
     QPushButton *m_syncNow = nullptr;

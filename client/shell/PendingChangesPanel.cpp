@@ -143,16 +143,34 @@ void PendingChangesPanel::rebuild()
     for (const QueuedMutation &mutation : mutations) {
         QFrame *row = makeRow(mutation);
         m_list->insertWidget(m_list->count() - 1, row);
+        // Shown now, not at the next event round: a row added while the panel is open would otherwise
+        // still be hidden when the height is measured below, and the panel would shrink to its header.
+        row->show();
         m_rows.append(row);
     }
     m_empty->setVisible(mutations.isEmpty());
     refreshSyncNow();
-    // As tall as the rows need, up to the limit; beyond it the list scrolls.
+    fitHeight();
+}
+
+// As tall as the rows need at the panel's width (wrapped error texts included), up to the limit;
+// beyond it the list scrolls.
+void PendingChangesPanel::fitHeight()
+{
+    QWidget *content = m_list->parentWidget();
+    m_list->invalidate();
     m_list->activate();
-    const int wanted =
-        findChild<QWidget *>(u"pendingHeader"_s)->sizeHint().height() + m_list->parentWidget()->sizeHint().height() + 2;
+    const int listHeight =
+        content->hasHeightForWidth() ? content->heightForWidth(kWidth) : content->sizeHint().height();
+    const int wanted = findChild<QWidget *>(u"pendingHeader"_s)->sizeHint().height() + listHeight + 2;
     setFixedHeight(qMin(kMaxHeight, wanted));
     Q_EMIT resized();
+}
+
+void PendingChangesPanel::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    fitHeight();
 }
 
 void PendingChangesPanel::refreshSyncNow()

@@ -33,8 +33,12 @@ Q_SIGNALS:
     // Its height followed the rows; whoever anchors it places it again.
     void resized();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void rebuild();
+    void fitHeight();
     void refreshSyncNow();
     QFrame *makeRow(const QueuedMutation &mutation);
 

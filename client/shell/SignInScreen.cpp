@@ -5,6 +5,7 @@
 #include "data/MutationQueue.h"
 #include "data/NetworkMonitor.h"
 #include "data/SessionStore.h"
+#include "kit/ErrorText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -132,6 +133,8 @@ QWidget *SignInScreen::buildCard()
     connect(m_email, &QLineEdit::returnPressed, this, &SignInScreen::submit);
     connect(m_password, &QLineEdit::returnPressed, this, &SignInScreen::submit);
     connect(m_demo, &QPushButton::clicked, this, [this] {
+        m_notice.clear();
+        m_unanswered = false;
         m_session->clearError();
         QCoro::connect(m_session->demoLogin(), this, [] {});
     });
@@ -181,11 +184,20 @@ void SignInScreen::showEvent(QShowEvent *event)
         m_email->setFocus(Qt::OtherFocusReason);
 }
 
+void SignInScreen::setNotice(const QString &text)
+{
+    m_notice = text;
+    refresh();
+}
+
 void SignInScreen::refresh()
 {
     const SessionStore::State &state = m_session->state();
-    m_error->setText(state.error.value_or(QString()));
-    m_error->setVisible(state.error.has_value() && !state.error->isEmpty());
+    const bool failed = state.error.has_value() && !state.error->isEmpty();
+    // An attempt that reached nobody is told in the system's words, not the socket's.
+    const QString error = failed && m_unanswered ? QString::fromUtf8(kOfflineSentence) : state.error.value_or(QString());
+    m_error->setText(failed ? error : m_notice);
+    m_error->setVisible(failed || !m_notice.isEmpty());
     m_submit->setEnabled(!state.isLoading);
     m_demo->setEnabled(!state.isLoading);
     m_submit->setText(state.isLoading ? u"Authenticating..."_s : u"Sign In to School"_s);
@@ -235,16 +247,24 @@ void SignInScreen::submit()
         return;
     if (!requireFilled(m_email) || !requireFilled(m_password))
         return;
+    m_notice.clear();
+    m_unanswered = false;
     m_session->clearError();
     QCoro::connect(signIn(m_email->text().trimmed(), m_password->text()), this, [] {});
 }
 
 QCoro::Task<void> SignInScreen::signIn(QString email, QString password)
 {
+    QPointer<SignInScreen> self(this);
     QPointer<SessionStore> session(m_session);
     const LoginResult result = co_await session->login(email, password);
-    if (!result)
-        qWarning().noquote() << "Login attempt failed:" << result.error().message;
+    if (result)
+        co_return;
+    qWarning().noquote() << "Login attempt failed:" << result.error().message;
+    if (self && result.error().isNetworkFailure()) {
+        m_unanswered = true;
+        refresh();
+    }
 }
 
 } // namespace korvex

@@ -31,6 +31,10 @@ public:
     // Which users' changes wait on this computer for their next sign-in.
     QLabel *waitingNotice() const { return m_waiting; }
 
+    // A word about why the screen is shown again (a session the service ended); the next sign-in
+    // attempt clears it.
+    void setNotice(const QString &text);
+
 public Q_SLOTS:
     void submit();
 
@@ -56,6 +60,8 @@ private:
     QPushButton *m_demo = nullptr;
     QPushButton *m_cancel = nullptr;
     QLabel *m_waiting = nullptr;
+    QString m_notice;
+    bool m_unanswered = false; // the last attempt got no answer from the service
 };
 
 } // namespace korvex

@@ -87,12 +87,9 @@ void TabActionBar::rebuild()
         connect(add(u"Manage Classes"_s, u"school"_s), &QPushButton::clicked, this,
                 [this] { m_tabs->openTab(u"classes"_s); });
     } else if (id == u"students"_s) {
-        connect(add(u"Add Single Student"_s, u"user-plus"_s, true), &QPushButton::clicked, this,
-                [this] { showMessage(u"New student admission modal / tab"_s); });
-        connect(add(u"Import Excel"_s, u"upload"_s), &QPushButton::clicked, this,
-                [this] { showMessage(u"Bulk upload from Excel (.xlsx)"_s); });
-        connect(add(u"Export CSV"_s, u"download"_s), &QPushButton::clicked, this,
-                [this] { showMessage(u"Exporting student directory to Excel..."_s); });
+        addScreenAction(u"Add Single Student"_s, u"user-plus"_s, true, "openEnrol()");
+        addScreenAction(u"Import Excel"_s, u"upload"_s, false, "openBulkUpload()");
+        addScreenAction(u"Export CSV"_s, u"download"_s, false, "exportRoster()");
     } else if (id == u"schoolfees"_s || id == u"payments"_s) {
         connect(add(u"Record Fee Payment"_s, u"banknote"_s, true), &QPushButton::clicked, this,
                 [this] { showMessage(u"Record School Fee Payment"_s); });
@@ -100,6 +97,26 @@ void TabActionBar::rebuild()
     } else {
         connect(add(u"Refresh Page"_s, u"refresh-cw"_s), &QPushButton::clicked, this, syncDown);
     }
+}
+
+void TabActionBar::setScreen(QWidget *screen)
+{
+    if (m_screen == screen)
+        return;
+    m_screen = screen;
+    rebuild();
+}
+
+void TabActionBar::addScreenAction(const QString &text, const QString &icon, bool primary, const char *slot)
+{
+    if (!m_screen || m_screen->metaObject()->indexOfMethod(slot) < 0)
+        return;
+    const QByteArray signature(slot);
+    const QByteArray name = signature.left(signature.indexOf('('));
+    connect(add(text, icon, primary), &QPushButton::clicked, this, [this, name] {
+        if (m_screen)
+            QMetaObject::invokeMethod(m_screen, name.constData());
+    });
 }
 
 void TabActionBar::showMessage(const QString &text)

@@ -138,15 +138,17 @@ void TabStore::openTab(const QString &id, const OpenOptions &options)
     Q_EMIT changed();
 }
 
-void TabStore::closeTab(const QString &id)
+void TabStore::closeTab(const QString &requested)
 {
+    // A copy: callers may hand in the id of the very tab record that is removed below.
+    const QString id = requested;
     if (id == kDashboard || m_openTabs.size() <= 1)
         return;
     const qsizetype i = indexOf(id);
     if (i < 0)
         return;
-    m_openTabs.removeAt(i);
     const bool wasActive = m_activeTabId == id;
+    m_openTabs.removeAt(i);
     if (wasActive)
         m_activeTabId = m_openTabs[qMax<qsizetype>(0, i - 1)].id;
     persist();
@@ -162,6 +164,22 @@ void TabStore::setActiveTab(const QString &id)
         return;
     m_activeTabId = id;
     persist();
+    Q_EMIT activeTabChanged(m_activeTabId);
+    Q_EMIT changed();
+}
+
+void TabStore::claimFor(const QString &userId)
+{
+    if (m_ownerId == userId)
+        return;
+    m_ownerId = userId;
+    const bool reset = m_openTabs != QList<Tab>{dashboardTab()} || m_activeTabId != kDashboard;
+    m_openTabs = {dashboardTab()};
+    m_activeTabId = kDashboard;
+    persist();
+    if (!reset)
+        return;
+    Q_EMIT tabsChanged();
     Q_EMIT activeTabChanged(m_activeTabId);
     Q_EMIT changed();
 }
@@ -195,8 +213,10 @@ void TabStore::persist() const
     QJsonArray tabs;
     for (const Tab &tab : m_openTabs)
         tabs.append(tabToJson(tab));
-    const QJsonObject state{
-        {u"activeTabId"_s, m_activeTabId}, {u"openTabs"_s, tabs}, {u"isSidebarExpanded"_s, m_sidebarExpanded}};
+    const QJsonObject state{{u"activeTabId"_s, m_activeTabId},
+                            {u"openTabs"_s, tabs},
+                            {u"isSidebarExpanded"_s, m_sidebarExpanded},
+                            {u"ownerId"_s, m_ownerId}};
     const QJsonObject envelope{{u"state"_s, state}, {u"version"_s, 0}};
     m_storage->setItem(kStorageKey, QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact)));
 }
@@ -233,6 +253,7 @@ void TabStore::restore()
     const QJsonValue expanded = state.value(u"isSidebarExpanded"_s);
     if (expanded.isBool())
         m_sidebarExpanded = expanded.toBool();
+    m_ownerId = state.value(u"ownerId"_s).toString();
 }
 
 } // namespace korvex

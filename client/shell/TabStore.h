@@ -27,7 +27,7 @@ struct Tab {
 
 // The open tabs, the active tab and two interface flags. Tabs and the sidebar width survive restarts
 // (local storage key "korvex-desktop-store"); the palette always starts closed. Sign-out leaves the
-// store alone, so the next user on this computer finds the last user's tabs.
+// store alone; the tabs are kept for the user who opened them and cleared when someone else signs in.
 class TabStore : public QObject {
     Q_OBJECT
 public:
@@ -44,9 +44,13 @@ public:
 
     // Activates the tab when it is open (its title and params stay); otherwise appends a new one.
     void openTab(const QString &id, const OpenOptions &options = {});
-    void closeTab(const QString &id);
+    void closeTab(const QString &requested);
     // No check that the id is open: screens serving several ids switch between them this way.
     void setActiveTab(const QString &id);
+    // The open tabs belong to the user who opened them: another user starts from the dashboard alone
+    // (the sidebar width, a preference of the computer, stays). The same user keeps them.
+    void claimFor(const QString &userId);
+    const QString &ownerId() const { return m_ownerId; }
     void toggleSidebar();
     void toggleCommandPalette();
     void setCommandPaletteOpen(bool open);
@@ -78,6 +82,7 @@ private:
     QList<Tab> m_openTabs{dashboardTab()};
     bool m_sidebarExpanded = true;
     bool m_paletteOpen = false;
+    QString m_ownerId;
 };
 
 } // namespace korvex

@@ -1,5 +1,6 @@
 #include "TabStrip.h"
 
+#include "ElidedLabel.h"
 #include "ShellStyle.h"
 #include "TabStore.h"
 
@@ -10,6 +11,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace korvex {
 
@@ -51,7 +56,9 @@ TabStrip::TabStrip(TabStore *tabs, QWidget *parent) : QFrame(parent), m_tabs(tab
     auto *row = new QWidget;
     row->setObjectName(u"tabRow"_s);
     m_row = new QHBoxLayout(row);
-    m_row->setContentsMargins(12, 6, 12, 0);
+    // No top margin: the tabs stand on the bottom edge, so the thin sideways bar that appears when they do
+    // not fit takes the room above them instead of covering their lower part.
+    m_row->setContentsMargins(12, 0, 12, 0);
     m_row->setSpacing(4);
     m_row->addStretch(1);
     m_scroll->setWidget(row);
@@ -63,6 +70,11 @@ TabStrip::TabStrip(TabStore *tabs, QWidget *parent) : QFrame(parent), m_tabs(tab
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
+
+    // The wheel scrolls the strip sideways, whichever way the wheel turns.
+    m_scroll->viewport()->installEventFilter(this);
+    // The row widens only after its tabs were laid out; the active tab is looked for again then.
+    row->installEventFilter(this);
 
     connect(m_tabs, &TabStore::tabsChanged, this, &TabStrip::rebuild);
     connect(m_tabs, &TabStore::activeTabChanged, this, &TabStrip::highlight);
@@ -84,13 +96,15 @@ QWidget *TabStrip::makeTab(const QString &id, const QString &title, bool closabl
     auto *layout = new QHBoxLayout(tab);
     layout->setContentsMargins(14, 0, closable ? 6 : 14, 0);
     layout->setSpacing(6);
-    auto *label = new QLabel(tab);
+    // Shortened in the font the style sheet gives it, which is known only once it is polished.
+    auto *label = new ElidedLabel(title, tab);
     label->setObjectName(u"tabTitle"_s);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setToolTip(title);
     label->setProperty("fullTitle", title);
-    label->setText(label->fontMetrics().elidedText(title, Qt::ElideRight, kTitleWidth));
     label->setMaximumWidth(kTitleWidth);
+    // Tabs keep their width (up to the cap) and the strip scrolls, rather than squeezing every title.
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    tab->setToolTip(title);
     layout->addWidget(label);
     if (closable) {
         auto *close = new QPushButton(tab);
@@ -117,7 +131,7 @@ void TabStrip::rebuild()
     m_tabWidgets.clear();
     for (const Tab &tab : m_tabs->openTabs()) {
         QWidget *w = makeTab(tab.id, tab.title, tab.closable);
-        m_row->insertWidget(m_row->count() - 1, w);
+        m_row->insertWidget(m_row->count() - 1, w, 0, Qt::AlignBottom);
         m_tabWidgets.append(w);
     }
     highlight();
@@ -130,9 +144,60 @@ void TabStrip::highlight()
         shellstyle::setStyleProperty(w, "active", active);
         for (QWidget *child : w->findChildren<QWidget *>())
             shellstyle::setStyleProperty(child, "active", active);
-        if (active)
-            m_scroll->ensureWidgetVisible(w, 0, 0);
     }
+    scrollToActive();
+    // New tabs get their place only when the row is laid out; look again once that has happened.
+    QTimer::singleShot(0, this, &TabStrip::scrollToActive);
+}
+
+void TabStrip::scrollToActive()
+{
+    QWidget *active = tabWidget(m_tabs->activeTabId());
+    if (!active || !isVisible())
+        return;
+    // Sideways only: the strip never scrolls up or down.
+    QScrollBar *bar = m_scroll->horizontalScrollBar();
+    const int visible = m_scroll->viewport()->width();
+    const int left = active->x() - 12;
+    const int right = active->x() + active->width() + 12;
+    if (left < bar->value())
+        bar->setValue(left);
+    else if (right > bar->value() + visible)
+        bar->setValue(right - visible);
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void TabStrip::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    QTimer::singleShot(0, this, &TabStrip::scrollToActive);
+}
+
+void TabStrip::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    QTimer::singleShot(0, this, &TabStrip::scrollToActive);
+}
+
+bool TabStrip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint pixels = wheel->pixelDelta();
+        const QPoint angle = wheel->angleDelta();
+        // A vertical turn moves the strip as a sideways one would; a notch (120) is about half a tab.
+        int delta = 0;
+        if (!pixels.isNull())
+            delta = std::abs(pixels.x()) > std::abs(pixels.y()) ? pixels.x() : pixels.y();
+        else
+            delta = (std::abs(angle.x()) > std::abs(angle.y()) ? angle.x() : angle.y()) * 2 / 3;
+        QScrollBar *bar = m_scroll->horizontalScrollBar();
+        bar->setValue(bar->value() - delta);
+        return true;
+    }
+    if (watched == m_scroll->widget() && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, &TabStrip::scrollToActive);
+    return QFrame::eventFilter(watched, event);
 }
 
 } // namespace korvex

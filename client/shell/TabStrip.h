@@ -24,9 +24,16 @@ public:
     QList<QWidget *> tabWidgets() const { return m_tabWidgets; }
     QWidget *tabWidget(const QString &id) const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuild();
     void highlight();
+    // Brings the active tab into the visible part of the strip, once the row has its new geometry.
+    void scrollToActive();
     QWidget *makeTab(const QString &id, const QString &title, bool closable);
 
     TabStore *m_tabs;

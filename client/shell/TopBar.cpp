@@ -1,5 +1,6 @@
 #include "TopBar.h"
 
+#include "ElidedLabel.h"
 #include "ShellStyle.h"
 #include "ShellSync.h"
 #include "StatusTexts.h"
@@ -66,11 +67,11 @@ TopBar::TopBar(const ScreenContext &context, QString baseUrl, QWidget *menuHost,
     auto *searchIcon = new QLabel(m_search);
     searchIcon->setObjectName(u"searchIcon"_s);
     shellstyle::setTintedIcon(searchIcon, u"search"_s, 16);
-    auto *searchText = new QLabel(u"Search students, classes, records..."_s, m_search);
+    auto *searchText = new ElidedLabel(u"Search students, classes, records..."_s, m_search);
     searchText->setObjectName(u"searchText"_s);
     auto *hint = new QLabel(u"⌘K"_s, m_search);
     hint->setObjectName(u"searchHint"_s);
-    for (QLabel *l : {searchIcon, searchText, hint})
+    for (QLabel *l : std::initializer_list<QLabel *>{searchIcon, searchText, hint})
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
     searchLayout->addWidget(searchIcon);
     searchLayout->addWidget(searchText, 1);
@@ -160,9 +161,11 @@ QWidget *TopBar::buildIdentity()
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(6, 0, 0, 0);
     layout->setSpacing(0);
-    m_school = new QLabel(box);
+    // Shortened with an ellipsis when the bar is narrow, never cut mid-word; the school's name is the
+    // service's text, so it is drawn as plain text.
+    m_school = new ElidedLabel(box);
     m_school->setObjectName(u"topSchoolName"_s);
-    m_period = new QLabel(box);
+    m_period = new ElidedLabel(box);
     m_period->setObjectName(u"topPeriod"_s);
     layout->addStretch(1);
     layout->addWidget(m_school);

@@ -13,6 +13,7 @@
 #include "TopBar.h"
 
 #include "data/SessionStore.h"
+#include "kit/Modal.h"
 
 #include "kit/PrintHost.h"
 
@@ -20,6 +21,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korvex {
 
@@ -82,6 +85,7 @@ Workspace::Workspace(const ScreenContext &context, ScreenRegistry *registry, QSt
         follow();
     }
     connect(m_ctx.tabs, &TabStore::activeTabChanged, m_router, &ContentRouter::showTab);
+    connect(m_router, &ContentRouter::screenChanged, m_actionBar, &TabActionBar::setScreen);
     m_router->showTab(m_ctx.tabs->activeTabId());
     connect(m_topBar, &TopBar::signOutRequested, m_signOut, &SignOutConfirmation::request);
     connect(m_signOut, &SignOutConfirmation::confirmed, this, &Workspace::signOutConfirmed);
@@ -116,8 +120,31 @@ bool Workspace::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+// A dialog over the window (a form, a question, the update dialog) owns the keyboard: the workspace's
+// keys must not open a palette under it, switch the screen behind it or close its tab and lose a
+// half-filled form. The dialog's own Escape and Enter reach it untouched.
+bool Workspace::isDialogOpen() const
+{
+    if (QApplication::activeModalWidget())
+        return true;
+    const QList<Modal *> modals = window()->findChildren<Modal *>();
+    return std::any_of(modals.cbegin(), modals.cend(), [](const Modal *m) { return m->isVisible(); });
+}
+
+bool Workspace::isShortcut(const QKeyEvent *key) const
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool command = mods == Qt::ControlModifier || mods == Qt::MetaModifier;
+    return (command && (key->key() == Qt::Key_K || key->key() == Qt::Key_W)) ||
+           (key->key() == Qt::Key_Escape && mods == Qt::NoModifier && m_ctx.tabs->isCommandPaletteOpen()) ||
+           (key->key() == Qt::Key_Tab && mods == Qt::ControlModifier) ||
+           (key->key() == Qt::Key_Backtab && mods == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
 bool Workspace::handleShortcut(QKeyEvent *key)
 {
+    if (!isShortcut(key) || isDialogOpen())
+        return false;
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     const bool command = mods == Qt::ControlModifier || mods == Qt::MetaModifier;
     if (command && key->key() == Qt::Key_K) {
@@ -146,8 +173,10 @@ bool Workspace::handleShortcut(QKeyEvent *key)
 void Workspace::closeActiveTab()
 {
     const Tab *tab = m_ctx.tabs->activeTab();
-    if (tab && tab->closable)
-        m_ctx.tabs->closeTab(tab->id);
+    if (!tab || !tab->closable)
+        return;
+    const QString id = tab->id; // the record goes away while it is closed
+    m_ctx.tabs->closeTab(id);
 }
 
 void Workspace::cycleTab(int step)

@@ -48,6 +48,8 @@ protected:
 
 private:
     bool handleShortcut(QKeyEvent *key);
+    bool isShortcut(const QKeyEvent *key) const;
+    bool isDialogOpen() const;
     void cycleTab(int step);
     void closeActiveTab();
 

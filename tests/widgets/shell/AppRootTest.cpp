@@ -10,7 +10,17 @@
 #include "host/Host.h"
 #include "shell/AppRoot.h"
 #include "shell/PasswordScreen.h"
+#include "shell/ContentRouter.h"
+#include "shell/DashboardScreen.h"
 #include "shell/ShellSync.h"
+#include "shell/Sidebar.h"
+#include "shell/SummaryCard.h"
+#include "shell/TabStore.h"
+#include "shell/TopBar.h"
+#include "shell/UserMenu.h"
+#include "shell/Workspace.h"
+#include "kit/ErrorBanner.h"
+#include "kit/ErrorText.h"
 #include "shell/SignInScreen.h"
 
 #include <QLabel>
@@ -60,6 +70,41 @@ private:
         type(m_root->signInScreen()->emailField(), email);
         type(m_root->signInScreen()->passwordField(), password);
         QTest::keyClick(m_root->signInScreen()->passwordField(), Qt::Key_Return);
+    }
+
+    // Until the service has seen no new request for a while: nothing of the client is still under way.
+    void settle()
+    {
+        qsizetype seen = -1;
+        for (int round = 0; round < 80; ++round) {
+            QTest::qWait(80);
+            const qsizetype now = m_sandbox.requestLog().size();
+            if (now == seen)
+                return;
+            seen = now;
+        }
+    }
+
+    DashboardScreen *dashboard() const
+    {
+        return m_root->workspace() ? qobject_cast<DashboardScreen *>(m_root->workspace()->router()->currentWidget())
+                                   : nullptr;
+    }
+
+    void clickNav(const QString &id)
+    {
+        for (QPushButton *b : m_root->workspace()->sidebar()->itemButtons()) {
+            if (b->property("tabId").toString() == id)
+                QTest::mouseClick(b, Qt::LeftButton);
+        }
+    }
+
+    QStringList openTabIds() const
+    {
+        QStringList ids;
+        for (const Tab &tab : m_root->context().tabs->openTabs())
+            ids.append(tab.id);
+        return ids;
     }
 
 private Q_SLOTS:
@@ -136,6 +181,29 @@ private Q_SLOTS:
         QVERIFY(m_root->signInScreen()->passwordField()->hasFocus());
     }
 
+    // The sign-in screen tells what happened in the system's words: the demo session the reachable
+    // service ended, and a sign-in that reached nobody (never the socket's "Connection refused").
+    void signInSaysWhatHappened()
+    {
+        m_root->show();
+        QTRY_VERIFY(m_root->signInScreen());
+        QVERIFY(!m_root->signInScreen()->errorNotice()->isVisibleTo(m_root.get()));
+        QTest::mouseClick(m_root->signInScreen()->demoButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::Workspace, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::SignIn, 20000);
+        QTRY_VERIFY(m_root->signInScreen());
+        QLabel *notice = m_root->signInScreen()->errorNotice();
+        QVERIFY(notice->isVisibleTo(m_root.get()));
+        QCOMPARE(notice->text(), AppRoot::kDemoEndedNotice);
+
+        QVERIFY(m_sandbox.down());
+        signIn(test::SandboxProcess::directorEmail(), m_sandbox.options().demoPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->signInScreen()->errorNotice()->text(),
+                                  QString::fromUtf8(kOfflineSentence), 20000);
+        QVERIFY(!m_data->sessionStore()->state().isLoading);
+        QVERIFY(m_sandbox.up());
+    }
+
     void restoredSessionNeedingAPasswordSyncsNothing()
     {
         // A saved profile that still needs its password changed comes back on the password screen.
@@ -151,6 +219,43 @@ private Q_SLOTS:
         // Its "Sign out" with nothing queued goes straight back to the sign-in screen.
         QTest::mouseClick(m_root->passwordScreen()->signOutButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::SignIn, 10000);
+    }
+
+    // The school context and the tabs belong to the user who made them: the director gets hers back
+    // after a restart; a teacher signing in after her on this computer starts from a clean dashboard and
+    // never sees the totals the service refuses to show her role.
+    void anotherUserStartsFromACleanDashboard()
+    {
+        m_root->show();
+        QSignalSpy synced(m_root.get(), &AppRoot::sessionSyncFinished);
+        signIn(test::SandboxProcess::directorEmail(), m_sandbox.options().demoPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::Workspace, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(dashboard() && dashboard()->card(u"schoolfees"_s)->figure() != u"₦0"_s, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(synced.count(), 1, 30000);
+        clickNav(u"students"_s);
+        clickNav(u"classes"_s);
+        QCOMPARE(openTabIds(), (QStringList{u"dashboard"_s, u"students"_s, u"classes"_s}));
+        settle();
+
+        makeRoot(); // a restart restores the same director with her tabs
+        m_root->show();
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::Workspace, 10000);
+        QCOMPARE(openTabIds(), (QStringList{u"dashboard"_s, u"students"_s, u"classes"_s}));
+        QCOMPARE(m_root->context().tabs->activeTabId(), u"classes"_s);
+
+        TopBar *top = m_root->workspace()->topBar();
+        QTest::mouseClick(top->avatar(), Qt::LeftButton);
+        QTest::mouseClick(top->userMenu()->signOutItem(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::SignIn, 10000);
+        signIn(test::SandboxProcess::teacherEmail(), m_sandbox.options().demoPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::Workspace, 10000);
+        QCOMPARE(openTabIds(), QStringList{u"dashboard"_s});
+        QVERIFY(dashboard());
+        // The refusal of the overview shows, over zeros rather than the director's totals.
+        QTRY_VERIFY_WITH_TIMEOUT(!dashboard()->errorBanner()->message().isEmpty(), 20000);
+        QCOMPARE(dashboard()->card(u"schoolfees"_s)->figure(), u"₦0"_s);
+        QCOMPARE(dashboard()->card(u"expenses"_s)->figure(), u"₦0"_s);
+        QCOMPARE(dashboard()->card(u"students"_s)->figure(), u"0"_s);
     }
 
     void forcedPasswordChange()

@@ -46,6 +46,34 @@ private Q_SLOTS:
         QVERIFY(!storage.getItem(TabStore::kStorageKey));
     }
 
+    // Tabs belong to the user who opened them, across restarts; the sidebar width is the computer's.
+    void tabsBelongToTheirUser()
+    {
+        LocalStorage storage(path());
+        {
+            TabStore store(&storage);
+            store.claimFor(u"director-1"_s);
+            store.openTab(u"students"_s);
+            store.openTab(u"expenses"_s);
+            store.toggleSidebar();
+        }
+        TabStore again(&storage);
+        QCOMPARE(again.ownerId(), u"director-1"_s);
+        QSignalSpy tabsChanged(&again, &TabStore::tabsChanged);
+        again.claimFor(u"director-1"_s);
+        QCOMPARE(ids(again), (QStringList{u"dashboard"_s, u"students"_s, u"expenses"_s}));
+        QCOMPARE(tabsChanged.count(), 0);
+
+        again.claimFor(u"teacher-7"_s);
+        QCOMPARE(ids(again), QStringList{u"dashboard"_s});
+        QCOMPARE(again.activeTabId(), u"dashboard"_s);
+        QCOMPARE(tabsChanged.count(), 1);
+        QVERIFY(!again.isSidebarExpanded());
+        TabStore third(&storage);
+        QCOMPARE(third.ownerId(), u"teacher-7"_s);
+        QCOMPARE(ids(third), QStringList{u"dashboard"_s});
+    }
+
     void titles_data()
     {
         QTest::addColumn<QString>("id");

@@ -2,6 +2,8 @@
 // service address where nothing listens): tabs from every place that opens them, the router, the
 // palette and its keys, the queue shown live, and the question before sign-out discards changes.
 #include "shell/Workspace.h"
+#include "shell/ElidedLabel.h"
+#include "client/assets/assets.h"
 #include "data/ApiClient.h"
 #include "data/DataLayer.h"
 #include "data/ManualNetworkMonitor.h"
@@ -20,6 +22,7 @@
 #include "shell/Sidebar.h"
 #include "shell/SignOutConfirmation.h"
 #include "shell/StatusBar.h"
+#include "shell/TabActionBar.h"
 #include "shell/TabStore.h"
 #include "shell/TabStrip.h"
 #include "shell/TopBar.h"
@@ -30,6 +33,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -71,6 +78,19 @@ QStringList stripIds(TabStrip *strip)
         ids.append(w->property("tabId").toString());
     return ids;
 }
+
+// The tab lies wholly inside the visible part of the strip, at its full width (the strip has settled).
+bool inView(TabStrip *strip, const QString &id)
+{
+    QWidget *tab = strip->tabWidget(id);
+    QWidget *viewport = strip->findChild<QScrollArea *>()->viewport();
+    return tab && tab->isVisible() && tab->width() >= tab->minimumSizeHint().width() &&
+           viewport->rect().contains(QRect(tab->mapTo(viewport, QPoint(0, 0)), tab->size()));
+}
+
+const QStringList kManyTabs{u"students"_s, u"staffs"_s,    u"classes"_s,  u"subjects"_s, u"schoolfees"_s,
+                            u"payments"_s, u"timetable"_s, u"results"_s,  u"expenses"_s, u"admission"_s,
+                            u"branches"_s, u"attendance"_s, u"inventory"_s};
 
 QPushButton *navButton(Sidebar *sidebar, const QString &id)
 {
@@ -138,6 +158,8 @@ private:
     }
 
 private Q_SLOTS:
+    // The application's own look: sizes the checks below depend on (the strip's thin bar) come from it.
+    void initTestCase() { qApp->setStyleSheet(assets::styleSheet()); }
     void init() { build(QJsonObject{{u"_id"_s, u"s1"_s}, {u"name"_s, u"Ada Obi"_s}, {u"staffType"_s, u"director"_s}}); }
     void cleanup()
     {
@@ -188,10 +210,11 @@ private Q_SLOTS:
     {
         m_tabs->openTab(u"results"_s, {u"Senior Secondary 3 Science A Further Mathematics Sheet"_s, {}});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        auto *title = m_workspace->tabStrip()->tabWidget(u"results"_s)->findChild<QLabel *>(u"tabTitle"_s);
-        QVERIFY(title->text().endsWith(u"…"_s));
-        QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= TabStrip::kTitleWidth);
-        QCOMPARE(title->toolTip(), u"Senior Secondary 3 Science A Further Mathematics Sheet"_s);
+        auto *title = m_workspace->tabStrip()->tabWidget(u"results"_s)->findChild<ElidedLabel *>(u"tabTitle"_s);
+        QVERIFY(title->shownText().endsWith(u"…"_s));
+        QVERIFY(title->fontMetrics().horizontalAdvance(title->shownText()) <= TabStrip::kTitleWidth);
+        QCOMPARE(m_workspace->tabStrip()->tabWidget(u"results"_s)->toolTip(),
+                 u"Senior Secondary 3 Science A Further Mathematics Sheet"_s);
     }
 
     void routerKeepsOrDiscardsScreens()
@@ -206,6 +229,8 @@ private Q_SLOTS:
         m_tabs->openTab(u"students"_s);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(fees.isNull());
+        // A students screen without the actions of the bar gets none of their buttons.
+        QVERIFY(m_workspace->actionBar()->buttonTexts().isEmpty());
         // An id without a screen of its own shows the dashboard.
         m_tabs->openTab(u"create-student"_s);
         QCOMPARE(router->currentScreen(), ContentRouter::kDashboardScreen);
@@ -265,6 +290,74 @@ private Q_SLOTS:
         m_tabs->setActiveTab(u"dashboard"_s);
         QTest::keyClick(m_workspace.get(), Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(m_tabs->openTabs().size(), 3); // the dashboard stays
+    }
+
+    // Closing the active tab when it is not the last one: the tab to its left takes over everywhere
+    // (store, strip highlight, content, what is saved), whether by key or by its close button.
+    void closingAnActiveMiddleTab_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("control-w") << true;
+        QTest::newRow("close button") << false;
+    }
+    void closingAnActiveMiddleTab()
+    {
+        QFETCH(bool, byKey);
+        for (const QString &id : {u"schoolfees"_s, u"students"_s, u"classes"_s})
+            m_tabs->openTab(id);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TabStrip *strip = m_workspace->tabStrip();
+        QTest::mouseClick(strip->tabWidget(u"students"_s), Qt::LeftButton);
+        QCOMPARE(m_tabs->activeTabId(), u"students"_s);
+        if (byKey) {
+            QTest::keyClick(m_workspace->window(), Qt::Key_W, Qt::ControlModifier);
+        } else {
+            QTest::mouseClick(strip->tabWidget(u"students"_s)->findChild<QPushButton *>(u"tabClose"_s),
+                              Qt::LeftButton);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(m_tabs->activeTabId(), u"schoolfees"_s);
+        QCOMPARE(stripIds(strip), (QStringList{u"dashboard"_s, u"schoolfees"_s, u"classes"_s}));
+        QVERIFY(strip->tabWidget(u"schoolfees"_s)->property("active").toBool());
+        QCOMPARE(qobject_cast<QLabel *>(m_workspace->router()->currentWidget())->text(), u"schoolfees"_s);
+        TabStore restored(m_data->localStorage());
+        QCOMPARE(restored.activeTabId(), u"schoolfees"_s);
+        QCOMPARE(restored.openTabs().size(), 3);
+    }
+
+    // More tabs than the strip can show at the narrowest window: each new tab, a tab chosen again from
+    // the sidebar and the active tab of a restored strip come into view; the wheel scrolls the strip.
+    void activeTabIsScrolledIntoView()
+    {
+        m_workspace->resize(1024, 640);
+        TabStrip *strip = m_workspace->tabStrip();
+        for (const QString &id : kManyTabs) {
+            QTest::mouseClick(navButton(m_workspace->sidebar(), id), Qt::LeftButton);
+            QTRY_VERIFY2(inView(strip, id), qPrintable(id));
+        }
+        QScrollBar *bar = strip->findChild<QScrollArea *>()->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0); // they do not all fit
+        QTest::mouseClick(navButton(m_workspace->sidebar(), u"dashboard"_s), Qt::LeftButton);
+        QTRY_VERIFY(inView(strip, u"dashboard"_s));
+        QCOMPARE(bar->value(), 0);
+
+        // One notch of the wheel, turned the usual way, moves the strip towards its end.
+        QWidget *viewport = strip->findChild<QScrollArea *>()->viewport();
+        const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QVERIFY(bar->value() > 0);
+
+        // A restart with the last tab of many active shows that tab at once.
+        m_tabs->setActiveTab(u"inventory"_s);
+        m_workspace.reset();
+        m_tabs = std::make_unique<TabStore>(m_data->localStorage());
+        m_workspace = std::make_unique<Workspace>(context(), &m_registry, m_data->apiClient()->baseUrl());
+        m_workspace->resize(1024, 640);
+        m_workspace->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_workspace.get()));
+        QTRY_VERIFY(inView(m_workspace->tabStrip(), u"inventory"_s));
     }
 
     void queueShownLiveAndSignOutAsksFirst()
