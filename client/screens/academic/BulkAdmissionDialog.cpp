@@ -9,6 +9,7 @@
 #include "kit/Icons.h"
 #include "kit/WorkbookReadJob.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,6 +18,20 @@
 namespace korvex {
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// How an .xlsx sheet showed its numbers (a .xls keeps its formats where this cannot read them).
+SheetNumberFormats numberFormatsOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return bytes.startsWith("PK") ? SheetNumberFormats::fromXlsx(bytes) : SheetNumberFormats();
+}
+
+} // namespace
 
 BulkAdmissionDialog::BulkAdmissionDialog(QWidget *owner, MutationQueue *queue)
     : Modal(owner, u"Bulk Student Admissions"_s), m_queue(queue)
@@ -135,7 +150,7 @@ QCoro::Task<void> BulkAdmissionDialog::readFile(QString path)
     if (!read.ok())
         setError(u"Failed to parse Excel file."_s);
     else
-        m_model->setRows(studentimport::fromSheet(read.rows, m_matcher));
+        m_model->setRows(studentimport::fromSheet(read.rows, m_matcher, numberFormatsOf(path)));
     updateState();
     Q_EMIT readFinished();
 }
