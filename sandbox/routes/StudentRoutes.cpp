@@ -308,10 +308,33 @@ HttpResponse promote(ApiContext &ctx)
     QSet<QString> excluded;
     for (const QJsonValue &v : body.value("excludedStudents").toArray())
         excluded.insert(v.toString());
-    const auto moving = ownRecords(ctx, "students", [&](const QJsonObject &s) {
-        return s.value("class") == from.value("_id") && s.value("status").toString() == "active" &&
-               !excluded.contains(s.value("_id").toString());
-    });
+    QList<QJsonObject> moving;
+    QJsonArray refused;
+    if (body.value("studentIds").isArray()) {
+        // The client names the students it counted: move exactly those, and say why any stays behind.
+        for (const QJsonValue &v : body.value("studentIds").toArray()) {
+            const QJsonObject s = ownRecord(ctx, "students", v.toString());
+            QString reason;
+            if (s.isEmpty())
+                reason = QStringLiteral("not found");
+            else if (s.value("class") != from.value("_id"))
+                reason = QStringLiteral("no longer in %1").arg(views::classLabel(from));
+            else if (s.value("status").toString() != "active")
+                reason = QStringLiteral("is %1").arg(s.value("status").toString());
+            if (!reason.isEmpty()) {
+                refused.append(QJsonObject{{"studentId", v.toString()},
+                                           {"name", s.isEmpty() ? v.toString() : students::fullName(s)},
+                                           {"reason", reason}});
+            } else if (!excluded.contains(v.toString())) {
+                moving.append(s);
+            }
+        }
+    } else {
+        moving = ownRecords(ctx, "students", [&](const QJsonObject &s) {
+            return s.value("class") == from.value("_id") && s.value("status").toString() == "active" &&
+                   !excluded.contains(s.value("_id").toString());
+        });
+    }
     ctx.store.begin();
     for (QJsonObject s : moving) {
         s.insert("class", to.value("_id"));
@@ -330,6 +353,7 @@ HttpResponse promote(ApiContext &ctx)
     }
     ctx.store.commit();
     return reply::data(QJsonObject{{"promotedCount", moving.size()},
+                                   {"refused", refused},
                                    {"fromClass", views::classLabel(from)},
                                    {"toClass", views::classLabel(to)}},
                        QStringLiteral("%1 student(s) moved to %2").arg(moving.size()).arg(views::classLabel(to)));

@@ -651,7 +651,7 @@ QCoro::Task<void> AcademicSetupScreen::activateSession(AcademicSession session)
     // The workspace shows the new period at once, also while the activation waits in the queue.
     if (school) {
         const academic::AcademicPeriod period =
-            academic::periodForSession(session.session, school->state().currentTerm);
+            academic::periodForSession(session.session, school->state().currentTerm, terms());
         school->setAcademicPeriod(period.session, period.term);
     }
     reloadSessions();

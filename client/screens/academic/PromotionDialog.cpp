@@ -107,8 +107,16 @@ void PromotionDialog::setSessions(const QJsonArray &sessions)
         const QJsonObject s = v.toObject();
         m_session->addItem(studentfields::text(s, u"session"_s), studentfields::text(s, u"_id"_s));
     }
-    if (m_sessionId.isEmpty() && !sessions.isEmpty())
+    // The school's active session, else the first: promotion moves students into the current year.
+    if (m_sessionId.isEmpty() && !sessions.isEmpty()) {
         m_sessionId = studentfields::text(sessions.first().toObject(), u"_id"_s);
+        for (const QJsonValue &v : sessions) {
+            if (studentfields::text(v.toObject(), u"status"_s) == u"active"_s) {
+                m_sessionId = studentfields::text(v.toObject(), u"_id"_s);
+                break;
+            }
+        }
+    }
     const int at = m_session->findData(m_sessionId);
     m_session->setCurrentIndex(at);
     m_filling = false;
@@ -192,9 +200,21 @@ QStringList PromotionDialog::excludedIds() const
     return studentchecklist::tickedIds(m_list);
 }
 
+QStringList PromotionDialog::promotedIds() const
+{
+    // Only active students move: the count on the button is the count sent.
+    QStringList ids;
+    for (int i = 0; i < m_list->count(); ++i) {
+        const QListWidgetItem *item = m_list->item(i);
+        if (studentchecklist::isActive(item) && item->checkState() != Qt::Checked)
+            ids << studentchecklist::idOf(item);
+    }
+    return ids;
+}
+
 int PromotionDialog::promotedCount() const
 {
-    return std::max(0, m_list->count() - int(excludedIds().size()));
+    return int(promotedIds().size());
 }
 
 void PromotionDialog::updateButton()
@@ -220,6 +240,10 @@ void PromotionDialog::submit()
     payload.insert(u"fromClassId"_s, from);
     payload.insert(u"toClassId"_s, to);
     payload.insert(u"excludedStudents"_s, QJsonArray::fromStringList(excludedIds()));
+    // The students the button counted, so the service moves exactly those and names any it refuses.
+    payload.insert(u"studentIds"_s, QJsonArray::fromStringList(promotedIds()));
+    m_sentCount = promotedCount();
+    m_sentTarget = m_to->currentText();
     send(payload);
 }
 
@@ -243,7 +267,7 @@ QCoro::Task<void> PromotionDialog::send(QJsonObject payload)
     close();
     m_excluded.clear();
     rebuildList();
-    Q_EMIT promoted(result.outcome());
+    Q_EMIT promoted(result.outcome(), m_sentCount, m_sentTarget);
 }
 
 } // namespace korvex

@@ -33,8 +33,9 @@ public:
     QString sessionId() const;
     void setExcluded(const QString &studentId, bool excluded);
     QStringList excludedIds() const;
-    // The promote button's count: students listed minus those excluded.
+    // The promote button's count: the active students listed minus those excluded (the others stay).
     int promotedCount() const;
+    QStringList promotedIds() const;
     // The current-class choices as shown ("<label> (<k>)").
     QStringList sourceChoices() const;
 
@@ -48,7 +49,8 @@ public Q_SLOTS:
     void submit();
 
 Q_SIGNALS:
-    void promoted(const korvex::RunOutcome &outcome);
+    // Sent or queued: `sent` students were asked to move to the arm labelled `target`.
+    void promoted(const korvex::RunOutcome &outcome, int sent, const QString &target);
 
 private:
     QCoro::Task<void> send(QJsonObject payload);
@@ -63,6 +65,8 @@ private:
     QString m_sessionId;
     QSet<QString> m_excluded;
     bool m_busy = false;
+    int m_sentCount = 0;
+    QString m_sentTarget;
     bool m_filling = false;
     QComboBox *m_from;
     QComboBox *m_to;

@@ -256,7 +256,7 @@ void StudentsScreen::wireDialogs()
     connect(m_profile, &StudentProfileDialog::resetPasswordRequested, this, &StudentsScreen::resetPassword);
     connect(m_bulk, &BulkAdmissionDialog::imported, this, &StudentsScreen::onImported);
     connect(m_graduation, &GraduationDialog::graduated, this, &StudentsScreen::onGraduated);
-    connect(m_promotion, &PromotionDialog::promoted, this, &StudentsScreen::quietReload);
+    connect(m_promotion, &PromotionDialog::promoted, this, &StudentsScreen::onPromoted);
     connect(m_credentials, &Modal::closed, this, [this] { m_credentials->setCredentials({}); });
 }
 
@@ -522,6 +522,16 @@ void StudentsScreen::onGraduated(const RunOutcome &outcome, int count)
 {
     setNotice(outcome.pending ? u"Graduation saved on this computer; it will sync when online."_s
                               : u"%1 student(s) graduated."_s.arg(count));
+    quietReload();
+}
+
+void StudentsScreen::onPromoted(const RunOutcome &outcome, int sent, const QString &target)
+{
+    if (outcome.pending) {
+        setNotice(u"Promotion saved on this computer; it will run when you are back online."_s);
+    } else if (outcome.response) {
+        setNotice(studentmessages::promotionResult(outcome.response->data, sent, target));
+    }
     quietReload();
 }
 

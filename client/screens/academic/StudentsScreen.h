@@ -141,6 +141,7 @@ private:
     void onEnrolled(const RunOutcome &outcome, const QString &fallbackName, const QString &registrationNumber);
     void onImported(const RunOutcome &outcome, int rowsSent);
     void onGraduated(const RunOutcome &outcome, int count);
+    void onPromoted(const RunOutcome &outcome, int sent, const QString &target);
     void quietReload();
 
     Services m_services;

@@ -438,8 +438,17 @@ private Q_SLOTS:
         QCOMPARE(dialog->targetField()->text(), classarms::heading(arm));
         QCOMPARE(dialog->teacherField()->currentIndex(), -1);
         QCOMPARE(dialog->teacherField()->placeholderText(), "Select Teacher");
-        QCOMPARE(dialog->sessionField()->currentData().toString(), screen->sessions().first().id);
-        QCOMPARE(dialog->termField()->currentData().toString(), screen->terms().first().id);
+        // The school's active session and its active term are chosen, not the first ones listed.
+        const auto activeSession = std::find_if(screen->sessions().begin(), screen->sessions().end(),
+                                                [](const AcademicSession &s) { return s.isActive(); });
+        QVERIFY(activeSession != screen->sessions().end());
+        QVERIFY(activeSession->id != screen->sessions().first().id);
+        QCOMPARE(dialog->sessionField()->currentData().toString(), activeSession->id);
+        const auto activeTerm = std::find_if(screen->terms().begin(), screen->terms().end(), [&](const AcademicTerm &t) {
+            return t.isActive() && t.session == activeSession->session;
+        });
+        QVERIFY(activeTerm != screen->terms().end());
+        QCOMPARE(dialog->termField()->currentData().toString(), activeTerm->id);
 
         // Pick a teacher who is not this arm's form master yet.
         int pick = -1;
@@ -464,8 +473,8 @@ private Q_SLOTS:
         QCOMPARE(bodyOf(m_env.requests("POST", "/teacherClass/assign")),
                  (QJsonObject{{"classId", arm.value("_id")},
                               {"teacherId", teacher.value("_id")},
-                              {"termId", screen->terms().first().id},
-                              {"sessionId", screen->sessions().first().id}}));
+                              {"termId", activeTerm->id},
+                              {"sessionId", activeSession->id}}));
         QVERIFY(!dialog->isOpen());
         QString shown;
         for (const QJsonObject &a : screen->model()->arms()) {

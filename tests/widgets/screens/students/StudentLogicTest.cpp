@@ -8,6 +8,7 @@
 #include "screens/academic/StudentTableModel.h"
 
 #include "screens/academic/SheetNumberFormats.h"
+#include "screens/academic/StudentMessages.h"
 
 #include "kit/Workbook.h"
 
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void importRefusals_data();
     void importRefusals();
     void importPayloadLeavesOutLabel();
+    void promotionResult_data();
+    void promotionResult();
     void exactNumberText_data();
     void exactNumberText();
     void digitPatterns_data();
@@ -473,6 +476,31 @@ void StudentLogicTest::importPayloadLeavesOutLabel()
         "nextOfKinPhoneNumber": "",
         "nextOfKinRelationship": "Parent"})");
     QCOMPARE(body.at(0).toObject(), expected);
+}
+
+void StudentLogicTest::promotionResult_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("all moved") << R"({"data": {"promotedCount": 14, "refused": []}})" << 14
+                               << u"14 student(s) moved to JSS2 A."_s;
+    QTest::newRow("refusals named")
+        << R"({"data": {"promotedCount": 12, "refused": [{"name": "Ada Obi", "reason": "is inactive"},
+              {"name": "Musa Bello", "reason": "no longer in JSS1 A"}]}})"
+        << 14 << u"12 student(s) moved to JSS2 A. Not moved: Ada Obi (is inactive), Musa Bello (no longer in JSS1 A)."_s;
+    QTest::newRow("short count without reasons") << R"({"promotedCount": 13})" << 14
+                                                 << u"13 student(s) moved to JSS2 A. 1 of the 14 sent were not moved."_s;
+    QTest::newRow("no count: the students sent") << R"({"message": "ok"})" << 5 << u"5 student(s) moved to JSS2 A."_s;
+}
+
+void StudentLogicTest::promotionResult()
+{
+    QFETCH(QString, body);
+    QFETCH(int, sent);
+    QFETCH(QString, text);
+    QCOMPARE(studentmessages::promotionResult(QJsonDocument::fromJson(body.toUtf8()).object(), sent, u"JSS2 A"_s),
+             text);
 }
 
 void StudentLogicTest::exactNumberText_data()

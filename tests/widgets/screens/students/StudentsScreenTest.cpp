@@ -20,6 +20,7 @@
 #include "kit/Pagination.h"
 #include "kit/Workbook.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFrame>
@@ -125,6 +126,7 @@ private Q_SLOTS:
     void noCopyShowsTheFailure_data();
     void noCopyShowsTheFailure();
     void enrolSendsTheFormAndHandsOutCredentials();
+    void enrolFormRefusesIncompleteInput_data();
     void enrolFormRefusesIncompleteInput();
     void enrolDuplicateKeepsTheDialogOpen();
     void enrolOfflineIsKeptAndReachesTheServiceOnce();
@@ -362,27 +364,74 @@ void StudentsScreenTest::enrolSendsTheFormAndHandsOutCredentials()
     QVERIFY(s->notice().isEmpty());
 }
 
+void StudentsScreenTest::enrolFormRefusesIncompleteInput_data()
+{
+    QTest::addColumn<QString>("left");    // the field left empty (its label)
+    QTest::addColumn<QString>("message"); // what the form says
+    QTest::newRow("first name") << u"First Name *"_s << u"First Name is required."_s;
+    QTest::newRow("last name") << u"Last Name / Surname *"_s << u"Last Name / Surname is required."_s;
+    QTest::newRow("registration") << u"Registration Number *"_s << u"Registration Number is required."_s;
+    QTest::newRow("class") << u"Class & Arm *"_s << u"Class & Arm is required."_s;
+    QTest::newRow("address") << u"Address *"_s << u"Address is required."_s;
+    QTest::newRow("city") << u"City *"_s << u"City is required."_s;
+    QTest::newRow("state") << u"State *"_s << u"State is required."_s;
+    QTest::newRow("guardian") << u"Guardian Name *"_s << u"Guardian Name is required."_s;
+    QTest::newRow("relationship") << u"Relationship *"_s << u"Relationship is required."_s;
+    QTest::newRow("spaces only") << u"First Name *"_s << u"First Name is required."_s;
+    QTest::newRow("bad e-mail") << u"Student Email"_s << u"Student Email is not a valid e-mail address."_s;
+}
+
+// Typed into the real fields: a press on "Enroll Student" with a required field empty sends nothing,
+// puts the cursor in that field and says what is missing.
 void StudentsScreenTest::enrolFormRefusesIncompleteInput()
 {
+    QFETCH(QString, left);
+    QFETCH(QString, message);
     QVERIFY(m_h.open(m_env));
     StudentsScreen *s = m_h.screen;
-    s->openEnrol();
+    s->headerButton(u"Enroll New Student"_s)->click();
     EnrolStudentDialog *d = s->enrolDialog();
-    QCOMPARE(d->title(), u"Enroll New Student"_s);
-    EnrolForm form = completeForm(s->arms().first().toObject());
-    form.email = u"not-an-address"_s;
-    d->setForm(form);
-    QVERIFY(!d->submitButton()->isEnabled());
-    auto *email = d->findChild<QLineEdit *>(u"studentEmail"_s);
-    QVERIFY(email);
-    QCOMPARE(email->text(), u"not-an-address"_s);
-    QVERIFY(email->property("invalid").toBool());
-    form.email = u"ifeoma@example.com"_s;
-    form.firstName = u"   "_s; // accepted by the form, then ignored
-    d->setForm(form);
-    QVERIFY(d->submitButton()->isEnabled());
+    QVERIFY(d->isOpen());
+    auto field = [&](const QString &label) {
+        for (QWidget *w : d->findChildren<QWidget *>()) {
+            if (w->accessibleName() == label)
+                return w;
+        }
+        return static_cast<QWidget *>(nullptr);
+    };
+    const QList<QPair<QString, QString>> typed{{u"First Name *"_s, u"Ifeoma"_s},
+                                               {u"Last Name / Surname *"_s, u"Chukwu"_s},
+                                               {u"Registration Number *"_s, freshRegistration()},
+                                               {u"Address *"_s, u"12 Allen Avenue"_s},
+                                               {u"City *"_s, u"Ikeja"_s},
+                                               {u"State *"_s, u"Lagos"_s},
+                                               {u"Guardian Name *"_s, u"Ngozi Chukwu"_s},
+                                               {u"Relationship *"_s, u"Mother"_s},
+                                               {u"Student Email"_s, u"ifeoma@example.com"_s}};
+    for (const auto &[label, text] : typed) {
+        QWidget *w = field(label);
+        QVERIFY2(w, qPrintable(label));
+        if (label == left) {
+            if (QTest::currentDataTag() == QByteArray("spaces only"))
+                QTest::keyClicks(w, u"   "_s);
+            else if (label == u"Student Email"_s)
+                QTest::keyClicks(w, u"not-an-address"_s);
+            continue;
+        }
+        QTest::keyClicks(w, text);
+    }
+    if (left != u"Class & Arm *"_s) {
+        auto *choice = qobject_cast<QComboBox *>(field(u"Class & Arm *"_s));
+        QVERIFY(choice);
+        choice->setFocus();
+        QTest::keyClick(choice, Qt::Key_Down);
+        QVERIFY(choice->currentIndex() > 0);
+    }
     m_env.sandbox.clearLog();
-    d->submit();
+    QVERIFY(d->submitButton()->isEnabled());
+    QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+    QCOMPARE(d->errorMessage(), message);
+    QCOMPARE(QApplication::focusWidget(), field(left));
     m_env.settle();
     QVERIFY(m_env.requests("POST", "/student/create").isEmpty());
     QVERIFY(d->isOpen());
