@@ -28,6 +28,14 @@ GraduationDialog::GraduationDialog(QWidget *owner, MutationQueue *queue, const S
     text->setWordWrap(true);
     text->setObjectName(u"studentDialogText"_s);
     column->addWidget(text);
+    m_partial = new QLabel(body);
+    m_partial->setObjectName(u"studentDialogPartial"_s);
+    m_partial->setProperty("banner", u"waiting"_s);
+    m_partial->setWordWrap(true);
+    m_partial->setTextFormat(Qt::PlainText);
+    m_partial->setMargin(8);
+    m_partial->hide();
+    column->addWidget(m_partial);
     m_class = new QComboBox(body);
     fillArmChoice(m_class, u"Select class"_s, {});
     column->addWidget(m_class);
@@ -150,6 +158,17 @@ QCoro::Task<void> GraduationDialog::send(QStringList ids)
     }
     close();
     Q_EMIT graduated(result.outcome(), int(ids.size()));
+}
+
+QString GraduationDialog::partialNote() const
+{
+    return m_partial->isHidden() ? QString() : m_partial->text();
+}
+
+void GraduationDialog::setPartialNote(const QString &note)
+{
+    m_partial->setText(note);
+    m_partial->setVisible(!note.isEmpty());
 }
 
 } // namespace korvex

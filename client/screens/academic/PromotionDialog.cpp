@@ -32,6 +32,14 @@ PromotionDialog::PromotionDialog(QWidget *owner, MutationQueue *queue, const Stu
     text->setWordWrap(true);
     text->setObjectName(u"studentDialogText"_s);
     column->addWidget(text);
+    m_partial = new QLabel(body);
+    m_partial->setObjectName(u"studentDialogPartial"_s);
+    m_partial->setProperty("banner", u"waiting"_s);
+    m_partial->setWordWrap(true);
+    m_partial->setTextFormat(Qt::PlainText);
+    m_partial->setMargin(8);
+    m_partial->hide();
+    column->addWidget(m_partial);
 
     QGridLayout *grid = studentdialog::fieldGrid();
     m_from = new QComboBox;
@@ -268,6 +276,17 @@ QCoro::Task<void> PromotionDialog::send(QJsonObject payload)
     m_excluded.clear();
     rebuildList();
     Q_EMIT promoted(result.outcome(), m_sentCount, m_sentTarget);
+}
+
+QString PromotionDialog::partialNote() const
+{
+    return m_partial->isHidden() ? QString() : m_partial->text();
+}
+
+void PromotionDialog::setPartialNote(const QString &note)
+{
+    m_partial->setText(note);
+    m_partial->setVisible(!note.isEmpty());
 }
 
 } // namespace korvex

@@ -26,6 +26,9 @@ public:
     PromotionDialog(QWidget *owner, MutationQueue *queue, const StudentPrompts *prompts);
 
     void setData(const QJsonArray &students, const QJsonArray &arms);
+    // Said above the lists while the directory holds only part of the school ("Showing 500 of …").
+    void setPartialNote(const QString &note);
+    QString partialNote() const;
     // The first session becomes the chosen one while none is chosen.
     void setSessions(const QJsonArray &sessions);
     void chooseClasses(const QString &fromId, const QString &toId);
@@ -74,6 +77,7 @@ private:
     QLabel *m_heading;
     QListWidget *m_list;
     QLabel *m_empty;
+    QLabel *m_partial = nullptr;
     QPushButton *m_submit;
 };
 

@@ -17,6 +17,7 @@
 #include "data/ApiClient.h"
 #include "data/Json.h"
 #include "data/OfflineCache.h"
+#include "data/Paging.h"
 #include "data/SchoolStore.h"
 #include "kit/Card.h"
 #include "kit/CredentialsDialog.h"
@@ -37,6 +38,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -109,6 +111,11 @@ void StudentsScreen::build()
                         "when connected."_s);
     m_cachedBanner->hide();
     frame->addWidget(m_cachedBanner);
+
+    m_partialBanner = noticeFrame(u"waiting"_s, &m_partialText);
+    m_partialBanner->setObjectName(u"studentsPartialBanner"_s);
+    m_partialBanner->hide();
+    frame->addWidget(m_partialBanner);
 
     m_noticeBox = noticeFrame(u"good"_s, &m_noticeText);
     m_noticeBox->setObjectName(u"studentsNotice"_s);
@@ -269,6 +276,15 @@ QPushButton *StudentsScreen::headerButton(const QString &text) const
     return nullptr;
 }
 
+QString StudentsScreen::partialText() const
+{
+    if (m_total <= m_students.size())
+        return {};
+    const QLocale grouping(QLocale::English, QLocale::Nigeria);
+    return u"Showing %1 of %2 students. The rest could not be loaded; refresh to try again."_s.arg(
+        grouping.toString(qint64(m_students.size())), grouping.toString(qint64(m_total)));
+}
+
 QString StudentsScreen::loadError() const
 {
     return m_error->message();
@@ -312,21 +328,25 @@ QCoro::Task<void> StudentsScreen::loadStudents(bool initial)
         m_loading = true;
         refreshBody();
     }
+    // The first page goes out exactly as the prefetch sends it, so the offline copy is the same one;
+    // the service pages the list, and the directory reads it to its end.
     RequestOptions options;
     options.params.append({u"limit"_s, 500});
-    const ApiResult result = co_await m_services.api->get(u"/student"_s, options);
+    PageShape shape;
+    shape.listKey = u"students"_s;
+    const AllPages pages = co_await readAllPages(m_services.api, u"/student"_s, options, shape);
     if (!self || seq != m_loadSeq)
         co_return; // a later load owns the table now
-    if (result.ok()) {
-        const QJsonValue body = result.response().data;
-        const QJsonArray list = studentfields::listMember(body, u"students"_s);
-        if (m_services.cache)
-            m_services.cache->put(kSnapshotKey, list, u"/student"_s);
-        setStudents(list, json::truthy(json::member(body, u"_fromOfflineCache"_s)), {});
+    if (!pages.error) {
+        const int total = studentfields::announcedTotal(pages.firstPayload);
+        // Only a whole list stands in for the directory offline.
+        if (m_services.cache && pages.complete && !pages.offlineApproximate)
+            m_services.cache->put(kSnapshotKey, pages.items, u"/student"_s);
+        setStudents(pages.items, pages.fromOfflineCache, {}, std::max<int>(total, int(pages.items.size())));
     } else if (const auto snapshot = m_services.cache ? m_services.cache->getExact(kSnapshotKey) : std::nullopt) {
         setStudents(snapshot->data.toArray(), true, {});
     } else {
-        const ApiError &e = result.error();
+        const ApiError &e = *pages.error;
         QString message = e.serviceMessage();
         if (message.isEmpty())
             message = e.message.isEmpty() ? u"Failed to load students."_s : e.message;
@@ -368,14 +388,21 @@ QCoro::Task<void> StudentsScreen::loadSessions()
     m_promotion->setSessions(m_sessions);
 }
 
-void StudentsScreen::setStudents(const QJsonArray &students, bool cached, const QString &error)
+void StudentsScreen::setStudents(const QJsonArray &students, bool cached, const QString &error, int total)
 {
     m_students = students;
     m_cached = cached;
     m_loading = false;
+    m_total = std::max<int>(total, int(students.size()));
     m_model->setStudents(students);
-    m_header->setBadge(u"%1 Total"_s.arg(students.size()));
+    m_header->setBadge(u"%1 Total"_s.arg(m_total));
     m_cachedBanner->setVisible(cached);
+    // A list that stopped short says so, here and in the dialogs that count students of an arm.
+    const QString partial = partialText();
+    m_partialText->setText(partial);
+    m_partialBanner->setVisible(!partial.isEmpty());
+    m_graduation->setPartialNote(partial);
+    m_promotion->setPartialNote(partial);
     m_error->setMessage(error);
     m_graduation->setData(students, m_arms);
     m_promotion->setData(students, m_arms);

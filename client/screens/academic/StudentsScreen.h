@@ -82,6 +82,11 @@ public:
     const QJsonArray &sessions() const { return m_sessions; }
     bool showsCachedData() const { return m_cached; }
     QString loadError() const;
+    // "Showing <n> of <N> students. …" while the directory holds fewer students than the service
+    // announced; empty when it holds them all.
+    QString partialText() const;
+    // The number of students the service announced (at least those loaded).
+    int totalStudents() const { return m_total; }
     QString notice() const;
     bool isLoading() const { return m_loading; }
 
@@ -93,6 +98,7 @@ public:
     QComboBox *classFilter() const { return m_classFilter; }
     QComboBox *genderFilter() const { return m_genderFilter; }
     QFrame *cachedBanner() const { return m_cachedBanner; }
+    QFrame *partialBanner() const { return m_partialBanner; }
     EmptyState *emptyState() const { return m_empty; }
     QPushButton *headerButton(const QString &text) const;
 
@@ -132,7 +138,7 @@ private:
     QCoro::Task<void> loadSessions();
     QCoro::Task<void> sendStatus(QJsonObject student);
     QCoro::Task<void> sendPasswordReset(QJsonObject student);
-    void setStudents(const QJsonArray &students, bool cached, const QString &error);
+    void setStudents(const QJsonArray &students, bool cached, const QString &error, int total = 0);
     void setNotice(const QString &text);
     void showCredentials(const QList<SignInCredential> &credentials);
     void closeDialogs();
@@ -150,6 +156,7 @@ private:
     QJsonArray m_arms;
     QJsonArray m_sessions;
     bool m_cached = false;
+    int m_total = 0;
     bool m_loading = false;
     bool m_loaded = false;
     int m_loadSeq = 0;
@@ -158,6 +165,8 @@ private:
 
     PageHeader *m_header = nullptr;
     QFrame *m_cachedBanner = nullptr;
+    QFrame *m_partialBanner = nullptr;
+    QLabel *m_partialText = nullptr;
     QFrame *m_noticeBox = nullptr;
     QLabel *m_noticeText = nullptr;
     ErrorBanner *m_error = nullptr;
