@@ -10,6 +10,7 @@
 #include "screens/academic/StudentTableModel.h"
 #include "screens/academic/StudentTableView.h"
 
+#include "assets.h"
 #include "data/ApiClient.h"
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
@@ -20,13 +21,16 @@
 #include "kit/Pagination.h"
 #include "kit/Workbook.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -140,6 +144,7 @@ private Q_SLOTS:
     void passwordResetHandsOutCredentials();
     void passwordResetFailureSaysSo();
     void profileShowsTheStudent();
+    void statusBadgesFitAfterSearchAndPaging();
     void exportWritesTheFilteredRoster();
     void closingWhileTheListLoadsIsSafe();
 
@@ -806,6 +811,58 @@ void StudentsScreenTest::closingWhileTheListLoadsIsSafe()
     QVERIFY(m_env.sandbox.setDelay(0, "/student"));
     QVERIFY(m_h.open(m_env));
     QVERIFY(!m_h.screen->students().isEmpty());
+}
+
+// Rows keep their widgets while the students under them change; every badge still shows its whole word.
+void StudentsScreenTest::statusBadgesFitAfterSearchAndPaging()
+{
+    // The badges' padding and type come from the application's style sheet.
+    qApp->setStyleSheet(assets::styleSheet());
+    auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    QTRY_VERIFY(s->model()->rowCount() > 0);
+    const int statusWidthAtOpening = s->table()->horizontalHeader()->sectionSize(StudentTableModel::StatusColumn);
+    auto checkBadges = [&](const char *when) {
+        // The column keeps its width while the rows change: nothing shifts under the pointer.
+        QCOMPARE(s->table()->horizontalHeader()->sectionSize(StudentTableModel::StatusColumn), statusWidthAtOpening);
+        for (int row = 0; row < s->model()->rowCount(); ++row) {
+            QWidget *cell = s->table()->indexWidget(s->model()->index(row, StudentTableModel::StatusColumn));
+            QVERIFY2(cell, when);
+            auto *badge = cell->findChild<QLabel *>(u"studentStatusBadge"_s);
+            QVERIFY2(badge, when);
+            const QString status = s->model()->studentAt(row).value("status").toString();
+            QCOMPARE(badge->text(), status);
+            QVERIFY2(badge->isVisible(), when);
+            const int needed = badge->fontMetrics().horizontalAdvance(status);
+            QVERIFY2(badge->contentsRect().width() >= needed,
+                     qPrintable(u"%1: row %2 \"%3\" has %4 px for %5 px"_s.arg(QLatin1StringView(when))
+                                    .arg(row)
+                                    .arg(status)
+                                    .arg(badge->contentsRect().width())
+                                    .arg(needed)));
+            QVERIFY2(cell->rect().contains(badge->geometry()), when);
+        }
+    };
+    QCoreApplication::processEvents();
+    checkBadges("at opening");
+    // Graduated and inactive students come up on rows that showed "active" before.
+    QTest::keyClicks(s->searchField(), u"a"_s);
+    QCoreApplication::processEvents();
+    checkBadges("after typing a");
+    s->searchField()->clear();
+    QTest::keyClicks(s->searchField(), u"SHA/2019"_s);
+    QCoreApplication::processEvents();
+    checkBadges("after a search for leavers");
+    s->searchField()->clear();
+    QCoreApplication::processEvents();
+    for (QAbstractButton *b : s->pagination()->findChildren<QAbstractButton *>()) {
+        if (b->toolTip() == u"Next Page"_s)
+            b->click();
+    }
+    QCOMPARE(s->model()->page(), 2);
+    QCoreApplication::processEvents();
+    checkBadges("on page 2");
 }
 
 QTEST_MAIN(StudentsScreenTest)
