@@ -48,6 +48,7 @@ BulkAdmissionDialog::BulkAdmissionDialog(QWidget *owner, MutationQueue *queue)
                             "Registration Number, Class (e.g. JSS1 A), Guardian Name, Guardian Phone, Relationship, "
                             "Address, City, State. Optional: Email, Guardian Email."_s,
                             body);
+    help->setTextFormat(Qt::PlainText);
     help->setObjectName(u"bulkAdmissionHelp"_s);
     help->setWordWrap(true);
     column->addWidget(help);
@@ -62,6 +63,7 @@ BulkAdmissionDialog::BulkAdmissionDialog(QWidget *owner, MutationQueue *queue)
     column->addWidget(m_browse);
 
     m_progressLabel = new QLabel(body);
+    m_progressLabel->setTextFormat(Qt::PlainText);
     m_progressLabel->setObjectName(u"bulkAdmissionProgressLabel"_s);
     m_progress = new QProgressBar(body);
     m_progress->setObjectName(u"bulkAdmissionProgress"_s);
@@ -73,6 +75,7 @@ BulkAdmissionDialog::BulkAdmissionDialog(QWidget *owner, MutationQueue *queue)
     m_error = new ErrorBanner(body);
     column->addWidget(m_error);
     m_serviceErrorList = new QLabel(body);
+    m_serviceErrorList->setTextFormat(Qt::PlainText);
     m_serviceErrorList->setObjectName(u"bulkAdmissionServiceErrors"_s);
     m_serviceErrorList->setWordWrap(true);
     m_serviceErrorList->setTextFormat(Qt::PlainText);
@@ -163,6 +166,8 @@ void BulkAdmissionDialog::setRows(const QList<StudentImportRow> &rows)
 
 void BulkAdmissionDialog::clearRows()
 {
+    // A fresh start: the refusal of the rows just dropped no longer applies.
+    setError({});
     m_model->setRows({});
     updateState();
 }

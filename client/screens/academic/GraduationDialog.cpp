@@ -25,10 +25,12 @@ GraduationDialog::GraduationDialog(QWidget *owner, MutationQueue *queue, const S
     auto *body = new QWidget;
     QVBoxLayout *column = studentdialog::bodyColumn(body, 12);
     auto *text = new QLabel(u"Pick the final-year class. Untick anyone who is not leaving."_s, body);
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setObjectName(u"studentDialogText"_s);
     column->addWidget(text);
     m_partial = new QLabel(body);
+    m_partial->setTextFormat(Qt::PlainText);
     m_partial->setObjectName(u"studentDialogPartial"_s);
     m_partial->setProperty("banner", u"waiting"_s);
     m_partial->setWordWrap(true);
@@ -44,6 +46,7 @@ GraduationDialog::GraduationDialog(QWidget *owner, MutationQueue *queue, const S
     m_list->setMinimumHeight(220);
     column->addWidget(m_list);
     m_empty = new QLabel(u"No active students in this class."_s, body);
+    m_empty->setTextFormat(Qt::PlainText);
     m_empty->setObjectName(u"studentDialogEmpty"_s);
     m_empty->setAlignment(Qt::AlignCenter);
     column->addWidget(m_empty);

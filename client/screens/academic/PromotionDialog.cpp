@@ -29,10 +29,12 @@ PromotionDialog::PromotionDialog(QWidget *owner, MutationQueue *queue, const Stu
     auto *text = new QLabel(u"All active students in the current class are promoted to the target class, except any "
                             "you exclude below."_s,
                             body);
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setObjectName(u"studentDialogText"_s);
     column->addWidget(text);
     m_partial = new QLabel(body);
+    m_partial->setTextFormat(Qt::PlainText);
     m_partial->setObjectName(u"studentDialogPartial"_s);
     m_partial->setProperty("banner", u"waiting"_s);
     m_partial->setWordWrap(true);
@@ -58,6 +60,7 @@ PromotionDialog::PromotionDialog(QWidget *owner, MutationQueue *queue, const Stu
     m_list->setMinimumHeight(180);
     column->addWidget(m_list);
     m_empty = new QLabel(u"No students currently in this class."_s, body);
+    m_empty->setTextFormat(Qt::PlainText);
     m_empty->setObjectName(u"studentDialogEmpty"_s);
     m_empty->setAlignment(Qt::AlignCenter);
     column->addWidget(m_empty);

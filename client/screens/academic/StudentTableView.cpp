@@ -152,6 +152,7 @@ QWidget *StudentTableView::statusBadge(int)
     auto *layout = new QHBoxLayout(cell);
     layout->setContentsMargins(8, 0, 8, 0);
     auto *badge = new QLabel(cell);
+    badge->setTextFormat(Qt::PlainText);
     badge->setObjectName(u"studentStatusBadge"_s);
     badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout->addWidget(badge, 0, Qt::AlignVCenter);

@@ -66,6 +66,7 @@ QFrame *noticeFrame(const QString &kind, QLabel **text)
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(14, 10, 10, 10);
     *text = new QLabel(frame);
+    (*text)->setTextFormat(Qt::PlainText);
     (*text)->setWordWrap(true);
     row->addWidget(*text, 1);
     return frame;
@@ -100,6 +101,9 @@ void StudentsScreen::build()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *frame = new PageFrame(this);
+    // The scroll bar's width is always kept, so the page does not shift sideways (and a click land
+    // on the wrong control) when a longer list makes it appear.
+    frame->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outer->addWidget(frame);
 
     frame->addWidget(buildHeader());

@@ -168,6 +168,7 @@ void BulkActionsTest::previewMarksUnmatchedClassesAndRefuses()
 
     d->clearButton()->click();
     QVERIFY(d->rows().isEmpty());
+    QVERIFY(d->errorMessage().isEmpty()); // the refusal went with the rows
     QVERIFY(!d->importButton()->isVisible());
     QVERIFY(d->browseButton()->isVisible());
 }

@@ -31,6 +31,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -145,6 +147,8 @@ private Q_SLOTS:
     void passwordResetFailureSaysSo();
     void profileShowsTheStudent();
     void statusBadgesFitAfterSearchAndPaging();
+    void pageDoesNotShiftWhenItGrowsLong();
+    void namesWithMarkupShowAsTyped();
     void exportWritesTheFilteredRoster();
     void closingWhileTheListLoadsIsSafe();
 
@@ -863,6 +867,69 @@ void StudentsScreenTest::statusBadgesFitAfterSearchAndPaging()
     QCOMPARE(s->model()->page(), 2);
     QCoreApplication::processEvents();
     checkBadges("on page 2");
+}
+
+// A short page and a long one put the controls in the same place: the scroll bar's room is kept.
+void StudentsScreenTest::pageDoesNotShiftWhenItGrowsLong()
+{
+    qApp->setStyleSheet(assets::styleSheet());
+    auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    QVERIFY(m_h.open(m_env));
+    m_h.window->resize(1024, 640);
+    StudentsScreen *s = m_h.screen;
+    auto *frame = s->findChild<QScrollArea *>(u"pageFrame"_s);
+    QVERIFY(frame);
+    QPushButton *enrol = s->headerButton(u"Enroll New Student"_s);
+    auto where = [&] {
+        QCoreApplication::processEvents();
+        return QPair<int, int>(frame->viewport()->width(), enrol->mapTo(m_h.window.get(), QPoint()).x());
+    };
+    QTest::keyClicks(s->searchField(), u"no student is called this"_s);
+    QCOMPARE(s->model()->rowCount(), 0);
+    const auto shortPage = where();
+    QVERIFY(!frame->verticalScrollBar()->maximum()); // nothing to scroll
+    s->searchField()->clear();
+    auto *rows = s->pagination()->findChild<QComboBox *>(u"paginationSize"_s);
+    rows->setFocus();
+    QTest::keyClick(rows, Qt::Key_End); // 100 rows a page
+    QTRY_VERIFY(s->model()->rowCount() > 20);
+    const auto longPage = where();
+    QVERIFY(frame->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(longPage, shortPage);
+}
+
+// A name someone typed with markup in it is shown character for character, never as formatting.
+void StudentsScreenTest::namesWithMarkupShowAsTyped()
+{
+    const QJsonObject arm =
+        studentfields::flattenClassGroups(m_env.sandbox.get(u"/class?limit=200"_s, tokenOf(m_env)).json).at(0).toObject();
+    const QString registration = freshRegistration();
+    const QString first = u"<b>Ada</b>"_s;
+    const QString last = u"<img src=x>Obi"_s;
+    const auto created = m_env.sandbox.call(
+        "POST", u"/student/create"_s,
+        QJsonObject{{"firstName", first}, {"lastName", last}, {"gender", "female"}, {"registrationNumber", registration},
+                    {"class", arm.value("_id")}, {"address", "1 Road"}, {"city", "Ikeja"}, {"state", "Lagos"},
+                    {"nextOfKinFullname", u"<i>Mrs</i> Obi"_s}, {"nextOfKinRelationship", "Mother"}},
+        tokenOf(m_env));
+    QCOMPARE(created.status, 201);
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    QTest::keyClicks(s->searchField(), registration);
+    QCOMPARE(s->model()->rowCount(), 1);
+    QTest::mouseClick(s->table()->viewport(), Qt::LeftButton, {},
+                      s->table()->visualRect(s->model()->index(0, StudentTableModel::RegNumberColumn)).center());
+    StudentProfileDialog *profile = s->profileDialog();
+    QVERIFY(profile->isOpen());
+    bool sawName = false;
+    for (QLabel *label : profile->findChildren<QLabel *>()) {
+        if (label->text().contains(u"<"_s)) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            sawName = sawName || label->text().contains(first);
+        }
+    }
+    QVERIFY(sawName);
+    QVERIFY(profile->findChild<QLabel *>(u"profileName"_s)->text().contains(last));
 }
 
 QTEST_MAIN(StudentsScreenTest)
