@@ -19,6 +19,7 @@
 #include "data/OfflineCache.h"
 #include "data/Paging.h"
 #include "data/SchoolStore.h"
+#include "data/SyncService.h"
 #include "kit/Card.h"
 #include "kit/CredentialsDialog.h"
 #include "kit/EmptyState.h"
@@ -31,6 +32,7 @@
 #include "kit/Workbook.h"
 #include "shell/ScreenContext.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellSync.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -85,11 +87,21 @@ StudentsScreen::StudentsScreen(Services services, QWidget *parent) : QWidget(par
     setObjectName(u"studentsScreen"_s);
     build();
     wireDialogs();
+    if (m_services.sync)
+        connect(m_services.sync, &SyncService::syncDownFinished, this, &StudentsScreen::onSyncDown);
+    if (m_services.queue) {
+        connect(m_services.queue, &MutationQueue::replayAnswered, this, [this](const QueuedMutation &entry) {
+            if (entry.descriptor.feature == u"students"_s)
+                m_replayedSinceLoad = true;
+        });
+    }
     open();
 }
 
 StudentsScreen::StudentsScreen(const ScreenContext &context, QWidget *parent)
-    : StudentsScreen(Services{context.api, context.queue, context.school, context.cache}, parent)
+    : StudentsScreen(Services{context.api, context.queue, context.school, context.cache,
+                              context.sync ? context.sync->service() : nullptr},
+                     parent)
 {
 }
 
@@ -322,6 +334,16 @@ void StudentsScreen::quietReload()
     loadStudents(false);
 }
 
+void StudentsScreen::onSyncDown(bool)
+{
+    // After the connection returns and the queue is replayed, a directory shown from this computer's
+    // copy (or only in part, or missing what the replay just wrote) is read again, quietly, so it does
+    // not keep "Showing cached student records" beside "All changes synced".
+    if (m_loading || (!m_cached && partialText().isEmpty() && !m_replayedSinceLoad))
+        return;
+    quietReload();
+}
+
 QCoro::Task<void> StudentsScreen::loadStudents(bool initial)
 {
     if (!m_services.api)
@@ -341,6 +363,7 @@ QCoro::Task<void> StudentsScreen::loadStudents(bool initial)
     const AllPages pages = co_await readAllPages(m_services.api, u"/student"_s, options, shape);
     if (!self || seq != m_loadSeq)
         co_return; // a later load owns the table now
+    m_replayedSinceLoad = false;
     if (!pages.error) {
         const int total = studentfields::announcedTotal(pages.firstPayload);
         // Only a whole list stands in for the directory offline.

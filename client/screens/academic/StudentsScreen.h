@@ -39,6 +39,7 @@ class ScreenRegistry;
 class StudentProfileDialog;
 class StudentTableModel;
 class StudentTableView;
+class SyncService;
 struct ScreenContext;
 
 // The school's student directory (tab "students"): the list with search, filters and paging, and
@@ -62,6 +63,8 @@ public:
         MutationQueue *queue = nullptr;
         SchoolStore *school = nullptr;
         OfflineCache *cache = nullptr;
+        // Its sync-down passes refresh a directory shown from this computer's copy (may be null).
+        SyncService *sync = nullptr;
     };
 
     explicit StudentsScreen(Services services, QWidget *parent = nullptr);
@@ -149,6 +152,7 @@ private:
     void onGraduated(const RunOutcome &outcome, int count);
     void onPromoted(const RunOutcome &outcome, int sent, const QString &target);
     void quietReload();
+    void onSyncDown(bool finished);
 
     Services m_services;
     StudentPrompts m_prompts = StudentPrompts::platform();
@@ -162,6 +166,7 @@ private:
     int m_loadSeq = 0;
     QSet<QString> m_statusInFlight;
     bool m_resetInFlight = false;
+    bool m_replayedSinceLoad = false; // a queued students write reached the service since the last load
 
     PageHeader *m_header = nullptr;
     QFrame *m_cachedBanner = nullptr;

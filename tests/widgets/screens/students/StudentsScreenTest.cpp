@@ -149,6 +149,7 @@ private Q_SLOTS:
     void statusBadgesFitAfterSearchAndPaging();
     void pageDoesNotShiftWhenItGrowsLong();
     void namesWithMarkupShowAsTyped();
+    void cachedDirectoryIsReadAgainAfterTheReplay();
     void exportWritesTheFilteredRoster();
     void closingWhileTheListLoadsIsSafe();
 
@@ -930,6 +931,36 @@ void StudentsScreenTest::namesWithMarkupShowAsTyped()
     }
     QVERIFY(sawName);
     QVERIFY(profile->findChild<QLabel *>(u"profileName"_s)->text().contains(last));
+}
+
+// Back online, the tick replays the queue and runs its sync-down pass; the open directory then reads the
+// service again on its own, so the cached-records banner goes and the student enrolled offline appears.
+void StudentsScreenTest::cachedDirectoryIsReadAgainAfterTheReplay()
+{
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    const EnrolForm form = completeForm(s->arms().at(1).toObject());
+    QVERIFY(m_env.sandbox.down());
+    m_env.monitor.setOnline(false);
+    s->openEnrol();
+    s->enrolDialog()->setForm(form);
+    s->enrolDialog()->submit();
+    QVERIFY(waitUntil([&] { return !s->enrolDialog()->isOpen(); }));
+    QVERIFY(waitUntil([&] { return s->showsCachedData() && s->cachedBanner()->isVisible(); }));
+    QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 1);
+
+    QVERIFY(m_env.sandbox.up());
+    m_env.monitor.setOnline(true);
+    QVERIFY(m_env.data->schoolStore()->isOfflineMode()); // the failed requests said so
+    QSignalSpy loaded(s, &StudentsScreen::studentsLoaded);
+    QCoro::waitFor(m_env.sync->tick());
+    QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+    QVERIFY(waitUntil([&] { return !s->showsCachedData(); }, 30000));
+    QVERIFY(!loaded.isEmpty());
+    QVERIFY(s->cachedBanner()->isHidden());
+    QVERIFY(std::any_of(s->students().begin(), s->students().end(), [&](const QJsonValue &v) {
+        return v.toObject().value("registrationNumber").toString() == form.registrationNumber.trimmed();
+    }));
 }
 
 QTEST_MAIN(StudentsScreenTest)
