@@ -28,6 +28,7 @@
 #include "kit/LoadingState.h"
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
+#include "kit/PendingCredentials.h"
 #include "kit/Pagination.h"
 #include "kit/Workbook.h"
 #include "shell/ScreenContext.h"
@@ -89,6 +90,9 @@ StudentsScreen::StudentsScreen(Services services, QWidget *parent) : QWidget(par
     wireDialogs();
     if (m_services.sync)
         connect(m_services.sync, &SyncService::syncDownFinished, this, &StudentsScreen::onSyncDown);
+    if (PendingCredentials *inbox = PendingCredentials::attach(m_services.queue))
+        connect(inbox, &PendingCredentials::changed, this, &StudentsScreen::refreshCredentialsNotice);
+    refreshCredentialsNotice();
     if (m_services.queue) {
         connect(m_services.queue, &MutationQueue::replayAnswered, this, [this](const QueuedMutation &entry) {
             if (entry.descriptor.feature == u"students"_s)
@@ -132,6 +136,15 @@ void StudentsScreen::build()
     m_partialBanner->setObjectName(u"studentsPartialBanner"_s);
     m_partialBanner->hide();
     frame->addWidget(m_partialBanner);
+
+    m_credentialsBox = noticeFrame(u"waiting"_s, &m_credentialsText);
+    m_credentialsBox->setObjectName(u"studentsCredentialsNotice"_s);
+    m_showCredentials = new QPushButton(icon(u"key-round"_s), u"Show sign-in details"_s, m_credentialsBox);
+    m_showCredentials->setProperty("secondary", true);
+    m_credentialsBox->layout()->addWidget(m_showCredentials);
+    connect(m_showCredentials, &QPushButton::clicked, this, &StudentsScreen::showReplayedCredentials);
+    m_credentialsBox->hide();
+    frame->addWidget(m_credentialsBox);
 
     m_noticeBox = noticeFrame(u"good"_s, &m_noticeText);
     m_noticeBox->setObjectName(u"studentsNotice"_s);
@@ -332,6 +345,23 @@ QCoro::Task<void> StudentsScreen::reload()
 void StudentsScreen::quietReload()
 {
     loadStudents(false);
+}
+
+void StudentsScreen::refreshCredentialsNotice()
+{
+    const PendingCredentials *inbox = PendingCredentials::of(m_services.queue);
+    const QString text = inbox ? inbox->noticeText(u"students"_s) : QString();
+    m_credentialsText->setText(text);
+    m_credentialsBox->setVisible(!text.isEmpty());
+}
+
+void StudentsScreen::showReplayedCredentials()
+{
+    // Offered once: the inbox forgets them as they are shown.
+    if (PendingCredentials *inbox = PendingCredentials::of(m_services.queue)) {
+        m_credentials->setLoginLabel(u"Reg. number"_s);
+        inbox->offer(m_credentials, u"students"_s);
+    }
 }
 
 void StudentsScreen::onSyncDown(bool)

@@ -102,6 +102,8 @@ public:
     QComboBox *genderFilter() const { return m_genderFilter; }
     QFrame *cachedBanner() const { return m_cachedBanner; }
     QFrame *partialBanner() const { return m_partialBanner; }
+    QFrame *credentialsNotice() const { return m_credentialsBox; }
+    QPushButton *showCredentialsButton() const { return m_showCredentials; }
     EmptyState *emptyState() const { return m_empty; }
     QPushButton *headerButton(const QString &text) const;
 
@@ -124,6 +126,8 @@ public Q_SLOTS:
     void toggleStatus(const QJsonObject &student);
     void resetPassword(const QJsonObject &student);
     void dismissNotice();
+    // Opens the credentials dialog on the sign-in details of students whose queued enrolment was sent.
+    void showReplayedCredentials();
 
 Q_SIGNALS:
     // A load of the students finished (shown, from the snapshot, or failed).
@@ -153,6 +157,7 @@ private:
     void onPromoted(const RunOutcome &outcome, int sent, const QString &target);
     void quietReload();
     void onSyncDown(bool finished);
+    void refreshCredentialsNotice();
 
     Services m_services;
     StudentPrompts m_prompts = StudentPrompts::platform();
@@ -172,6 +177,9 @@ private:
     QFrame *m_cachedBanner = nullptr;
     QFrame *m_partialBanner = nullptr;
     QLabel *m_partialText = nullptr;
+    QFrame *m_credentialsBox = nullptr;
+    QLabel *m_credentialsText = nullptr;
+    QPushButton *m_showCredentials = nullptr;
     QFrame *m_noticeBox = nullptr;
     QLabel *m_noticeText = nullptr;
     ErrorBanner *m_error = nullptr;

@@ -10,6 +10,8 @@
 #include "screens/academic/SheetNumberFormats.h"
 #include "screens/academic/StudentMessages.h"
 
+#include "data/MutationDescriptor.h"
+#include "kit/PendingCredentials.h"
 #include "kit/Workbook.h"
 
 #include <QJsonDocument>
@@ -98,6 +100,8 @@ private Q_SLOTS:
     void importRefusals_data();
     void importRefusals();
     void importPayloadLeavesOutLabel();
+    void replayedCredentials_data();
+    void replayedCredentials();
     void promotionResult_data();
     void promotionResult();
     void exactNumberText_data();
@@ -476,6 +480,61 @@ void StudentLogicTest::importPayloadLeavesOutLabel()
         "nextOfKinPhoneNumber": "",
         "nextOfKinRelationship": "Parent"})");
     QCOMPARE(body.at(0).toObject(), expected);
+}
+
+void StudentLogicTest::replayedCredentials_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("label"); // empty: nothing is kept
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("login");
+    QTest::newRow("enrolment, fallback from the form")
+        << u"POST"_s << u"/student/create"_s << R"({"firstName": "Ada", "lastName": "Obi", "registrationNumber": "R1"})"
+        << R"({"temporaryPassword": "Kx7pQ2mN9a"})" << u"Reg. number"_s << u"Ada Obi"_s << u"R1"_s;
+    QTest::newRow("bulk admission") << u"POST"_s << u"/student/bulk-create"_s << R"([])"
+                                    << R"({"credentials": [{"name": "Bo", "registrationNumber": "R2", "temporaryPassword": "x"},
+                                          {"name": "No password", "registrationNumber": "R3"}]})"
+                                    << u"Reg. number"_s << u"Bo"_s << u"R2"_s;
+    QTest::newRow("staff account") << u"POST"_s << u"/staff/create"_s
+                                   << R"({"firstName": "Tolu", "surname": "Ade", "email": "tolu@school.ng"})"
+                                   << R"({"temporaryPassword": "Pw"})" << u"Email / staff ID"_s << u"Tolu Ade"_s
+                                   << u"tolu@school.ng"_s;
+    QTest::newRow("an edit carries none") << u"PUT"_s << u"/student/update/1"_s << R"({})"
+                                          << R"({"temporaryPassword": "Pw"})" << QString() << QString() << QString();
+    QTest::newRow("an answer without a password") << u"POST"_s << u"/student/create"_s << R"({})"
+                                                  << R"({"message": "ok"})" << QString() << QString() << QString();
+}
+
+void StudentLogicTest::replayedCredentials()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    QFETCH(QString, payload);
+    QFETCH(QString, body);
+    QFETCH(QString, label);
+    QFETCH(QString, name);
+    QFETCH(QString, login);
+    QueuedMutation entry;
+    entry.descriptor.method = method;
+    entry.descriptor.path = path;
+    entry.descriptor.payload = QJsonDocument::fromJson(payload.toUtf8()).isArray()
+                                   ? QJsonValue(QJsonDocument::fromJson(payload.toUtf8()).array())
+                                   : QJsonValue(QJsonDocument::fromJson(payload.toUtf8()).object());
+    entry.ownerId = u"u1"_s;
+    ApiResponse response;
+    response.data = QJsonDocument::fromJson(body.toUtf8()).object();
+    const auto batch = PendingCredentials::fromReplay(entry, response);
+    QCOMPARE(batch.has_value(), !label.isEmpty());
+    if (!batch)
+        return;
+    QCOMPARE(batch->loginLabel, label);
+    QCOMPARE(batch->ownerId, u"u1"_s);
+    QCOMPARE(batch->credentials.size(), 1);
+    QCOMPARE(batch->credentials.first().name, name);
+    QCOMPARE(batch->credentials.first().login, login);
 }
 
 void StudentLogicTest::promotionResult_data()

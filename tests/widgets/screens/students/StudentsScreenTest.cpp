@@ -18,6 +18,7 @@
 #include "kit/EmptyState.h"
 #include "kit/FileDialogs.h"
 #include "kit/PageHeader.h"
+#include "kit/PendingCredentials.h"
 #include "kit/Pagination.h"
 #include "kit/Workbook.h"
 
@@ -25,6 +26,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -150,6 +154,7 @@ private Q_SLOTS:
     void pageDoesNotShiftWhenItGrowsLong();
     void namesWithMarkupShowAsTyped();
     void cachedDirectoryIsReadAgainAfterTheReplay();
+    void offlineEnrolmentHandsOutItsPasswordOnceAfterTheReplay();
     void exportWritesTheFilteredRoster();
     void closingWhileTheListLoadsIsSafe();
 
@@ -961,6 +966,65 @@ void StudentsScreenTest::cachedDirectoryIsReadAgainAfterTheReplay()
     QVERIFY(std::any_of(s->students().begin(), s->students().end(), [&](const QJsonValue &v) {
         return v.toObject().value("registrationNumber").toString() == form.registrationNumber.trimmed();
     }));
+}
+
+// The temporary password of a student enrolled offline comes back only in the replay's answer: it is
+// kept in memory for the user who enrolled, offered once in the credentials dialog, and never written
+// to this computer's files.
+void StudentsScreenTest::offlineEnrolmentHandsOutItsPasswordOnceAfterTheReplay()
+{
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    PendingCredentials *inbox = PendingCredentials::of(m_env.data->mutationQueue());
+    QVERIFY(inbox);
+    inbox->clear();
+    const EnrolForm form = completeForm(s->arms().at(2).toObject());
+    QVERIFY(m_env.sandbox.down());
+    s->openEnrol();
+    s->enrolDialog()->setForm(form);
+    s->enrolDialog()->submit();
+    QVERIFY(waitUntil([&] { return !s->enrolDialog()->isOpen(); }));
+    QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 1);
+    QVERIFY(s->credentialsNotice()->isHidden());
+
+    QVERIFY(m_env.sandbox.up());
+    QCoro::waitFor(m_env.data->mutationQueue()->processQueue());
+    QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+    QCOMPARE(inbox->waitingCount(u"students"_s), 1);
+    QVERIFY(s->credentialsNotice()->isVisible());
+    QCOMPARE(s->credentialsNotice()->findChild<QLabel *>()->text(),
+             u"Sign-in details for 1 person added while offline are ready. They are shown once: hand them over "
+             "privately."_s);
+    const QString password = inbox->waiting().first().credentials.first().temporaryPassword;
+    QVERIFY(!password.isEmpty());
+
+    // Another user signed in on this computer does not see them.
+    const QueueOwner me = m_env.data->mutationQueue()->owner();
+    m_env.data->mutationQueue()->setOwner({u"someone-else"_s, u"other@example.com"_s, u"Other"_s});
+    QCOMPARE(inbox->waitingCount(), 0);
+    m_env.data->mutationQueue()->setOwner(me);
+    QCOMPARE(inbox->waitingCount(), 1);
+
+    // Nothing of it is on disk.
+    for (const QFileInfo &file : QDir(m_env.dir.path()).entryInfoList(QDir::Files)) {
+        QFile f(file.filePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(!f.readAll().contains(password.toUtf8()), qPrintable(file.fileName()));
+    }
+
+    QTest::mouseClick(s->showCredentialsButton(), Qt::LeftButton);
+    CredentialsDialog *c = s->credentialsDialog();
+    QVERIFY(c->isOpen());
+    QCOMPARE(c->loginLabel(), u"Reg. number"_s);
+    QCOMPARE(c->credentials().size(), 1);
+    QCOMPARE(c->credentials().first().login, form.registrationNumber.trimmed());
+    QCOMPARE(c->credentials().first().temporaryPassword, password);
+    QVERIFY(c->credentials().first().name.contains(u"Chukwu"_s));
+    // Offered once.
+    QCOMPARE(inbox->waitingCount(), 0);
+    QVERIFY(s->credentialsNotice()->isHidden());
+    QTest::mouseClick(c->doneButton(), Qt::LeftButton);
+    QVERIFY(!c->isOpen());
 }
 
 QTEST_MAIN(StudentsScreenTest)
