@@ -15,6 +15,8 @@
 #include "data/SessionStore.h"
 #include "kit/Pagination.h"
 
+#include <QApplication>
+#include <QLayout>
 #include <QComboBox>
 #include <QJsonObject>
 #include <QLabel>
@@ -424,6 +426,36 @@ private Q_SLOTS:
             alert->accept();
         }
         QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 0);
+    }
+
+    // Saving with a required field empty puts the cursor there and says what is missing; the dialogs
+    // keep their inner margins so no field touches the panel's edge.
+    void classFormsSayWhatIsMissing()
+    {
+        m_harness.open(m_env);
+        ClassesScreen *screen = m_harness.screen;
+        screen->openAddDialog();
+        AddClassArmDialog *add = screen->addDialog();
+        QVERIFY(add->isOpen());
+        QTest::keyClicks(add->armField(), "Gold");
+        QTest::keyClick(add->armField(), Qt::Key_Return);
+        QCOMPARE(add->error(), "Class Code is required.");
+        QCOMPARE(QApplication::focusWidget(), add->codeField());
+        const QMargins margins = add->body()->layout()->contentsMargins();
+        QVERIFY(margins.left() >= 16 && margins.right() >= 16);
+        add->close();
+
+        screen->openBulkDialog();
+        BulkClassArmsDialog *bulk = screen->bulkDialog();
+        QTest::keyClicks(bulk->levelField(), "JSS 4");
+        QTest::keyClicks(bulk->namesField(), " , ,");
+        QTest::keyClick(bulk->namesField(), Qt::Key_Return);
+        QCOMPARE(bulk->error(), "Arm / Subclass Names is required.");
+        QCOMPARE(QApplication::focusWidget(), bulk->namesField());
+        bulk->close();
+        m_env.settle();
+        QVERIFY(m_env.requests("POST", "/class").isEmpty());
+        QVERIFY(m_env.requests("POST", "/class/bulk").isEmpty());
     }
 
     void assignFormMasterNamesTheTeacherOnTheCard()
