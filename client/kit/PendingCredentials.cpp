@@ -40,7 +40,7 @@ PendingCredentials *PendingCredentials::of(const MutationQueue *queue)
 }
 
 std::optional<PendingCredentials::Batch> PendingCredentials::fromReplay(const QueuedMutation &entry,
-                                                                         const ApiResponse &response)
+                                                                        const ApiResponse &response)
 {
     const MutationDescriptor &d = entry.descriptor;
     if (d.method.compare(u"POST"_s, Qt::CaseInsensitive) != 0)
@@ -116,7 +116,7 @@ QString PendingCredentials::noticeText(const QString &feature) const
         return {};
     return u"Sign-in details for %1 %2 added while offline are ready. They are shown once: hand them over "
            "privately."_s.arg(n)
-        .arg(n == 1 ? u"person"_s : u"people"_s);
+               .arg(n == 1 ? u"person"_s : u"people"_s);
 }
 
 QList<PendingCredentials::Batch> PendingCredentials::take(const QString &feature)

@@ -28,9 +28,9 @@ class PendingCredentials : public QObject {
 public:
     // One write's sign-in details.
     struct Batch {
-        QString ownerId;                  // the user who queued the write
-        QString feature;                  // "students" or "staff"
-        QString loginLabel;               // "Reg. number" or "Email / staff ID"
+        QString ownerId;    // the user who queued the write
+        QString feature;    // "students" or "staff"
+        QString loginLabel; // "Reg. number" or "Email / staff ID"
         QList<SignInCredential> credentials;
     };
 

@@ -111,10 +111,12 @@ HttpResponse updateStudent(ApiContext &ctx)
         arm = ownRecord(ctx, "classes", students::fieldText(body, "class"));
         if (arm.isEmpty())
             errors.insert("class", "Choose an existing class");
-        else if (!students::fieldText(body, "section").isEmpty() && students::fieldText(body, "section") != arm.value("section").toString())
+        else if (!students::fieldText(body, "section").isEmpty() &&
+                 students::fieldText(body, "section") != arm.value("section").toString())
             errors.insert("section", "The class does not belong to that section");
     }
-    if (body.contains("email") && !students::fieldText(body, "email").isEmpty() && !students::isEmail(students::fieldText(body, "email")))
+    if (body.contains("email") && !students::fieldText(body, "email").isEmpty() &&
+        !students::isEmail(students::fieldText(body, "email")))
         errors.insert("email", "Student email is not a valid address");
     const QString regNo = students::fieldText(body, "registrationNumber");
     if (!errors.isEmpty())
@@ -191,8 +193,9 @@ HttpResponse bulkCreate(ApiContext &ctx)
     QSet<QString> seen;
     for (int i = 0; i < rows.size(); ++i) {
         QJsonObject row = rows.at(i).toObject();
-        const QString who =
-            QStringLiteral("Row %1 (%2 %3)").arg(i + 1).arg(students::fieldText(row, "firstName"), students::fieldText(row, "lastName"));
+        const QString who = QStringLiteral("Row %1 (%2 %3)")
+                                .arg(i + 1)
+                                .arg(students::fieldText(row, "firstName"), students::fieldText(row, "lastName"));
         if (!rows.at(i).isObject()) {
             errors.append(QStringLiteral("Row %1: not a student record").arg(i + 1));
             continue;

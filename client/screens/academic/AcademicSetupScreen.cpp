@@ -4,11 +4,11 @@
 #include "AddSectionDialog.h"
 #include "AddSessionDialog.h"
 #include "AddTermDialog.h"
-#include "kit/ListQuery.h"
-#include "kit/ListStateStack.h"
 #include "SectionCard.h"
 #include "SessionTableModel.h"
 #include "TermTableModel.h"
+#include "kit/ListQuery.h"
+#include "kit/ListStateStack.h"
 
 #include "data/ApiClient.h"
 #include "data/MutationQueue.h"

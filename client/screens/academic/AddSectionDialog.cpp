@@ -28,8 +28,8 @@ void AddSectionDialog::submit()
 {
     if (isBusy())
         return;
-    const QString missing = requiredfields::check(
-        {{QStringLiteral("Section Name"), m_name, m_name->text().trimmed().isEmpty()}});
+    const QString missing =
+        requiredfields::check({{QStringLiteral("Section Name"), m_name, m_name->text().trimmed().isEmpty()}});
     if (!missing.isEmpty()) {
         setError(missing);
         return;

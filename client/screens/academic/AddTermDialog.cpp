@@ -51,10 +51,9 @@ void AddTermDialog::clearAfterSave()
 
 void AddTermDialog::submit()
 {
-    const QString missing =
-        requiredfields::check({{QStringLiteral("Academic Session"), m_session, session().isEmpty()},
-                               {QStringLiteral("Open / Resumption"), m_open, m_open->isEmpty()},
-                               {QStringLiteral("Vacation Date"), m_close, m_close->isEmpty()}});
+    const QString missing = requiredfields::check({{QStringLiteral("Academic Session"), m_session, session().isEmpty()},
+                                                   {QStringLiteral("Open / Resumption"), m_open, m_open->isEmpty()},
+                                                   {QStringLiteral("Vacation Date"), m_close, m_close->isEmpty()}});
     if (!missing.isEmpty()) {
         setError(missing);
         return;

@@ -48,10 +48,10 @@ void BulkClassArmsDialog::submit()
 {
     const QStringList names = classarms::bulkNames(m_names->text());
     const SchoolSection *section = m_section->chosen();
-    const QString missing = requiredfields::check(
-        {{QStringLiteral("Target Class Level"), m_level, m_level->text().trimmed().isEmpty()},
-         {QStringLiteral("Arm / Subclass Names"), m_names, names.isEmpty()},
-         {QStringLiteral("Academic Section"), m_section, !section}});
+    const QString missing =
+        requiredfields::check({{QStringLiteral("Target Class Level"), m_level, m_level->text().trimmed().isEmpty()},
+                               {QStringLiteral("Arm / Subclass Names"), m_names, names.isEmpty()},
+                               {QStringLiteral("Academic Section"), m_section, !section}});
     if (!missing.isEmpty()) {
         setError(missing);
         return;

@@ -336,7 +336,7 @@ SheetNumberFormats SheetNumberFormats::fromXlsx(const QByteArray &bytes)
                 break;
         }
         if (!headingsRead) {
-            QString text = type == u"s"_s ? shared.value(raw.trimmed().toInt(), QString())
+            QString text = type == u"s"_s           ? shared.value(raw.trimmed().toInt(), QString())
                            : type == u"inlineStr"_s ? inlineText
                                                     : raw;
             if (!text.isEmpty())

@@ -14,7 +14,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 constexpr int kIdRole = Qt::UserRole + 1;
 constexpr int kStatusRole = Qt::UserRole + 2;
-}
+} // namespace
 
 void fill(QListWidget *list, const QJsonArray &students, const QString &armId, bool activeOnly,
           const std::function<bool(const QString &)> &ticked)

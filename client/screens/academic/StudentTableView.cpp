@@ -49,7 +49,9 @@ void StudentTableView::setStudentModel(StudentTableModel *model)
     h->setSectionResizeMode(QHeaderView::Stretch);
     h->setSectionResizeMode(StudentTableModel::StudentColumn, QHeaderView::Stretch);
     h->setSectionResizeMode(StudentTableModel::RegNumberColumn, QHeaderView::ResizeToContents);
-    h->setSectionResizeMode(StudentTableModel::ClassColumn, QHeaderView::ResizeToContents);
+    // A fixed class column: sized to its longest arm it would squeeze the names to nothing.
+    h->setSectionResizeMode(StudentTableModel::ClassColumn, QHeaderView::Fixed);
+    h->resizeSection(StudentTableModel::ClassColumn, 136);
     h->setSectionResizeMode(StudentTableModel::GenderColumn, QHeaderView::Fixed);
     h->setSectionResizeMode(StudentTableModel::GuardianColumn, QHeaderView::Fixed);
     h->resizeSection(StudentTableModel::GenderColumn, 76);

@@ -7,12 +7,12 @@
 #include "AddTermDialog.h"
 #include "kit/DateField.h"
 
+#include "SessionTableModel.h"
+#include "TermTableModel.h"
+#include "kit/ListStateStack.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
-#include "kit/ListStateStack.h"
-#include "SessionTableModel.h"
-#include "TermTableModel.h"
 
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"

@@ -5,8 +5,8 @@
 #include "data/DataLayer.h"
 #include "data/ManualNetworkMonitor.h"
 #include "data/SyncService.h"
-#include "shell/ShellSync.h"
 #include "shell/ScreenContext.h"
+#include "shell/ShellSync.h"
 #include "shell/TabStore.h"
 
 #include <QEventLoop>

@@ -8,18 +8,18 @@
 #include "ClassArmModel.h"
 #include "ClassesScreen.h"
 #include "EditClassArmDialog.h"
-#include "kit/ListStateStack.h"
 #include "SectionChoice.h"
+#include "kit/ListStateStack.h"
 
 #include "data/MutationQueue.h"
 #include "data/SessionStore.h"
 #include "kit/Pagination.h"
 
 #include <QApplication>
-#include <QLayout>
 #include <QComboBox>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -476,9 +476,9 @@ private Q_SLOTS:
         QVERIFY(activeSession != screen->sessions().end());
         QVERIFY(activeSession->id != screen->sessions().first().id);
         QCOMPARE(dialog->sessionField()->currentData().toString(), activeSession->id);
-        const auto activeTerm = std::find_if(screen->terms().begin(), screen->terms().end(), [&](const AcademicTerm &t) {
-            return t.isActive() && t.session == activeSession->session;
-        });
+        const auto activeTerm =
+            std::find_if(screen->terms().begin(), screen->terms().end(),
+                         [&](const AcademicTerm &t) { return t.isActive() && t.session == activeSession->session; });
         QVERIFY(activeTerm != screen->terms().end());
         QCOMPARE(dialog->termField()->currentData().toString(), activeTerm->id);
 

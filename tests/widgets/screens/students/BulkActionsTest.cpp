@@ -550,10 +550,11 @@ void BulkActionsTest::promotionWithExclusions()
     const int sent = int(activeInArm.size()) - 1;
     QCOMPARE(d->promoteButton()->text(), u"Promote (%1) Students"_s.arg(sent));
     const QString leftBehind = activeInArm.at(1);
-    QCOMPARE(m_env.sandbox.call("PATCH", u"/student/deactivate/%1?status=inactive"_s.arg(leftBehind), QJsonObject(),
-                                tokenOf(m_env))
-                 .status,
-             200);
+    QCOMPARE(
+        m_env.sandbox
+            .call("PATCH", u"/student/deactivate/%1?status=inactive"_s.arg(leftBehind), QJsonObject(), tokenOf(m_env))
+            .status,
+        200);
     const QJsonObject leftRecord = serviceStudentsWhere(m_env, "_id", leftBehind).first();
     d->promoteButton()->click();
     QVERIFY(waitUntil([&] { return !d->isOpen(); }));

@@ -76,9 +76,9 @@ void BulkAdmissionStoreTest::twoThousandRowsLandInTheirOwnArms()
     format_set_num_format(padded, "00000000000");
     lxw_format *literalZero = workbook_add_format(book);
     format_set_num_format(literalZero, "\"0\"##########");
-    const QList<const char *> headings{"First Name", "Last Name", "Gender",       "Registration Number",
+    const QList<const char *> headings{"First Name", "Last Name",     "Gender",         "Registration Number",
                                        "Class",      "Guardian Name", "Guardian Phone", "Relationship",
-                                       "Address",    "City",      "State"};
+                                       "Address",    "City",          "State"};
     for (int c = 0; c < headings.size(); ++c)
         worksheet_write_string(sheet, 0, lxw_col_t(c), headings.at(c), nullptr);
     QList<SheetStudent> expected;

@@ -103,11 +103,11 @@ void LargeDirectoryTest::readsEveryPage()
 
     // The promotion dialog counts whole arms.
     const QJsonObject arm = s->arms().at(3).toObject();
-    const int inArm = m_env.sandbox
-                          .get(u"/student?limit=1&classId=%1"_s.arg(arm.value("_id").toString()), tokenOf(m_env))
-                          .json.toObject()
-                          .value("total")
-                          .toInt();
+    const int inArm =
+        m_env.sandbox.get(u"/student?limit=1&classId=%1"_s.arg(arm.value("_id").toString()), tokenOf(m_env))
+            .json.toObject()
+            .value("total")
+            .toInt();
     QVERIFY(inArm > 50);
     s->headerButton(u"Promote / Demote"_s)->click();
     QVERIFY(s->promotionDialog()->sourceChoices().contains(u"%1 (%2)"_s.arg(studentfields::armLabel(arm)).arg(inArm)));

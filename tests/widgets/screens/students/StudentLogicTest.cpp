@@ -494,10 +494,11 @@ void StudentLogicTest::replayedCredentials_data()
     QTest::newRow("enrolment, fallback from the form")
         << u"POST"_s << u"/student/create"_s << R"({"firstName": "Ada", "lastName": "Obi", "registrationNumber": "R1"})"
         << R"({"temporaryPassword": "Kx7pQ2mN9a"})" << u"Reg. number"_s << u"Ada Obi"_s << u"R1"_s;
-    QTest::newRow("bulk admission") << u"POST"_s << u"/student/bulk-create"_s << R"([])"
-                                    << R"({"credentials": [{"name": "Bo", "registrationNumber": "R2", "temporaryPassword": "x"},
+    QTest::newRow("bulk admission")
+        << u"POST"_s << u"/student/bulk-create"_s << R"([])"
+        << R"({"credentials": [{"name": "Bo", "registrationNumber": "R2", "temporaryPassword": "x"},
                                           {"name": "No password", "registrationNumber": "R3"}]})"
-                                    << u"Reg. number"_s << u"Bo"_s << u"R2"_s;
+        << u"Reg. number"_s << u"Bo"_s << u"R2"_s;
     QTest::newRow("staff account") << u"POST"_s << u"/staff/create"_s
                                    << R"({"firstName": "Tolu", "surname": "Ade", "email": "tolu@school.ng"})"
                                    << R"({"temporaryPassword": "Pw"})" << u"Email / staff ID"_s << u"Tolu Ade"_s
@@ -547,9 +548,10 @@ void StudentLogicTest::promotionResult_data()
     QTest::newRow("refusals named")
         << R"({"data": {"promotedCount": 12, "refused": [{"name": "Ada Obi", "reason": "is inactive"},
               {"name": "Musa Bello", "reason": "no longer in JSS1 A"}]}})"
-        << 14 << u"12 student(s) moved to JSS2 A. Not moved: Ada Obi (is inactive), Musa Bello (no longer in JSS1 A)."_s;
-    QTest::newRow("short count without reasons") << R"({"promotedCount": 13})" << 14
-                                                 << u"13 student(s) moved to JSS2 A. 1 of the 14 sent were not moved."_s;
+        << 14
+        << u"12 student(s) moved to JSS2 A. Not moved: Ada Obi (is inactive), Musa Bello (no longer in JSS1 A)."_s;
+    QTest::newRow("short count without reasons")
+        << R"({"promotedCount": 13})" << 14 << u"13 student(s) moved to JSS2 A. 1 of the 14 sent were not moved."_s;
     QTest::newRow("no count: the students sent") << R"({"message": "ok"})" << 5 << u"5 student(s) moved to JSS2 A."_s;
 }
 
@@ -651,10 +653,9 @@ void StudentLogicTest::phoneKeepsTheZeroItsFormatShows()
         phones << r.nextOfKinPhoneNumber.toString();
         registrations << r.registrationNumber.toString();
     }
-    QCOMPARE(phones, (QStringList{u"08031110001"_s, u"08031110002"_s, u"08031110003"_s, u"8031110004"_s,
-                                  u"8031110005"_s}));
-    QCOMPARE(registrations, (QStringList{u"20260951"_s, u"20260952"_s, u"20260953"_s, u"20260954"_s,
-                                         u"20260955"_s}));
+    QCOMPARE(phones,
+             (QStringList{u"08031110001"_s, u"08031110002"_s, u"08031110003"_s, u"8031110004"_s, u"8031110005"_s}));
+    QCOMPARE(registrations, (QStringList{u"20260951"_s, u"20260952"_s, u"20260953"_s, u"20260954"_s, u"20260955"_s}));
     // The registration numbers have no padded format, so nothing is recorded for them.
     QVERIFY(SheetNumberFormats::fromXlsx(bytes).shown(u"Registration Number"_s, 20260951).isEmpty());
     QVERIFY(SheetNumberFormats::fromXlsx("not a zip").isEmpty());

@@ -18,8 +18,8 @@
 #include "kit/EmptyState.h"
 #include "kit/FileDialogs.h"
 #include "kit/PageHeader.h"
-#include "kit/PendingCredentials.h"
 #include "kit/Pagination.h"
+#include "kit/PendingCredentials.h"
 #include "kit/Workbook.h"
 
 #include <QAbstractButton>
@@ -881,7 +881,8 @@ void StudentsScreenTest::pageDoesNotShiftWhenItGrowsLong()
     qApp->setStyleSheet(assets::styleSheet());
     auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     QVERIFY(m_h.open(m_env));
-    m_h.window->resize(1024, 640);
+    // Tall enough that the short page fits without scrolling; 100 rows never do.
+    m_h.window->resize(1024, 1200);
     StudentsScreen *s = m_h.screen;
     auto *frame = s->findChild<QScrollArea *>(u"pageFrame"_s);
     QVERIFY(frame);
@@ -908,16 +909,24 @@ void StudentsScreenTest::pageDoesNotShiftWhenItGrowsLong()
 void StudentsScreenTest::namesWithMarkupShowAsTyped()
 {
     const QJsonObject arm =
-        studentfields::flattenClassGroups(m_env.sandbox.get(u"/class?limit=200"_s, tokenOf(m_env)).json).at(0).toObject();
+        studentfields::flattenClassGroups(m_env.sandbox.get(u"/class?limit=200"_s, tokenOf(m_env)).json)
+            .at(0)
+            .toObject();
     const QString registration = freshRegistration();
     const QString first = u"<b>Ada</b>"_s;
     const QString last = u"<img src=x>Obi"_s;
-    const auto created = m_env.sandbox.call(
-        "POST", u"/student/create"_s,
-        QJsonObject{{"firstName", first}, {"lastName", last}, {"gender", "female"}, {"registrationNumber", registration},
-                    {"class", arm.value("_id")}, {"address", "1 Road"}, {"city", "Ikeja"}, {"state", "Lagos"},
-                    {"nextOfKinFullname", u"<i>Mrs</i> Obi"_s}, {"nextOfKinRelationship", "Mother"}},
-        tokenOf(m_env));
+    const auto created = m_env.sandbox.call("POST", u"/student/create"_s,
+                                            QJsonObject{{"firstName", first},
+                                                        {"lastName", last},
+                                                        {"gender", "female"},
+                                                        {"registrationNumber", registration},
+                                                        {"class", arm.value("_id")},
+                                                        {"address", "1 Road"},
+                                                        {"city", "Ikeja"},
+                                                        {"state", "Lagos"},
+                                                        {"nextOfKinFullname", u"<i>Mrs</i> Obi"_s},
+                                                        {"nextOfKinRelationship", "Mother"}},
+                                            tokenOf(m_env));
     QCOMPARE(created.status, 201);
     QVERIFY(m_h.open(m_env));
     StudentsScreen *s = m_h.screen;
