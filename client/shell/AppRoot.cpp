@@ -23,6 +23,7 @@
 #include "data/LocalStorage.h"
 
 #include "kit/LinkOpener.h"
+#include "kit/PendingCredentials.h"
 #include "kit/RemoteImageLoader.h"
 
 #include <QDir>
@@ -101,6 +102,8 @@ void AppRoot::build(Host *host, const Services &services)
     m_ctx.session = data->sessionStore();
     m_ctx.school = data->schoolStore();
     m_ctx.queue = data->mutationQueue();
+    // Sign-in details of writes replayed later wait here (in memory) for the user who made them.
+    PendingCredentials::attach(m_ctx.queue);
     m_ctx.api = data->apiClient();
     m_ctx.plain = data->plainClient();
     m_ctx.cache = data->offlineCache();

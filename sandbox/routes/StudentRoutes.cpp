@@ -98,25 +98,27 @@ HttpResponse updateStudent(ApiContext &ctx)
     QJsonObject errors;
     for (const char *k : {"firstName", "lastName"}) {
         const QString key = QString::fromLatin1(k);
-        if (body.contains(key) && trimmed(body, key).isEmpty())
+        if (body.contains(key) && students::fieldText(body, key).isEmpty())
             errors.insert(key, key == "firstName" ? "First name is required" : "Last name is required");
     }
     if (body.contains("gender")) {
-        const QString g = trimmed(body, "gender").toLower();
+        const QString g = students::fieldText(body, "gender").toLower();
         if (g != "male" && g != "female")
             errors.insert("gender", "Gender must be male or female");
     }
     QJsonObject arm;
     if (body.contains("class")) {
-        arm = ownRecord(ctx, "classes", trimmed(body, "class"));
+        arm = ownRecord(ctx, "classes", students::fieldText(body, "class"));
         if (arm.isEmpty())
             errors.insert("class", "Choose an existing class");
-        else if (!trimmed(body, "section").isEmpty() && trimmed(body, "section") != arm.value("section").toString())
+        else if (!students::fieldText(body, "section").isEmpty() &&
+                 students::fieldText(body, "section") != arm.value("section").toString())
             errors.insert("section", "The class does not belong to that section");
     }
-    if (body.contains("email") && !trimmed(body, "email").isEmpty() && !students::isEmail(trimmed(body, "email")))
+    if (body.contains("email") && !students::fieldText(body, "email").isEmpty() &&
+        !students::isEmail(students::fieldText(body, "email")))
         errors.insert("email", "Student email is not a valid address");
-    const QString regNo = trimmed(body, "registrationNumber");
+    const QString regNo = students::fieldText(body, "registrationNumber");
     if (!errors.isEmpty())
         return reply::invalid(errors.begin().value().toString(), errors);
     if (!regNo.isEmpty() && students::registrationTaken(ctx, regNo, s.value("_id").toString()))
@@ -125,12 +127,12 @@ HttpResponse updateStudent(ApiContext &ctx)
     for (const char *k : {"firstName", "lastName", "middleName", "address", "city", "state", "email"}) {
         const QString key = QString::fromLatin1(k);
         if (body.contains(key))
-            s.insert(key, trimmed(body, key));
+            s.insert(key, students::fieldText(body, key));
     }
     if (!regNo.isEmpty())
         s.insert("registrationNumber", regNo);
     if (body.contains("gender"))
-        s.insert("gender", trimmed(body, "gender").toLower());
+        s.insert("gender", students::fieldText(body, "gender").toLower());
     if (!arm.isEmpty()) {
         s.insert("class", arm.value("_id"));
         s.insert("section", arm.value("section"));
@@ -142,7 +144,7 @@ HttpResponse updateStudent(ApiContext &ctx)
                                                       {"nextOfKinEmail", "email"}};
     for (const auto &[flat, nested] : kinFields) {
         if (body.contains(flat))
-            kin.insert(nested, trimmed(body, flat));
+            kin.insert(nested, students::fieldText(body, flat));
     }
     s.insert("nextOfKin", kin);
     ctx.store.update("students", s);
@@ -191,8 +193,9 @@ HttpResponse bulkCreate(ApiContext &ctx)
     QSet<QString> seen;
     for (int i = 0; i < rows.size(); ++i) {
         QJsonObject row = rows.at(i).toObject();
-        const QString who =
-            QStringLiteral("Row %1 (%2 %3)").arg(i + 1).arg(trimmed(row, "firstName"), trimmed(row, "lastName"));
+        const QString who = QStringLiteral("Row %1 (%2 %3)")
+                                .arg(i + 1)
+                                .arg(students::fieldText(row, "firstName"), students::fieldText(row, "lastName"));
         if (!rows.at(i).isObject()) {
             errors.append(QStringLiteral("Row %1: not a student record").arg(i + 1));
             continue;
@@ -201,7 +204,7 @@ HttpResponse bulkCreate(ApiContext &ctx)
         const QJsonObject arm = students::placeBulkRow(ctx, row, &placeError);
         if (!arm.isEmpty())
             row.insert("class", arm.value("_id"));
-        if (trimmed(row, "gender").isEmpty())
+        if (students::fieldText(row, "gender").isEmpty())
             row.insert("gender", "male");
         const Admission a = students::checkAdmission(ctx, row);
         QStringList problems;
@@ -289,9 +292,9 @@ HttpResponse graduate(ApiContext &ctx)
 HttpResponse promote(ApiContext &ctx)
 {
     const QJsonObject body = ctx.bodyObject();
-    const QJsonObject from = ownRecord(ctx, "classes", trimmed(body, "fromClassId"));
-    const QJsonObject to = ownRecord(ctx, "classes", trimmed(body, "toClassId"));
-    QString sessionId = trimmed(body, "sessionId");
+    const QJsonObject from = ownRecord(ctx, "classes", students::fieldText(body, "fromClassId"));
+    const QJsonObject to = ownRecord(ctx, "classes", students::fieldText(body, "toClassId"));
+    QString sessionId = students::fieldText(body, "sessionId");
     QJsonObject errors;
     if (from.isEmpty())
         errors.insert("fromClassId", "Choose an existing current class");
@@ -308,10 +311,33 @@ HttpResponse promote(ApiContext &ctx)
     QSet<QString> excluded;
     for (const QJsonValue &v : body.value("excludedStudents").toArray())
         excluded.insert(v.toString());
-    const auto moving = ownRecords(ctx, "students", [&](const QJsonObject &s) {
-        return s.value("class") == from.value("_id") && s.value("status").toString() == "active" &&
-               !excluded.contains(s.value("_id").toString());
-    });
+    QList<QJsonObject> moving;
+    QJsonArray refused;
+    if (body.value("studentIds").isArray()) {
+        // The client names the students it counted: move exactly those, and say why any stays behind.
+        for (const QJsonValue &v : body.value("studentIds").toArray()) {
+            const QJsonObject s = ownRecord(ctx, "students", v.toString());
+            QString reason;
+            if (s.isEmpty())
+                reason = QStringLiteral("not found");
+            else if (s.value("class") != from.value("_id"))
+                reason = QStringLiteral("no longer in %1").arg(views::classLabel(from));
+            else if (s.value("status").toString() != "active")
+                reason = QStringLiteral("is %1").arg(s.value("status").toString());
+            if (!reason.isEmpty()) {
+                refused.append(QJsonObject{{"studentId", v.toString()},
+                                           {"name", s.isEmpty() ? v.toString() : students::fullName(s)},
+                                           {"reason", reason}});
+            } else if (!excluded.contains(v.toString())) {
+                moving.append(s);
+            }
+        }
+    } else {
+        moving = ownRecords(ctx, "students", [&](const QJsonObject &s) {
+            return s.value("class") == from.value("_id") && s.value("status").toString() == "active" &&
+                   !excluded.contains(s.value("_id").toString());
+        });
+    }
     ctx.store.begin();
     for (QJsonObject s : moving) {
         s.insert("class", to.value("_id"));
@@ -330,6 +356,7 @@ HttpResponse promote(ApiContext &ctx)
     }
     ctx.store.commit();
     return reply::data(QJsonObject{{"promotedCount", moving.size()},
+                                   {"refused", refused},
                                    {"fromClass", views::classLabel(from)},
                                    {"toClass", views::classLabel(to)}},
                        QStringLiteral("%1 student(s) moved to %2").arg(moving.size()).arg(views::classLabel(to)));

@@ -3,6 +3,7 @@
 #include "RouteHelpers.h"
 #include "core/DocumentStore.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <sodium.h>
@@ -17,6 +18,15 @@ QString squash(const QString &s)
     return out;
 }
 } // namespace
+
+QString fieldText(const QJsonObject &body, const QString &key)
+{
+    const QJsonValue v = body.value(key);
+    // A number sent for a text field is kept digit for digit: "20260950", never "2.0261e+07".
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+    return v.toString().trimmed();
+}
 
 bool isEmail(const QString &text)
 {
@@ -57,7 +67,7 @@ Admission checkAdmission(ApiContext &ctx, const QJsonObject &body)
 {
     Admission a;
     auto required = [&](const char *key, const QString &label) {
-        const QString v = trimmed(body, QString::fromLatin1(key));
+        const QString v = fieldText(body, QString::fromLatin1(key));
         if (v.isEmpty())
             a.errors.insert(QString::fromLatin1(key), label + QStringLiteral(" is required"));
         return v;
@@ -70,24 +80,24 @@ Admission checkAdmission(ApiContext &ctx, const QJsonObject &body)
     const QString state = required("state", "State");
     const QString guardian = required("nextOfKinFullname", "Guardian name");
     const QString relationship = required("nextOfKinRelationship", "Relationship");
-    const QString gender = trimmed(body, "gender").toLower();
+    const QString gender = fieldText(body, "gender").toLower();
     if (gender != QLatin1String("male") && gender != QLatin1String("female"))
         a.errors.insert("gender", "Gender must be male or female");
-    const QString email = trimmed(body, "email");
+    const QString email = fieldText(body, "email");
     if (!email.isEmpty() && !isEmail(email))
         a.errors.insert("email", "Student email is not a valid address");
-    const QString guardianEmail = trimmed(body, "nextOfKinEmail");
+    const QString guardianEmail = fieldText(body, "nextOfKinEmail");
     if (!guardianEmail.isEmpty() && !isEmail(guardianEmail))
         a.errors.insert("nextOfKinEmail", "Guardian email is not a valid address");
-    const QJsonObject arm = ownRecord(ctx, "classes", trimmed(body, "class"));
+    const QJsonObject arm = ownRecord(ctx, "classes", fieldText(body, "class"));
     if (arm.isEmpty())
         a.errors.insert("class", "Choose an existing class");
-    const QString section = trimmed(body, "section");
+    const QString section = fieldText(body, "section");
     if (!arm.isEmpty() && !section.isEmpty() && arm.value("section").toString() != section)
         a.errors.insert("section", "The class does not belong to that section");
 
     a.record = QJsonObject{{"firstName", first},
-                           {"middleName", trimmed(body, "middleName")},
+                           {"middleName", fieldText(body, "middleName")},
                            {"lastName", last},
                            {"gender", gender},
                            {"registrationNumber", regNo},
@@ -98,7 +108,7 @@ Admission checkAdmission(ApiContext &ctx, const QJsonObject &body)
                            {"city", city},
                            {"state", state},
                            {"nextOfKin", QJsonObject{{"fullName", guardian},
-                                                     {"phoneNumber", trimmed(body, "nextOfKinPhoneNumber")},
+                                                     {"phoneNumber", fieldText(body, "nextOfKinPhoneNumber")},
                                                      {"relationship", relationship}}}};
     if (!email.isEmpty())
         a.record.insert("email", email);
@@ -112,16 +122,17 @@ Admission checkAdmission(ApiContext &ctx, const QJsonObject &body)
 
 QJsonObject placeBulkRow(ApiContext &ctx, const QJsonObject &row, QString *error)
 {
-    const QString byId = trimmed(row, "class");
+    // The arm's own id decides: the arms of one level share their code and section.
+    const QString byId = fieldText(row, "classId").isEmpty() ? fieldText(row, "class") : fieldText(row, "classId");
     if (!byId.isEmpty()) {
         const QJsonObject arm = ownRecord(ctx, "classes", byId);
         if (arm.isEmpty())
             *error = QStringLiteral("unknown class");
         return arm;
     }
-    const QString code = trimmed(row, "classCode");
-    const QString sectionName = trimmed(row, "sectionName");
-    const QString subclass = trimmed(row, "subclass");
+    const QString code = fieldText(row, "classCode");
+    const QString sectionName = fieldText(row, "sectionName");
+    const QString subclass = fieldText(row, "subclass");
     if (code.isEmpty()) {
         *error = QStringLiteral("class is required");
         return {};

@@ -19,6 +19,8 @@ Admission checkAdmission(ApiContext &ctx, const QJsonObject &body);
 bool registrationTaken(ApiContext &ctx, const QString &registrationNumber, const QString &exceptId = {});
 QString temporaryPassword();
 bool isEmail(const QString &text);
+// A member of a request body as trimmed text; a number as its exact decimal text.
+QString fieldText(const QJsonObject &body, const QString &key);
 QString fullName(const QJsonObject &student);
 
 // A bulk row names its class by code and section name; the arm is the first of that code in that

@@ -123,9 +123,19 @@ QJsonObject sectionPayload(const QString &name)
     return {{QStringLiteral("name"), name.trimmed()}};
 }
 
-AcademicPeriod periodForSession(const QString &sessionName, const std::optional<QString> &heldTerm)
+AcademicPeriod periodForSession(const QString &sessionName, const std::optional<QString> &heldTerm,
+                                const QList<AcademicTerm> &terms)
 {
-    return {sessionName, heldTerm.value_or(QString())};
+    QString held;
+    for (const AcademicTerm &t : terms) {
+        if (t.session != sessionName)
+            continue;
+        if (t.isActive())
+            return {sessionName, termDisplayName(t.term)};
+        if (heldTerm && termDisplayName(t.term) == *heldTerm)
+            held = *heldTerm;
+    }
+    return {sessionName, held};
 }
 
 AcademicPeriod periodForTerm(const AcademicTerm &term, const std::optional<QString> &heldSession)

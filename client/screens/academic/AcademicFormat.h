@@ -20,8 +20,10 @@ struct AcademicPeriod {
     bool operator==(const AcademicPeriod &) const = default;
 };
 
-// Making a session active keeps the term held (empty when none).
-AcademicPeriod periodForSession(const QString &sessionName, const std::optional<QString> &heldTerm);
+// Making a session active shows a term of that session, never one of another year: the session's
+// active term, else the term held when the session has a term of that name, else none.
+AcademicPeriod periodForSession(const QString &sessionName, const std::optional<QString> &heldTerm,
+                                const QList<AcademicTerm> &terms);
 // Making a term active: its session (else the session held, else empty) and its display name.
 AcademicPeriod periodForTerm(const AcademicTerm &term, const std::optional<QString> &heldSession);
 

@@ -4,11 +4,11 @@
 #include "AddSectionDialog.h"
 #include "AddSessionDialog.h"
 #include "AddTermDialog.h"
-#include "kit/ListQuery.h"
-#include "kit/ListStateStack.h"
 #include "SectionCard.h"
 #include "SessionTableModel.h"
 #include "TermTableModel.h"
+#include "kit/ListQuery.h"
+#include "kit/ListStateStack.h"
 
 #include "data/ApiClient.h"
 #include "data/MutationQueue.h"
@@ -92,6 +92,7 @@ QString orDash(const std::optional<QString> &text)
 QLabel *badge(const QString &status, QWidget *parent)
 {
     auto *label = new QLabel(status, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setProperty("badge", status == QLatin1String("active") ? QStringLiteral("good") : QStringLiteral("neutral"));
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -115,6 +116,7 @@ QWidget *activationAction(bool active, QObject *receiver, const std::function<vo
 {
     if (active) {
         auto *label = new QLabel(QStringLiteral("Current Active"));
+        label->setTextFormat(Qt::PlainText);
         label->setProperty("status", QStringLiteral("good"));
         return label;
     }
@@ -161,6 +163,9 @@ AcademicSetupScreen::AcademicSetupScreen(const ScreenContext &context, QWidget *
 {
     setObjectName(QStringLiteral("academicSetupScreen"));
     auto *frame = new PageFrame(this);
+    // The scroll bar's width is always kept, so the page does not shift sideways (and a click land
+    // on the wrong control) when a longer list makes it appear.
+    frame->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
@@ -651,7 +656,7 @@ QCoro::Task<void> AcademicSetupScreen::activateSession(AcademicSession session)
     // The workspace shows the new period at once, also while the activation waits in the queue.
     if (school) {
         const academic::AcademicPeriod period =
-            academic::periodForSession(session.session, school->state().currentTerm);
+            academic::periodForSession(session.session, school->state().currentTerm, terms());
         school->setAcademicPeriod(period.session, period.term);
     }
     reloadSessions();

@@ -1,4 +1,6 @@
 #include "AddClassArmDialog.h"
+#include "RequiredFields.h"
+#include "StudentDialogLayout.h"
 
 #include "ClassArmFormat.h"
 #include "SectionChoice.h"
@@ -17,6 +19,9 @@ AddClassArmDialog::AddClassArmDialog(QWidget *owner)
     addField(QStringLiteral("Academic Section *"), m_section);
     addField(QStringLiteral("Class Code *"), m_code);
     addField(QStringLiteral("Arm / Stream Name"), m_arm);
+    for (QLineEdit *edit : {m_code, m_arm})
+        connect(edit, &QLineEdit::returnPressed, this, &AddClassArmDialog::submit);
+    studentdialog::padBody(body());
 }
 
 void AddClassArmDialog::setSections(const QList<SchoolSection> &sections)
@@ -33,8 +38,14 @@ void AddClassArmDialog::clearAfterSave()
 void AddClassArmDialog::submit()
 {
     const SchoolSection *section = m_section->chosen();
-    if (!section || m_code->text().trimmed().isEmpty())
+    const QString missing =
+        requiredfields::check({{QStringLiteral("Academic Section"), m_section, !section},
+                               {QStringLiteral("Class Code"), m_code, m_code->text().trimmed().isEmpty()}});
+    if (!missing.isEmpty()) {
+        setError(missing);
         return;
+    }
+    setError({});
     Q_EMIT submitted(classarms::addPayload(section->id, m_code->text(), m_arm->text()));
 }
 

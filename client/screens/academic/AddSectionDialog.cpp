@@ -1,4 +1,6 @@
 #include "AddSectionDialog.h"
+#include "RequiredFields.h"
+#include "StudentDialogLayout.h"
 
 #include "AcademicFormat.h"
 
@@ -14,6 +16,7 @@ AddSectionDialog::AddSectionDialog(QWidget *owner)
     m_name->setProperty("fullWidth", true);
     addField(QStringLiteral("Section Name *"), m_name);
     connect(m_name, &QLineEdit::returnPressed, this, &AddSectionDialog::submit);
+    studentdialog::padBody(body());
 }
 
 void AddSectionDialog::clearAfterSave()
@@ -23,8 +26,15 @@ void AddSectionDialog::clearAfterSave()
 
 void AddSectionDialog::submit()
 {
-    if (isBusy() || m_name->text().trimmed().isEmpty())
+    if (isBusy())
         return;
+    const QString missing =
+        requiredfields::check({{QStringLiteral("Section Name"), m_name, m_name->text().trimmed().isEmpty()}});
+    if (!missing.isEmpty()) {
+        setError(missing);
+        return;
+    }
+    setError({});
     Q_EMIT submitted(academic::sectionPayload(m_name->text()));
 }
 

@@ -1,4 +1,6 @@
 #include "AddSessionDialog.h"
+#include "RequiredFields.h"
+#include "StudentDialogLayout.h"
 
 #include "AcademicFormat.h"
 #include "kit/DateField.h"
@@ -22,6 +24,8 @@ AddSessionDialog::AddSessionDialog(QWidget *owner)
     addField(QStringLiteral("Start Date *"), m_start);
     addField(QStringLiteral("End Date *"), m_end);
     connect(m_title, &QLineEdit::textChanged, this, &AddSessionDialog::showFormat);
+    connect(m_title, &QLineEdit::returnPressed, this, &AddSessionDialog::submit);
+    studentdialog::padBody(body());
 }
 
 void AddSessionDialog::clearAfterSave()
@@ -43,13 +47,20 @@ void AddSessionDialog::showFormat()
 void AddSessionDialog::submit()
 {
     const QString title = m_title->text().trimmed();
-    if (title.isEmpty() || m_start->isEmpty() || m_end->isEmpty())
+    const QString missing = requiredfields::check({{QStringLiteral("Session Title"), m_title, title.isEmpty()},
+                                                   {QStringLiteral("Start Date"), m_start, m_start->isEmpty()},
+                                                   {QStringLiteral("End Date"), m_end, m_end->isEmpty()}});
+    if (!missing.isEmpty()) {
+        setError(missing);
         return;
+    }
     if (!academic::isSessionTitle(title)) {
         showFormat();
+        setError(QStringLiteral("Format: YYYY/YYYY, e.g. 2025/2026"));
         m_title->setFocus();
         return;
     }
+    setError({});
     Q_EMIT submitted(academic::sessionPayload(title, m_start->value(), m_end->value()));
 }
 

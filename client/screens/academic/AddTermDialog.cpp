@@ -1,4 +1,6 @@
 #include "AddTermDialog.h"
+#include "RequiredFields.h"
+#include "StudentDialogLayout.h"
 
 #include "AcademicFormat.h"
 #include "kit/DateField.h"
@@ -20,6 +22,7 @@ AddTermDialog::AddTermDialog(QWidget *owner)
     addField(QStringLiteral("Academic Session *"), m_session);
     addField(QStringLiteral("Open / Resumption *"), m_open);
     addField(QStringLiteral("Vacation Date *"), m_close);
+    studentdialog::padBody(body());
 }
 
 void AddTermDialog::setSessions(const QStringList &names)
@@ -48,8 +51,14 @@ void AddTermDialog::clearAfterSave()
 
 void AddTermDialog::submit()
 {
-    if (session().isEmpty() || m_open->isEmpty() || m_close->isEmpty())
+    const QString missing = requiredfields::check({{QStringLiteral("Academic Session"), m_session, session().isEmpty()},
+                                                   {QStringLiteral("Open / Resumption"), m_open, m_open->isEmpty()},
+                                                   {QStringLiteral("Vacation Date"), m_close, m_close->isEmpty()}});
+    if (!missing.isEmpty()) {
+        setError(missing);
         return;
+    }
+    setError({});
     Q_EMIT submitted(
         academic::termPayload(m_term->currentData().toString(), session(), m_open->value(), m_close->value()));
 }

@@ -1,4 +1,6 @@
 #include "AssignFormMasterDialog.h"
+#include "RequiredFields.h"
+#include "StudentDialogLayout.h"
 
 #include "AcademicFormat.h"
 #include "ClassArmFormat.h"
@@ -21,9 +23,10 @@ AssignFormMasterDialog::AssignFormMasterDialog(QWidget *owner)
     addField(QStringLiteral("Designated Teacher *"), m_teacher);
     addField(QStringLiteral("Session *"), m_session);
     addField(QStringLiteral("Term *"), m_term);
+    studentdialog::padBody(body());
 }
 
-void AssignFormMasterDialog::refill(QComboBox *box, const QList<QPair<QString, QString>> &items, bool defaultFirst)
+void AssignFormMasterDialog::refill(QComboBox *box, const QList<QPair<QString, QString>> &items, int defaultIndex)
 {
     const QString before = chosenId(box);
     box->clear();
@@ -33,8 +36,8 @@ void AssignFormMasterDialog::refill(QComboBox *box, const QList<QPair<QString, Q
         if (!before.isEmpty() && items[i].first == before)
             keep = int(i);
     }
-    if (keep < 0 && defaultFirst && !items.isEmpty())
-        keep = 0;
+    if (keep < 0 && defaultIndex >= 0 && defaultIndex < items.size())
+        keep = defaultIndex;
     box->setCurrentIndex(keep);
 }
 
@@ -48,26 +51,48 @@ void AssignFormMasterDialog::setTeachers(const QList<QJsonObject> &teachers)
     QList<QPair<QString, QString>> items;
     for (const QJsonObject &t : teachers)
         items.append({t.value(QLatin1String("_id")).toString(), classarms::teacherLabel(t)});
-    refill(m_teacher, items, false);
+    refill(m_teacher, items, -1);
 }
 
 void AssignFormMasterDialog::setSessions(const QList<AcademicSession> &sessions)
 {
     QList<QPair<QString, QString>> items;
-    for (const AcademicSession &s : sessions)
+    int active = 0;
+    m_activeSession.clear();
+    for (const AcademicSession &s : sessions) {
+        if (s.isActive() && m_activeSession.isEmpty()) {
+            active = int(items.size());
+            m_activeSession = s.session;
+        }
         items.append({s.id, s.session});
-    refill(m_session, items, true);
+    }
+    // The school's current session, not simply the first listed (an old year, as often as not).
+    refill(m_session, items, active);
+    // Terms that arrived first chose without knowing the session: choose again.
+    if (!m_terms.isEmpty()) {
+        m_term->setCurrentIndex(-1);
+        setTerms(m_terms);
+    }
 }
 
 void AssignFormMasterDialog::setTerms(const QList<AcademicTerm> &terms)
 {
+    m_terms = terms;
     QList<QPair<QString, QString>> items;
+    int preferred = -1;
+    int rank = 0; // 3: active term of the active session, 2: any active term, 1: a term of the active session
     for (const AcademicTerm &t : terms) {
+        const bool ofActiveSession = !m_activeSession.isEmpty() && t.session == m_activeSession;
+        const int r = t.isActive() && ofActiveSession ? 3 : t.isActive() ? 2 : ofActiveSession ? 1 : 0;
+        if (r > rank) {
+            rank = r;
+            preferred = int(items.size());
+        }
         // Every session has its own first, second and third term; the session tells them apart.
         const QString name = t.session.isEmpty() ? t.term : QStringLiteral("%1 (%2)").arg(t.term, t.session);
         items.append({t.id, name});
     }
-    refill(m_term, items, true);
+    refill(m_term, items, preferred < 0 ? 0 : preferred);
 }
 
 void AssignFormMasterDialog::setArm(const QJsonObject &arm)
@@ -83,8 +108,17 @@ void AssignFormMasterDialog::submit()
     const QString teacherId = chosenId(m_teacher);
     const QString termId = chosenId(m_term);
     const QString sessionId = chosenId(m_session);
-    if (classId.isEmpty() || teacherId.isEmpty() || termId.isEmpty() || sessionId.isEmpty())
+    if (classId.isEmpty())
         return;
+    const QString missing =
+        requiredfields::check({{QStringLiteral("Designated Teacher"), m_teacher, teacherId.isEmpty()},
+                               {QStringLiteral("Session"), m_session, sessionId.isEmpty()},
+                               {QStringLiteral("Term"), m_term, termId.isEmpty()}});
+    if (!missing.isEmpty()) {
+        setError(missing);
+        return;
+    }
+    setError({});
     Q_EMIT submitted(classarms::assignPayload(classId, teacherId, termId, sessionId));
 }
 

@@ -38,13 +38,16 @@ protected:
 
 private:
     static QString chosenId(const QComboBox *box);
-    static void refill(QComboBox *box, const QList<QPair<QString, QString>> &items, bool defaultFirst);
+    // Refills a choice, keeping what was chosen; otherwise chooses defaultIndex (-1: nothing).
+    static void refill(QComboBox *box, const QList<QPair<QString, QString>> &items, int defaultIndex);
 
     QJsonObject m_armRecord;
     QLineEdit *m_target;
     QComboBox *m_teacher;
     QComboBox *m_session;
     QComboBox *m_term;
+    QList<AcademicTerm> m_terms;
+    QString m_activeSession; // name of the school's active session
 };
 
 } // namespace korvex

@@ -9,6 +9,7 @@
 #include "kit/Icons.h"
 #include "kit/WorkbookReadJob.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,6 +18,20 @@
 namespace korvex {
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// How an .xlsx sheet showed its numbers (a .xls keeps its formats where this cannot read them).
+SheetNumberFormats numberFormatsOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return bytes.startsWith("PK") ? SheetNumberFormats::fromXlsx(bytes) : SheetNumberFormats();
+}
+
+} // namespace
 
 BulkAdmissionDialog::BulkAdmissionDialog(QWidget *owner, MutationQueue *queue)
     : Modal(owner, u"Bulk Student Admissions"_s), m_queue(queue)
@@ -33,6 +48,7 @@ BulkAdmissionDialog::BulkAdmissionDialog(QWidget *owner, MutationQueue *queue)
                             "Registration Number, Class (e.g. JSS1 A), Guardian Name, Guardian Phone, Relationship, "
                             "Address, City, State. Optional: Email, Guardian Email."_s,
                             body);
+    help->setTextFormat(Qt::PlainText);
     help->setObjectName(u"bulkAdmissionHelp"_s);
     help->setWordWrap(true);
     column->addWidget(help);
@@ -47,6 +63,7 @@ BulkAdmissionDialog::BulkAdmissionDialog(QWidget *owner, MutationQueue *queue)
     column->addWidget(m_browse);
 
     m_progressLabel = new QLabel(body);
+    m_progressLabel->setTextFormat(Qt::PlainText);
     m_progressLabel->setObjectName(u"bulkAdmissionProgressLabel"_s);
     m_progress = new QProgressBar(body);
     m_progress->setObjectName(u"bulkAdmissionProgress"_s);
@@ -58,6 +75,7 @@ BulkAdmissionDialog::BulkAdmissionDialog(QWidget *owner, MutationQueue *queue)
     m_error = new ErrorBanner(body);
     column->addWidget(m_error);
     m_serviceErrorList = new QLabel(body);
+    m_serviceErrorList->setTextFormat(Qt::PlainText);
     m_serviceErrorList->setObjectName(u"bulkAdmissionServiceErrors"_s);
     m_serviceErrorList->setWordWrap(true);
     m_serviceErrorList->setTextFormat(Qt::PlainText);
@@ -135,7 +153,7 @@ QCoro::Task<void> BulkAdmissionDialog::readFile(QString path)
     if (!read.ok())
         setError(u"Failed to parse Excel file."_s);
     else
-        m_model->setRows(studentimport::fromSheet(read.rows, m_matcher));
+        m_model->setRows(studentimport::fromSheet(read.rows, m_matcher, numberFormatsOf(path)));
     updateState();
     Q_EMIT readFinished();
 }
@@ -148,6 +166,8 @@ void BulkAdmissionDialog::setRows(const QList<StudentImportRow> &rows)
 
 void BulkAdmissionDialog::clearRows()
 {
+    // A fresh start: the refusal of the rows just dropped no longer applies.
+    setError({});
     m_model->setRows({});
     updateState();
 }

@@ -1,4 +1,6 @@
 #include "BulkClassArmsDialog.h"
+#include "RequiredFields.h"
+#include "StudentDialogLayout.h"
 
 #include "ClassArmFormat.h"
 #include "SectionChoice.h"
@@ -20,7 +22,10 @@ BulkClassArmsDialog::BulkClassArmsDialog(QWidget *owner)
     addField(QStringLiteral("Arm / Subclass Names (Comma-separated) *"), m_names, m_hint);
     addField(QStringLiteral("Academic Section *"), m_section);
     connect(m_names, &QLineEdit::textChanged, this, &BulkClassArmsDialog::updateCount);
+    for (QLineEdit *edit : {m_level, m_names})
+        connect(edit, &QLineEdit::returnPressed, this, &BulkClassArmsDialog::submit);
     updateCount();
+    studentdialog::padBody(body());
 }
 
 void BulkClassArmsDialog::setSections(const QList<SchoolSection> &sections)
@@ -43,8 +48,15 @@ void BulkClassArmsDialog::submit()
 {
     const QStringList names = classarms::bulkNames(m_names->text());
     const SchoolSection *section = m_section->chosen();
-    if (names.isEmpty() || m_level->text().trimmed().isEmpty() || !section)
+    const QString missing =
+        requiredfields::check({{QStringLiteral("Target Class Level"), m_level, m_level->text().trimmed().isEmpty()},
+                               {QStringLiteral("Arm / Subclass Names"), m_names, names.isEmpty()},
+                               {QStringLiteral("Academic Section"), m_section, !section}});
+    if (!missing.isEmpty()) {
+        setError(missing);
         return;
+    }
+    setError({});
     Q_EMIT submitted(classarms::bulkPayload(section->name, m_level->text(), names));
 }
 

@@ -26,6 +26,7 @@ QPushButton *actionButton(const QString &iconName, const QString &tip, QWidget *
 QLabel *caption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setProperty("cardCaption", true);
     return label;
 }
@@ -41,8 +42,10 @@ ClassArmCard::ClassArmCard(const QJsonObject &arm, QWidget *parent)
 
     auto *top = new QHBoxLayout;
     auto *section = new QLabel(classarms::sectionName(arm), this);
+    section->setTextFormat(Qt::PlainText);
     section->setObjectName(QStringLiteral("armSection"));
     auto *badge = new QLabel(status, this);
+    badge->setTextFormat(Qt::PlainText);
     badge->setObjectName(QStringLiteral("armStatus"));
     badge->setProperty("badge", status == QLatin1String("inactive") ? QStringLiteral("bad") : QStringLiteral("good"));
     top->addWidget(section);
@@ -50,6 +53,7 @@ ClassArmCard::ClassArmCard(const QJsonObject &arm, QWidget *parent)
     top->addWidget(badge);
 
     auto *title = new QLabel(classarms::heading(arm), this);
+    title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("armHeading"));
     title->setWordWrap(true);
 
@@ -57,9 +61,11 @@ ClassArmCard::ClassArmCard(const QJsonObject &arm, QWidget *parent)
     facts->setHorizontalSpacing(10);
     facts->setVerticalSpacing(6);
     auto *master = new QLabel(arm.value(QLatin1String("formMaster")).toString(QStringLiteral("Unassigned")), this);
+    master->setTextFormat(Qt::PlainText);
     master->setObjectName(QStringLiteral("armFormMaster"));
     master->setProperty("unassigned", master->text() == QLatin1String("Unassigned"));
     auto *creator = new QLabel(classarms::creatorName(arm), this);
+    creator->setTextFormat(Qt::PlainText);
     creator->setObjectName(QStringLiteral("armCreator"));
     facts->addWidget(caption(QStringLiteral("Form Master:"), this), 0, 0);
     facts->addWidget(master, 0, 1);

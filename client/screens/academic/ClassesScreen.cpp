@@ -76,6 +76,9 @@ ClassesScreen::ClassesScreen(const ScreenContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("classesScreen"));
     auto *frame = new PageFrame(this);
+    // The scroll bar's width is always kept, so the page does not shift sideways (and a click land
+    // on the wrong control) when a longer list makes it appear.
+    frame->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
@@ -140,6 +143,7 @@ QWidget *ClassesScreen::buildFilters()
     m_search->addAction(icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     auto *label = new QLabel(QStringLiteral("Section:"), bar);
+    label->setTextFormat(Qt::PlainText);
     label->setProperty("fieldLabel", true);
     m_sectionFilter = new QComboBox(bar);
     m_sectionFilter->setObjectName(QStringLiteral("classSectionFilter"));

@@ -1,4 +1,6 @@
 #include "EditClassArmDialog.h"
+#include "RequiredFields.h"
+#include "StudentDialogLayout.h"
 
 #include "ClassArmFormat.h"
 #include "SectionChoice.h"
@@ -16,6 +18,9 @@ EditClassArmDialog::EditClassArmDialog(QWidget *owner)
     addField(QStringLiteral("Class Code *"), m_code);
     addField(QStringLiteral("Arm / Stream Name"), m_arm);
     addField(QStringLiteral("School Section *"), m_section);
+    for (QLineEdit *edit : {m_code, m_arm})
+        connect(edit, &QLineEdit::returnPressed, this, &EditClassArmDialog::submit);
+    studentdialog::padBody(body());
 }
 
 void EditClassArmDialog::setArm(const QJsonObject &arm, const QList<SchoolSection> &sections)
@@ -31,8 +36,16 @@ void EditClassArmDialog::submit()
 {
     const SchoolSection *section = m_section->chosen();
     const QString id = m_armRecord.value(QLatin1String("_id")).toString();
-    if (!section || id.isEmpty() || m_code->text().trimmed().isEmpty())
+    if (id.isEmpty())
         return;
+    const QString missing =
+        requiredfields::check({{QStringLiteral("Class Code"), m_code, m_code->text().trimmed().isEmpty()},
+                               {QStringLiteral("School Section"), m_section, !section}});
+    if (!missing.isEmpty()) {
+        setError(missing);
+        return;
+    }
+    setError({});
     Q_EMIT submitted(id, classarms::editPayload(section->name, m_code->text(), m_arm->text()));
 }
 

@@ -1,5 +1,6 @@
 #include "EditStudentDialog.h"
 
+#include "RequiredFields.h"
 #include "StudentDialogLayout.h"
 #include "StudentFields.h"
 #include "StudentFormKit.h"
@@ -118,13 +119,21 @@ QString EditStudentDialog::errorMessage() const
 
 void EditStudentDialog::updateSubmit()
 {
-    m_submit->setEnabled(!m_busy && studentforms::editFormComplete(form()));
+    // The button stays pressable: a press on an incomplete form says what is missing.
+    m_submit->setEnabled(!m_busy);
 }
 
 void EditStudentDialog::submit()
 {
     const EditForm f = form();
-    if (m_busy || m_studentId.isEmpty() || !studentforms::editFormComplete(f) || !studentforms::editSubmittable(f))
+    if (m_busy || m_studentId.isEmpty())
+        return;
+    auto blank = [](const QString &text) { return text.trimmed().isEmpty(); };
+    const QString missing = requiredfields::check({{u"First Name"_s, m_firstName, blank(f.firstName)},
+                                                   {u"Last Name"_s, m_lastName, blank(f.lastName)},
+                                                   {u"Class & Arm"_s, m_class, f.classId.isEmpty()}});
+    m_error->setMessage(missing);
+    if (!missing.isEmpty() || !studentforms::editSubmittable(f))
         return;
     send(m_studentId, studentforms::editPayload(f, studentdialog::armById(m_arms, f.classId)));
 }

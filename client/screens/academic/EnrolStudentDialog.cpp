@@ -1,5 +1,6 @@
 #include "EnrolStudentDialog.h"
 
+#include "RequiredFields.h"
 #include "StudentDialogLayout.h"
 #include "StudentFields.h"
 #include "StudentFormKit.h"
@@ -154,8 +155,8 @@ void EnrolStudentDialog::updateSubmit()
     const EnrolForm f = form();
     setInvalid(m_email, !f.email.trimmed().isEmpty() && !studentforms::isEmailAddress(f.email));
     setInvalid(m_guardianEmail, !f.guardianEmail.trimmed().isEmpty() && !studentforms::isEmailAddress(f.guardianEmail));
-    // The form refuses to submit until every required field holds something and the addresses are well formed.
-    m_submit->setEnabled(!m_busy && studentforms::enrolFormComplete(f));
+    // The button stays pressable: a press on an incomplete form says what is missing.
+    m_submit->setEnabled(!m_busy);
 }
 
 void EnrolStudentDialog::setBusy(bool busy)
@@ -166,8 +167,30 @@ void EnrolStudentDialog::setBusy(bool busy)
 
 void EnrolStudentDialog::submit()
 {
+    if (m_busy)
+        return;
     const EnrolForm f = form();
-    if (m_busy || !studentforms::enrolFormComplete(f) || !studentforms::enrolSubmittable(f))
+    auto blank = [](const QString &text) { return text.trimmed().isEmpty(); };
+    QString problem = requiredfields::check({
+        {u"First Name"_s, m_firstName, blank(f.firstName)},
+        {u"Last Name / Surname"_s, m_lastName, blank(f.lastName)},
+        {u"Registration Number"_s, m_registration, blank(f.registrationNumber)},
+        {u"Class & Arm"_s, m_class, f.classId.isEmpty()},
+        {u"Address"_s, m_address, blank(f.address)},
+        {u"City"_s, m_city, blank(f.city)},
+        {u"State"_s, m_state, blank(f.state)},
+        {u"Guardian Name"_s, m_guardianName, blank(f.guardianName)},
+        {u"Relationship"_s, m_relationship, blank(f.relationship)},
+    });
+    if (problem.isEmpty() && !blank(f.email) && !studentforms::isEmailAddress(f.email)) {
+        problem = u"Student Email is not a valid e-mail address."_s;
+        m_email->setFocus();
+    } else if (problem.isEmpty() && !blank(f.guardianEmail) && !studentforms::isEmailAddress(f.guardianEmail)) {
+        problem = u"Guardian Email is not a valid e-mail address."_s;
+        m_guardianEmail->setFocus();
+    }
+    m_error->setMessage(problem);
+    if (!problem.isEmpty() || !studentforms::enrolSubmittable(f))
         return;
     send(f, studentforms::enrolPayload(f, studentdialog::armById(m_arms, f.classId)));
 }

@@ -25,9 +25,19 @@ GraduationDialog::GraduationDialog(QWidget *owner, MutationQueue *queue, const S
     auto *body = new QWidget;
     QVBoxLayout *column = studentdialog::bodyColumn(body, 12);
     auto *text = new QLabel(u"Pick the final-year class. Untick anyone who is not leaving."_s, body);
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setObjectName(u"studentDialogText"_s);
     column->addWidget(text);
+    m_partial = new QLabel(body);
+    m_partial->setTextFormat(Qt::PlainText);
+    m_partial->setObjectName(u"studentDialogPartial"_s);
+    m_partial->setProperty("banner", u"waiting"_s);
+    m_partial->setWordWrap(true);
+    m_partial->setTextFormat(Qt::PlainText);
+    m_partial->setMargin(8);
+    m_partial->hide();
+    column->addWidget(m_partial);
     m_class = new QComboBox(body);
     fillArmChoice(m_class, u"Select class"_s, {});
     column->addWidget(m_class);
@@ -36,6 +46,7 @@ GraduationDialog::GraduationDialog(QWidget *owner, MutationQueue *queue, const S
     m_list->setMinimumHeight(220);
     column->addWidget(m_list);
     m_empty = new QLabel(u"No active students in this class."_s, body);
+    m_empty->setTextFormat(Qt::PlainText);
     m_empty->setObjectName(u"studentDialogEmpty"_s);
     m_empty->setAlignment(Qt::AlignCenter);
     column->addWidget(m_empty);
@@ -150,6 +161,17 @@ QCoro::Task<void> GraduationDialog::send(QStringList ids)
     }
     close();
     Q_EMIT graduated(result.outcome(), int(ids.size()));
+}
+
+QString GraduationDialog::partialNote() const
+{
+    return m_partial->isHidden() ? QString() : m_partial->text();
+}
+
+void GraduationDialog::setPartialNote(const QString &note)
+{
+    m_partial->setText(note);
+    m_partial->setVisible(!note.isEmpty());
 }
 
 } // namespace korvex

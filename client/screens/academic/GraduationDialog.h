@@ -26,6 +26,9 @@ public:
     GraduationDialog(QWidget *owner, MutationQueue *queue, const StudentPrompts *prompts);
 
     void setData(const QJsonArray &students, const QJsonArray &arms);
+    // Said above the lists while the directory holds only part of the school ("Showing 500 of …").
+    void setPartialNote(const QString &note);
+    QString partialNote() const;
     void chooseClass(const QString &armId);
     // The ids listed and still ticked, in list order.
     QStringList tickedIds() const;
@@ -57,6 +60,7 @@ private:
     QComboBox *m_class;
     QListWidget *m_list;
     QLabel *m_empty;
+    QLabel *m_partial = nullptr;
     QPushButton *m_submit;
 };
 

@@ -29,9 +29,19 @@ PromotionDialog::PromotionDialog(QWidget *owner, MutationQueue *queue, const Stu
     auto *text = new QLabel(u"All active students in the current class are promoted to the target class, except any "
                             "you exclude below."_s,
                             body);
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setObjectName(u"studentDialogText"_s);
     column->addWidget(text);
+    m_partial = new QLabel(body);
+    m_partial->setTextFormat(Qt::PlainText);
+    m_partial->setObjectName(u"studentDialogPartial"_s);
+    m_partial->setProperty("banner", u"waiting"_s);
+    m_partial->setWordWrap(true);
+    m_partial->setTextFormat(Qt::PlainText);
+    m_partial->setMargin(8);
+    m_partial->hide();
+    column->addWidget(m_partial);
 
     QGridLayout *grid = studentdialog::fieldGrid();
     m_from = new QComboBox;
@@ -50,6 +60,7 @@ PromotionDialog::PromotionDialog(QWidget *owner, MutationQueue *queue, const Stu
     m_list->setMinimumHeight(180);
     column->addWidget(m_list);
     m_empty = new QLabel(u"No students currently in this class."_s, body);
+    m_empty->setTextFormat(Qt::PlainText);
     m_empty->setObjectName(u"studentDialogEmpty"_s);
     m_empty->setAlignment(Qt::AlignCenter);
     column->addWidget(m_empty);
@@ -107,8 +118,16 @@ void PromotionDialog::setSessions(const QJsonArray &sessions)
         const QJsonObject s = v.toObject();
         m_session->addItem(studentfields::text(s, u"session"_s), studentfields::text(s, u"_id"_s));
     }
-    if (m_sessionId.isEmpty() && !sessions.isEmpty())
+    // The school's active session, else the first: promotion moves students into the current year.
+    if (m_sessionId.isEmpty() && !sessions.isEmpty()) {
         m_sessionId = studentfields::text(sessions.first().toObject(), u"_id"_s);
+        for (const QJsonValue &v : sessions) {
+            if (studentfields::text(v.toObject(), u"status"_s) == u"active"_s) {
+                m_sessionId = studentfields::text(v.toObject(), u"_id"_s);
+                break;
+            }
+        }
+    }
     const int at = m_session->findData(m_sessionId);
     m_session->setCurrentIndex(at);
     m_filling = false;
@@ -192,9 +211,21 @@ QStringList PromotionDialog::excludedIds() const
     return studentchecklist::tickedIds(m_list);
 }
 
+QStringList PromotionDialog::promotedIds() const
+{
+    // Only active students move: the count on the button is the count sent.
+    QStringList ids;
+    for (int i = 0; i < m_list->count(); ++i) {
+        const QListWidgetItem *item = m_list->item(i);
+        if (studentchecklist::isActive(item) && item->checkState() != Qt::Checked)
+            ids << studentchecklist::idOf(item);
+    }
+    return ids;
+}
+
 int PromotionDialog::promotedCount() const
 {
-    return std::max(0, m_list->count() - int(excludedIds().size()));
+    return int(promotedIds().size());
 }
 
 void PromotionDialog::updateButton()
@@ -220,6 +251,10 @@ void PromotionDialog::submit()
     payload.insert(u"fromClassId"_s, from);
     payload.insert(u"toClassId"_s, to);
     payload.insert(u"excludedStudents"_s, QJsonArray::fromStringList(excludedIds()));
+    // The students the button counted, so the service moves exactly those and names any it refuses.
+    payload.insert(u"studentIds"_s, QJsonArray::fromStringList(promotedIds()));
+    m_sentCount = promotedCount();
+    m_sentTarget = m_to->currentText();
     send(payload);
 }
 
@@ -243,7 +278,18 @@ QCoro::Task<void> PromotionDialog::send(QJsonObject payload)
     close();
     m_excluded.clear();
     rebuildList();
-    Q_EMIT promoted(result.outcome());
+    Q_EMIT promoted(result.outcome(), m_sentCount, m_sentTarget);
+}
+
+QString PromotionDialog::partialNote() const
+{
+    return m_partial->isHidden() ? QString() : m_partial->text();
+}
+
+void PromotionDialog::setPartialNote(const QString &note)
+{
+    m_partial->setText(note);
+    m_partial->setVisible(!note.isEmpty());
 }
 
 } // namespace korvex

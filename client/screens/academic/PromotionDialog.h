@@ -26,6 +26,9 @@ public:
     PromotionDialog(QWidget *owner, MutationQueue *queue, const StudentPrompts *prompts);
 
     void setData(const QJsonArray &students, const QJsonArray &arms);
+    // Said above the lists while the directory holds only part of the school ("Showing 500 of …").
+    void setPartialNote(const QString &note);
+    QString partialNote() const;
     // The first session becomes the chosen one while none is chosen.
     void setSessions(const QJsonArray &sessions);
     void chooseClasses(const QString &fromId, const QString &toId);
@@ -33,8 +36,9 @@ public:
     QString sessionId() const;
     void setExcluded(const QString &studentId, bool excluded);
     QStringList excludedIds() const;
-    // The promote button's count: students listed minus those excluded.
+    // The promote button's count: the active students listed minus those excluded (the others stay).
     int promotedCount() const;
+    QStringList promotedIds() const;
     // The current-class choices as shown ("<label> (<k>)").
     QStringList sourceChoices() const;
 
@@ -48,7 +52,8 @@ public Q_SLOTS:
     void submit();
 
 Q_SIGNALS:
-    void promoted(const korvex::RunOutcome &outcome);
+    // Sent or queued: `sent` students were asked to move to the arm labelled `target`.
+    void promoted(const korvex::RunOutcome &outcome, int sent, const QString &target);
 
 private:
     QCoro::Task<void> send(QJsonObject payload);
@@ -63,6 +68,8 @@ private:
     QString m_sessionId;
     QSet<QString> m_excluded;
     bool m_busy = false;
+    int m_sentCount = 0;
+    QString m_sentTarget;
     bool m_filling = false;
     QComboBox *m_from;
     QComboBox *m_to;
@@ -70,6 +77,7 @@ private:
     QLabel *m_heading;
     QListWidget *m_list;
     QLabel *m_empty;
+    QLabel *m_partial = nullptr;
     QPushButton *m_submit;
 };
 

@@ -13,7 +13,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 constexpr int kIdRole = Qt::UserRole + 1;
-}
+constexpr int kStatusRole = Qt::UserRole + 2;
+} // namespace
 
 void fill(QListWidget *list, const QJsonArray &students, const QString &armId, bool activeOnly,
           const std::function<bool(const QString &)> &ticked)
@@ -28,9 +29,14 @@ void fill(QListWidget *list, const QJsonArray &students, const QString &armId, b
         if (activeOnly && studentfields::text(s, u"status"_s) != u"active"_s)
             continue;
         const QString id = studentfields::text(s, u"_id"_s);
-        auto *item = new QListWidgetItem(studentfields::shortName(s) + u"   ·   "_s +
-                                         studentfields::text(s, u"registrationNumber"_s));
+        const QString status = studentfields::text(s, u"status"_s);
+        QString text = studentfields::shortName(s) + u"   ·   "_s + studentfields::text(s, u"registrationNumber"_s);
+        // A list of every status says which rows the write will pass over.
+        if (!activeOnly && status != u"active"_s)
+            text += u"   ·   "_s + (status.isEmpty() ? u"no status"_s : status);
+        auto *item = new QListWidgetItem(text);
         item->setData(kIdRole, id);
+        item->setData(kStatusRole, status);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(ticked(id) ? Qt::Checked : Qt::Unchecked);
         list->addItem(item);
@@ -60,6 +66,11 @@ void setTicked(QListWidget *list, const QString &studentId, bool ticked)
 QString idOf(const QListWidgetItem *item)
 {
     return item->data(kIdRole).toString();
+}
+
+bool isActive(const QListWidgetItem *item)
+{
+    return item->data(kStatusRole).toString() == u"active"_s;
 }
 
 MutationDescriptor batchUpdate(const QString &path, const QJsonObject &payload)

@@ -1,4 +1,6 @@
 #include "StudentDialogLayout.h"
+#include <QLayout>
+#include <QWidget>
 
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -13,6 +15,12 @@ QVBoxLayout *bodyColumn(QWidget *body, int spacing)
     column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(spacing);
     return column;
+}
+
+void padBody(QWidget *body)
+{
+    if (body && body->layout())
+        body->layout()->setContentsMargins(24, 16, 24, 16);
 }
 
 QGridLayout *fieldGrid()

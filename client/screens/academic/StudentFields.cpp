@@ -127,4 +127,16 @@ QJsonArray listMember(const QJsonValue &body, const QString &key)
     return json::member(body, key).toArray();
 }
 
+int announcedTotal(const QJsonValue &body)
+{
+    for (const QJsonValue &at : {body, json::member(body, u"data"_s)}) {
+        for (const QJsonValue &v :
+             {json::member(at, u"total"_s), json::member(json::member(at, u"pagination"_s), u"total"_s)}) {
+            if (v.isDouble() && v.toDouble() > 0)
+                return int(v.toDouble());
+        }
+    }
+    return 0;
+}
+
 } // namespace korvex::studentfields

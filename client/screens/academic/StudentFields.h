@@ -46,6 +46,9 @@ std::optional<QString> armSectionName(const QJsonObject &arm);
 
 // GET /class answers groups under `data`, each holding its arms under `classes`: flattened in order.
 QJsonArray flattenClassGroups(const QJsonValue &body);
+// How many records a paged list's first answer announces in all (`total`, else `pagination.total`, also
+// under `data`); 0 when it says nothing.
+int announcedTotal(const QJsonValue &body);
 // The records of an array member of a body (`students`, `sessions`); empty when missing.
 QJsonArray listMember(const QJsonValue &body, const QString &key);
 

@@ -16,6 +16,7 @@ using namespace Qt::Literals::StringLiterals;
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setProperty("fieldLabel", true);
     return label;
 }
@@ -44,6 +45,7 @@ void addField(QGridLayout *grid, int row, int column, const QString &label, QWid
 QLabel *sectionHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(u"studentFormHeading"_s);
     return label;
 }

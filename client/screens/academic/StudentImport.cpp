@@ -2,6 +2,10 @@
 
 #include "StudentFields.h"
 
+#include <QLocale>
+
+#include <cmath>
+
 namespace korvex {
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,16 +32,33 @@ QJsonValue firstFilled(const OrderedRecord &row, std::initializer_list<QString> 
     return QJsonValue(QJsonValue::Undefined);
 }
 
+// Numbers become their exact text; texts and anything else stay as the reader gave them.
+QJsonValue asText(const QJsonValue &v)
+{
+    return v.isDouble() ? QJsonValue(studentimport::exactText(v.toDouble())) : v;
+}
+
 QJsonValue orEmpty(const QJsonValue &v, const QJsonValue &fallback = QString())
 {
-    return json::truthy(v) ? v : fallback;
+    return json::truthy(v) ? asText(v) : fallback;
 }
 
 std::optional<QJsonValue> orAbsent(const QJsonValue &v)
 {
     if (json::truthy(v))
-        return v;
+        return asText(v);
     return std::nullopt;
+}
+
+// A phone held as a number keeps what its format showed (the leading zero of 08031110001).
+QJsonValue phoneCell(const QJsonValue &v, const QString &heading, const SheetNumberFormats &formats)
+{
+    if (v.isDouble()) {
+        const QString shown = formats.shown(heading, v.toDouble());
+        if (!shown.isEmpty())
+            return shown;
+    }
+    return orEmpty(v);
 }
 
 } // namespace
@@ -70,6 +91,8 @@ QJsonObject StudentImportRow::toPayload() const
     p.insert(u"classCode"_s, classCode);
     if (sectionName)
         p.insert(u"sectionName"_s, *sectionName);
+    if (!classId.isEmpty())
+        p.insert(u"classId"_s, classId);
     if (email)
         p.insert(u"email"_s, *email);
     if (nextOfKinEmail)
@@ -82,7 +105,16 @@ QJsonObject StudentImportRow::toPayload() const
 
 namespace studentimport {
 
-StudentImportRow fromSheetRow(const OrderedRecord &row, const ClassArmMatcher &matcher)
+QString exactText(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    // The shortest text that reads back as the same number, always in plain positional notation.
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+StudentImportRow fromSheetRow(const OrderedRecord &row, const ClassArmMatcher &matcher,
+                              const SheetNumberFormats &formats)
 {
     StudentImportRow r;
     r.firstName = orEmpty(cell(row, u"First Name"_s));
@@ -97,13 +129,14 @@ StudentImportRow fromSheetRow(const OrderedRecord &row, const ClassArmMatcher &m
     r.email = orAbsent(firstFilled(row, {u"Email"_s, u"Student Email"_s}));
     r.nextOfKinEmail = orAbsent(cell(row, u"Guardian Email"_s));
     r.nextOfKinFullname = orEmpty(cell(row, u"Guardian Name"_s));
-    r.nextOfKinPhoneNumber = orEmpty(cell(row, u"Guardian Phone"_s));
+    r.nextOfKinPhoneNumber = phoneCell(cell(row, u"Guardian Phone"_s), u"Guardian Phone"_s, formats);
     r.nextOfKinRelationship = orEmpty(cell(row, u"Relationship"_s), u"Parent"_s);
 
     const QJsonValue classCell = firstFilled(row, {u"Class"_s, u"Class Code"_s});
-    const QString classText = json::truthy(classCell) ? json::toText(classCell).trimmed() : QString();
+    const QString classText = json::truthy(classCell) ? json::toText(asText(classCell)).trimmed() : QString();
     if (const auto arm = matcher.match(classText)) {
         r.classCode = studentfields::text(*arm, u"code"_s);
+        r.classId = studentfields::text(*arm, u"_id"_s);
         r.sectionName = studentfields::armSectionName(*arm);
         r.classLabel = studentfields::armLabel(*arm);
     } else {
@@ -113,12 +146,13 @@ StudentImportRow fromSheetRow(const OrderedRecord &row, const ClassArmMatcher &m
     return r;
 }
 
-QList<StudentImportRow> fromSheet(const QList<OrderedRecord> &rows, const ClassArmMatcher &matcher)
+QList<StudentImportRow> fromSheet(const QList<OrderedRecord> &rows, const ClassArmMatcher &matcher,
+                                  const SheetNumberFormats &formats)
 {
     QList<StudentImportRow> out;
     out.reserve(rows.size());
     for (const OrderedRecord &row : rows)
-        out.append(fromSheetRow(row, matcher));
+        out.append(fromSheetRow(row, matcher, formats));
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClassArmMatcher.h"
+#include "SheetNumberFormats.h"
 
 #include "data/Json.h"
 
@@ -14,7 +15,9 @@
 
 namespace korvex {
 
-// One spreadsheet row of a bulk admission. Cells keep the value the reader gave (text or number).
+// One spreadsheet row of a bulk admission. Cells the sheet holds as numbers are carried as their exact
+// decimal text: a registration number is the student's portal login and a phone is dialled, so
+// neither may turn into "2.0261e+07" on the way to the service.
 struct StudentImportRow {
     QJsonValue firstName = QString();
     QJsonValue lastName = QString();
@@ -26,6 +29,9 @@ struct StudentImportRow {
     QJsonValue state = QString();
     QString classCode;
     std::optional<QString> sectionName;
+    // The matched arm itself: a level's arms share their code and section, so only the id tells
+    // JSS1 B from JSS1 A. Empty when the class matched no arm.
+    QString classId;
     QString classLabel; // shown in the preview, never sent
     std::optional<QJsonValue> email;
     std::optional<QJsonValue> nextOfKinEmail;
@@ -43,9 +49,15 @@ struct StudentImportRow {
 
 namespace studentimport {
 
+// A number from a cell as its exact decimal text: no exponent, no lost digits ("20260950", "12.5").
+QString exactText(double value);
+
 // A row of the sheet (heading -> cell) as an import row, its class matched against the school's arms.
-StudentImportRow fromSheetRow(const OrderedRecord &row, const ClassArmMatcher &matcher);
-QList<StudentImportRow> fromSheet(const QList<OrderedRecord> &rows, const ClassArmMatcher &matcher);
+// `formats` tells how the sheet showed its numbers, so a phone keeps the leading zero its format showed.
+StudentImportRow fromSheetRow(const OrderedRecord &row, const ClassArmMatcher &matcher,
+                              const SheetNumberFormats &formats = {});
+QList<StudentImportRow> fromSheet(const QList<OrderedRecord> &rows, const ClassArmMatcher &matcher,
+                                  const SheetNumberFormats &formats = {});
 
 // The rows worth sending: those with a first name, a last name and a registration number.
 QList<StudentImportRow> keptRows(const QList<StudentImportRow> &rows);

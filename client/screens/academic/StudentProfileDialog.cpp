@@ -35,6 +35,7 @@ StudentProfileDialog::StudentProfileDialog(QWidget *owner) : Modal(owner, u"Stud
     auto *who = new QHBoxLayout;
     who->setSpacing(14);
     m_initials = new QLabel(body);
+    m_initials->setTextFormat(Qt::PlainText);
     m_initials->setObjectName(u"profileInitials"_s);
     m_initials->setAlignment(Qt::AlignCenter);
     m_initials->setFixedSize(56, 56);
@@ -42,15 +43,18 @@ StudentProfileDialog::StudentProfileDialog(QWidget *owner) : Modal(owner, u"Stud
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
     m_name = new QLabel(body);
+    m_name->setTextFormat(Qt::PlainText);
     m_name->setObjectName(u"profileName"_s);
     m_name->setWordWrap(true);
     m_registration = new QLabel(body);
+    m_registration->setTextFormat(Qt::PlainText);
     m_registration->setObjectName(u"profileRegistration"_s);
     m_registration->setTextInteractionFlags(Qt::TextSelectableByMouse);
     names->addWidget(m_name);
     names->addWidget(m_registration);
     who->addLayout(names, 1);
     m_status = new QLabel(body);
+    m_status->setTextFormat(Qt::PlainText);
     m_status->setObjectName(u"studentStatusBadge"_s);
     who->addWidget(m_status, 0, Qt::AlignTop);
     column->addLayout(who);
@@ -63,8 +67,10 @@ StudentProfileDialog::StudentProfileDialog(QWidget *owner) : Modal(owner, u"Stud
     const QStringList labels{u"Class Arm:"_s, u"Gender:"_s, u"Guardian Name:"_s, u"Guardian Phone:"_s};
     for (int i = 0; i < labels.size(); ++i) {
         auto *label = new QLabel(labels.at(i), details);
+        label->setTextFormat(Qt::PlainText);
         label->setObjectName(u"profilePairLabel"_s);
         auto *value = new QLabel(details);
+        value->setTextFormat(Qt::PlainText);
         value->setObjectName(u"profilePairValue"_s);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(label, i, 0);

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLayout>
 #include <QStyle>
 #include <QToolButton>
 
@@ -48,7 +49,9 @@ void StudentTableView::setStudentModel(StudentTableModel *model)
     h->setSectionResizeMode(QHeaderView::Stretch);
     h->setSectionResizeMode(StudentTableModel::StudentColumn, QHeaderView::Stretch);
     h->setSectionResizeMode(StudentTableModel::RegNumberColumn, QHeaderView::ResizeToContents);
-    h->setSectionResizeMode(StudentTableModel::ClassColumn, QHeaderView::ResizeToContents);
+    // A fixed class column: sized to its longest arm it would squeeze the names to nothing.
+    h->setSectionResizeMode(StudentTableModel::ClassColumn, QHeaderView::Fixed);
+    h->resizeSection(StudentTableModel::ClassColumn, 136);
     h->setSectionResizeMode(StudentTableModel::GenderColumn, QHeaderView::Fixed);
     h->setSectionResizeMode(StudentTableModel::GuardianColumn, QHeaderView::Fixed);
     h->resizeSection(StudentTableModel::GenderColumn, 76);
@@ -103,14 +106,35 @@ void StudentTableView::refreshRow(int row)
     if (!badge || !actions)
         return;
     const QString status = m_model->studentAt(row).value(u"status"_s).toString();
-    badge->setText(status);
-    // Green for active, indigo for graduated, red for anything else.
+    // Green for active, indigo for graduated, red for anything else. The look comes first so the
+    // size is measured in the badge's own type.
     const QString look = status == u"active"_s ? u"active"_s : status == u"graduated"_s ? u"graduated"_s : u"other"_s;
     if (badge->property("studentStatus").toString() != look) {
         badge->setProperty("studentStatus", look);
         badge->style()->unpolish(badge);
         badge->style()->polish(badge);
     }
+    if (badge->text() != status) {
+        badge->setText(status);
+        badge->updateGeometry();
+    }
+    // The column grows to the widest badge it has shown, so no word is cut ("inactiv", "graduc") once
+    // the style sheet's padding and type are applied; it never shrinks, so the columns stay put
+    // while the rows under them change.
+    badge->ensurePolished();
+    const QMargins margins = cell->layout() ? cell->layout()->contentsMargins() : QMargins();
+    const QMargins padding = badge->contentsMargins();
+    const QFontMetrics metrics(badge->font());
+    int widest = metrics.horizontalAdvance(status);
+    for (const QString &word : {u"graduated"_s, u"inactive"_s})
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    // The cell widget sits inside the item's own padding (10 px each side in the style sheet).
+    constexpr int kItemPadding = 24;
+    const int needed = widest + padding.left() + padding.right() + margins.left() + margins.right() +
+                       2 * badge->frameWidth() + kItemPadding;
+    QHeaderView *h = horizontalHeader();
+    if (needed > h->sectionSize(StudentTableModel::StatusColumn))
+        h->resizeSection(StudentTableModel::StatusColumn, needed);
     auto *toggle = actions->findChild<QToolButton *>(u"toggleStatus"_s);
     const bool active = status == u"active"_s;
     const QString text = active ? u"Deactivate Student"_s : u"Activate Student"_s;
@@ -130,8 +154,9 @@ QWidget *StudentTableView::statusBadge(int)
     auto *layout = new QHBoxLayout(cell);
     layout->setContentsMargins(8, 0, 8, 0);
     auto *badge = new QLabel(cell);
+    badge->setTextFormat(Qt::PlainText);
     badge->setObjectName(u"studentStatusBadge"_s);
-    badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout->addWidget(badge, 0, Qt::AlignVCenter);
     layout->addStretch();
     return cell;

@@ -17,7 +17,9 @@
 #include "data/ApiClient.h"
 #include "data/Json.h"
 #include "data/OfflineCache.h"
+#include "data/Paging.h"
 #include "data/SchoolStore.h"
+#include "data/SyncService.h"
 #include "kit/Card.h"
 #include "kit/CredentialsDialog.h"
 #include "kit/EmptyState.h"
@@ -27,9 +29,11 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "kit/PendingCredentials.h"
 #include "kit/Workbook.h"
 #include "shell/ScreenContext.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellSync.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -37,6 +41,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -64,6 +69,7 @@ QFrame *noticeFrame(const QString &kind, QLabel **text)
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(14, 10, 10, 10);
     *text = new QLabel(frame);
+    (*text)->setTextFormat(Qt::PlainText);
     (*text)->setWordWrap(true);
     row->addWidget(*text, 1);
     return frame;
@@ -82,11 +88,24 @@ StudentsScreen::StudentsScreen(Services services, QWidget *parent) : QWidget(par
     setObjectName(u"studentsScreen"_s);
     build();
     wireDialogs();
+    if (m_services.sync)
+        connect(m_services.sync, &SyncService::syncDownFinished, this, &StudentsScreen::onSyncDown);
+    if (PendingCredentials *inbox = PendingCredentials::attach(m_services.queue))
+        connect(inbox, &PendingCredentials::changed, this, &StudentsScreen::refreshCredentialsNotice);
+    refreshCredentialsNotice();
+    if (m_services.queue) {
+        connect(m_services.queue, &MutationQueue::replayAnswered, this, [this](const QueuedMutation &entry) {
+            if (entry.descriptor.feature == u"students"_s)
+                m_replayedSinceLoad = true;
+        });
+    }
     open();
 }
 
 StudentsScreen::StudentsScreen(const ScreenContext &context, QWidget *parent)
-    : StudentsScreen(Services{context.api, context.queue, context.school, context.cache}, parent)
+    : StudentsScreen(Services{context.api, context.queue, context.school, context.cache,
+                              context.sync ? context.sync->service() : nullptr},
+                     parent)
 {
 }
 
@@ -98,6 +117,9 @@ void StudentsScreen::build()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *frame = new PageFrame(this);
+    // The scroll bar's width is always kept, so the page does not shift sideways (and a click land
+    // on the wrong control) when a longer list makes it appear.
+    frame->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outer->addWidget(frame);
 
     frame->addWidget(buildHeader());
@@ -109,6 +131,20 @@ void StudentsScreen::build()
                         "when connected."_s);
     m_cachedBanner->hide();
     frame->addWidget(m_cachedBanner);
+
+    m_partialBanner = noticeFrame(u"waiting"_s, &m_partialText);
+    m_partialBanner->setObjectName(u"studentsPartialBanner"_s);
+    m_partialBanner->hide();
+    frame->addWidget(m_partialBanner);
+
+    m_credentialsBox = noticeFrame(u"waiting"_s, &m_credentialsText);
+    m_credentialsBox->setObjectName(u"studentsCredentialsNotice"_s);
+    m_showCredentials = new QPushButton(icon(u"key-round"_s), u"Show sign-in details"_s, m_credentialsBox);
+    m_showCredentials->setProperty("secondary", true);
+    m_credentialsBox->layout()->addWidget(m_showCredentials);
+    connect(m_showCredentials, &QPushButton::clicked, this, &StudentsScreen::showReplayedCredentials);
+    m_credentialsBox->hide();
+    frame->addWidget(m_credentialsBox);
 
     m_noticeBox = noticeFrame(u"good"_s, &m_noticeText);
     m_noticeBox->setObjectName(u"studentsNotice"_s);
@@ -256,7 +292,7 @@ void StudentsScreen::wireDialogs()
     connect(m_profile, &StudentProfileDialog::resetPasswordRequested, this, &StudentsScreen::resetPassword);
     connect(m_bulk, &BulkAdmissionDialog::imported, this, &StudentsScreen::onImported);
     connect(m_graduation, &GraduationDialog::graduated, this, &StudentsScreen::onGraduated);
-    connect(m_promotion, &PromotionDialog::promoted, this, &StudentsScreen::quietReload);
+    connect(m_promotion, &PromotionDialog::promoted, this, &StudentsScreen::onPromoted);
     connect(m_credentials, &Modal::closed, this, [this] { m_credentials->setCredentials({}); });
 }
 
@@ -267,6 +303,15 @@ QPushButton *StudentsScreen::headerButton(const QString &text) const
             return b;
     }
     return nullptr;
+}
+
+QString StudentsScreen::partialText() const
+{
+    if (m_total <= m_students.size())
+        return {};
+    const QLocale grouping(QLocale::English, QLocale::Nigeria);
+    return u"Showing %1 of %2 students. The rest could not be loaded; refresh to try again."_s.arg(
+        grouping.toString(qint64(m_students.size())), grouping.toString(qint64(m_total)));
 }
 
 QString StudentsScreen::loadError() const
@@ -302,6 +347,33 @@ void StudentsScreen::quietReload()
     loadStudents(false);
 }
 
+void StudentsScreen::refreshCredentialsNotice()
+{
+    const PendingCredentials *inbox = PendingCredentials::of(m_services.queue);
+    const QString text = inbox ? inbox->noticeText(u"students"_s) : QString();
+    m_credentialsText->setText(text);
+    m_credentialsBox->setVisible(!text.isEmpty());
+}
+
+void StudentsScreen::showReplayedCredentials()
+{
+    // Offered once: the inbox forgets them as they are shown.
+    if (PendingCredentials *inbox = PendingCredentials::of(m_services.queue)) {
+        m_credentials->setLoginLabel(u"Reg. number"_s);
+        inbox->offer(m_credentials, u"students"_s);
+    }
+}
+
+void StudentsScreen::onSyncDown(bool)
+{
+    // After the connection returns and the queue is replayed, a directory shown from this computer's
+    // copy (or only in part, or missing what the replay just wrote) is read again, quietly, so it does
+    // not keep "Showing cached student records" beside "All changes synced".
+    if (m_loading || (!m_cached && partialText().isEmpty() && !m_replayedSinceLoad))
+        return;
+    quietReload();
+}
+
 QCoro::Task<void> StudentsScreen::loadStudents(bool initial)
 {
     if (!m_services.api)
@@ -312,21 +384,26 @@ QCoro::Task<void> StudentsScreen::loadStudents(bool initial)
         m_loading = true;
         refreshBody();
     }
+    // The first page goes out exactly as the prefetch sends it, so the offline copy is the same one;
+    // the service pages the list, and the directory reads it to its end.
     RequestOptions options;
     options.params.append({u"limit"_s, 500});
-    const ApiResult result = co_await m_services.api->get(u"/student"_s, options);
+    PageShape shape;
+    shape.listKey = u"students"_s;
+    const AllPages pages = co_await readAllPages(m_services.api, u"/student"_s, options, shape);
     if (!self || seq != m_loadSeq)
         co_return; // a later load owns the table now
-    if (result.ok()) {
-        const QJsonValue body = result.response().data;
-        const QJsonArray list = studentfields::listMember(body, u"students"_s);
-        if (m_services.cache)
-            m_services.cache->put(kSnapshotKey, list, u"/student"_s);
-        setStudents(list, json::truthy(json::member(body, u"_fromOfflineCache"_s)), {});
+    m_replayedSinceLoad = false;
+    if (!pages.error) {
+        const int total = studentfields::announcedTotal(pages.firstPayload);
+        // Only a whole list stands in for the directory offline.
+        if (m_services.cache && pages.complete && !pages.offlineApproximate)
+            m_services.cache->put(kSnapshotKey, pages.items, u"/student"_s);
+        setStudents(pages.items, pages.fromOfflineCache, {}, std::max<int>(total, int(pages.items.size())));
     } else if (const auto snapshot = m_services.cache ? m_services.cache->getExact(kSnapshotKey) : std::nullopt) {
         setStudents(snapshot->data.toArray(), true, {});
     } else {
-        const ApiError &e = result.error();
+        const ApiError &e = *pages.error;
         QString message = e.serviceMessage();
         if (message.isEmpty())
             message = e.message.isEmpty() ? u"Failed to load students."_s : e.message;
@@ -368,14 +445,21 @@ QCoro::Task<void> StudentsScreen::loadSessions()
     m_promotion->setSessions(m_sessions);
 }
 
-void StudentsScreen::setStudents(const QJsonArray &students, bool cached, const QString &error)
+void StudentsScreen::setStudents(const QJsonArray &students, bool cached, const QString &error, int total)
 {
     m_students = students;
     m_cached = cached;
     m_loading = false;
+    m_total = std::max<int>(total, int(students.size()));
     m_model->setStudents(students);
-    m_header->setBadge(u"%1 Total"_s.arg(students.size()));
+    m_header->setBadge(u"%1 Total"_s.arg(m_total));
     m_cachedBanner->setVisible(cached);
+    // A list that stopped short says so, here and in the dialogs that count students of an arm.
+    const QString partial = partialText();
+    m_partialText->setText(partial);
+    m_partialBanner->setVisible(!partial.isEmpty());
+    m_graduation->setPartialNote(partial);
+    m_promotion->setPartialNote(partial);
     m_error->setMessage(error);
     m_graduation->setData(students, m_arms);
     m_promotion->setData(students, m_arms);
@@ -522,6 +606,16 @@ void StudentsScreen::onGraduated(const RunOutcome &outcome, int count)
 {
     setNotice(outcome.pending ? u"Graduation saved on this computer; it will sync when online."_s
                               : u"%1 student(s) graduated."_s.arg(count));
+    quietReload();
+}
+
+void StudentsScreen::onPromoted(const RunOutcome &outcome, int sent, const QString &target)
+{
+    if (outcome.pending) {
+        setNotice(u"Promotion saved on this computer; it will run when you are back online."_s);
+    } else if (outcome.response) {
+        setNotice(studentmessages::promotionResult(outcome.response->data, sent, target));
+    }
     quietReload();
 }
 

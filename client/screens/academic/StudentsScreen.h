@@ -39,6 +39,7 @@ class ScreenRegistry;
 class StudentProfileDialog;
 class StudentTableModel;
 class StudentTableView;
+class SyncService;
 struct ScreenContext;
 
 // The school's student directory (tab "students"): the list with search, filters and paging, and
@@ -62,6 +63,8 @@ public:
         MutationQueue *queue = nullptr;
         SchoolStore *school = nullptr;
         OfflineCache *cache = nullptr;
+        // Its sync-down passes refresh a directory shown from this computer's copy (may be null).
+        SyncService *sync = nullptr;
     };
 
     explicit StudentsScreen(Services services, QWidget *parent = nullptr);
@@ -82,6 +85,11 @@ public:
     const QJsonArray &sessions() const { return m_sessions; }
     bool showsCachedData() const { return m_cached; }
     QString loadError() const;
+    // "Showing <n> of <N> students. …" while the directory holds fewer students than the service
+    // announced; empty when it holds them all.
+    QString partialText() const;
+    // The number of students the service announced (at least those loaded).
+    int totalStudents() const { return m_total; }
     QString notice() const;
     bool isLoading() const { return m_loading; }
 
@@ -93,6 +101,9 @@ public:
     QComboBox *classFilter() const { return m_classFilter; }
     QComboBox *genderFilter() const { return m_genderFilter; }
     QFrame *cachedBanner() const { return m_cachedBanner; }
+    QFrame *partialBanner() const { return m_partialBanner; }
+    QFrame *credentialsNotice() const { return m_credentialsBox; }
+    QPushButton *showCredentialsButton() const { return m_showCredentials; }
     EmptyState *emptyState() const { return m_empty; }
     QPushButton *headerButton(const QString &text) const;
 
@@ -115,6 +126,8 @@ public Q_SLOTS:
     void toggleStatus(const QJsonObject &student);
     void resetPassword(const QJsonObject &student);
     void dismissNotice();
+    // Opens the credentials dialog on the sign-in details of students whose queued enrolment was sent.
+    void showReplayedCredentials();
 
 Q_SIGNALS:
     // A load of the students finished (shown, from the snapshot, or failed).
@@ -132,7 +145,7 @@ private:
     QCoro::Task<void> loadSessions();
     QCoro::Task<void> sendStatus(QJsonObject student);
     QCoro::Task<void> sendPasswordReset(QJsonObject student);
-    void setStudents(const QJsonArray &students, bool cached, const QString &error);
+    void setStudents(const QJsonArray &students, bool cached, const QString &error, int total = 0);
     void setNotice(const QString &text);
     void showCredentials(const QList<SignInCredential> &credentials);
     void closeDialogs();
@@ -141,7 +154,10 @@ private:
     void onEnrolled(const RunOutcome &outcome, const QString &fallbackName, const QString &registrationNumber);
     void onImported(const RunOutcome &outcome, int rowsSent);
     void onGraduated(const RunOutcome &outcome, int count);
+    void onPromoted(const RunOutcome &outcome, int sent, const QString &target);
     void quietReload();
+    void onSyncDown(bool finished);
+    void refreshCredentialsNotice();
 
     Services m_services;
     StudentPrompts m_prompts = StudentPrompts::platform();
@@ -149,14 +165,21 @@ private:
     QJsonArray m_arms;
     QJsonArray m_sessions;
     bool m_cached = false;
+    int m_total = 0;
     bool m_loading = false;
     bool m_loaded = false;
     int m_loadSeq = 0;
     QSet<QString> m_statusInFlight;
     bool m_resetInFlight = false;
+    bool m_replayedSinceLoad = false; // a queued students write reached the service since the last load
 
     PageHeader *m_header = nullptr;
     QFrame *m_cachedBanner = nullptr;
+    QFrame *m_partialBanner = nullptr;
+    QLabel *m_partialText = nullptr;
+    QFrame *m_credentialsBox = nullptr;
+    QLabel *m_credentialsText = nullptr;
+    QPushButton *m_showCredentials = nullptr;
     QFrame *m_noticeBox = nullptr;
     QLabel *m_noticeText = nullptr;
     ErrorBanner *m_error = nullptr;

@@ -186,9 +186,31 @@ private Q_SLOTS:
         t.session = termSession;
         const std::optional<QString> held = heldSession.isEmpty() ? std::nullopt : std::optional<QString>(heldSession);
         QCOMPARE(periodForTerm(t, held), (AcademicPeriod{session, term}));
-        QCOMPARE(periodForSession("2026/2027", std::optional<QString>("First Term")),
+    }
+
+    // The period shown after activating a session is a pair that exists: a term of that session.
+    void periodForSessionIsARealPair()
+    {
+        auto term = [](const char *value, const char *session, const char *status) {
+            AcademicTerm t;
+            t.term = value;
+            t.session = session;
+            t.status = status;
+            return t;
+        };
+        const QList<AcademicTerm> terms{term("1st", "2025/2026", "inactive"), term("2nd", "2025/2026", "active"),
+                                        term("1st", "2026/2027", "inactive")};
+        const std::optional<QString> second("Second Term");
+        // 2026/2027 has no second term: the held "Second Term" is not carried over.
+        QCOMPARE(periodForSession("2026/2027", second, terms), (AcademicPeriod{"2026/2027", ""}));
+        // It has a first term, so a held "First Term" stays.
+        QCOMPARE(periodForSession("2026/2027", std::optional<QString>("First Term"), terms),
                  (AcademicPeriod{"2026/2027", "First Term"}));
-        QCOMPARE(periodForSession("2026/2027", std::nullopt), (AcademicPeriod{"2026/2027", ""}));
+        // A session's active term wins over the one held.
+        QCOMPARE(periodForSession("2025/2026", std::optional<QString>("First Term"), terms),
+                 (AcademicPeriod{"2025/2026", "Second Term"}));
+        QCOMPARE(periodForSession("2026/2027", std::nullopt, terms), (AcademicPeriod{"2026/2027", ""}));
+        QCOMPARE(periodForSession("2030/2031", second, {}), (AcademicPeriod{"2030/2031", ""}));
     }
 
     void statusesNormalised_data()

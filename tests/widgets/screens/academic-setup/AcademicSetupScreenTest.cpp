@@ -6,9 +6,13 @@
 #include "AddSessionDialog.h"
 #include "AddTermDialog.h"
 #include "kit/DateField.h"
-#include "kit/ListStateStack.h"
+
 #include "SessionTableModel.h"
 #include "TermTableModel.h"
+#include "kit/ListStateStack.h"
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
 
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
@@ -192,6 +196,114 @@ private Q_SLOTS:
             listed = listed || s.session == QLatin1String("2031/2032");
         QVERIFY(listed);
         Q_UNUSED(model);
+    }
+
+    // Everything typed, the way the office fills the form: an empty date is typed into directly, Save
+    // says which field is missing and puts the cursor there, and the calendar opens on this month.
+    void typedSessionWithWhatIsMissing()
+    {
+        m_harness.open(m_env);
+        AcademicSetupScreen *screen = m_harness.screen;
+        screen->setView(View::Sessions);
+        QTest::mouseClick(screen->createButton(), Qt::LeftButton);
+        AddSessionDialog *dialog = screen->sessionDialog();
+        QVERIFY(dialog->isOpen());
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        QCOMPARE(dialog->error(), "Session Title is required.");
+        QCOMPARE(QApplication::focusWidget(), dialog->titleField());
+        QTest::keyClicks(dialog->titleField(), "2035/2036");
+        QTest::keyClick(dialog->titleField(), Qt::Key_Return);
+        QCOMPARE(dialog->error(), "Start Date is required.");
+        QCOMPARE(QApplication::focusWidget(), dialog->startField());
+
+        // The calendar of an empty field opens on today, never on a far-off minimum.
+        QTest::keyClick(dialog->startField(), Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(dialog->startField()->isCalendarOpen());
+        QCOMPARE(dialog->startField()->calendar()->yearShown(), QDate::currentDate().year());
+        QCOMPARE(dialog->startField()->calendar()->monthShown(), QDate::currentDate().month());
+        QTest::keyClick(dialog->startField()->calendar(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->startField()->isCalendarOpen());
+        QVERIFY(dialog->startField()->isEmpty());
+
+        // Typed into the empty field.
+        dialog->startField()->setFocus();
+        QTest::keyClicks(dialog->startField(), "2035-09-08");
+        QCOMPARE(dialog->startField()->value(), QDate(2035, 9, 8));
+        // Day first, as dates are written here, shown back as year-month-day once the field is left.
+        dialog->endField()->setFocus();
+        QTest::keyClicks(dialog->endField(), "23/07/2036");
+        QCOMPARE(dialog->endField()->value(), QDate(2036, 7, 23));
+        dialog->titleField()->setFocus();
+        QCOMPARE(dialog->endField()->text(), "2036-07-23");
+        // Clearing works: the field is empty again and Save says so.
+        dialog->endField()->setFocus();
+        dialog->endField()->selectAll();
+        QTest::keyClick(dialog->endField(), Qt::Key_Backspace);
+        QVERIFY(dialog->endField()->isEmpty());
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        QCOMPARE(dialog->error(), "End Date is required.");
+        QCOMPARE(QApplication::focusWidget(), dialog->endField());
+        // A date that is not in the calendar is not taken.
+        QTest::keyClicks(dialog->endField(), "2036-02-30");
+        QVERIFY(dialog->endField()->hasInvalidText());
+        QVERIFY(dialog->endField()->isEmpty());
+        dialog->endField()->clearValue();
+        // Picked from the calendar.
+        dialog->endField()->openCalendar();
+        QCalendarWidget *calendar = dialog->endField()->calendar();
+        calendar->setSelectedDate(QDate(2036, 7, 24));
+        auto *days = calendar->findChild<QAbstractItemView *>();
+        QVERIFY(days);
+        QTest::keyClick(days, Qt::Key_Return);
+        QVERIFY(!dialog->endField()->isCalendarOpen());
+        QCOMPARE(dialog->endField()->value(), QDate(2036, 7, 24));
+
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        QVERIFY(waitFor(screen, SIGNAL(sessionsLoaded())));
+        QVERIFY(!dialog->isOpen());
+        // What the service stored.
+        bool stored = false;
+        const QString token = m_env.data->sessionStore()->accessToken().value_or(QString());
+        for (const QJsonValue &v :
+             m_env.sandbox.get("/session?limit=100", token).json.toObject().value("sessions").toArray()) {
+            const QJsonObject o = v.toObject();
+            if (o.value("session").toString() == "2035/2036") {
+                stored = true;
+                QVERIFY(o.value("openDate").toString().startsWith("2035-09-08"));
+                QVERIFY(o.value("closeDate").toString().startsWith("2036-07-24"));
+            }
+        }
+        QVERIFY(stored);
+    }
+
+    void termAndSectionFormsSayWhatIsMissing()
+    {
+        m_harness.open(m_env);
+        AcademicSetupScreen *screen = m_harness.screen;
+        screen->setView(View::Terms);
+        screen->openCreateDialog();
+        AddTermDialog *term = screen->termDialog();
+        QVERIFY(term->isOpen());
+        QTest::mouseClick(term->submitButton(), Qt::LeftButton);
+        QCOMPARE(term->error(), "Open / Resumption is required.");
+        QCOMPARE(QApplication::focusWidget(), term->openField());
+        QTest::keyClicks(term->openField(), "2036-01-05");
+        QTest::mouseClick(term->submitButton(), Qt::LeftButton);
+        QCOMPARE(term->error(), "Vacation Date is required.");
+        QCOMPARE(QApplication::focusWidget(), term->closeField());
+        term->close();
+
+        screen->setView(View::Sections);
+        screen->openCreateDialog();
+        AddSectionDialog *section = screen->sectionDialog();
+        QVERIFY(section->isOpen());
+        QTest::keyClicks(section->nameField(), "   ");
+        QTest::keyClick(section->nameField(), Qt::Key_Return);
+        QCOMPARE(section->error(), "Section Name is required.");
+        QCOMPARE(QApplication::focusWidget(), section->nameField());
+        m_env.settle();
+        QVERIFY(m_env.requests("POST", "/term").isEmpty());
+        QVERIFY(m_env.requests("POST", "/section/create").isEmpty());
     }
 
     void sessionFormRefusesOtherTitles_data()

@@ -23,6 +23,16 @@ bool ScreenSandbox::start(const QString &email)
     options.plainTimeoutMs = 5000;
     data = std::make_unique<DataLayer>(nullptr, options, &monitor);
     tabs = std::make_unique<TabStore>(nullptr);
+    SyncService::Dependencies deps;
+    deps.apiClient = data->apiClient();
+    deps.plainClient = data->plainClient();
+    deps.mutationQueue = data->mutationQueue();
+    deps.sessionStore = data->sessionStore();
+    deps.schoolStore = data->schoolStore();
+    deps.networkMonitor = &monitor;
+    constexpr int kHour = 3600 * 1000;
+    sync = std::make_unique<SyncService>(deps, kHour, kHour);
+    shellSync = std::make_unique<ShellSync>(sync.get());
     const LoginResult login = awaitTask(data->sessionStore()->login(email, sandbox.options().demoPassword));
     if (!login.ok())
         return false;
@@ -42,6 +52,7 @@ ScreenContext ScreenSandbox::context()
     c.cache = data->offlineCache();
     c.network = &monitor;
     c.tabs = tabs.get();
+    c.sync = shellSync.get();
     return c;
 }
 

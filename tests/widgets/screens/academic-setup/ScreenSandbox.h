@@ -4,7 +4,9 @@
 
 #include "data/DataLayer.h"
 #include "data/ManualNetworkMonitor.h"
+#include "data/SyncService.h"
 #include "shell/ScreenContext.h"
+#include "shell/ShellSync.h"
 #include "shell/TabStore.h"
 
 #include <QEventLoop>
@@ -40,6 +42,9 @@ public:
     QTemporaryDir dir;
     std::unique_ptr<DataLayer> data;
     std::unique_ptr<TabStore> tabs;
+    // The sync service of this client, its timers far apart: tests run its tick themselves.
+    std::unique_ptr<SyncService> sync;
+    std::unique_ptr<ShellSync> shellSync;
 };
 
 // Runs a task to its end on a local event loop (tests only).

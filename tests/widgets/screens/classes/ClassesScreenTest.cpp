@@ -8,16 +8,18 @@
 #include "ClassArmModel.h"
 #include "ClassesScreen.h"
 #include "EditClassArmDialog.h"
-#include "kit/ListStateStack.h"
 #include "SectionChoice.h"
+#include "kit/ListStateStack.h"
 
 #include "data/MutationQueue.h"
 #include "data/SessionStore.h"
 #include "kit/Pagination.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -426,6 +428,36 @@ private Q_SLOTS:
         QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 0);
     }
 
+    // Saving with a required field empty puts the cursor there and says what is missing; the dialogs
+    // keep their inner margins so no field touches the panel's edge.
+    void classFormsSayWhatIsMissing()
+    {
+        m_harness.open(m_env);
+        ClassesScreen *screen = m_harness.screen;
+        screen->openAddDialog();
+        AddClassArmDialog *add = screen->addDialog();
+        QVERIFY(add->isOpen());
+        QTest::keyClicks(add->armField(), "Gold");
+        QTest::keyClick(add->armField(), Qt::Key_Return);
+        QCOMPARE(add->error(), "Class Code is required.");
+        QCOMPARE(QApplication::focusWidget(), add->codeField());
+        const QMargins margins = add->body()->layout()->contentsMargins();
+        QVERIFY(margins.left() >= 16 && margins.right() >= 16);
+        add->close();
+
+        screen->openBulkDialog();
+        BulkClassArmsDialog *bulk = screen->bulkDialog();
+        QTest::keyClicks(bulk->levelField(), "JSS 4");
+        QTest::keyClicks(bulk->namesField(), " , ,");
+        QTest::keyClick(bulk->namesField(), Qt::Key_Return);
+        QCOMPARE(bulk->error(), "Arm / Subclass Names is required.");
+        QCOMPARE(QApplication::focusWidget(), bulk->namesField());
+        bulk->close();
+        m_env.settle();
+        QVERIFY(m_env.requests("POST", "/class").isEmpty());
+        QVERIFY(m_env.requests("POST", "/class/bulk").isEmpty());
+    }
+
     void assignFormMasterNamesTheTeacherOnTheCard()
     {
         m_harness.open(m_env);
@@ -438,8 +470,17 @@ private Q_SLOTS:
         QCOMPARE(dialog->targetField()->text(), classarms::heading(arm));
         QCOMPARE(dialog->teacherField()->currentIndex(), -1);
         QCOMPARE(dialog->teacherField()->placeholderText(), "Select Teacher");
-        QCOMPARE(dialog->sessionField()->currentData().toString(), screen->sessions().first().id);
-        QCOMPARE(dialog->termField()->currentData().toString(), screen->terms().first().id);
+        // The school's active session and its active term are chosen, not the first ones listed.
+        const auto activeSession = std::find_if(screen->sessions().begin(), screen->sessions().end(),
+                                                [](const AcademicSession &s) { return s.isActive(); });
+        QVERIFY(activeSession != screen->sessions().end());
+        QVERIFY(activeSession->id != screen->sessions().first().id);
+        QCOMPARE(dialog->sessionField()->currentData().toString(), activeSession->id);
+        const auto activeTerm =
+            std::find_if(screen->terms().begin(), screen->terms().end(),
+                         [&](const AcademicTerm &t) { return t.isActive() && t.session == activeSession->session; });
+        QVERIFY(activeTerm != screen->terms().end());
+        QCOMPARE(dialog->termField()->currentData().toString(), activeTerm->id);
 
         // Pick a teacher who is not this arm's form master yet.
         int pick = -1;
@@ -464,8 +505,8 @@ private Q_SLOTS:
         QCOMPARE(bodyOf(m_env.requests("POST", "/teacherClass/assign")),
                  (QJsonObject{{"classId", arm.value("_id")},
                               {"teacherId", teacher.value("_id")},
-                              {"termId", screen->terms().first().id},
-                              {"sessionId", screen->sessions().first().id}}));
+                              {"termId", activeTerm->id},
+                              {"sessionId", activeSession->id}}));
         QVERIFY(!dialog->isOpen());
         QString shown;
         for (const QJsonObject &a : screen->model()->arms()) {

@@ -168,6 +168,7 @@ void BulkActionsTest::previewMarksUnmatchedClassesAndRefuses()
 
     d->clearButton()->click();
     QVERIFY(d->rows().isEmpty());
+    QVERIFY(d->errorMessage().isEmpty()); // the refusal went with the rows
     QVERIFY(!d->importButton()->isVisible());
     QVERIFY(d->browseButton()->isVisible());
 }
@@ -470,14 +471,30 @@ void BulkActionsTest::graduationOfflineAndRefused()
 void BulkActionsTest::promotionWithExclusions()
 {
     StudentsScreen *s = m_h.screen;
-    const QJsonObject from = armWithActiveStudents(s->arms(), s->students(), 2, 2);
+    // An arm with an inactive student among its active ones: the list shows everybody, the button
+    // counts only those who will move.
+    QJsonObject from;
+    QStringList inArm, activeInArm;
+    for (const QJsonValue &a : s->arms()) {
+        QStringList all, active;
+        for (const QJsonValue &v : s->students()) {
+            if (studentfields::classId(v.toObject()) != a.toObject().value("_id").toString())
+                continue;
+            all << v.toObject().value("_id").toString();
+            if (v.toObject().value("status").toString() == u"active"_s)
+                active << v.toObject().value("_id").toString();
+        }
+        if (active.size() >= 3 && all.size() > active.size()) {
+            from = a.toObject();
+            inArm = all;
+            activeInArm = active;
+            break;
+        }
+    }
+    QVERIFY(!from.isEmpty());
     const QJsonObject to = s->arms().last().toObject();
     const QString fromId = from.value("_id").toString();
-    QStringList inArm;
-    for (const QJsonValue &v : s->students()) {
-        if (studentfields::classId(v.toObject()) == fromId)
-            inArm << v.toObject().value("_id").toString();
-    }
+    const QString toLabel = studentfields::armLabel(to);
 
     s->headerButton(u"Promote / Demote"_s)->click();
     PromotionDialog *d = s->promotionDialog();
@@ -489,12 +506,21 @@ void BulkActionsTest::promotionWithExclusions()
                          [&](const QJsonValue &a) { return a.toObject().value("_id") == from.value("_id"); }) -
             s->arms().begin());
     QCOMPARE(d->sourceChoices().at(fromIndex), u"%1 (%2)"_s.arg(studentfields::armLabel(from)).arg(inArm.size()));
-    QCOMPARE(d->sessionId(), s->sessions().first().toObject().value("_id").toString());
+    // The active session is chosen, not the first listed.
+    QString activeSession;
+    for (const QJsonValue &v : s->sessions()) {
+        if (v.toObject().value("status").toString() == u"active"_s && activeSession.isEmpty())
+            activeSession = v.toObject().value("_id").toString();
+    }
+    QVERIFY(!activeSession.isEmpty());
+    QVERIFY(activeSession != s->sessions().first().toObject().value("_id").toString());
+    QCOMPARE(d->sessionId(), activeSession);
     QVERIFY(!d->promoteButton()->isEnabled());
 
     d->chooseClasses(fromId, to.value("_id").toString());
     QCOMPARE(d->listHeading()->text(), u"Exclude from promotion (%1 students in class)"_s.arg(inArm.size()));
-    QCOMPARE(d->promoteButton()->text(), u"Promote (%1) Students"_s.arg(inArm.size()));
+    QCOMPARE(d->list()->count(), inArm.size());
+    QCOMPARE(d->promoteButton()->text(), u"Promote (%1) Students"_s.arg(activeInArm.size()));
     QVERIFY(d->promoteButton()->isEnabled());
     for (const QString &id : inArm)
         d->setExcluded(id, true);
@@ -508,29 +534,48 @@ void BulkActionsTest::promotionWithExclusions()
     QCOMPARE(lastBody(posts), (QJsonObject{{"sessionId", d->sessionId()},
                                            {"fromClassId", fromId},
                                            {"toClassId", to.value("_id").toString()},
-                                           {"excludedStudents", QJsonArray::fromStringList(inArm)}}));
-    QVERIFY(s->notice().isEmpty());
+                                           {"excludedStudents", QJsonArray::fromStringList(inArm)},
+                                           {"studentIds", QJsonArray()}}));
+    QCOMPARE(s->notice(), u"0 student(s) moved to %1."_s.arg(toLabel));
     // Everyone was excluded, so nobody moved.
     QCOMPARE(
         serviceStudentsWhere(m_env, "_id", inArm.first()).first().value("class").toObject().value("_id").toString(),
         fromId);
 
-    // Now move them, keeping one back.
+    // Now move them, keeping one back; meanwhile another office deactivates one of them.
     s->openPromotion();
     d->chooseClasses(fromId, to.value("_id").toString());
     QVERIFY(d->excludedIds().isEmpty()); // opening cleared the exclusions
-    d->setExcluded(inArm.first(), true);
-    d->submit();
+    d->setExcluded(activeInArm.first(), true);
+    const int sent = int(activeInArm.size()) - 1;
+    QCOMPARE(d->promoteButton()->text(), u"Promote (%1) Students"_s.arg(sent));
+    const QString leftBehind = activeInArm.at(1);
+    QCOMPARE(
+        m_env.sandbox
+            .call("PATCH", u"/student/deactivate/%1?status=inactive"_s.arg(leftBehind), QJsonObject(), tokenOf(m_env))
+            .status,
+        200);
+    const QJsonObject leftRecord = serviceStudentsWhere(m_env, "_id", leftBehind).first();
+    d->promoteButton()->click();
     QVERIFY(waitUntil([&] { return !d->isOpen(); }));
+    QCOMPARE(lastBody(m_env.requests("POST", "/student/promote")).value("studentIds").toArray().size(), sent);
     int moved = 0;
-    for (const QString &id : inArm) {
+    for (const QString &id : activeInArm) {
         const QJsonObject st = serviceStudentsWhere(m_env, "_id", id).first();
         moved += st.value("class").toObject().value("_id").toString() == to.value("_id").toString();
     }
-    QVERIFY(moved >= 1);
-    QCOMPARE(
-        serviceStudentsWhere(m_env, "_id", inArm.first()).first().value("class").toObject().value("_id").toString(),
-        fromId);
+    QCOMPARE(moved, sent - 1);
+    QVERIFY2(s->notice().startsWith(u"%1 student(s) moved to %2. Not moved: "_s.arg(sent - 1).arg(toLabel)),
+             qPrintable(s->notice()));
+    QVERIFY2(s->notice().contains(u"(is inactive)"_s), qPrintable(s->notice()));
+    QVERIFY2(s->notice().contains(leftRecord.value("firstName").toString()), qPrintable(s->notice()));
+    QCOMPARE(serviceStudentsWhere(m_env, "_id", activeInArm.first())
+                 .first()
+                 .value("class")
+                 .toObject()
+                 .value("_id")
+                 .toString(),
+             fromId);
 }
 
 void BulkActionsTest::promotionRefusals()

@@ -7,8 +7,18 @@
 #include "screens/academic/StudentRoster.h"
 #include "screens/academic/StudentTableModel.h"
 
+#include "screens/academic/SheetNumberFormats.h"
+#include "screens/academic/StudentMessages.h"
+
+#include "data/MutationDescriptor.h"
+#include "kit/PendingCredentials.h"
+#include "kit/Workbook.h"
+
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <xlsxwriter.h>
 
 using namespace korvex;
 using namespace Qt::Literals::StringLiterals;
@@ -90,6 +100,15 @@ private Q_SLOTS:
     void importRefusals_data();
     void importRefusals();
     void importPayloadLeavesOutLabel();
+    void replayedCredentials_data();
+    void replayedCredentials();
+    void promotionResult_data();
+    void promotionResult();
+    void exactNumberText_data();
+    void exactNumberText();
+    void digitPatterns_data();
+    void digitPatterns();
+    void phoneKeepsTheZeroItsFormatShows();
     void enrolFormRules_data();
     void enrolFormRules();
     void enrolPayload();
@@ -338,10 +357,12 @@ void StudentLogicTest::importRowFromSheet()
     const StudentImportRow r = studentimport::fromSheetRow(sheetRow, matcher);
     QCOMPARE(r.name(), u"Amaka Nwosu"_s);
     QCOMPARE(r.gender, u"female"_s);
-    // Cells are taken as the reader gives them: a numeric registration number stays a number.
-    QCOMPARE(r.registrationNumber, QJsonValue(2024117));
-    QCOMPARE(r.nextOfKinPhoneNumber, QJsonValue(8031234567.0));
+    // Numeric cells travel as their exact digits: the registration number is the portal login.
+    QCOMPARE(r.registrationNumber, QJsonValue(u"2024117"_s));
+    QCOMPARE(r.nextOfKinPhoneNumber, QJsonValue(u"8031234567"_s));
     QCOMPARE(r.classCode, u"JSS1"_s);
+    // The arm itself, not only its level: JSS1 B is not the first JSS1 arm.
+    QCOMPARE(r.classId, u"c2"_s);
     QCOMPARE(r.sectionName, std::optional<QString>(u"Junior"_s));
     QCOMPARE(r.previewClass(), u"JSS1 B"_s);
     QCOMPARE(r.email, std::optional<QJsonValue>(u"amaka@example.com"_s));
@@ -455,9 +476,189 @@ void StudentLogicTest::importPayloadLeavesOutLabel()
     QCOMPARE(body.size(), 1);
     const QJsonObject expected = obj(R"({"firstName": "Amaka", "lastName": "Nwosu", "middleName": "",
         "gender": "male", "registrationNumber": "R1", "address": "1 Road", "city": "Ikeja", "state": "Lagos",
-        "classCode": "JSS1", "sectionName": "Junior", "nextOfKinFullname": "Obi", "nextOfKinPhoneNumber": "",
+        "classCode": "JSS1", "sectionName": "Junior", "classId": "c1", "nextOfKinFullname": "Obi",
+        "nextOfKinPhoneNumber": "",
         "nextOfKinRelationship": "Parent"})");
     QCOMPARE(body.at(0).toObject(), expected);
+}
+
+void StudentLogicTest::replayedCredentials_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("label"); // empty: nothing is kept
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("login");
+    QTest::newRow("enrolment, fallback from the form")
+        << u"POST"_s << u"/student/create"_s << R"({"firstName": "Ada", "lastName": "Obi", "registrationNumber": "R1"})"
+        << R"({"temporaryPassword": "Kx7pQ2mN9a"})" << u"Reg. number"_s << u"Ada Obi"_s << u"R1"_s;
+    QTest::newRow("bulk admission")
+        << u"POST"_s << u"/student/bulk-create"_s << R"([])"
+        << R"({"credentials": [{"name": "Bo", "registrationNumber": "R2", "temporaryPassword": "x"},
+                                          {"name": "No password", "registrationNumber": "R3"}]})"
+        << u"Reg. number"_s << u"Bo"_s << u"R2"_s;
+    QTest::newRow("staff account") << u"POST"_s << u"/staff/create"_s
+                                   << R"({"firstName": "Tolu", "surname": "Ade", "email": "tolu@school.ng"})"
+                                   << R"({"temporaryPassword": "Pw"})" << u"Email / staff ID"_s << u"Tolu Ade"_s
+                                   << u"tolu@school.ng"_s;
+    QTest::newRow("an edit carries none") << u"PUT"_s << u"/student/update/1"_s << R"({})"
+                                          << R"({"temporaryPassword": "Pw"})" << QString() << QString() << QString();
+    QTest::newRow("an answer without a password") << u"POST"_s << u"/student/create"_s << R"({})"
+                                                  << R"({"message": "ok"})" << QString() << QString() << QString();
+}
+
+void StudentLogicTest::replayedCredentials()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    QFETCH(QString, payload);
+    QFETCH(QString, body);
+    QFETCH(QString, label);
+    QFETCH(QString, name);
+    QFETCH(QString, login);
+    QueuedMutation entry;
+    entry.descriptor.method = method;
+    entry.descriptor.path = path;
+    entry.descriptor.payload = QJsonDocument::fromJson(payload.toUtf8()).isArray()
+                                   ? QJsonValue(QJsonDocument::fromJson(payload.toUtf8()).array())
+                                   : QJsonValue(QJsonDocument::fromJson(payload.toUtf8()).object());
+    entry.ownerId = u"u1"_s;
+    ApiResponse response;
+    response.data = QJsonDocument::fromJson(body.toUtf8()).object();
+    const auto batch = PendingCredentials::fromReplay(entry, response);
+    QCOMPARE(batch.has_value(), !label.isEmpty());
+    if (!batch)
+        return;
+    QCOMPARE(batch->loginLabel, label);
+    QCOMPARE(batch->ownerId, u"u1"_s);
+    QCOMPARE(batch->credentials.size(), 1);
+    QCOMPARE(batch->credentials.first().name, name);
+    QCOMPARE(batch->credentials.first().login, login);
+}
+
+void StudentLogicTest::promotionResult_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("all moved") << R"({"data": {"promotedCount": 14, "refused": []}})" << 14
+                               << u"14 student(s) moved to JSS2 A."_s;
+    QTest::newRow("refusals named")
+        << R"({"data": {"promotedCount": 12, "refused": [{"name": "Ada Obi", "reason": "is inactive"},
+              {"name": "Musa Bello", "reason": "no longer in JSS1 A"}]}})"
+        << 14
+        << u"12 student(s) moved to JSS2 A. Not moved: Ada Obi (is inactive), Musa Bello (no longer in JSS1 A)."_s;
+    QTest::newRow("short count without reasons")
+        << R"({"promotedCount": 13})" << 14 << u"13 student(s) moved to JSS2 A. 1 of the 14 sent were not moved."_s;
+    QTest::newRow("no count: the students sent") << R"({"message": "ok"})" << 5 << u"5 student(s) moved to JSS2 A."_s;
+}
+
+void StudentLogicTest::promotionResult()
+{
+    QFETCH(QString, body);
+    QFETCH(int, sent);
+    QFETCH(QString, text);
+    QCOMPARE(studentmessages::promotionResult(QJsonDocument::fromJson(body.toUtf8()).object(), sent, u"JSS2 A"_s),
+             text);
+}
+
+void StudentLogicTest::exactNumberText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("registration number") << 20260950.0 << u"20260950"_s;
+    QTest::newRow("phone without its zero") << 8031110001.0 << u"8031110001"_s;
+    QTest::newRow("long digits") << 123456789012345.0 << u"123456789012345"_s;
+    QTest::newRow("fraction") << 12.5 << u"12.5"_s;
+    QTest::newRow("decimal that binary cannot hold") << 0.1 << u"0.1"_s;
+    QTest::newRow("tiny") << 0.000001 << u"0.000001"_s;
+    QTest::newRow("negative") << -42.0 << u"-42"_s;
+}
+
+void StudentLogicTest::exactNumberText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(studentimport::exactText(value), text);
+}
+
+void StudentLogicTest::digitPatterns_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("zero padded") << u"00000000000"_s << 8031110001.0 << u"08031110001"_s;
+    QTest::newRow("already long enough") << u"00000000000"_s << 23480311100.0 << u"23480311100"_s;
+    QTest::newRow("longer than the pattern") << u"0000"_s << 8031110001.0 << u"8031110001"_s;
+    QTest::newRow("literal zero in quotes") << u"\"0\"##########"_s << 8031110001.0 << u"08031110001"_s;
+    QTest::newRow("escaped zero") << u"\\0##########"_s << 8031110001.0 << u"08031110001"_s;
+    QTest::newRow("grouped") << u"0000 000 0000"_s << 8031110001.0 << u"0803 111 0001"_s;
+    QTest::newRow("hash only") << u"#"_s << 42.0 << u"42"_s;
+    QTest::newRow("decimals are not a digit pattern") << u"0.00"_s << 5.0 << QString();
+    QTest::newRow("thousands are not") << u"#,##0"_s << 5000.0 << QString();
+    QTest::newRow("dates are not") << u"yyyy-mm-dd"_s << 45000.0 << QString();
+    QTest::newRow("sections are not") << u"0;-0"_s << 5.0 << QString();
+    QTest::newRow("fractions are not padded") << u"00000"_s << 12.5 << QString();
+    QTest::newRow("negatives are not padded") << u"00000"_s << -12.0 << QString();
+}
+
+void StudentLogicTest::digitPatterns()
+{
+    QFETCH(QString, code);
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    QCOMPARE(SheetNumberFormats::applyDigitPattern(code, value), shown);
+}
+
+// A real workbook, written by the spreadsheet library with number formats on its cells, read the way
+// the bulk admission reads it.
+void StudentLogicTest::phoneKeepsTheZeroItsFormatShows()
+{
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath(u"phones.xlsx"_s).toUtf8();
+    lxw_workbook *book = workbook_new(path.constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Sheet1");
+    lxw_format *padded = workbook_add_format(book);
+    format_set_num_format(padded, "00000000000");
+    lxw_format *literal = workbook_add_format(book);
+    format_set_num_format(literal, "\"0\"##########");
+    lxw_format *twoDecimals = workbook_add_format(book);
+    format_set_num_format(twoDecimals, "0.00");
+    const char *headings[] = {"First Name", "Registration Number", "Guardian Phone"};
+    for (int c = 0; c < 3; ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), headings[c], nullptr);
+    const char *names[] = {"Ada", "Bola", "Chidi", "Dayo", "Efe"};
+    for (int r = 1; r <= 5; ++r) {
+        worksheet_write_string(sheet, lxw_row_t(r), 0, names[r - 1], nullptr);
+        worksheet_write_number(sheet, lxw_row_t(r), 1, 20260950 + r, nullptr);
+    }
+    worksheet_write_number(sheet, 1, 2, 8031110001, padded);
+    worksheet_write_number(sheet, 2, 2, 8031110002, literal);
+    worksheet_write_string(sheet, 3, 2, "08031110003", nullptr); // typed as text
+    worksheet_write_number(sheet, 4, 2, 8031110004, nullptr);    // no format: the zero is gone in the sheet too
+    worksheet_write_number(sheet, 5, 2, 8031110005, twoDecimals);
+    QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+
+    QFile file(QString::fromUtf8(path));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const WorkbookReadResult read = readWorkbookBytes(bytes);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    const auto rows = studentimport::fromSheet(read.rows, ClassArmMatcher(arms()), SheetNumberFormats::fromXlsx(bytes));
+    QCOMPARE(rows.size(), 5);
+    QStringList phones, registrations;
+    for (const StudentImportRow &r : rows) {
+        phones << r.nextOfKinPhoneNumber.toString();
+        registrations << r.registrationNumber.toString();
+    }
+    QCOMPARE(phones,
+             (QStringList{u"08031110001"_s, u"08031110002"_s, u"08031110003"_s, u"8031110004"_s, u"8031110005"_s}));
+    QCOMPARE(registrations, (QStringList{u"20260951"_s, u"20260952"_s, u"20260953"_s, u"20260954"_s, u"20260955"_s}));
+    // The registration numbers have no padded format, so nothing is recorded for them.
+    QVERIFY(SheetNumberFormats::fromXlsx(bytes).shown(u"Registration Number"_s, 20260951).isEmpty());
+    QVERIFY(SheetNumberFormats::fromXlsx("not a zip").isEmpty());
 }
 
 void StudentLogicTest::enrolFormRules_data()

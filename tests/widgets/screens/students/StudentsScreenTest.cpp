@@ -10,6 +10,7 @@
 #include "screens/academic/StudentTableModel.h"
 #include "screens/academic/StudentTableView.h"
 
+#include "assets.h"
 #include "data/ApiClient.h"
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
@@ -18,14 +19,24 @@
 #include "kit/FileDialogs.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "kit/PendingCredentials.h"
 #include "kit/Workbook.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -125,6 +136,7 @@ private Q_SLOTS:
     void noCopyShowsTheFailure_data();
     void noCopyShowsTheFailure();
     void enrolSendsTheFormAndHandsOutCredentials();
+    void enrolFormRefusesIncompleteInput_data();
     void enrolFormRefusesIncompleteInput();
     void enrolDuplicateKeepsTheDialogOpen();
     void enrolOfflineIsKeptAndReachesTheServiceOnce();
@@ -138,6 +150,11 @@ private Q_SLOTS:
     void passwordResetHandsOutCredentials();
     void passwordResetFailureSaysSo();
     void profileShowsTheStudent();
+    void statusBadgesFitAfterSearchAndPaging();
+    void pageDoesNotShiftWhenItGrowsLong();
+    void namesWithMarkupShowAsTyped();
+    void cachedDirectoryIsReadAgainAfterTheReplay();
+    void offlineEnrolmentHandsOutItsPasswordOnceAfterTheReplay();
     void exportWritesTheFilteredRoster();
     void closingWhileTheListLoadsIsSafe();
 
@@ -362,27 +379,74 @@ void StudentsScreenTest::enrolSendsTheFormAndHandsOutCredentials()
     QVERIFY(s->notice().isEmpty());
 }
 
+void StudentsScreenTest::enrolFormRefusesIncompleteInput_data()
+{
+    QTest::addColumn<QString>("left");    // the field left empty (its label)
+    QTest::addColumn<QString>("message"); // what the form says
+    QTest::newRow("first name") << u"First Name *"_s << u"First Name is required."_s;
+    QTest::newRow("last name") << u"Last Name / Surname *"_s << u"Last Name / Surname is required."_s;
+    QTest::newRow("registration") << u"Registration Number *"_s << u"Registration Number is required."_s;
+    QTest::newRow("class") << u"Class & Arm *"_s << u"Class & Arm is required."_s;
+    QTest::newRow("address") << u"Address *"_s << u"Address is required."_s;
+    QTest::newRow("city") << u"City *"_s << u"City is required."_s;
+    QTest::newRow("state") << u"State *"_s << u"State is required."_s;
+    QTest::newRow("guardian") << u"Guardian Name *"_s << u"Guardian Name is required."_s;
+    QTest::newRow("relationship") << u"Relationship *"_s << u"Relationship is required."_s;
+    QTest::newRow("spaces only") << u"First Name *"_s << u"First Name is required."_s;
+    QTest::newRow("bad e-mail") << u"Student Email"_s << u"Student Email is not a valid e-mail address."_s;
+}
+
+// Typed into the real fields: a press on "Enroll Student" with a required field empty sends nothing,
+// puts the cursor in that field and says what is missing.
 void StudentsScreenTest::enrolFormRefusesIncompleteInput()
 {
+    QFETCH(QString, left);
+    QFETCH(QString, message);
     QVERIFY(m_h.open(m_env));
     StudentsScreen *s = m_h.screen;
-    s->openEnrol();
+    s->headerButton(u"Enroll New Student"_s)->click();
     EnrolStudentDialog *d = s->enrolDialog();
-    QCOMPARE(d->title(), u"Enroll New Student"_s);
-    EnrolForm form = completeForm(s->arms().first().toObject());
-    form.email = u"not-an-address"_s;
-    d->setForm(form);
-    QVERIFY(!d->submitButton()->isEnabled());
-    auto *email = d->findChild<QLineEdit *>(u"studentEmail"_s);
-    QVERIFY(email);
-    QCOMPARE(email->text(), u"not-an-address"_s);
-    QVERIFY(email->property("invalid").toBool());
-    form.email = u"ifeoma@example.com"_s;
-    form.firstName = u"   "_s; // accepted by the form, then ignored
-    d->setForm(form);
-    QVERIFY(d->submitButton()->isEnabled());
+    QVERIFY(d->isOpen());
+    auto field = [&](const QString &label) {
+        for (QWidget *w : d->findChildren<QWidget *>()) {
+            if (w->accessibleName() == label)
+                return w;
+        }
+        return static_cast<QWidget *>(nullptr);
+    };
+    const QList<QPair<QString, QString>> typed{{u"First Name *"_s, u"Ifeoma"_s},
+                                               {u"Last Name / Surname *"_s, u"Chukwu"_s},
+                                               {u"Registration Number *"_s, freshRegistration()},
+                                               {u"Address *"_s, u"12 Allen Avenue"_s},
+                                               {u"City *"_s, u"Ikeja"_s},
+                                               {u"State *"_s, u"Lagos"_s},
+                                               {u"Guardian Name *"_s, u"Ngozi Chukwu"_s},
+                                               {u"Relationship *"_s, u"Mother"_s},
+                                               {u"Student Email"_s, u"ifeoma@example.com"_s}};
+    for (const auto &[label, text] : typed) {
+        QWidget *w = field(label);
+        QVERIFY2(w, qPrintable(label));
+        if (label == left) {
+            if (QTest::currentDataTag() == QByteArray("spaces only"))
+                QTest::keyClicks(w, u"   "_s);
+            else if (label == u"Student Email"_s)
+                QTest::keyClicks(w, u"not-an-address"_s);
+            continue;
+        }
+        QTest::keyClicks(w, text);
+    }
+    if (left != u"Class & Arm *"_s) {
+        auto *choice = qobject_cast<QComboBox *>(field(u"Class & Arm *"_s));
+        QVERIFY(choice);
+        choice->setFocus();
+        QTest::keyClick(choice, Qt::Key_Down);
+        QVERIFY(choice->currentIndex() > 0);
+    }
     m_env.sandbox.clearLog();
-    d->submit();
+    QVERIFY(d->submitButton()->isEnabled());
+    QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+    QCOMPARE(d->errorMessage(), message);
+    QCOMPARE(QApplication::focusWidget(), field(left));
     m_env.settle();
     QVERIFY(m_env.requests("POST", "/student/create").isEmpty());
     QVERIFY(d->isOpen());
@@ -757,6 +821,219 @@ void StudentsScreenTest::closingWhileTheListLoadsIsSafe()
     QVERIFY(m_env.sandbox.setDelay(0, "/student"));
     QVERIFY(m_h.open(m_env));
     QVERIFY(!m_h.screen->students().isEmpty());
+}
+
+// Rows keep their widgets while the students under them change; every badge still shows its whole word.
+void StudentsScreenTest::statusBadgesFitAfterSearchAndPaging()
+{
+    // The badges' padding and type come from the application's style sheet.
+    qApp->setStyleSheet(assets::styleSheet());
+    auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    QTRY_VERIFY(s->model()->rowCount() > 0);
+    const int statusWidthAtOpening = s->table()->horizontalHeader()->sectionSize(StudentTableModel::StatusColumn);
+    auto checkBadges = [&](const char *when) {
+        // The column keeps its width while the rows change: nothing shifts under the pointer.
+        QCOMPARE(s->table()->horizontalHeader()->sectionSize(StudentTableModel::StatusColumn), statusWidthAtOpening);
+        for (int row = 0; row < s->model()->rowCount(); ++row) {
+            QWidget *cell = s->table()->indexWidget(s->model()->index(row, StudentTableModel::StatusColumn));
+            QVERIFY2(cell, when);
+            auto *badge = cell->findChild<QLabel *>(u"studentStatusBadge"_s);
+            QVERIFY2(badge, when);
+            const QString status = s->model()->studentAt(row).value("status").toString();
+            QCOMPARE(badge->text(), status);
+            QVERIFY2(badge->isVisible(), when);
+            const int needed = badge->fontMetrics().horizontalAdvance(status);
+            QVERIFY2(badge->contentsRect().width() >= needed,
+                     qPrintable(u"%1: row %2 \"%3\" has %4 px for %5 px"_s.arg(QLatin1StringView(when))
+                                    .arg(row)
+                                    .arg(status)
+                                    .arg(badge->contentsRect().width())
+                                    .arg(needed)));
+            QVERIFY2(cell->rect().contains(badge->geometry()), when);
+        }
+    };
+    QCoreApplication::processEvents();
+    checkBadges("at opening");
+    // Graduated and inactive students come up on rows that showed "active" before.
+    QTest::keyClicks(s->searchField(), u"a"_s);
+    QCoreApplication::processEvents();
+    checkBadges("after typing a");
+    s->searchField()->clear();
+    QTest::keyClicks(s->searchField(), u"SHA/2019"_s);
+    QCoreApplication::processEvents();
+    checkBadges("after a search for leavers");
+    s->searchField()->clear();
+    QCoreApplication::processEvents();
+    for (QAbstractButton *b : s->pagination()->findChildren<QAbstractButton *>()) {
+        if (b->toolTip() == u"Next Page"_s)
+            b->click();
+    }
+    QCOMPARE(s->model()->page(), 2);
+    QCoreApplication::processEvents();
+    checkBadges("on page 2");
+}
+
+// A short page and a long one put the controls in the same place: the scroll bar's room is kept.
+void StudentsScreenTest::pageDoesNotShiftWhenItGrowsLong()
+{
+    qApp->setStyleSheet(assets::styleSheet());
+    auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    QVERIFY(m_h.open(m_env));
+    // Tall enough that the short page fits without scrolling; 100 rows never do.
+    m_h.window->resize(1024, 1200);
+    StudentsScreen *s = m_h.screen;
+    auto *frame = s->findChild<QScrollArea *>(u"pageFrame"_s);
+    QVERIFY(frame);
+    QPushButton *enrol = s->headerButton(u"Enroll New Student"_s);
+    auto where = [&] {
+        QCoreApplication::processEvents();
+        return QPair<int, int>(frame->viewport()->width(), enrol->mapTo(m_h.window.get(), QPoint()).x());
+    };
+    QTest::keyClicks(s->searchField(), u"no student is called this"_s);
+    QCOMPARE(s->model()->rowCount(), 0);
+    const auto shortPage = where();
+    QVERIFY(!frame->verticalScrollBar()->maximum()); // nothing to scroll
+    s->searchField()->clear();
+    auto *rows = s->pagination()->findChild<QComboBox *>(u"paginationSize"_s);
+    rows->setFocus();
+    QTest::keyClick(rows, Qt::Key_End); // 100 rows a page
+    QTRY_VERIFY(s->model()->rowCount() > 20);
+    const auto longPage = where();
+    QVERIFY(frame->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(longPage, shortPage);
+}
+
+// A name someone typed with markup in it is shown character for character, never as formatting.
+void StudentsScreenTest::namesWithMarkupShowAsTyped()
+{
+    const QJsonObject arm =
+        studentfields::flattenClassGroups(m_env.sandbox.get(u"/class?limit=200"_s, tokenOf(m_env)).json)
+            .at(0)
+            .toObject();
+    const QString registration = freshRegistration();
+    const QString first = u"<b>Ada</b>"_s;
+    const QString last = u"<img src=x>Obi"_s;
+    const auto created = m_env.sandbox.call("POST", u"/student/create"_s,
+                                            QJsonObject{{"firstName", first},
+                                                        {"lastName", last},
+                                                        {"gender", "female"},
+                                                        {"registrationNumber", registration},
+                                                        {"class", arm.value("_id")},
+                                                        {"address", "1 Road"},
+                                                        {"city", "Ikeja"},
+                                                        {"state", "Lagos"},
+                                                        {"nextOfKinFullname", u"<i>Mrs</i> Obi"_s},
+                                                        {"nextOfKinRelationship", "Mother"}},
+                                            tokenOf(m_env));
+    QCOMPARE(created.status, 201);
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    QTest::keyClicks(s->searchField(), registration);
+    QCOMPARE(s->model()->rowCount(), 1);
+    QTest::mouseClick(s->table()->viewport(), Qt::LeftButton, {},
+                      s->table()->visualRect(s->model()->index(0, StudentTableModel::RegNumberColumn)).center());
+    StudentProfileDialog *profile = s->profileDialog();
+    QVERIFY(profile->isOpen());
+    bool sawName = false;
+    for (QLabel *label : profile->findChildren<QLabel *>()) {
+        if (label->text().contains(u"<"_s)) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            sawName = sawName || label->text().contains(first);
+        }
+    }
+    QVERIFY(sawName);
+    QVERIFY(profile->findChild<QLabel *>(u"profileName"_s)->text().contains(last));
+}
+
+// Back online, the tick replays the queue and runs its sync-down pass; the open directory then reads the
+// service again on its own, so the cached-records banner goes and the student enrolled offline appears.
+void StudentsScreenTest::cachedDirectoryIsReadAgainAfterTheReplay()
+{
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    const EnrolForm form = completeForm(s->arms().at(1).toObject());
+    QVERIFY(m_env.sandbox.down());
+    m_env.monitor.setOnline(false);
+    s->openEnrol();
+    s->enrolDialog()->setForm(form);
+    s->enrolDialog()->submit();
+    QVERIFY(waitUntil([&] { return !s->enrolDialog()->isOpen(); }));
+    QVERIFY(waitUntil([&] { return s->showsCachedData() && s->cachedBanner()->isVisible(); }));
+    QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 1);
+
+    QVERIFY(m_env.sandbox.up());
+    m_env.monitor.setOnline(true);
+    QVERIFY(m_env.data->schoolStore()->isOfflineMode()); // the failed requests said so
+    QSignalSpy loaded(s, &StudentsScreen::studentsLoaded);
+    QCoro::waitFor(m_env.sync->tick());
+    QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+    QVERIFY(waitUntil([&] { return !s->showsCachedData(); }, 30000));
+    QVERIFY(!loaded.isEmpty());
+    QVERIFY(s->cachedBanner()->isHidden());
+    QVERIFY(std::any_of(s->students().begin(), s->students().end(), [&](const QJsonValue &v) {
+        return v.toObject().value("registrationNumber").toString() == form.registrationNumber.trimmed();
+    }));
+}
+
+// The temporary password of a student enrolled offline comes back only in the replay's answer: it is
+// kept in memory for the user who enrolled, offered once in the credentials dialog, and never written
+// to this computer's files.
+void StudentsScreenTest::offlineEnrolmentHandsOutItsPasswordOnceAfterTheReplay()
+{
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    PendingCredentials *inbox = PendingCredentials::of(m_env.data->mutationQueue());
+    QVERIFY(inbox);
+    inbox->clear();
+    const EnrolForm form = completeForm(s->arms().at(2).toObject());
+    QVERIFY(m_env.sandbox.down());
+    s->openEnrol();
+    s->enrolDialog()->setForm(form);
+    s->enrolDialog()->submit();
+    QVERIFY(waitUntil([&] { return !s->enrolDialog()->isOpen(); }));
+    QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 1);
+    QVERIFY(s->credentialsNotice()->isHidden());
+
+    QVERIFY(m_env.sandbox.up());
+    QCoro::waitFor(m_env.data->mutationQueue()->processQueue());
+    QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+    QCOMPARE(inbox->waitingCount(u"students"_s), 1);
+    QVERIFY(s->credentialsNotice()->isVisible());
+    QCOMPARE(s->credentialsNotice()->findChild<QLabel *>()->text(),
+             u"Sign-in details for 1 person added while offline are ready. They are shown once: hand them over "
+             "privately."_s);
+    const QString password = inbox->waiting().first().credentials.first().temporaryPassword;
+    QVERIFY(!password.isEmpty());
+
+    // Another user signed in on this computer does not see them.
+    const QueueOwner me = m_env.data->mutationQueue()->owner();
+    m_env.data->mutationQueue()->setOwner({u"someone-else"_s, u"other@example.com"_s, u"Other"_s});
+    QCOMPARE(inbox->waitingCount(), 0);
+    m_env.data->mutationQueue()->setOwner(me);
+    QCOMPARE(inbox->waitingCount(), 1);
+
+    // Nothing of it is on disk.
+    for (const QFileInfo &file : QDir(m_env.dir.path()).entryInfoList(QDir::Files)) {
+        QFile f(file.filePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(!f.readAll().contains(password.toUtf8()), qPrintable(file.fileName()));
+    }
+
+    QTest::mouseClick(s->showCredentialsButton(), Qt::LeftButton);
+    CredentialsDialog *c = s->credentialsDialog();
+    QVERIFY(c->isOpen());
+    QCOMPARE(c->loginLabel(), u"Reg. number"_s);
+    QCOMPARE(c->credentials().size(), 1);
+    QCOMPARE(c->credentials().first().login, form.registrationNumber.trimmed());
+    QCOMPARE(c->credentials().first().temporaryPassword, password);
+    QVERIFY(c->credentials().first().name.contains(u"Chukwu"_s));
+    // Offered once.
+    QCOMPARE(inbox->waitingCount(), 0);
+    QVERIFY(s->credentialsNotice()->isHidden());
+    QTest::mouseClick(c->doneButton(), Qt::LeftButton);
+    QVERIFY(!c->isOpen());
 }
 
 QTEST_MAIN(StudentsScreenTest)

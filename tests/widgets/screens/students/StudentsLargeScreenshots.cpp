@@ -1,0 +1,165 @@
+// Renders, into the directory given as the first argument, the student directory of a school of about
+// 2,300 students inside the workspace (at 1280 x 840 and 1024 x 640), the status badges after a search,
+// and a session form with its dates typed in.
+#include "ScreenSandbox.h"
+
+#include "screens/academic/AcademicSetupScreen.h"
+#include "screens/academic/AddSessionDialog.h"
+#include "screens/academic/StudentFields.h"
+#include "screens/academic/StudentsScreen.h"
+
+#include "assets.h"
+#include "data/SchoolStore.h"
+#include "data/SessionStore.h"
+#include "kit/DateField.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/TabStore.h"
+#include "shell/Workspace.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace korvex;
+using namespace korvex::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+bool shoot(QWidget *window, const QString &path)
+{
+    QTest::qWait(500);
+    const bool ok = window->grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+QString token(ScreenSandbox &env)
+{
+    return env.data->sessionStore()->accessToken().value_or(QString());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    assets::loadFonts();
+    app.setStyleSheet(assets::styleSheet());
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QDir().mkpath(out);
+
+    ScreenSandbox env;
+    if (!env.start()) {
+        std::fprintf(stderr, "the sandbox did not start or sign-in failed\n");
+        return 1;
+    }
+    // 2,000 admissions on top of the demonstration school.
+    const QJsonArray arms = studentfields::flattenClassGroups(env.sandbox.get(u"/class?limit=200"_s, token(env)).json);
+    const QStringList first{u"Chinedu"_s, u"Aisha"_s, u"Tunde"_s, u"Ngozi"_s, u"Emeka"_s, u"Funmilayo"_s,
+                            u"Ibrahim"_s, u"Adaeze"_s, u"Segun"_s, u"Zainab"_s, u"Obinna"_s};
+    const QStringList last{u"Okafor"_s, u"Bello"_s, u"Adeyemi"_s, u"Eze"_s,    u"Ogunleye"_s,
+                           u"Musa"_s,   u"Nwosu"_s, u"Lawal"_s,   u"Ibekwe"_s, u"Danjuma"_s};
+    QJsonArray rows;
+    for (int i = 0; i < 2000; ++i) {
+        const QJsonObject arm = arms.at(i % arms.size()).toObject();
+        rows.append(QJsonObject{{"firstName", first.at(i % first.size())},
+                                {"lastName", last.at((i / first.size()) % last.size())},
+                                {"gender", i % 2 ? "female" : "male"},
+                                {"registrationNumber", u"SHA/2026/%1"_s.arg(5000 + i)},
+                                {"classId", arm.value("_id")},
+                                {"classCode", arm.value("code")},
+                                {"sectionName", arm.value("section").toObject().value("name")},
+                                {"address", "3 Obafemi Awolowo Way"},
+                                {"city", "Ikeja"},
+                                {"state", "Lagos"},
+                                {"nextOfKinFullname", u"Mrs "_s + last.at(i % last.size())},
+                                {"nextOfKinPhoneNumber", u"0803%1"_s.arg(1100000 + i)},
+                                {"nextOfKinRelationship", "Mother"}});
+    }
+    if (env.sandbox.call("POST", u"/student/bulk-create"_s, rows, token(env), {}, 120000).status != 201) {
+        std::fprintf(stderr, "the admissions were refused\n");
+        return 1;
+    }
+    // Among the new Danjumas: one who left and one who graduated, so a search shows every badge.
+    int changed = 0;
+    for (const QJsonValue &v :
+         env.sandbox.get(u"/student?limit=1000&search=SHA/2026/5"_s, token(env)).json.toObject().value("students").toArray()) {
+        const QJsonObject s = v.toObject();
+        if (s.value("lastName").toString() != u"Danjuma"_s || changed >= 2)
+            continue;
+        if (changed++ == 0)
+            env.sandbox.call("PATCH", u"/student/deactivate/%1?status=inactive"_s.arg(s.value("_id").toString()),
+                             QJsonObject(), token(env));
+        else
+            env.sandbox.call("POST", u"/student/graduate"_s,
+                             QJsonObject{{"studentIds", QJsonArray{s.value("_id")}}}, token(env));
+    }
+
+    env.data->schoolStore()->setAcademicPeriod(u"2025/2026"_s, u"Second Term"_s);
+    ScreenRegistry registry;
+    StudentsScreen::registerIn(registry);
+    AcademicSetupScreen::registerIn(registry);
+    Workspace workspace(env.context(), &registry, env.sandbox.apiBaseUrl());
+    workspace.resize(1280, 840);
+    workspace.show();
+    if (!QTest::qWaitForWindowExposed(&workspace))
+        return 1;
+
+    bool ok = true;
+    env.tabs->openTab(u"students"_s);
+    StudentsScreen *screen = nullptr;
+    waitUntil(
+        [&] {
+            screen = workspace.findChild<StudentsScreen *>();
+            return screen && !screen->isLoading() && !screen->arms().isEmpty();
+        },
+        60000);
+    if (!screen)
+        return 1;
+    std::printf("directory holds %lld students\n", qlonglong(screen->students().size()));
+    ok = shoot(&workspace, out + u"/directory-2300.png"_s) && ok;
+    workspace.resize(1024, 640);
+    ok = shoot(&workspace, out + u"/directory-2300-1024x640.png"_s) && ok;
+    workspace.resize(1280, 840);
+
+    // Typed the way the office searches: the badges of the rows the search brought up.
+    screen->searchField()->setFocus();
+    QTest::keyClicks(screen->searchField(), u"danjuma"_s);
+    ok = shoot(&workspace, out + u"/badges-after-search.png"_s) && ok;
+
+    // A session with its dates typed into the empty fields.
+    env.tabs->openTab(u"session"_s);
+    AcademicSetupScreen *setup = nullptr;
+    waitUntil([&] { return (setup = workspace.findChild<AcademicSetupScreen *>()) && !setup->sessions().isEmpty(); },
+              15000);
+    if (!setup)
+        return 1;
+    setup->openCreateDialog();
+    AddSessionDialog *dialog = setup->sessionDialog();
+    QTest::keyClicks(dialog->titleField(), u"2026/2027"_s);
+    dialog->startField()->setFocus();
+    QTest::keyClicks(dialog->startField(), u"14/09/2026"_s);
+    dialog->endField()->setFocus();
+    QTest::keyClicks(dialog->endField(), u"2027-07-23"_s);
+    dialog->titleField()->setFocus();
+    ok = shoot(&workspace, out + u"/typed-date.png"_s) && ok;
+    // The calendar of the end date, opened on its day.
+    dialog->endField()->openCalendar();
+    QTest::qWait(300);
+    const QPixmap withCalendar = workspace.grab();
+    QPixmap calendar = dialog->endField()->calendar()->window()->grab();
+    QPixmap combined = withCalendar;
+    {
+        QPainter p(&combined);
+        p.drawPixmap(dialog->endField()->mapTo(&workspace, QPoint(0, dialog->endField()->height())), calendar);
+    }
+    const bool saved = combined.save(out + u"/typed-date-calendar.png"_s);
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(out + u"/typed-date-calendar.png"_s));
+    return ok && saved ? 0 : 1;
+}
