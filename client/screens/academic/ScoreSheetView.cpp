@@ -252,7 +252,7 @@ QCoro::Task<void> ScoreSheetView::fetch(QString subjectClassId, int seq)
     if (result) {
         const QJsonValue body = result.response().data;
         // Another sheet's cached answer would put its students and marks under this allocation.
-        if (json::truthy(json::member(body, u"_offlineApproximate"_s))) {
+        if (isApproximateAnswer(result)) {
             error = kNotOnThisComputer;
         } else {
             m_sheet = scoresheet::parse(json::payload(body));

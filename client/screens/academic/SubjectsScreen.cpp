@@ -11,6 +11,7 @@
 #include "data/ApiClient.h"
 #include "data/Json.h"
 #include "data/MutationQueue.h"
+#include "data/Paging.h"
 #include "data/SessionStore.h"
 #include "kit/CardGrid.h"
 #include "kit/EmptyState.h"
@@ -64,6 +65,14 @@ QString loadError(const ApiError &e, const QString &fallback)
     if (!message.isEmpty())
         return message;
     return e.message.isEmpty() ? fallback : e.message;
+}
+
+// Lists of this screen keep their items under `data`.
+PageShape dataList()
+{
+    PageShape shape;
+    shape.listKey = u"data"_s;
+    return shape;
 }
 
 QTableView *makeTable(QAbstractItemModel *model, const QString &name, QWidget *parent)
@@ -339,7 +348,8 @@ void SubjectsScreen::showCounts()
     m_mineButton->setText(QStringLiteral("My Teaching Subjects (%1)").arg(m_own.size()));
     if (m_counter)
         m_counter->setText(
-            QStringLiteral("Showing %1 of %2 Subjects").arg(m_subjectModel->matchingCount()).arg(subjects().size()));
+            QStringLiteral("Showing %1 of %2 Subjects").arg(m_subjectModel->matchingCount()).arg(subjects().size()) +
+            (m_subjectsPartial ? u" (the list could not be read to its end)"_s : QString()));
     if (m_allocationHeading)
         m_allocationHeading->setText(QStringLiteral("Allocated Subject Teachers (%1)").arg(allocations().size()));
 }
@@ -485,14 +495,17 @@ QCoro::Task<void> SubjectsScreen::load(bool quiet)
 QCoro::Task<void> SubjectsScreen::loadSubjects(int seq)
 {
     QPointer<SubjectsScreen> self(this);
-    const ApiResult result = co_await m_context.api->get(u"/subject"_s, limitOf(200));
+    const RequestOptions first = limitOf(200);
+    const AllPages pages = co_await readAllPages(m_context.api, u"/subject"_s, first, dataList());
     if (!self || seq != m_subjectSeq)
         co_return;
-    if (result) {
+    if (!pages.error) {
         m_subjectError.clear();
-        m_subjectModel->setSubjects(Subject::listFrom(json::member(result.response().data, u"data"_s)));
+        m_subjectsPartial = !pages.complete;
+        m_subjectModel->setSubjects(Subject::listFrom(pages.items));
     } else {
-        m_subjectError = loadError(result.error(), u"Failed to load curriculum data."_s);
+        m_subjectError = loadError(*pages.error, u"Failed to load curriculum data."_s);
+        m_subjectsPartial = false;
         m_subjectModel->setSubjects({});
     }
     m_allocationDialog->setSubjects(subjects());
@@ -502,16 +515,16 @@ QCoro::Task<void> SubjectsScreen::loadSubjects(int seq)
 QCoro::Task<void> SubjectsScreen::loadAllocations(int seq)
 {
     QPointer<SubjectsScreen> self(this);
-    const ApiResult result = co_await m_context.api->get(u"/subject-class/get"_s, limitOf(200));
+    const RequestOptions first = limitOf(200);
+    const AllPages pages = co_await readAllPages(m_context.api, u"/subject-class/get"_s, first, dataList());
     if (!self || seq != m_allocationSeq)
         co_return;
     m_allocationError.clear();
-    if (result)
-        m_allocationModel->setAllocations(
-            SubjectClass::listFromGroups(json::member(result.response().data, u"data"_s)));
+    if (!pages.error)
+        m_allocationModel->setAllocations(SubjectClass::listFromGroups(pages.items));
     else {
-        if (result.error().status() != 404)
-            m_allocationError = loadError(result.error(), u"Failed to load curriculum data."_s);
+        if (pages.error->status() != 404)
+            m_allocationError = loadError(*pages.error, u"Failed to load curriculum data."_s);
         m_allocationModel->setAllocations({});
     }
     showState();
@@ -528,18 +541,17 @@ QCoro::Task<void> SubjectsScreen::loadOwn(int seq)
     if (!userId.isEmpty()) {
         RequestOptions options;
         options.params = {{u"teacher"_s, userId}, {u"limit"_s, u"200"_s}};
-        const ApiResult result = co_await m_context.api->get(u"/subject-class/get"_s, options);
+        const AllPages pages = co_await readAllPages(m_context.api, u"/subject-class/get"_s, options, dataList());
         if (!self || seq != m_ownSeq)
             co_return;
-        if (result) {
-            const QJsonValue body = result.response().data;
+        if (!pages.error) {
             // The school's whole allocation list cached under another request is not this user's own.
-            if (json::truthy(json::member(body, u"_offlineApproximate"_s)))
+            if (pages.offlineApproximate)
                 unavailable = true;
             else
-                own = SubjectClass::listFromGroups(json::member(body, u"data"_s));
+                own = SubjectClass::listFromGroups(pages.items);
         } else {
-            unavailable = result.error().isNetworkFailure();
+            unavailable = pages.error->isNetworkFailure();
         }
     }
     m_own = own;

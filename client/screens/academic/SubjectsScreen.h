@@ -127,6 +127,7 @@ private:
     QString m_allocationError;
     QList<SubjectClass> m_own;
     bool m_ownUnavailable = false;
+    bool m_subjectsPartial = false;
     QList<SchoolSection> m_sections;
     QList<AcademicSession> m_sessions;
     QList<AcademicTerm> m_terms;
