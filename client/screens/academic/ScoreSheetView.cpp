@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -90,6 +91,24 @@ ScoreSheetView::ScoreSheetView(const ScreenContext &context, QWidget *parent)
         fitTable();
         showState();
     });
+    // Keyboard use: Ctrl+S saves; Ctrl+1 and Ctrl+2 switch to the cards and to the table, whose first
+    // mark cell then takes the focus so that marks can be typed at once.
+    auto shortcut = [this](const QKeySequence &keys, auto slot) {
+        auto *s = new QShortcut(keys, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence::Save, [this] { save(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { setView(View::Cards); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_2), [this] {
+        setView(View::Table);
+        if (m_model->rowCount() > 0) {
+            m_table->setFocus();
+            m_table->setCurrentIndex(m_model->index(0, m_model->viewColumnOf(ScoreSheetModel::Ca1)));
+        }
+    });
+    m_average->setProperty("statusDump", u"scoreSheetAverage"_s);
+    m_notice->setProperty("statusDump", u"scoreSheetNotice"_s);
     if (m_context.school) {
         connect(m_context.school, &SchoolStore::changed, this, &ScoreSheetView::followSchool);
         followSchool();
@@ -269,6 +288,9 @@ QCoro::Task<void> ScoreSheetView::fetch(QString subjectClassId, int seq)
     m_error->setMessage(error);
     m_header->setTitle(m_sheet.subjectName);
     m_header->setSubtitle(m_sheet.classLabel);
+    for (QLabel *label : m_header->findChildren<QLabel *>())
+        if (label->text() == m_sheet.subjectName)
+            label->setProperty("statusDump", u"scoreSheetTitle"_s);
     m_model->setRows(m_sheet.rows);
     showState();
     Q_EMIT sheetLoaded();

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -137,6 +138,20 @@ SubjectsScreen::SubjectsScreen(const ScreenContext &context, QWidget *parent)
     connect(m_subjectModel, &QAbstractItemModel::modelReset, this, &SubjectsScreen::fillSubjectActions);
     connect(m_allocationModel, &QAbstractItemModel::modelReset, this, &SubjectsScreen::fillAllocationActions);
 
+    // Keyboard use: Ctrl+1, Ctrl+2 and Ctrl+3 switch the views; the own subjects' first sheet button
+    // then takes the focus.
+    const QList<std::pair<int, View>> keys{{Qt::Key_1, View::Curriculum}, {Qt::Key_2, View::Allocations},
+                                           {Qt::Key_3, View::Mine}};
+    for (const auto &[key, view] : keys) {
+        auto *s = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [this, view] {
+            setView(view);
+            if (view == View::Mine && !ownCards().isEmpty())
+                ownCards().first()->openButton()->setFocus();
+        });
+    }
+    m_counter->setProperty("statusDump", u"subjectsCounter"_s);
     showState();
     QCoro::connect(load(false), this, [] {});
 }
