@@ -190,13 +190,19 @@ HttpResponse saveSheet(ApiContext &ctx)
         planned.append({student.value("_id").toString(), sessionDoc.value("_id").toString(), termId, marks});
     }
 
+    // The sheet's stored scores, read once: a save touches every row of the sheet.
+    QHash<QString, QJsonObject> stored; // "student|session|term"
+    for (const QJsonObject &sc : ownRecords(ctx, "scores", [&](const QJsonObject &s) {
+             return s.value("subject") == allocation.value("subject") && s.value("class") == allocation.value("class");
+         }))
+        stored.insert(sc.value("student").toString() + '|' + sc.value("session").toString() + '|' +
+                          sc.value("term").toString(),
+                      sc);
     ctx.store.begin();
     for (const Planned &p : std::as_const(planned)) {
-        const auto existing = ownRecords(ctx, "scores", [&](const QJsonObject &s) {
-            return s.value("student").toString() == p.studentId && s.value("subject") == allocation.value("subject") &&
-                   s.value("class") == allocation.value("class") && s.value("session").toString() == p.sessionId &&
-                   s.value("term").toString() == p.termId;
-        });
+        const QString key = p.studentId + '|' + p.sessionId + '|' + p.termId;
+        const QList<QJsonObject> existing =
+            stored.contains(key) ? QList<QJsonObject>{stored.value(key)} : QList<QJsonObject>{};
         QJsonObject doc = existing.isEmpty() ? stamped(ctx, {{"student", p.studentId},
                                                              {"subject", allocation.value("subject")},
                                                              {"class", allocation.value("class")},
@@ -211,9 +217,10 @@ HttpResponse saveSheet(ApiContext &ctx)
         doc.insert("total", total);
         doc.insert("updatedAt", DocumentStore::nowIso());
         if (existing.isEmpty())
-            ctx.store.insert("scores", doc);
+            doc = ctx.store.insert("scores", doc);
         else
             ctx.store.update("scores", doc);
+        stored.insert(key, doc); // a sheet listing a student twice updates one record
     }
     ctx.store.commit();
     return reply::data(QJsonObject{{"saved", int(planned.size())}}, "Scores saved successfully");

@@ -255,7 +255,9 @@ void ScoreSheetView::load(const QString &subjectClassId)
     m_header->setTitle(m_sheet.subjectName);
     m_header->setSubtitle({});
     showState();
-    QCoro::connect(fetch(subjectClassId, ++m_loadSeq), this, [] {});
+    ++m_loadSeq;
+    if (m_context.api)
+        QCoro::connect(fetch(subjectClassId, m_loadSeq), this, [] {});
 }
 
 QCoro::Task<void> ScoreSheetView::fetch(QString subjectClassId, int seq)
@@ -266,6 +268,11 @@ QCoro::Task<void> ScoreSheetView::fetch(QString subjectClassId, int seq)
     const ApiResult result = co_await m_context.api->get(u"/result/get-assignment"_s, options);
     if (!self || seq != m_loadSeq)
         co_return;
+    applyAnswer(result);
+}
+
+void ScoreSheetView::applyAnswer(const ApiResult &result)
+{
     m_loading = false;
     QString error;
     if (result) {
@@ -407,7 +414,7 @@ void ScoreSheetView::openEdit(const QString &studentId)
 
 void ScoreSheetView::save()
 {
-    if (!m_available || m_saving)
+    if (!m_available || m_saving || !m_context.queue)
         return;
     // The service refuses marks beyond their limits; saying so now beats a queued save that fails later.
     if (const int bad = m_model->outOfRangeCount(); bad > 0) {

@@ -2,6 +2,7 @@
 
 #include "ScoreSheet.h"
 
+#include "data/ApiTypes.h"
 #include "shell/ScreenContext.h"
 
 #include <QPointer>
@@ -49,6 +50,9 @@ public:
     bool isLoading() const { return m_loading; }
     bool isSaving() const { return m_saving; }
     const ScoreSheetData &sheet() const { return m_sheet; }
+
+    // Shows the answer to a sheet load (the load calls it; benchmarks hand it a prepared answer).
+    void applyAnswer(const ApiResult &result);
 
     void setView(View view);
     View view() const { return m_view; }
