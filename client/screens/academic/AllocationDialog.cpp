@@ -1,6 +1,7 @@
 #include "AllocationDialog.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 
 using namespace Qt::StringLiterals;
@@ -12,6 +13,9 @@ AllocationDialog::AllocationDialog(QWidget *owner)
       m_class(new QComboBox), m_email(new QLineEdit), m_session(new QComboBox), m_term(new QComboBox)
 {
     setObjectName(u"allocationDialog"_s);
+    // The form's fields line up with the title and the buttons.
+    if (body() && body()->layout())
+        body()->layout()->setContentsMargins(24, 8, 24, 12);
     m_subject->setObjectName(u"allocationSubject"_s);
     m_class->setObjectName(u"allocationClass"_s);
     m_email->setObjectName(u"allocationEmail"_s);

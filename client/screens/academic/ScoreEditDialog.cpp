@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -33,6 +34,9 @@ QString shortName(ScoreField f)
 ScoreEditDialog::ScoreEditDialog(QWidget *owner) : FormModal(owner, QString(), QStringLiteral("Update Score"))
 {
     setObjectName(QStringLiteral("scoreEditDialog"));
+    // The form's fields line up with the title and the buttons.
+    if (body() && body()->layout())
+        body()->layout()->setContentsMargins(24, 8, 24, 12);
     auto *grid = new QWidget;
     auto *layout = new QGridLayout(grid);
     layout->setContentsMargins(0, 0, 0, 0);

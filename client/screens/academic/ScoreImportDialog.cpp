@@ -16,7 +16,7 @@ ScoreImportDialog::ScoreImportDialog(QWidget *owner) : Modal(owner, QStringLiter
     setObjectName(QStringLiteral("scoreImportDialog"));
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(24, 8, 24, 12);
     layout->setSpacing(12);
     m_help = new QLabel(QStringLiteral("Upload an Excel file exported from this score sheet (matching reg numbers). "
                                        "Expected columns:"),

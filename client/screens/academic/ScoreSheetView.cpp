@@ -510,7 +510,7 @@ void ScoreSheetView::applyImport(const WorkbookRows &rows)
     QString notice = out.matched == 1 ? u"Imported the scores of 1 student."_s
                                       : QStringLiteral("Imported the scores of %1 students.").arg(out.matched);
     if (!out.unmatched.isEmpty())
-        notice += u" "_s + out.unmatchedNotice();
+        notice += u" "_s + out.unmatchedNotice() + u"."_s;
     if (out.matched > 0)
         notice += u" They are saved with \"Save Sheet\"."_s;
     setNotice(notice);

@@ -23,9 +23,25 @@ ScoreTableView::ScoreTableView(QWidget *parent) : QTableView(parent)
     verticalHeader()->setDefaultSectionSize(40);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    horizontalHeader()->setMinimumSectionSize(70);
+    horizontalHeader()->setMinimumSectionSize(64);
+    horizontalHeader()->setStretchLastSection(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void ScoreTableView::setModel(QAbstractItemModel *model)
+{
+    QTableView::setModel(model);
+    fitColumns();
+    connect(model, &QAbstractItemModel::modelReset, this, &ScoreTableView::fitColumns);
+}
+
+void ScoreTableView::fitColumns()
+{
+    // The name takes what the marks leave; the registration number is shown whole.
+    QHeaderView *h = horizontalHeader();
+    for (int c = 0; c < h->count(); ++c)
+        h->setSectionResizeMode(c, c == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
 }
 
 QColor ScoreTableView::toneColour(const QString &tone) const

@@ -19,12 +19,15 @@ class ScoreTableView : public QTableView {
     Q_PROPERTY(QColor redText MEMBER m_red)
 public:
     explicit ScoreTableView(QWidget *parent = nullptr);
+    void setModel(QAbstractItemModel *model) override;
 
     QColor flagBackground() const { return m_flagBackground; }
     QColor flagText() const { return m_flagText; }
     QColor toneColour(const QString &tone) const;
 
 private:
+    void fitColumns();
+
     QColor m_flagBackground{0xFE, 0xE2, 0xE2};
     QColor m_flagText{0xB9, 0x1C, 0x1C};
     QColor m_green{0x15, 0x80, 0x3D};

@@ -1,6 +1,7 @@
 #include "SubjectDialog.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -13,6 +14,9 @@ SubjectDialog::SubjectDialog(QWidget *owner)
       m_section(new QComboBox)
 {
     setObjectName(u"subjectDialog"_s);
+    // The form's fields line up with the title and the buttons.
+    if (body() && body()->layout())
+        body()->layout()->setContentsMargins(24, 8, 24, 12);
     m_title->setObjectName(u"subjectTitle"_s);
     m_title->setPlaceholderText(u"e.g. Further Mathematics"_s);
     m_code->setObjectName(u"subjectCode"_s);

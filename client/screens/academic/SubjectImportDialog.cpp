@@ -61,7 +61,7 @@ SubjectImportDialog::SubjectImportDialog(QWidget *owner) : Modal(owner, u"Bulk I
     setWide(true);
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(24, 8, 24, 12);
     layout->setSpacing(12);
     m_error = new ErrorBanner(body);
     auto *help = new QLabel(u"Upload an Excel (.xlsx or .xls) file with columns: Subject Name, Subject Code and "

@@ -20,6 +20,8 @@ QVariant SubjectTableModel::data(const QModelIndex &index, int role) const
         return s->badge();
     if (role == ActiveRole)
         return s->isActive();
+    if (role == StatusRole)
+        return s->status.toUpper();
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -30,7 +32,7 @@ QVariant SubjectTableModel::data(const QModelIndex &index, int role) const
     case SectionColumn:
         return s->sectionLabel();
     case StatusColumn:
-        return s->status.toUpper();
+        return {}; // drawn by the row's badge
     case CreatedByColumn:
         return s->createdBy;
     default:

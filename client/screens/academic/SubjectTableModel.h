@@ -13,6 +13,7 @@ public:
     enum Column { NameColumn, CodeColumn, SectionColumn, StatusColumn, CreatedByColumn, ActionsColumn };
     static constexpr int BadgeRole = Qt::UserRole + 1;
     static constexpr int ActiveRole = Qt::UserRole + 2;
+    static constexpr int StatusRole = Qt::UserRole + 3; // "ACTIVE", "INACTIVE"
 
     explicit SubjectTableModel(QObject *parent = nullptr);
 

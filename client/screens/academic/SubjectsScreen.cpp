@@ -173,7 +173,8 @@ void SubjectsScreen::buildHeader()
     m_assign->setProperty("secondary", true);
     m_add = new QPushButton(icon(u"plus"_s, Qt::white), u"Add Subject"_s, this);
     m_add->setProperty("primary", true);
-    for (QPushButton *b : {m_refresh, m_export, m_bulk, m_assign, m_add})
+    // Export and bulk upload belong to the curriculum list and sit beside its search.
+    for (QPushButton *b : {m_assign, m_add})
         m_header->addAction(b);
     connect(m_refresh, &QPushButton::clicked, this, &SubjectsScreen::refresh);
     connect(m_export, &QPushButton::clicked, this, &SubjectsScreen::exportSubjects);
@@ -196,6 +197,7 @@ QWidget *SubjectsScreen::buildSwitch()
         layout->addWidget(b);
     }
     layout->addStretch();
+    layout->addWidget(m_refresh); // beside the lists it reloads
     connect(m_curriculumButton, &QPushButton::clicked, this, [this] { setView(View::Curriculum); });
     connect(m_allocationsButton, &QPushButton::clicked, this, [this] { setView(View::Allocations); });
     connect(m_mineButton, &QPushButton::clicked, this, [this] { setView(View::Mine); });
@@ -218,10 +220,13 @@ QWidget *SubjectsScreen::buildCurriculum()
     m_search->setPlaceholderText(u"Search subject or code..."_s);
     m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
+    m_search->setMinimumWidth(140);
     m_counter = new QLabel(bar);
     m_counter->setObjectName(u"subjectCounter"_s);
     barLayout->addWidget(m_search, 1);
     barLayout->addWidget(m_counter);
+    barLayout->addWidget(m_export);
+    barLayout->addWidget(m_bulk);
     layout->addWidget(bar);
 
     m_subjectStack = new QStackedWidget(page);
@@ -232,7 +237,12 @@ QWidget *SubjectsScreen::buildCurriculum()
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(12);
     m_subjectTable = makeTable(m_subjectModel, u"subjectTable"_s, list);
+    m_subjectTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_subjectTable->horizontalHeader()->setSectionResizeMode(SubjectTableModel::NameColumn, QHeaderView::Stretch);
+    m_subjectTable->horizontalHeader()->setSectionResizeMode(SubjectTableModel::SectionColumn, QHeaderView::Stretch);
+    m_subjectTable->horizontalHeader()->setSectionResizeMode(SubjectTableModel::CreatedByColumn, QHeaderView::Stretch);
+    m_subjectTable->horizontalHeader()->resizeSection(SubjectTableModel::CodeColumn, 110);
+    m_subjectTable->horizontalHeader()->resizeSection(SubjectTableModel::StatusColumn, 110);
     m_subjectTable->horizontalHeader()->setSectionResizeMode(SubjectTableModel::ActionsColumn,
                                                              QHeaderView::ResizeToContents);
     listLayout->addWidget(m_subjectTable);
