@@ -1,5 +1,6 @@
 #include "AllocationDialog.h"
 
+#include <QLabel>
 #include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
@@ -29,6 +30,9 @@ AllocationDialog::AllocationDialog(QWidget *owner)
     addField(u"Assigned Teacher's Email *"_s, m_email);
     addField(u"Session *"_s, m_session);
     addField(u"Term *"_s, m_term);
+    // Names and messages from the service are shown as they are written, never as markup.
+    for (QLabel *label : findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
     connect(m_email, &QLineEdit::returnPressed, this, [this] {
         if (!isBusy())
             submit();

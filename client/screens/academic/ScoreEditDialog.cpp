@@ -86,6 +86,9 @@ ScoreEditDialog::ScoreEditDialog(QWidget *owner) : FormModal(owner, QString(), Q
     s->addWidget(gradeCaption, 0, 1);
     s->addWidget(m_total, 1, 0);
     s->addWidget(m_grade, 1, 1);
+    // Names and messages from the service are shown as they are written, never as markup.
+    for (QLabel *label : findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
     addWidget(summary);
 }
 

@@ -113,6 +113,9 @@ ScoreSheetView::ScoreSheetView(const ScreenContext &context, QWidget *parent)
         connect(m_context.school, &SchoolStore::changed, this, &ScoreSheetView::followSchool);
         followSchool();
     }
+    // Names and messages from the service are shown as they are written, never as markup.
+    for (QLabel *label : findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
     showState();
 }
 
@@ -398,6 +401,8 @@ void ScoreSheetView::showAlert(const QString &message)
 {
     auto *box = new QMessageBox(QMessageBox::Warning, u"Korvex"_s, message, QMessageBox::Ok, this);
     box->setObjectName(u"scoreSheetAlert"_s);
+    box->setTextFormat(Qt::PlainText);
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

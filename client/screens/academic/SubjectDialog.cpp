@@ -1,5 +1,6 @@
 #include "SubjectDialog.h"
 
+#include <QLabel>
 #include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
@@ -26,6 +27,9 @@ SubjectDialog::SubjectDialog(QWidget *owner)
     addField(u"Subject Title *"_s, m_title);
     addField(u"Subject Code"_s, m_code);
     addField(u"Academic Section *"_s, m_section);
+    // Names and messages from the service are shown as they are written, never as markup.
+    for (QLabel *label : findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
     for (QLineEdit *edit : {m_title, m_code})
         connect(edit, &QLineEdit::returnPressed, this, [this] {
             if (!isBusy())

@@ -92,6 +92,9 @@ SubjectImportDialog::SubjectImportDialog(QWidget *owner) : Modal(owner, u"Bulk I
     connect(m_clear, &QPushButton::clicked, this, &SubjectImportDialog::clearRows);
     connect(m_import, &QPushButton::clicked, this, &SubjectImportDialog::submit);
     connect(m_browse, &QPushButton::clicked, this, &SubjectImportDialog::choose);
+    // Names and messages from the service are shown as they are written, never as markup.
+    for (QLabel *label : findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
     refresh();
 }
 

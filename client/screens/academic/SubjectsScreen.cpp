@@ -151,6 +151,9 @@ SubjectsScreen::SubjectsScreen(const ScreenContext &context, QWidget *parent)
                 ownCards().first()->openButton()->setFocus();
         });
     }
+    // Names and messages from the service are shown as they are written, never as markup.
+    for (QLabel *label : findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
     m_counter->setProperty("statusDump", u"subjectsCounter"_s);
     showState();
     QCoro::connect(load(false), this, [] {});
@@ -485,6 +488,8 @@ void SubjectsScreen::showAlert(const QString &message)
 {
     auto *box = new QMessageBox(QMessageBox::Warning, u"Korvex"_s, message, QMessageBox::Ok, this);
     box->setObjectName(u"subjectsAlert"_s);
+    box->setTextFormat(Qt::PlainText);
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

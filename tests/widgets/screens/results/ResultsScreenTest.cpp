@@ -398,6 +398,41 @@ private Q_SLOTS:
         QVERIFY(sheet()->saveButton()->isEnabled());
     }
 
+    // A subject name written as markup is shown as it is written.
+    void namesFromTheServiceAreShownAsPlainText()
+    {
+        const QString admin = m_env.sandbox.signIn(SandboxProcess::adminOfficerEmail());
+        const QString name = u"<b>Bold</b> Studies"_s;
+        QCOMPARE(m_env.sandbox.call("POST", u"/subject"_s, QJsonObject{{"subjectName", name}, {"section", "Primary"}}, admin)
+                     .status,
+                 201);
+        QString armId;
+        for (const QJsonValue &g : m_env.sandbox.get(u"/class?limit=200"_s, admin).object().value("data").toArray())
+            for (const QJsonValue &c : g.toObject().value("classes").toArray())
+                if (c.toObject().value("code") == u"Primary 4"_s)
+                    armId = c.toObject().value("_id").toString();
+        const auto created = m_env.sandbox.call("POST", u"/subject-class/create"_s,
+                                                QJsonObject{{"classCode", "Primary 4"},
+                                                            {"classId", armId},
+                                                            {"subjectName", name},
+                                                            {"teacherEmail", SandboxProcess::teacherEmail()},
+                                                            {"session", m_period.value("sessionId")},
+                                                            {"term", m_period.value("termId")}},
+                                                admin);
+        QCOMPARE(created.status, 201);
+        const QString id = created.payload().toObject().value("_id").toString();
+        QVERIFY(openScreen(id));
+        int shown = 0;
+        for (QLabel *label : m_window->findChildren<QLabel *>()) {
+            if (label->text().contains(u"<b>"_s) && label->isVisibleTo(m_window.get())) {
+                ++shown;
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+            }
+        }
+        QVERIFY(shown >= 1); // the sheet's heading
+        QCOMPARE(sheet()->header()->title(), name);
+    }
+
     void importFillsMatchedRowsAndListsTheRest()
     {
         QVERIFY(openScreen(allocation(0)));
