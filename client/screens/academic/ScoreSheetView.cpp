@@ -2,6 +2,7 @@
 
 #include "ScoreEditDialog.h"
 #include "ScoreImportDialog.h"
+#include "ScoreSheetDrafts.h"
 #include "ScoreSheetCard.h"
 #include "ScoreSheetModel.h"
 #include "ScoreTableView.h"
@@ -10,6 +11,7 @@
 #include "data/Json.h"
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
+#include "data/SessionStore.h"
 #include "kit/CardGrid.h"
 #include "kit/ErrorBanner.h"
 #include "kit/ErrorText.h"
@@ -117,6 +119,44 @@ ScoreSheetView::ScoreSheetView(const ScreenContext &context, QWidget *parent)
     for (QLabel *label : findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);
     showState();
+}
+
+ScoreSheetView::~ScoreSheetView()
+{
+    if (m_dirty && m_available && !m_subjectClassId.isEmpty())
+        ScoreSheetDrafts::instance().park(userId(), m_subjectClassId, m_model->rows());
+}
+
+QString ScoreSheetView::userId() const
+{
+    const std::optional<QJsonObject> user =
+        m_context.session ? m_context.session->state().user : std::optional<QJsonObject>();
+    return user ? user->value(u"_id"_s).toString() : QString();
+}
+
+void ScoreSheetView::restoreDraft()
+{
+    const auto draft = ScoreSheetDrafts::instance().take(userId(), m_subjectClassId);
+    if (!draft)
+        return;
+    QHash<QString, ScoreSheetRow> typed;
+    for (const ScoreSheetRow &r : *draft)
+        typed.insert(r.studentId, r);
+    bool changed = false;
+    for (ScoreSheetRow &row : m_sheet.rows) {
+        const auto it = typed.constFind(row.studentId);
+        if (it == typed.constEnd())
+            continue;
+        changed = changed || !(row == *it);
+        row.ca1 = it->ca1;
+        row.ca2 = it->ca2;
+        row.ca3 = it->ca3;
+        row.exam = it->exam;
+    }
+    if (!changed)
+        return;
+    m_dirty = true;
+    setNotice(kDraftRestored);
 }
 
 void ScoreSheetView::buildHeader()
@@ -287,6 +327,7 @@ void ScoreSheetView::applyAnswer(const ApiResult &result)
             m_sheet = scoresheet::parse(json::payload(body));
             m_available = true;
             m_offline->setFromResponse(body);
+            restoreDraft();
         }
     } else {
         const ApiError &e = result.error();

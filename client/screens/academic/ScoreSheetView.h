@@ -42,6 +42,12 @@ public:
                        "load it.");
 
     explicit ScoreSheetView(const ScreenContext &context, QWidget *parent = nullptr);
+    // Unsaved marks are kept for this user until the sheet is opened again.
+    ~ScoreSheetView() override;
+
+    static inline const QString kDraftRestored =
+        QStringLiteral("The marks typed earlier on this sheet had not been saved; they are back on the sheet. "
+                       "Save them with \"Save Sheet\".");
 
     // Loads the sheet of an allocation; an answer to an earlier load is dropped.
     void load(const QString &subjectClassId);
@@ -104,6 +110,8 @@ private:
     void setNotice(const QString &text);
     void showAlert(const QString &message);
     void markEdited();
+    QString userId() const;
+    void restoreDraft();
     void applyImport(const WorkbookRows &rows);
     QCoro::Task<void> fetch(QString subjectClassId, int seq);
     QCoro::Task<void> send();

@@ -3,6 +3,7 @@
 #include "ResultsScreen.h"
 #include "ScoreEditDialog.h"
 #include "ScoreImportDialog.h"
+#include "ScoreSheetDrafts.h"
 #include "ScoreSheetCard.h"
 #include "ScoreSheetModel.h"
 #include "ScoreSheetView.h"
@@ -145,6 +146,7 @@ private Q_SLOTS:
                                                      m_period.value("term").toString());
         m_env.data->schoolStore()->setNoOfCa(3);
         fileDialogs::setOpenHook({});
+        ScoreSheetDrafts::instance().clear();
     }
 
     void cleanup()
@@ -315,6 +317,30 @@ private Q_SLOTS:
         openSheetTab(allocation(2));
         QVERIFY(!m_screen->pendingQuestion());
         QVERIFY(waitUntil([&] { return !sheet()->isLoading() && sheet()->subjectClassId() == allocation(2); }));
+    }
+
+    // Leaving a sheet with unsaved marks (its tab closed, another screen opened) keeps them for this
+    // user until the sheet is opened again, and the sheet says so.
+    void unsavedMarksComeBackWhenTheSheetIsOpenedAgain()
+    {
+        QVERIFY(openScreen(allocation(2)));
+        sheet()->setView(ScoreSheetView::View::Table);
+        typeInto(0, ScoreSheetModel::Ca1, u"7.5"_s);
+        const ScoreSheetRow typed = sheet()->model()->rows().at(0);
+        m_screen = nullptr;
+        m_window.reset();
+        QVERIFY(openScreen(allocation(2)));
+        QCOMPARE(sheet()->model()->rows().at(0), typed);
+        QVERIFY(sheet()->hasUnsavedChanges());
+        QCOMPARE(sheet()->noticeText(), ScoreSheetView::kDraftRestored);
+        // Saved, nothing is kept any more.
+        QVERIFY(saveAndWait());
+        m_screen = nullptr;
+        m_window.reset();
+        QVERIFY(openScreen(allocation(2)));
+        QVERIFY(!sheet()->hasUnsavedChanges());
+        QCOMPARE(sheet()->noticeText(), QString());
+        QCOMPARE(sheet()->model()->rows().at(0).ca1, 7.5); // from the service now
     }
 
     void queuedSaveIsSentOnceAfterReconnecting()
