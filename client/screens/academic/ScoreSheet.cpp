@@ -1,5 +1,7 @@
 #include "ScoreSheet.h"
 
+#include "kit/FileNames.h"
+
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -291,14 +293,7 @@ WorkbookRows exportRows(const QList<ScoreSheetRow> &rows, int noOfCa, const Grad
 
 QString exportFileName(const QString &classLabel, const QString &subjectName)
 {
-    QString name = classLabel + QLatin1Char('_') + subjectName + QStringLiteral("_Score_Sheet.xlsx");
-    // Names come from the service: nothing in them may reach outside the chosen folder or upset the
-    // file system.
-    static const QRegularExpression unsafe(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
-    name.replace(unsafe, QStringLiteral("_"));
-    while (name.startsWith(QLatin1Char('.')))
-        name.replace(0, 1, QLatin1Char('_'));
-    return name;
+    return cleanFileName(classLabel + QLatin1Char('_') + subjectName + QStringLiteral("_Score_Sheet.xlsx"));
 }
 
 ImportOutcome applyImport(const QList<ScoreSheetRow> &rows, const WorkbookRows &sheet)

@@ -204,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(scoresheet::exportFileName("JSS1 A", "Mathematics"),
                  QStringLiteral("JSS1 A_Mathematics_Score_Sheet.xlsx"));
         QCOMPARE(scoresheet::exportFileName("../SS1", "Arts/Crafts: \"Basic\""),
-                 QStringLiteral(".._SS1_Arts_Crafts_ _Basic__Score_Sheet.xlsx").replace(0, 1, "_"));
+                 QStringLiteral("___SS1_Arts_Crafts_ _Basic__Score_Sheet.xlsx"));
     }
 
     void importMatchesByRegistrationNumber()
