@@ -463,6 +463,9 @@ void SubjectsScreen::fillOwnCards()
     for (const SubjectClass &a : std::as_const(m_own)) {
         auto *card = new AllocationCard(a, m_mineGrid);
         connect(card, &AllocationCard::openRequested, this, &SubjectsScreen::openScoreSheet);
+        if (m_mineGrid->findChildren<AllocationCard *>(Qt::FindDirectChildrenOnly).size() == 1)
+            if (auto *subject = card->findChild<QLabel *>(u"allocationSubject"_s))
+                subject->setProperty("statusDump", u"mineFirstSubject"_s); // for end-to-end runs
         m_mineGrid->addCard(card);
     }
 }

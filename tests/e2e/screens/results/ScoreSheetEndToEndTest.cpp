@@ -135,11 +135,13 @@ private Q_SLOTS:
                             d.value(u"statusPending"_s) == u"All changes synced"_s;
                  }),
                  dumpText().constData());
-        QTest::qWait(800); // the own allocations arrive beside the curriculum
         QVERIFY(m_app.key(u"ctrl+3"_s)); // "My Teaching Subjects"; its first "Open Score Sheet" takes the focus
-        QTest::qWait(200);
-        QVERIFY(m_app.key(u"space"_s));
         const QString subject = m_allocation.value(u"subject"_s).toObject().value(u"subjectName"_s).toString();
+        // The own allocations arrive beside the curriculum.
+        QVERIFY2(waitForDump([&](const QJsonObject &d) { return d.value(u"mineFirstSubject"_s) == subject; }),
+                 dumpText().constData());
+        QVERIFY(m_app.key(u"ctrl+3"_s)); // focus the first card's button now that it exists
+        QVERIFY(m_app.key(u"space"_s));
         QVERIFY2(waitForDump([&](const QJsonObject &d) {
                      return d.value(u"scoreSheetTitle"_s) == subject &&
                             d.value(u"scoreSheetAverage"_s).toString().endsWith(u'%');
@@ -150,7 +152,6 @@ private Q_SLOTS:
     void typeMarksAndSaveWhileTheServiceIsDown()
     {
         QVERIFY(m_app.key(u"ctrl+2"_s)); // the table; its first CA cell takes the focus
-        QTest::qWait(300);
         // CA 1, CA 2, CA 3, (Total CA), Exam of the first student.
         QVERIFY(m_app.type(u"16.5"_s));
         QVERIFY(m_app.key(u"Tab"_s));
@@ -161,7 +162,6 @@ private Q_SLOTS:
         QVERIFY(m_app.key(u"Tab"_s));
         QVERIFY(m_app.type(u"52"_s));
         QVERIFY(m_app.key(u"Tab"_s));
-        QTest::qWait(300);
 
         QVERIFY(m_sandbox.down());
         m_sandbox.clearLog();
