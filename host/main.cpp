@@ -4,8 +4,10 @@
 #include "host/Host.h"
 #include "host/MainWindow.h"
 #include "screens/academic/AcademicSetupScreen.h"
+#include "screens/academic/ResultsScreen.h"
 #include "screens/academic/ClassesScreen.h"
 #include "screens/academic/StudentsScreen.h"
+#include "screens/academic/SubjectsScreen.h"
 #include "shell/AppRoot.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/StatusDump.h"
@@ -39,6 +41,8 @@ korvex::ScreenRegistry screenCatalogue()
     korvex::StudentsScreen::registerIn(registry);
     korvex::ClassesScreen::registerIn(registry);
     korvex::AcademicSetupScreen::registerIn(registry);
+    korvex::ResultsScreen::registerIn(registry);
+    korvex::SubjectsScreen::registerIn(registry);
     return registry;
 }
 

@@ -14,6 +14,7 @@ void addClassRoutes(Router &router, Services &services);
 void addStudentRoutes(Router &router, Services &services);
 void addSubjectRoutes(Router &router, Services &services);
 void addResultRoutes(Router &router, Services &services);
+void addScoreSheetRoutes(Router &router, Services &services);
 void addFinanceRoutes(Router &router, Services &services);
 void addCommunicationRoutes(Router &router, Services &services);
 
@@ -27,6 +28,7 @@ inline void addAllRoutes(Router &router, Services &services)
     addStudentRoutes(router, services);
     addSubjectRoutes(router, services);
     addResultRoutes(router, services);
+    addScoreSheetRoutes(router, services);
     addFinanceRoutes(router, services);
     addCommunicationRoutes(router, services);
 }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "shell/ScreenContext.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+class QStackedWidget;
+
+namespace korvex {
+
+class ScoreSheetView;
+class ScreenRegistry;
+
+// The content of the `results` and `assessment` tabs. It follows the active tab: a tab whose params
+// carry a `subjectClassId` shows that allocation's score sheet; any other shows the results overview.
+// Opening another sheet over unsaved marks asks first.
+class ResultsScreen : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kScreenName = QStringLiteral("results");
+    enum class Mode { Overview, ScoreSheet };
+
+    static void registerIn(ScreenRegistry &registry);
+
+    explicit ResultsScreen(const ScreenContext &context, QWidget *parent = nullptr);
+
+    Mode mode() const { return m_mode; }
+    ScoreSheetView *scoreSheet() const { return m_sheet; }
+    QWidget *overview() const { return m_overview; }
+    // The question shown while another sheet waits for an answer about unsaved marks, or null.
+    QMessageBox *pendingQuestion() const { return m_question; }
+
+    // The subjectClassId of a tab's params, empty when there is none.
+    static QString subjectClassIdOf(const QJsonValue &params);
+
+public Q_SLOTS:
+    void followActiveTab();
+
+Q_SIGNALS:
+    void modeChanged(korvex::ResultsScreen::Mode mode);
+
+private:
+    void showSheet(const QString &subjectClassId);
+    void showOverview();
+    void askBeforeLeaving(const QString &nextId);
+
+    ScreenContext m_context;
+    QStackedWidget *m_stack;
+    QWidget *m_overview;
+    ScoreSheetView *m_sheet;
+    Mode m_mode = Mode::Overview;
+    QPointer<QMessageBox> m_question;
+};
+
+} // namespace korvex

@@ -1,0 +1,338 @@
+#include "ScoreSheet.h"
+
+#include "kit/FileNames.h"
+
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace korvex {
+
+namespace {
+
+QString joinPresent(const QStringList &parts)
+{
+    QStringList present;
+    for (const QString &p : parts) {
+        if (!p.trimmed().isEmpty())
+            present.append(p.trimmed());
+    }
+    return present.join(QLatin1Char(' '));
+}
+
+double numberOr0(const QJsonValue &v)
+{
+    if (v.isDouble())
+        return std::isfinite(v.toDouble()) ? v.toDouble() : 0;
+    if (v.isString()) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        return ok && std::isfinite(d) ? d : 0;
+    }
+    return 0;
+}
+
+// A text or number as text; anything else is empty.
+QString textOf(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 15);
+    return {};
+}
+
+QJsonValue cellOf(const OrderedRecord &row, const QString &key)
+{
+    for (const auto &[k, v] : row) {
+        if (k == key)
+            return v;
+    }
+    return QJsonValue::Undefined;
+}
+
+QJsonValue firstCell(const OrderedRecord &row, const QString &key, const QString &fallback)
+{
+    const QJsonValue v = cellOf(row, key);
+    return v.isUndefined() || v.isNull() ? cellOf(row, fallback) : v;
+}
+
+} // namespace
+
+QString ScoreSheetStats::averageText() const
+{
+    return empty ? QStringLiteral("0") : scoresheet::oneDecimal(average) + QLatin1Char('%');
+}
+
+QString ScoreSheetStats::highestText() const
+{
+    return empty ? QStringLiteral("0") : scoresheet::oneDecimal(highest) + QLatin1Char('%');
+}
+
+QString ScoreSheetStats::passRateText() const
+{
+    return QString::number(passRate) + QLatin1Char('%');
+}
+
+QString ImportOutcome::unmatchedNotice() const
+{
+    if (unmatched.isEmpty())
+        return {};
+    const QString head = unmatched.size() == 1 ? QStringLiteral("1 row matched no student: ")
+                                               : QStringLiteral("%1 rows matched no student: ").arg(unmatched.size());
+    return head + unmatched.join(QStringLiteral(", "));
+}
+
+namespace scoresheet {
+
+ScoreSheetData parse(const QJsonValue &payload)
+{
+    ScoreSheetData out;
+    const QJsonObject data = payload.toObject();
+    QHash<QString, QJsonObject> scores;
+    for (const QJsonValue &v : data.value(QStringLiteral("assignments")).toArray()) {
+        const QJsonObject a = v.toObject();
+        const QJsonValue sid = a.value(QStringLiteral("studentId"));
+        const QString id = sid.isObject() ? sid.toObject().value(QStringLiteral("_id")).toString() : sid.toString();
+        if (!id.isEmpty())
+            scores.insert(id, a);
+    }
+    for (const QJsonValue &v : data.value(QStringLiteral("students")).toArray()) {
+        const QJsonObject s = v.toObject();
+        ScoreSheetRow row;
+        row.studentId = s.value(QStringLiteral("_id")).toString();
+        row.name = joinPresent({s.value(QStringLiteral("firstName")).toString(),
+                                s.value(QStringLiteral("middleName")).toString(),
+                                s.value(QStringLiteral("lastName")).toString()});
+        row.regNumber = textOf(s.value(QStringLiteral("registrationNumber")));
+        const QJsonObject score = scores.value(row.studentId);
+        row.ca1 = numberOr0(score.value(QStringLiteral("firstCA")));
+        row.ca2 = numberOr0(score.value(QStringLiteral("secondCA")));
+        row.ca3 = numberOr0(score.value(QStringLiteral("thirdCA")));
+        row.exam = numberOr0(score.value(QStringLiteral("exam")));
+        out.rows.append(row);
+    }
+    const QJsonObject sc = data.value(QStringLiteral("subjectClass")).toObject();
+    out.subjectName = sc.value(QStringLiteral("subject")).toObject().value(QStringLiteral("subjectName")).toString();
+    if (out.subjectName.trimmed().isEmpty())
+        out.subjectName = QStringLiteral("Score Sheet");
+    const QJsonObject cls = sc.value(QStringLiteral("class")).toObject();
+    out.classLabel = joinPresent({textOf(cls.value(QStringLiteral("code"))),
+                                  textOf(cls.value(QStringLiteral("subclass")))});
+    return out;
+}
+
+double maxOf(ScoreField field)
+{
+    return field == ScoreField::Exam ? kMaxExam : kMaxCa;
+}
+
+double valueOf(const ScoreSheetRow &row, ScoreField field)
+{
+    switch (field) {
+    case ScoreField::Ca1:
+        return row.ca1;
+    case ScoreField::Ca2:
+        return row.ca2;
+    case ScoreField::Ca3:
+        return row.ca3;
+    case ScoreField::Exam:
+        break;
+    }
+    return row.exam;
+}
+
+void setValue(ScoreSheetRow &row, ScoreField field, double value)
+{
+    switch (field) {
+    case ScoreField::Ca1:
+        row.ca1 = value;
+        return;
+    case ScoreField::Ca2:
+        row.ca2 = value;
+        return;
+    case ScoreField::Ca3:
+        row.ca3 = value;
+        return;
+    case ScoreField::Exam:
+        row.exam = value;
+        return;
+    }
+}
+
+QList<ScoreField> fields(int noOfCa)
+{
+    if (noOfCa == 3)
+        return {ScoreField::Ca1, ScoreField::Ca2, ScoreField::Ca3, ScoreField::Exam};
+    return {ScoreField::Ca1, ScoreField::Ca2, ScoreField::Exam};
+}
+
+double caTotal(const ScoreSheetRow &row, int noOfCa)
+{
+    return row.ca1 + row.ca2 + (noOfCa == 3 ? row.ca3 : 0);
+}
+
+double total(const ScoreSheetRow &row, int noOfCa)
+{
+    return caTotal(row, noOfCa) + row.exam;
+}
+
+bool acceptable(double value, ScoreField field)
+{
+    if (!std::isfinite(value) || value < 0 || value > maxOf(field))
+        return false;
+    const double halves = value * 2;
+    return std::abs(halves - std::round(halves)) < 1e-9;
+}
+
+bool rowWithinLimits(const ScoreSheetRow &row, int noOfCa)
+{
+    for (ScoreField f : fields(noOfCa)) {
+        const double v = valueOf(row, f);
+        if (v < 0 || v > maxOf(f))
+            return false;
+    }
+    return true;
+}
+
+QString oneDecimal(double value)
+{
+    return QString::number(value, 'f', 1);
+}
+
+double roundedToOneDecimal(double value)
+{
+    // Half away from zero on the decimal text, so 0.05 steps do not fall prey to binary error.
+    return std::round(value * 10 + (value >= 0 ? 1e-9 : -1e-9)) / 10;
+}
+
+ScoreSheetStats statistics(const QList<ScoreSheetRow> &rows, int noOfCa)
+{
+    ScoreSheetStats s;
+    if (rows.isEmpty())
+        return s;
+    s.empty = false;
+    double sum = 0;
+    int passes = 0;
+    s.highest = total(rows.first(), noOfCa);
+    for (const ScoreSheetRow &r : rows) {
+        const double t = total(r, noOfCa);
+        sum += t;
+        s.highest = std::max(s.highest, t);
+        if (t >= kPassMark)
+            ++passes;
+    }
+    s.average = sum / double(rows.size());
+    s.passRate = int(std::floor(passes * 100.0 / double(rows.size()) + 0.5));
+    return s;
+}
+
+double parseTyped(const QString &text)
+{
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok); // QString::toDouble is C-locale
+    return ok && std::isfinite(d) ? d : 0;
+}
+
+std::optional<double> cellNumber(const QJsonValue &cell)
+{
+    if (cell.isDouble())
+        return std::isfinite(cell.toDouble()) ? std::optional<double>(cell.toDouble()) : std::nullopt;
+    if (!cell.isString())
+        return std::nullopt;
+    static const QRegularExpression leading(QStringLiteral("^\\s*([-+]?(?:\\d+\\.?\\d*|\\.\\d+))"));
+    const auto m = leading.match(cell.toString());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toDouble();
+}
+
+QJsonArray savePayload(const QList<ScoreSheetRow> &rows, int noOfCa, const std::optional<QString> &term,
+                       const std::optional<QString> &session)
+{
+    QJsonArray out;
+    const QJsonValue termValue = term ? QJsonValue(*term) : QJsonValue(QJsonValue::Null);
+    const QJsonValue sessionValue = session ? QJsonValue(*session) : QJsonValue(QJsonValue::Null);
+    for (const ScoreSheetRow &r : rows) {
+        QJsonObject e{{QStringLiteral("registrationNumber"), r.regNumber},
+                      {QStringLiteral("term"), termValue},
+                      {QStringLiteral("session"), sessionValue},
+                      {QStringLiteral("firstCA"), r.ca1},
+                      {QStringLiteral("secondCA"), r.ca2},
+                      {QStringLiteral("exam"), r.exam}};
+        if (noOfCa == 3)
+            e.insert(QStringLiteral("thirdCA"), r.ca3);
+        out.append(e);
+    }
+    return out;
+}
+
+WorkbookRows exportRows(const QList<ScoreSheetRow> &rows, int noOfCa, const GradingScale &scale)
+{
+    WorkbookRows out;
+    for (const ScoreSheetRow &r : rows) {
+        const double t = total(r, noOfCa);
+        const GradeResult g = scale.gradeFor(t);
+        OrderedRecord rec{{QStringLiteral("Reg No"), r.regNumber},
+                          {QStringLiteral("Full Name"), r.name},
+                          {QStringLiteral("1st CA Test"), r.ca1},
+                          {QStringLiteral("2nd CA Test"), r.ca2}};
+        if (noOfCa == 3)
+            rec.append({QStringLiteral("3rd CA Test"), r.ca3});
+        rec.append({QStringLiteral("Total CA"), caTotal(r, noOfCa)});
+        rec.append({QStringLiteral("Exam"), r.exam});
+        rec.append({QStringLiteral("Total"), t});
+        rec.append({QStringLiteral("Grade"), g.displayGrade});
+        rec.append({QStringLiteral("WAEC Grade"), g.waec});
+        rec.append({QStringLiteral("Remark"), g.remark});
+        out.append(rec);
+    }
+    return out;
+}
+
+QString exportFileName(const QString &classLabel, const QString &subjectName)
+{
+    return cleanFileName(classLabel + QLatin1Char('_') + subjectName + QStringLiteral("_Score_Sheet.xlsx"));
+}
+
+ImportOutcome applyImport(const QList<ScoreSheetRow> &rows, const WorkbookRows &sheet)
+{
+    ImportOutcome out;
+    out.rows = rows;
+    QHash<QString, qsizetype> byRegNo;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        byRegNo.insert(rows.at(i).regNumber, i);
+    for (const OrderedRecord &line : sheet) {
+        const QJsonValue key = firstCell(line, QStringLiteral("Reg No"), QStringLiteral("Registration Number"));
+        // Registration numbers are texts; a number in the file is another value and matches nothing.
+        const auto at = key.isString() ? byRegNo.constFind(key.toString()) : byRegNo.constEnd();
+        if (at == byRegNo.constEnd()) {
+            const QString shown = textOf(key);
+            out.unmatched.append(shown.isEmpty() ? QStringLiteral("(no Reg No)") : shown);
+            continue;
+        }
+        ++out.matched;
+        ScoreSheetRow &row = out.rows[*at];
+        const struct {
+            ScoreField field;
+            const char *heading;
+            const char *fallback;
+        } columns[] = {{ScoreField::Ca1, "1st CA Test", "CA 1"},
+                       {ScoreField::Ca2, "2nd CA Test", "CA 2"},
+                       {ScoreField::Ca3, "3rd CA Test", "CA 3"},
+                       {ScoreField::Exam, "Exam", "Exams"}};
+        for (const auto &c : columns) {
+            const QJsonValue cell =
+                firstCell(line, QString::fromLatin1(c.heading), QString::fromLatin1(c.fallback));
+            if (cell.isUndefined() || cell.isNull())
+                continue; // an empty cell keeps what is stored
+            setValue(row, c.field, cellNumber(cell).value_or(0));
+        }
+    }
+    return out;
+}
+
+} // namespace scoresheet
+
+} // namespace korvex

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "kit/Grading.h"
+#include "kit/Workbook.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace korvex {
+
+// One student of a score sheet, held on this computer until the sheet is saved.
+struct ScoreSheetRow {
+    QString studentId;
+    QString name;
+    QString regNumber;
+    double ca1 = 0;
+    double ca2 = 0;
+    double ca3 = 0;
+    double exam = 0;
+
+    bool operator==(const ScoreSheetRow &) const = default;
+};
+
+struct ScoreSheetData {
+    QString subjectName; // "Score Sheet" when the service names none
+    QString classLabel;  // "JSS1 A"
+    QList<ScoreSheetRow> rows;
+};
+
+struct ScoreSheetStats {
+    double average = 0;
+    double highest = 0;
+    int passRate = 0; // whole percent
+    bool empty = true;
+
+    QString averageText() const;
+    QString highestText() const;
+    QString passRateText() const;
+};
+
+// Which column a score lives in.
+enum class ScoreField { Ca1, Ca2, Ca3, Exam };
+
+struct ImportOutcome {
+    QList<ScoreSheetRow> rows; // the sheet with the matched rows updated, order kept
+    int matched = 0;
+    QStringList unmatched; // the registration numbers (as typed in the file) that matched no student
+    QString unmatchedNotice() const; // "" when every row matched
+};
+
+namespace scoresheet {
+
+inline constexpr double kMaxCa = 20;
+inline constexpr double kMaxExam = 60;
+inline constexpr double kPassMark = 50;
+
+ScoreSheetData parse(const QJsonValue &payload);
+
+double maxOf(ScoreField field);
+double valueOf(const ScoreSheetRow &row, ScoreField field);
+void setValue(ScoreSheetRow &row, ScoreField field, double value);
+QList<ScoreField> fields(int noOfCa);
+
+double caTotal(const ScoreSheetRow &row, int noOfCa);
+double total(const ScoreSheetRow &row, int noOfCa);
+// A score the form accepts: within its column's limit and a multiple of 0.5.
+bool acceptable(double value, ScoreField field);
+bool rowWithinLimits(const ScoreSheetRow &row, int noOfCa);
+QString oneDecimal(double value); // "12.5", "120.0"
+double roundedToOneDecimal(double value);
+
+ScoreSheetStats statistics(const QList<ScoreSheetRow> &rows, int noOfCa);
+
+// A typed number, locale-independently; anything else is 0 (the table's rule for a cell).
+double parseTyped(const QString &text);
+// A spreadsheet cell as a number: numbers as they are, a leading number taken from a text, else none.
+std::optional<double> cellNumber(const QJsonValue &cell);
+
+QJsonArray savePayload(const QList<ScoreSheetRow> &rows, int noOfCa, const std::optional<QString> &term,
+                       const std::optional<QString> &session);
+
+WorkbookRows exportRows(const QList<ScoreSheetRow> &rows, int noOfCa, const GradingScale &scale);
+QString exportFileName(const QString &classLabel, const QString &subjectName);
+
+// Matches spreadsheet rows to the sheet by registration number (same type and text). An empty cell
+// leaves the stored score as it is.
+ImportOutcome applyImport(const QList<ScoreSheetRow> &rows, const WorkbookRows &sheet);
+
+} // namespace scoresheet
+
+} // namespace korvex

@@ -1,0 +1,566 @@
+#include "ScoreSheetView.h"
+
+#include "ScoreEditDialog.h"
+#include "ScoreImportDialog.h"
+#include "ScoreSheetDrafts.h"
+#include "ScoreSheetCard.h"
+#include "ScoreSheetModel.h"
+#include "ScoreTableView.h"
+
+#include "data/ApiClient.h"
+#include "data/Json.h"
+#include "data/MutationQueue.h"
+#include "data/SchoolStore.h"
+#include "data/SessionStore.h"
+#include "kit/CardGrid.h"
+#include "kit/ErrorBanner.h"
+#include "kit/ErrorText.h"
+#include "kit/Icons.h"
+#include "kit/ListStateStack.h"
+#include "kit/OfflineBanner.h"
+#include "kit/PageFrame.h"
+#include "kit/PageHeader.h"
+#include "kit/Pagination.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace korvex {
+
+namespace {
+constexpr int kCardColumns = 3;
+constexpr int kSavedLabelMs = 4000;
+const QString kSaveText = u"Save Sheet"_s;
+
+QLabel *statValue(QWidget *parent, const char *name)
+{
+    auto *label = new QLabel(QStringLiteral("0"), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setProperty("statValue", true);
+    return label;
+}
+} // namespace
+
+ScoreSheetView::ScoreSheetView(const ScreenContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context), m_model(new ScoreSheetModel(this))
+{
+    setObjectName(u"scoreSheetView"_s);
+    auto *frame = new PageFrame(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+
+    buildHeader();
+    frame->addWidget(m_header);
+    m_error = new ErrorBanner(this);
+    frame->addWidget(m_error);
+    m_offline = new OfflineBanner(this);
+    frame->addWidget(m_offline);
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(u"scoreSheetNotice"_s);
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setWordWrap(true);
+    m_notice->hide();
+    frame->addWidget(m_notice);
+    frame->addWidget(buildStats());
+    frame->addWidget(buildToolbar());
+    frame->addWidget(buildContent());
+    frame->addStretch();
+
+    m_editDialog = new ScoreEditDialog(this);
+    m_importDialog = new ScoreImportDialog(this);
+    connect(m_editDialog, &ScoreEditDialog::updated, this, [this](const ScoreSheetRow &row) { m_model->updateRow(row); });
+    connect(m_importDialog, &ScoreImportDialog::rowsRead, this, &ScoreSheetView::applyImport);
+    connect(m_importDialog, &ScoreImportDialog::readFailed, this, [this] {
+        showAlert(u"Failed to parse Excel file. Please use the exported score sheet template."_s);
+    });
+
+    connect(m_model, &ScoreSheetModel::marksEdited, this, &ScoreSheetView::markEdited);
+    connect(m_model, &ScoreSheetModel::viewChanged, this, [this] {
+        m_pages->setState(m_model->page(), m_model->matchingCount(), m_model->pageSize());
+        refreshStats();
+        refreshCards();
+        fitTable();
+        showState();
+    });
+    // Keyboard use: Ctrl+S saves; Ctrl+1 and Ctrl+2 switch to the cards and to the table, whose first
+    // mark cell then takes the focus so that marks can be typed at once.
+    auto shortcut = [this](const QKeySequence &keys, auto slot) {
+        auto *s = new QShortcut(keys, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence::Save, [this] { save(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { setView(View::Cards); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_2), [this] {
+        setView(View::Table);
+        if (m_model->rowCount() > 0) {
+            m_table->setFocus();
+            m_table->setCurrentIndex(m_model->index(0, m_model->viewColumnOf(ScoreSheetModel::Ca1)));
+        }
+    });
+    m_average->setProperty("statusDump", u"scoreSheetAverage"_s);
+    m_notice->setProperty("statusDump", u"scoreSheetNotice"_s);
+    if (m_context.school) {
+        connect(m_context.school, &SchoolStore::changed, this, &ScoreSheetView::followSchool);
+        followSchool();
+    }
+    // Names and messages from the service are shown as they are written, never as markup.
+    for (QLabel *label : findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    showState();
+}
+
+ScoreSheetView::~ScoreSheetView()
+{
+    if (m_dirty && m_available && !m_subjectClassId.isEmpty())
+        ScoreSheetDrafts::instance().park(userId(), m_subjectClassId, m_model->rows());
+}
+
+QString ScoreSheetView::userId() const
+{
+    const std::optional<QJsonObject> user =
+        m_context.session ? m_context.session->state().user : std::optional<QJsonObject>();
+    return user ? user->value(u"_id"_s).toString() : QString();
+}
+
+void ScoreSheetView::restoreDraft()
+{
+    const auto draft = ScoreSheetDrafts::instance().take(userId(), m_subjectClassId);
+    if (!draft)
+        return;
+    QHash<QString, ScoreSheetRow> typed;
+    for (const ScoreSheetRow &r : *draft)
+        typed.insert(r.studentId, r);
+    bool changed = false;
+    for (ScoreSheetRow &row : m_sheet.rows) {
+        const auto it = typed.constFind(row.studentId);
+        if (it == typed.constEnd())
+            continue;
+        changed = changed || !(row == *it);
+        row.ca1 = it->ca1;
+        row.ca2 = it->ca2;
+        row.ca3 = it->ca3;
+        row.exam = it->exam;
+    }
+    if (!changed)
+        return;
+    m_dirty = true;
+    setNotice(kDraftRestored);
+}
+
+void ScoreSheetView::buildHeader()
+{
+    m_header = new PageHeader(u"clipboard-list"_s, u"Score Sheet"_s, QString(), this);
+    m_cardsButton = new QPushButton(icon(u"grid-2x2"_s), QString(), this);
+    m_cardsButton->setObjectName(u"cardsView"_s);
+    m_cardsButton->setToolTip(u"Cards"_s);
+    m_cardsButton->setAccessibleName(u"Cards"_s);
+    m_tableButton = new QPushButton(icon(u"sheet"_s), QString(), this);
+    m_tableButton->setObjectName(u"tableView"_s);
+    m_tableButton->setToolTip(u"Table"_s);
+    m_tableButton->setAccessibleName(u"Table"_s);
+    for (QPushButton *b : {m_cardsButton, m_tableButton}) {
+        b->setCheckable(true);
+        b->setProperty("secondary", true);
+    }
+    m_cardsButton->setChecked(true);
+    m_export = new QPushButton(icon(u"download"_s), u"Export Excel"_s, this);
+    m_export->setObjectName(u"exportSheet"_s);
+    m_export->setProperty("secondary", true);
+    m_import = new QPushButton(icon(u"upload"_s), u"Import Excel"_s, this);
+    m_import->setObjectName(u"importSheet"_s);
+    m_import->setProperty("secondary", true);
+    m_save = new QPushButton(icon(u"save"_s, Qt::white), kSaveText, this);
+    m_save->setObjectName(u"saveSheet"_s);
+    m_save->setProperty("primary", true);
+    for (QWidget *w : {static_cast<QWidget *>(m_cardsButton), static_cast<QWidget *>(m_tableButton),
+                       static_cast<QWidget *>(m_export), static_cast<QWidget *>(m_import),
+                       static_cast<QWidget *>(m_save)})
+        m_header->addAction(w);
+    connect(m_cardsButton, &QPushButton::clicked, this, [this] { setView(View::Cards); });
+    connect(m_tableButton, &QPushButton::clicked, this, [this] { setView(View::Table); });
+    connect(m_export, &QPushButton::clicked, this, &ScoreSheetView::exportSheet);
+    connect(m_import, &QPushButton::clicked, this, &ScoreSheetView::openImport);
+    connect(m_save, &QPushButton::clicked, this, &ScoreSheetView::save);
+}
+
+QWidget *ScoreSheetView::buildStats()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    auto addStat = [&](const QString &title, QLabel *value) {
+        auto *card = new QFrame(row);
+        card->setProperty("card", true);
+        card->setObjectName(u"scoreStat"_s);
+        auto *v = new QVBoxLayout(card);
+        v->setContentsMargins(18, 12, 18, 12);
+        auto *caption = new QLabel(title, card);
+        caption->setProperty("fieldLabel", true);
+        v->addWidget(caption);
+        v->addWidget(value);
+        layout->addWidget(card, 1);
+    };
+    m_average = statValue(row, "classAverage");
+    m_highest = statValue(row, "highestScore");
+    m_passRate = statValue(row, "passRate");
+    addStat(u"Class Average"_s, m_average);
+    addStat(u"Highest Score"_s, m_highest);
+    addStat(u"Pass Rate"_s, m_passRate);
+    return row;
+}
+
+QWidget *ScoreSheetView::buildToolbar()
+{
+    auto *bar = new QFrame(this);
+    bar->setProperty("card", true);
+    bar->setObjectName(u"scoreSheetFilters"_s);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(12);
+    auto *label = new QLabel(u"Search Student"_s, bar);
+    label->setProperty("fieldLabel", true);
+    m_search = new QLineEdit(bar);
+    m_search->setObjectName(u"scoreSearch"_s);
+    m_search->setPlaceholderText(u"Name or Reg Number..."_s);
+    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
+    m_search->setClearButtonEnabled(true);
+    label->setBuddy(m_search);
+    layout->addWidget(label);
+    layout->addWidget(m_search, 1);
+    connect(m_search, &QLineEdit::textChanged, m_model, &ScoreSheetModel::setSearch);
+    return bar;
+}
+
+QWidget *ScoreSheetView::buildContent()
+{
+    auto *content = new QWidget(this);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    m_views = new QStackedWidget(content);
+    m_grid = new CardGrid(kCardColumns, m_views);
+    m_grid->setObjectName(u"scoreCards"_s);
+    m_table = new ScoreTableView(m_views);
+    m_table->setModel(m_model);
+    m_views->addWidget(m_grid);
+    m_views->addWidget(m_table);
+    layout->addWidget(m_views);
+    m_pages = new Pagination(content);
+    m_pages->setPageSizeChoiceVisible(true);
+    m_pages->setPageSize(m_model->pageSize());
+    connect(m_pages, &Pagination::pageSizeChanged, m_model, &ScoreSheetModel::setPageSize);
+    connect(m_pages, &Pagination::pageChanged, m_model, &ScoreSheetModel::setPage);
+    layout->addWidget(m_pages);
+    m_states = new ListStateStack(u"Loading score sheet…"_s, u"No students enrolled in this class yet."_s, QString(),
+                                  content, this);
+    return m_states;
+}
+
+void ScoreSheetView::followSchool()
+{
+    const SchoolStore *school = m_context.school;
+    m_model->setNoOfCa(school->noOfCa());
+    GradingScale scale = GradingScale::fromSettings(school->state().schoolSettings);
+    if (scale.bands() != m_model->scale().bands())
+        m_model->setScale(std::move(scale));
+    if (m_importDialog->isOpen())
+        m_importDialog->openFor(m_model->noOfCa());
+}
+
+void ScoreSheetView::load(const QString &subjectClassId)
+{
+    m_subjectClassId = subjectClassId;
+    m_dirty = false;
+    m_available = false;
+    m_loading = true;
+    m_error->clear();
+    m_offline->setState(false);
+    setNotice({});
+    m_search->blockSignals(true);
+    m_search->clear();
+    m_search->blockSignals(false);
+    m_model->setSearch({});
+    m_sheet = ScoreSheetData{u"Score Sheet"_s, {}, {}};
+    m_model->setRows({});
+    m_header->setTitle(m_sheet.subjectName);
+    m_header->setSubtitle({});
+    showState();
+    ++m_loadSeq;
+    if (m_context.api)
+        QCoro::connect(fetch(subjectClassId, m_loadSeq), this, [] {});
+}
+
+QCoro::Task<void> ScoreSheetView::fetch(QString subjectClassId, int seq)
+{
+    QPointer<ScoreSheetView> self(this);
+    RequestOptions options;
+    options.params = {{u"subjectClass"_s, subjectClassId}};
+    const ApiResult result = co_await m_context.api->get(u"/result/get-assignment"_s, options);
+    if (!self || seq != m_loadSeq)
+        co_return;
+    applyAnswer(result);
+}
+
+void ScoreSheetView::applyAnswer(const ApiResult &result)
+{
+    m_loading = false;
+    QString error;
+    if (result) {
+        const QJsonValue body = result.response().data;
+        // Another sheet's cached answer would put its students and marks under this allocation.
+        if (isApproximateAnswer(result)) {
+            error = kNotOnThisComputer;
+        } else {
+            m_sheet = scoresheet::parse(json::payload(body));
+            m_available = true;
+            m_offline->setFromResponse(body);
+            restoreDraft();
+        }
+    } else {
+        const ApiError &e = result.error();
+        error = e.serviceMessage();
+        if (error.isEmpty())
+            error = e.isNetworkFailure() ? kNotOnThisComputer
+                                         : (e.message.isEmpty() ? u"Failed to load score sheet."_s : e.message);
+    }
+    m_error->setMessage(error);
+    m_header->setTitle(m_sheet.subjectName);
+    m_header->setSubtitle(m_sheet.classLabel);
+    for (QLabel *label : m_header->findChildren<QLabel *>())
+        if (label->text() == m_sheet.subjectName)
+            label->setProperty("statusDump", u"scoreSheetTitle"_s);
+    m_model->setRows(m_sheet.rows);
+    showState();
+    Q_EMIT sheetLoaded();
+}
+
+void ScoreSheetView::showState()
+{
+    m_states->setStateFor(m_loading, m_model->rows().isEmpty());
+    const bool ready = m_available && !m_loading;
+    m_save->setEnabled(ready && !m_saving);
+    m_export->setEnabled(ready);
+    m_import->setEnabled(ready);
+    m_views->setCurrentIndex(m_view == View::Cards ? 0 : 1);
+    m_pages->setVisible(m_model->matchingCount() > 0);
+}
+
+void ScoreSheetView::setView(View view)
+{
+    m_view = view;
+    m_cardsButton->setChecked(view == View::Cards);
+    m_tableButton->setChecked(view == View::Table);
+    refreshCards();
+    fitTable();
+    showState();
+}
+
+QList<ScoreSheetCard *> ScoreSheetView::cards() const
+{
+    return m_grid->findChildren<ScoreSheetCard *>(Qt::FindDirectChildrenOnly);
+}
+
+void ScoreSheetView::refreshStats()
+{
+    const ScoreSheetStats s = scoresheet::statistics(m_model->rows(), m_model->noOfCa());
+    m_average->setText(s.averageText());
+    m_highest->setText(s.highestText());
+    m_passRate->setText(s.passRateText());
+}
+
+void ScoreSheetView::refreshCards()
+{
+    if (m_view != View::Cards)
+        return;
+    m_grid->setUpdatesEnabled(false);
+    m_grid->clear();
+    for (const ScoreSheetRow &row : m_model->pageRows()) {
+        auto *card = new ScoreSheetCard(row, m_model->noOfCa(), m_model->scale(), m_grid);
+        connect(card, &ScoreSheetCard::editRequested, this, &ScoreSheetView::openEdit);
+        m_grid->addCard(card);
+    }
+    m_grid->setUpdatesEnabled(true);
+}
+
+void ScoreSheetView::fitTable()
+{
+    // The page scrolls, not the table: it is as tall as its rows.
+    const int rows = m_model->rowCount();
+    const int height = m_table->horizontalHeader()->sizeHint().height() +
+                       rows * m_table->verticalHeader()->defaultSectionSize() + 2 * m_table->frameWidth() + 2;
+    m_table->setFixedHeight(std::max(height, 80));
+}
+
+void ScoreSheetView::markEdited()
+{
+    m_dirty = true;
+    ++m_editGeneration;
+    refreshStats();
+    refreshCards();
+}
+
+QString ScoreSheetView::averageText() const
+{
+    return m_average->text();
+}
+
+QString ScoreSheetView::highestText() const
+{
+    return m_highest->text();
+}
+
+QString ScoreSheetView::passRateText() const
+{
+    return m_passRate->text();
+}
+
+QString ScoreSheetView::noticeText() const
+{
+    return m_notice->isHidden() ? QString() : m_notice->text();
+}
+
+void ScoreSheetView::setNotice(const QString &text)
+{
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+}
+
+void ScoreSheetView::showAlert(const QString &message)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, u"Korvex"_s, message, QMessageBox::Ok, this);
+    box->setObjectName(u"scoreSheetAlert"_s);
+    box->setTextFormat(Qt::PlainText);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void ScoreSheetView::openEdit(const QString &studentId)
+{
+    for (const ScoreSheetRow &row : m_model->rows()) {
+        if (row.studentId == studentId) {
+            m_editDialog->edit(row, m_model->noOfCa(), m_model->scale());
+            return;
+        }
+    }
+}
+
+void ScoreSheetView::save()
+{
+    if (!m_available || m_saving || !m_context.queue)
+        return;
+    // The service refuses marks beyond their limits; saying so now beats a queued save that fails later.
+    if (const int bad = m_model->outOfRangeCount(); bad > 0) {
+        m_error->setMessage(
+            (bad == 1 ? u"1 mark is"_s : QStringLiteral("%1 marks are").arg(bad)) +
+            u" outside its column's limit (CA 0 to 20, exam 0 to 60). Correct the cells marked in red, then save."_s);
+        Q_EMIT saveFinished(false, false);
+        return;
+    }
+    QCoro::connect(send(), this, [] {});
+}
+
+QCoro::Task<void> ScoreSheetView::send()
+{
+    QPointer<ScoreSheetView> self(this);
+    const SchoolStore *school = m_context.school;
+    const int noOfCa = m_model->noOfCa();
+    MutationDescriptor d;
+    d.feature = u"results"_s;
+    d.operation = u"UPDATE"_s;
+    d.method = u"POST"_s;
+    d.path = u"/result/add-assignment/"_s + m_subjectClassId;
+    d.payload = QJsonObject{
+        {u"assignments"_s, scoresheet::savePayload(m_model->rows(), noOfCa, school ? school->state().currentTerm : std::nullopt,
+                                                   school ? school->state().currentSession : std::nullopt)}};
+    d.entityId = m_subjectClassId;
+    const quint64 generation = m_editGeneration;
+    const int loadSeq = m_loadSeq;
+    m_saving = true;
+    m_error->clear();
+    m_save->setEnabled(false);
+    m_save->setText(u"Saving..."_s);
+    const RunResult result = co_await m_context.queue->run(std::move(d));
+    if (!self)
+        co_return;
+    m_saving = false;
+    m_save->setText(kSaveText);
+    if (loadSeq != m_loadSeq) {
+        // Another sheet was opened meanwhile: this answer belongs to the old one.
+        showState();
+        co_return;
+    }
+    if (!result) {
+        m_error->setMessage(errorText(result.error(), u"Could not save score sheet."_s));
+        showState();
+        Q_EMIT saveFinished(false, false);
+        co_return;
+    }
+    const bool pending = result.outcome().pending;
+    if (generation == m_editGeneration)
+        m_dirty = false;
+    if (pending) {
+        m_save->setText(u"Saved on this computer"_s);
+        setNotice(u"Saved on this computer. The marks will be sent to the school's service when the connection is back."_s);
+    } else {
+        m_save->setText(u"Saved!"_s);
+        setNotice({});
+    }
+    const int labelSeq = ++m_savedLabelSeq;
+    QTimer::singleShot(kSavedLabelMs, this, [this, labelSeq] {
+        if (labelSeq == m_savedLabelSeq && !m_saving)
+            m_save->setText(kSaveText);
+    });
+    showState();
+    Q_EMIT saveFinished(true, pending);
+}
+
+void ScoreSheetView::exportSheet()
+{
+    if (!m_available)
+        return;
+    const auto outcome =
+        exportWorkbook(scoresheet::exportRows(m_model->rows(), m_model->noOfCa(), m_model->scale()), u"Score Sheet"_s,
+                       scoresheet::exportFileName(m_sheet.classLabel, m_sheet.subjectName), this);
+    if (outcome.status == fileDialogs::SaveOutcome::Status::Failed)
+        showAlert(u"Could not export the score sheet: "_s + outcome.error);
+}
+
+void ScoreSheetView::openImport()
+{
+    if (m_available)
+        m_importDialog->openFor(m_model->noOfCa());
+}
+
+void ScoreSheetView::applyImport(const WorkbookRows &rows)
+{
+    const ImportOutcome out = scoresheet::applyImport(m_model->rows(), rows);
+    const int page = m_model->page();
+    m_model->setRows(out.rows);
+    m_model->setPage(page);
+    if (out.matched > 0)
+        markEdited();
+    QString notice = out.matched == 1 ? u"Imported the scores of 1 student."_s
+                                      : QStringLiteral("Imported the scores of %1 students.").arg(out.matched);
+    if (!out.unmatched.isEmpty())
+        notice += u" "_s + out.unmatchedNotice() + u"."_s;
+    if (out.matched > 0)
+        notice += u" They are saved with \"Save Sheet\"."_s;
+    setNotice(notice);
+    Q_EMIT importApplied();
+}
+
+} // namespace korvex

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "ScoreSheet.h"
+
+#include "data/ApiTypes.h"
+#include "shell/ScreenContext.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace korvex {
+
+class CardGrid;
+class ErrorBanner;
+class ListStateStack;
+class OfflineBanner;
+class PageHeader;
+class Pagination;
+class ScoreEditDialog;
+class ScoreImportDialog;
+class ScoreSheetCard;
+class ScoreSheetModel;
+class ScoreTableView;
+
+// The score sheet of one allocation: its students' CA and exam marks as cards or as a table typed
+// into in place, the statistics, and saving the whole sheet through the mutation queue (sent at once,
+// or kept on this computer while offline). Edits live here until the sheet is saved.
+class ScoreSheetView : public QWidget {
+    Q_OBJECT
+public:
+    enum class View { Cards, Table };
+
+    static inline const QString kNotOnThisComputer =
+        QStringLiteral("This score sheet has not been opened on this computer yet. Connect to the internet to "
+                       "load it.");
+
+    explicit ScoreSheetView(const ScreenContext &context, QWidget *parent = nullptr);
+    // Unsaved marks are kept for this user until the sheet is opened again.
+    ~ScoreSheetView() override;
+
+    static inline const QString kDraftRestored =
+        QStringLiteral("The marks typed earlier on this sheet had not been saved; they are back on the sheet. "
+                       "Save them with \"Save Sheet\".");
+
+    // Loads the sheet of an allocation; an answer to an earlier load is dropped.
+    void load(const QString &subjectClassId);
+    const QString &subjectClassId() const { return m_subjectClassId; }
+    bool hasUnsavedChanges() const { return m_dirty; }
+    bool isLoading() const { return m_loading; }
+    bool isSaving() const { return m_saving; }
+    const ScoreSheetData &sheet() const { return m_sheet; }
+
+    // Shows the answer to a sheet load (the load calls it; benchmarks hand it a prepared answer).
+    void applyAnswer(const ApiResult &result);
+
+    void setView(View view);
+    View view() const { return m_view; }
+
+    // Parts the tests, benchmarks and screenshots reach.
+    ScoreSheetModel *model() const { return m_model; }
+    PageHeader *header() const { return m_header; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *exportButton() const { return m_export; }
+    QPushButton *importButton() const { return m_import; }
+    QPushButton *cardsButton() const { return m_cardsButton; }
+    QPushButton *tableButton() const { return m_tableButton; }
+    QLineEdit *searchField() const { return m_search; }
+    ScoreTableView *table() const { return m_table; }
+    QList<ScoreSheetCard *> cards() const;
+    ScoreEditDialog *editDialog() const { return m_editDialog; }
+    ScoreImportDialog *importDialog() const { return m_importDialog; }
+    ErrorBanner *errorBanner() const { return m_error; }
+    OfflineBanner *offlineBanner() const { return m_offline; }
+    Pagination *pagination() const { return m_pages; }
+    ListStateStack *states() const { return m_states; }
+    QString noticeText() const;
+    QString averageText() const;
+    QString highestText() const;
+    QString passRateText() const;
+
+public Q_SLOTS:
+    void save();
+    void exportSheet();
+    void openImport();
+    void openEdit(const QString &studentId);
+
+Q_SIGNALS:
+    void sheetLoaded();
+    // ok: sent or kept on this computer (pending); otherwise refused.
+    void saveFinished(bool ok, bool pending);
+    void importApplied();
+
+private:
+    void buildHeader();
+    QWidget *buildStats();
+    QWidget *buildToolbar();
+    QWidget *buildContent();
+    void followSchool();
+    void showState();
+    void refreshStats();
+    void refreshCards();
+    void fitTable();
+    void setNotice(const QString &text);
+    void showAlert(const QString &message);
+    void markEdited();
+    QString userId() const;
+    void restoreDraft();
+    void applyImport(const WorkbookRows &rows);
+    QCoro::Task<void> fetch(QString subjectClassId, int seq);
+    QCoro::Task<void> send();
+
+    ScreenContext m_context;
+    ScoreSheetModel *m_model;
+    QString m_subjectClassId;
+    ScoreSheetData m_sheet;
+    bool m_available = false; // a sheet is loaded and may be saved
+    bool m_loading = false;
+    bool m_saving = false;
+    bool m_dirty = false;
+    quint64 m_editGeneration = 0;
+    int m_loadSeq = 0;
+    int m_savedLabelSeq = 0;
+    View m_view = View::Cards;
+
+    PageHeader *m_header = nullptr;
+    QPushButton *m_cardsButton = nullptr;
+    QPushButton *m_tableButton = nullptr;
+    QPushButton *m_export = nullptr;
+    QPushButton *m_import = nullptr;
+    QPushButton *m_save = nullptr;
+    ErrorBanner *m_error = nullptr;
+    OfflineBanner *m_offline = nullptr;
+    QLabel *m_notice = nullptr;
+    QLabel *m_average = nullptr;
+    QLabel *m_highest = nullptr;
+    QLabel *m_passRate = nullptr;
+    QLineEdit *m_search = nullptr;
+    ListStateStack *m_states = nullptr;
+    QStackedWidget *m_views = nullptr;
+    CardGrid *m_grid = nullptr;
+    ScoreTableView *m_table = nullptr;
+    Pagination *m_pages = nullptr;
+    ScoreEditDialog *m_editDialog = nullptr;
+    ScoreImportDialog *m_importDialog = nullptr;
+};
+
+} // namespace korvex

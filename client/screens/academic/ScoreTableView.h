@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace korvex {
+
+// The score sheet's table: CA and exam cells are typed into in place, marks outside their column's
+// limit are flagged, the grade takes its band's colour. Colours come from the style sheet.
+class ScoreTableView : public QTableView {
+    Q_OBJECT
+    Q_PROPERTY(QColor flagBackground MEMBER m_flagBackground)
+    Q_PROPERTY(QColor flagText MEMBER m_flagText)
+    Q_PROPERTY(QColor greenText MEMBER m_green)
+    Q_PROPERTY(QColor blueText MEMBER m_blue)
+    Q_PROPERTY(QColor amberText MEMBER m_amber)
+    Q_PROPERTY(QColor orangeText MEMBER m_orange)
+    Q_PROPERTY(QColor redText MEMBER m_red)
+public:
+    explicit ScoreTableView(QWidget *parent = nullptr);
+    void setModel(QAbstractItemModel *model) override;
+
+    QColor flagBackground() const { return m_flagBackground; }
+    QColor flagText() const { return m_flagText; }
+    QColor toneColour(const QString &tone) const;
+
+private:
+    void fitColumns();
+
+    QColor m_flagBackground{0xFE, 0xE2, 0xE2};
+    QColor m_flagText{0xB9, 0x1C, 0x1C};
+    QColor m_green{0x15, 0x80, 0x3D};
+    QColor m_blue{0x1D, 0x4E, 0xD8};
+    QColor m_amber{0xB4, 0x53, 0x09};
+    QColor m_orange{0xC2, 0x41, 0x0C};
+    QColor m_red{0xB9, 0x1C, 0x1C};
+};
+
+// Edits a mark as typed text: every keystroke stores the number at once (0 when it is not one).
+class ScoreCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+} // namespace korvex

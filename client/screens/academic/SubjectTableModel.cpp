@@ -1,0 +1,61 @@
+#include "SubjectTableModel.h"
+
+using namespace Qt::StringLiterals;
+
+namespace korvex {
+
+SubjectTableModel::SubjectTableModel(QObject *parent)
+    : PagedTableModel<Subject>({u"Subject Name"_s, u"Subject Code"_s, u"Section"_s, u"Status"_s, u"Created By"_s,
+                                u"Actions"_s},
+                               parent)
+{
+}
+
+QVariant SubjectTableModel::data(const QModelIndex &index, int role) const
+{
+    const Subject *s = index.isValid() ? recordAt(index.row()) : nullptr;
+    if (!s)
+        return {};
+    if (role == BadgeRole)
+        return s->badge();
+    if (role == ActiveRole)
+        return s->isActive();
+    if (role == StatusRole)
+        return s->status.toUpper();
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case NameColumn:
+        return s->subjectName;
+    case CodeColumn:
+        return s->subjectCode.isEmpty() ? u"—"_s : s->subjectCode;
+    case SectionColumn:
+        return s->sectionLabel();
+    case StatusColumn:
+        return {}; // drawn by the row's badge
+    case CreatedByColumn:
+        return s->createdBy;
+    default:
+        return {};
+    }
+}
+
+void SubjectTableModel::setSubjects(QList<Subject> subjects)
+{
+    m_all = std::move(subjects);
+    refilter();
+}
+
+void SubjectTableModel::setSearch(const QString &text)
+{
+    m_search = text;
+    setPage(1);
+    refilter();
+}
+
+void SubjectTableModel::refilter()
+{
+    setRecords(subjects::search(m_all, m_search));
+}
+
+} // namespace korvex

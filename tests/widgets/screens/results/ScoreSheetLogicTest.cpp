@@ -1,0 +1,235 @@
+#include "screens/academic/ScoreSheet.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace korvex;
+
+namespace {
+ScoreSheetRow row(const QString &reg, double ca1, double ca2, double ca3, double exam)
+{
+    return ScoreSheetRow{"id-" + reg, "Student " + reg, reg, ca1, ca2, ca3, exam};
+}
+} // namespace
+
+// Totals, statistics, the save body, the export and the import of a score sheet.
+class ScoreSheetLogicTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void parseJoinsNamesAndScores()
+    {
+        const QJsonObject payload{
+            {"students", QJsonArray{QJsonObject{{"_id", "s1"},
+                                                {"firstName", "Ada"},
+                                                {"middleName", ""},
+                                                {"lastName", "Obi"},
+                                                {"registrationNumber", "SHA/1"}},
+                                    QJsonObject{{"_id", "s2"},
+                                                {"firstName", "Tunde"},
+                                                {"middleName", "K"},
+                                                {"lastName", "Bello"},
+                                                {"registrationNumber", "SHA/2"}}}},
+            {"assignments", QJsonArray{QJsonObject{{"studentId", QJsonObject{{"_id", "s2"}}},
+                                                   {"firstCA", 12.5},
+                                                   {"secondCA", 10},
+                                                   {"exam", 40}}}},
+            {"subjectClass", QJsonObject{{"subject", QJsonObject{{"subjectName", ""}}},
+                                         {"class", QJsonObject{{"code", "JSS1"}, {"subclass", "B"}}}}}};
+        const ScoreSheetData d = scoresheet::parse(payload);
+        QCOMPARE(d.subjectName, QStringLiteral("Score Sheet"));
+        QCOMPARE(d.classLabel, QStringLiteral("JSS1 B"));
+        QCOMPARE(d.rows.size(), 2);
+        QCOMPARE(d.rows.at(0), (ScoreSheetRow{"s1", "Ada Obi", "SHA/1", 0, 0, 0, 0}));
+        QCOMPARE(d.rows.at(1), (ScoreSheetRow{"s2", "Tunde K Bello", "SHA/2", 12.5, 10, 0, 40}));
+    }
+
+    void totals_data()
+    {
+        QTest::addColumn<int>("noOfCa");
+        QTest::addColumn<double>("ca3");
+        QTest::addColumn<QString>("caTotal");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("three CAs full marks") << 3 << 20.0 << "60.0" << "120.0";
+        QTest::newRow("two CAs ignore the third") << 2 << 20.0 << "40.0" << "100.0";
+    }
+
+    void totals()
+    {
+        QFETCH(int, noOfCa);
+        QFETCH(double, ca3);
+        QFETCH(QString, caTotal);
+        QFETCH(QString, total);
+        const ScoreSheetRow r = row("1", 20, 20, ca3, 60);
+        QCOMPARE(scoresheet::oneDecimal(scoresheet::caTotal(r, noOfCa)), caTotal);
+        QCOMPARE(scoresheet::oneDecimal(scoresheet::total(r, noOfCa)), total);
+        QCOMPARE(GradingScale().gradeFor(scoresheet::total(r, noOfCa)).waec, QStringLiteral("A"));
+    }
+
+    void roundingOfTheDialogTotal_data()
+    {
+        QTest::addColumn<double>("sum");
+        QTest::addColumn<double>("rounded");
+        QTest::newRow("half up") << 49.95 << 50.0;
+        QTest::newRow("below half") << 49.94 << 49.9;
+        QTest::newRow("whole") << 70.0 << 70.0;
+    }
+
+    void roundingOfTheDialogTotal()
+    {
+        QFETCH(double, sum);
+        QFETCH(double, rounded);
+        QCOMPARE(scoresheet::roundedToOneDecimal(sum), rounded);
+    }
+
+    void statistics_data()
+    {
+        QTest::addColumn<QList<ScoreSheetRow>>("rows");
+        QTest::addColumn<QString>("average");
+        QTest::addColumn<QString>("highest");
+        QTest::addColumn<QString>("passRate");
+        QTest::newRow("no rows") << QList<ScoreSheetRow>{} << "0" << "0" << "0%";
+        // 49.5 is not a pass, whatever the scale says.
+        QTest::newRow("49.5 fails") << QList<ScoreSheetRow>{row("1", 10, 10, 0, 29.5), row("2", 10, 10, 0, 30)}
+                                    << "49.8%" << "50.0%" << "50%";
+        // One of three passes: 33.33 rounds to 33; two of three: 66.67 rounds to 67.
+        QTest::newRow("one of three") << QList<ScoreSheetRow>{row("1", 0, 0, 0, 0), row("2", 0, 0, 0, 0),
+                                                              row("3", 20, 20, 0, 60)}
+                                      << "33.3%" << "100.0%" << "33%";
+        QTest::newRow("two of three") << QList<ScoreSheetRow>{row("1", 0, 0, 0, 50), row("2", 0, 0, 0, 0),
+                                                              row("3", 0, 0, 0, 55)}
+                                      << "35.0%" << "55.0%" << "67%";
+        QTest::newRow("one of eight is 12.5, rounds up")
+            << QList<ScoreSheetRow>{row("1", 0, 0, 0, 50), row("2", 0, 0, 0, 0), row("3", 0, 0, 0, 0),
+                                    row("4", 0, 0, 0, 0),  row("5", 0, 0, 0, 0), row("6", 0, 0, 0, 0),
+                                    row("7", 0, 0, 0, 0),  row("8", 0, 0, 0, 0)}
+            << "6.3%" << "50.0%" << "13%";
+    }
+
+    void statistics()
+    {
+        QFETCH(QList<ScoreSheetRow>, rows);
+        QFETCH(QString, average);
+        QFETCH(QString, highest);
+        QFETCH(QString, passRate);
+        const ScoreSheetStats s = scoresheet::statistics(rows, 2);
+        QCOMPARE(s.averageText(), average);
+        QCOMPARE(s.highestText(), highest);
+        QCOMPARE(s.passRateText(), passRate);
+    }
+
+    void limits_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("asCa");
+        QTest::addColumn<bool>("asExam");
+        QTest::newRow("zero") << 0.0 << true << true;
+        QTest::newRow("half step") << 19.5 << true << true;
+        QTest::newRow("CA limit") << 20.0 << true << true;
+        QTest::newRow("above CA") << 20.5 << false << true;
+        QTest::newRow("exam limit") << 60.0 << false << true;
+        QTest::newRow("above exam") << 60.5 << false << false;
+        QTest::newRow("not a half step") << 12.3 << false << false;
+        QTest::newRow("negative") << -0.5 << false << false;
+    }
+
+    void limits()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, asCa);
+        QFETCH(bool, asExam);
+        QCOMPARE(scoresheet::acceptable(value, ScoreField::Ca1), asCa);
+        QCOMPARE(scoresheet::acceptable(value, ScoreField::Exam), asExam);
+    }
+
+    void typedCellsAreLocaleFree_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value");
+        QTest::newRow("decimal point") << " 12.5 " << 12.5;
+        QTest::newRow("comma is not a number") << "12,5" << 0.0;
+        QTest::newRow("text") << "abc" << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("out of range stays as typed") << "25" << 25.0;
+    }
+
+    void typedCellsAreLocaleFree()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        QCOMPARE(scoresheet::parseTyped(typed), value);
+    }
+
+    void savePayloadFollowsTheColumns_data()
+    {
+        QTest::addColumn<int>("noOfCa");
+        QTest::addColumn<bool>("hasThird");
+        QTest::newRow("two") << 2 << false;
+        QTest::newRow("three") << 3 << true;
+    }
+
+    void savePayloadFollowsTheColumns()
+    {
+        QFETCH(int, noOfCa);
+        QFETCH(bool, hasThird);
+        const QList<ScoreSheetRow> rows{row("A/1", 1, 2, 3, 4), row("A/2", 5, 6, 7, 8)};
+        const QJsonArray withPeriod = scoresheet::savePayload(rows, noOfCa, QString("Second Term"), QString("2025/2026"));
+        QCOMPARE(withPeriod.size(), 2);
+        const QJsonObject first = withPeriod.at(0).toObject();
+        QCOMPARE(first.value("registrationNumber").toString(), QStringLiteral("A/1"));
+        QCOMPARE(first.value("term").toString(), QStringLiteral("Second Term"));
+        QCOMPARE(first.value("session").toString(), QStringLiteral("2025/2026"));
+        QCOMPARE(first.value("firstCA").toDouble(), 1.0);
+        QCOMPARE(first.value("secondCA").toDouble(), 2.0);
+        QCOMPARE(first.value("exam").toDouble(), 4.0);
+        QCOMPARE(first.contains("thirdCA"), hasThird);
+        const QJsonObject unset = scoresheet::savePayload(rows, noOfCa, std::nullopt, std::nullopt).at(1).toObject();
+        QVERIFY(unset.value("term").isNull());
+        QVERIFY(unset.value("session").isNull());
+    }
+
+    void exportColumnsAndName()
+    {
+        const WorkbookRows out = scoresheet::exportRows({row("A/1", 10, 10.5, 5, 30)}, 3, GradingScale());
+        QStringList headings;
+        for (const auto &[k, v] : out.first())
+            headings.append(k);
+        QCOMPARE(headings, (QStringList{"Reg No", "Full Name", "1st CA Test", "2nd CA Test", "3rd CA Test",
+                                        "Total CA", "Exam", "Total", "Grade", "WAEC Grade", "Remark"}));
+        QCOMPARE(out.first().at(5).second.toDouble(), 25.5);
+        QCOMPARE(out.first().at(7).second.toDouble(), 55.5);
+        QCOMPARE(out.first().at(8).second.toString(), QStringLiteral("Grade C"));
+        QCOMPARE(scoresheet::exportRows({row("A/1", 1, 1, 1, 1)}, 2, GradingScale()).first().size(), 10);
+
+        QCOMPARE(scoresheet::exportFileName("JSS1 A", "Mathematics"),
+                 QStringLiteral("JSS1 A_Mathematics_Score_Sheet.xlsx"));
+        QCOMPARE(scoresheet::exportFileName("../SS1", "Arts/Crafts: \"Basic\""),
+                 QStringLiteral("___SS1_Arts_Crafts_ _Basic__Score_Sheet.xlsx"));
+    }
+
+    void importMatchesByRegistrationNumber()
+    {
+        const QList<ScoreSheetRow> rows{row("SHA/1", 5, 5, 5, 30), row("1002", 1, 1, 1, 10), row("SHA/3", 2, 2, 2, 2)};
+        const WorkbookRows sheet{
+            // The exported headings; the second CA and the exam are empty and keep what is stored.
+            {{"Reg No", "SHA/1"}, {"1st CA Test", 18}, {"3rd CA Test", "12 marks"}},
+            // Fallback headings; a text that holds no number reads as 0.
+            {{"Registration Number", "SHA/3"}, {"CA 1", "absent"}, {"CA 2", 7.5}, {"Exams", 44}},
+            // A number in the file never matches a text registration number.
+            {{"Reg No", 1002}, {"Exam", 59}},
+            {{"Reg No", "SHA/99"}, {"Exam", 40}},
+            {{"1st CA Test", 3}},
+        };
+        const ImportOutcome out = scoresheet::applyImport(rows, sheet);
+        QCOMPARE(out.matched, 2);
+        QCOMPARE(out.rows.at(0), (ScoreSheetRow{"id-SHA/1", "Student SHA/1", "SHA/1", 18, 5, 12, 30}));
+        QCOMPARE(out.rows.at(1), rows.at(1));
+        QCOMPARE(out.rows.at(2), (ScoreSheetRow{"id-SHA/3", "Student SHA/3", "SHA/3", 0, 7.5, 2, 44}));
+        QCOMPARE(out.unmatched, (QStringList{"1002", "SHA/99", "(no Reg No)"}));
+        QCOMPARE(out.unmatchedNotice(), QStringLiteral("3 rows matched no student: 1002, SHA/99, (no Reg No)"));
+        QCOMPARE(scoresheet::applyImport(rows, {}).unmatchedNotice(), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(ScoreSheetLogicTest)
+#include "ScoreSheetLogicTest.moc"

@@ -1,0 +1,103 @@
+#include "SubjectRecords.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+using namespace korvex;
+using namespace Qt::StringLiterals;
+
+// Subjects and allocations as the screen reads, shows, exports and imports them.
+class SubjectLogicTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void importHeaderFallbacks()
+    {
+        const WorkbookRows sheet{
+            {{"Subject Name", " Physics "}, {"Subject Code", "PHY"}, {"Section", "Senior Secondary"}},
+            {{"Name", "Music"}, {"Code", "MUS"}},           // no Section: the first loaded section
+            {{"Code", "XYZ"}, {"Section", "Primary"}},      // no name: dropped on import
+            {{"Subject Name", "Art"}, {"Section", "Primary"}}, // no code: none sent
+            {{"Subject Name", 2024}, {"Section", "Primary"}},
+        };
+        const QList<SubjectImportRow> rows = subjects::importRows(sheet, u"Nursery"_s);
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows.at(0).payload(), (QJsonObject{{"subjectName", "Physics"}, {"subjectCode", "PHY"},
+                                                    {"section", "Senior Secondary"}}));
+        QCOMPARE(rows.at(1).section, u"Nursery"_s);
+        QCOMPARE(rows.at(1).subjectCode, std::optional<QString>(u"MUS"_s));
+        QVERIFY(!rows.at(2).importable());
+        QVERIFY(!rows.at(3).payload().contains("subjectCode"));
+        QCOMPARE(rows.at(4).subjectName, u"2024"_s);
+        // Without any section loaded, a row without a Section cell cannot be imported.
+        QVERIFY(!subjects::importRows({{{"Name", "Music"}}}, QString()).first().importable());
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("blank shows all") << "   " << 3;
+        QTest::newRow("name, any case") << "MATH" << 1;
+        QTest::newRow("code") << "eng" << 1;
+        QTest::newRow("section") << "junior" << 2;
+        QTest::newRow("nothing") << "zzz" << 0;
+    }
+
+    void search()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, shown);
+        const QList<Subject> all{{"1", "Mathematics", "MTH", "Junior Secondary", "active", "—"},
+                                 {"2", "English", "ENG", "Junior Secondary", "active", "—"},
+                                 {"3", "Rhymes", "", "", "inactive", "—"}};
+        QCOMPARE(subjects::search(all, typed).size(), shown);
+    }
+
+    void recordsAndLabels()
+    {
+        const Subject s = Subject::fromJson(QJsonObject{
+            {"_id", "s1"}, {"subjectName", "basic science"}, {"status", "active"},
+            {"createdBy", QJsonObject{{"firstName", "Ada"}, {"surname", ""}}}});
+        QCOMPARE(s.sectionLabel(), u"All Sections"_s);
+        QCOMPARE(s.badge(), u"BA"_s);
+        QCOMPARE(s.createdBy, u"Ada"_s);
+        QCOMPARE(subjects::shortName(QJsonValue::Null), u"—"_s);
+
+        const QJsonArray groups{QJsonObject{
+            {"classes", QJsonArray{QJsonObject{{"_id", "a1"},
+                                               {"subject", QJsonObject{{"subjectName", "Physics"}, {"subjectCode", "PHY"}}},
+                                               {"class", QJsonObject{{"_id", "c1"}, {"code", "SSS1"}, {"subclass", "Science"}}},
+                                               {"teacher", QJsonValue::Null},
+                                               {"session", QJsonObject{{"session", "2025/2026"}}},
+                                               {"term", QJsonValue::Null},
+                                               {"status", "active"}},
+                                   QJsonObject{{"_id", "a2"}, {"subject", QJsonObject{}}, {"status", "closed"}}}}}};
+        const QList<SubjectClass> list = SubjectClass::listFromGroups(groups);
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.at(0).subjectLabel(), u"Physics (PHY)"_s);
+        QCOMPARE(list.at(0).classLabel(), u"SSS1 Science"_s);
+        QCOMPARE(list.at(0).classId, u"c1"_s);
+        QCOMPARE(list.at(0).teacher, u"—"_s);
+        QCOMPARE(list.at(0).periodLabel(), u"2025/2026 / —"_s);
+        QCOMPARE(list.at(0).statusLabel(), u"Portal Active"_s);
+        QCOMPARE(list.at(0).sheetTitle(), u"Physics Sheet"_s);
+        QCOMPARE(list.at(1).statusLabel(), u"closed"_s);
+        QCOMPARE(list.at(1).sheetTitle(), u"Score Sheet"_s);
+    }
+
+    void exportListsEverySubject()
+    {
+        const WorkbookRows rows = subjects::exportRows(
+            {{"1", "Mathematics", "MTH", "Primary", "active", "Ada Obi"}, {"2", "Rhymes", "", "", "inactive", "—"}});
+        QCOMPARE(rows.size(), 2);
+        QStringList headings;
+        for (const auto &[k, v] : rows.first())
+            headings.append(k);
+        QCOMPARE(headings, (QStringList{"Subject Name", "Subject Code", "Section", "Status", "Created By"}));
+        QCOMPARE(rows.at(1).at(1).second.toString(), QString());
+        QCOMPARE(rows.at(1).at(2).second.toString(), u"All Sections"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(SubjectLogicTest)
+#include "SubjectLogicTest.moc"
