@@ -4,10 +4,15 @@
 #include "kit/Icons.h"
 #include "kit/WorkbookReadJob.h"
 
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 namespace korvex {
 
@@ -37,6 +42,41 @@ ScoreImportDialog::ScoreImportDialog(QWidget *owner) : Modal(owner, QStringLiter
     QPushButton *cancel = addFooterButton(QStringLiteral("Cancel"));
     connect(cancel, &QPushButton::clicked, this, &Modal::requestClose);
     connect(m_browse, &QPushButton::clicked, this, &ScoreImportDialog::choose);
+    // A spreadsheet dropped on the area is read as if it had been chosen.
+    m_browse->setAcceptDrops(true);
+    m_browse->installEventFilter(this);
+}
+
+QString ScoreImportDialog::droppedWorkbook(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
+        return {};
+    const QUrl url = mime->urls().first();
+    const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+    const QString lower = path.toLower();
+    return lower.endsWith(u".xlsx"_s) || lower.endsWith(u".xls"_s) ? path : QString();
+}
+
+bool ScoreImportDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_browse && m_browse->isEnabled()) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            if (!droppedWorkbook(drag->mimeData()).isEmpty()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto *drop = static_cast<QDropEvent *>(event);
+            const QString path = droppedWorkbook(drop->mimeData());
+            if (!path.isEmpty()) {
+                drop->acceptProposedAction();
+                readFile(path);
+                return true;
+            }
+        }
+    }
+    return Modal::eventFilter(watched, event);
 }
 
 void ScoreImportDialog::openFor(int noOfCa)

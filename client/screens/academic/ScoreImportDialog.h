@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
+class QMimeData;
 class QPushButton;
 
 namespace korvex {
@@ -22,6 +23,12 @@ public:
     QString helpText() const;
     // Reads the file at path as if it had been chosen (the chooser calls this too).
     void readFile(const QString &path);
+
+    // The one .xlsx or .xls file a drop carries, empty otherwise.
+    static QString droppedWorkbook(const QMimeData *mime);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 Q_SIGNALS:
     void rowsRead(const korvex::WorkbookRows &rows);

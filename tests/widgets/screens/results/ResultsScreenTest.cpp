@@ -18,7 +18,9 @@
 #include "kit/PageHeader.h"
 
 #include <QHeaderView>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -490,6 +492,24 @@ private Q_SLOTS:
         QVERIFY2(sheet()->noticeText().contains(u"2 rows matched no student: 20250001, NOBODY/1"_s),
                  qPrintable(sheet()->noticeText()));
         QVERIFY(sheet()->hasUnsavedChanges());
+
+        // The same file dropped on the area is read too; anything but one spreadsheet is not taken.
+        sheet()->openImport();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QVERIFY(!ScoreImportDialog::droppedWorkbook(nullptr).size());
+        QMimeData text;
+        text.setUrls({QUrl::fromLocalFile(dir.filePath(u"notes.txt"_s))});
+        QVERIFY(ScoreImportDialog::droppedWorkbook(&text).isEmpty());
+        QWidget *area = sheet()->importDialog()->browseArea();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        applied.clear();
+        QApplication::sendEvent(area, &drop);
+        QVERIFY(applied.wait(10000));
+        QVERIFY(!sheet()->importDialog()->isOpen());
 
         // An unreadable file leaves the sheet as it is and says so.
         QFile junk(dir.filePath(u"junk.xlsx"_s));
