@@ -1,5 +1,7 @@
 #include "FileDialogs.h"
 
+#include "FileNames.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QSaveFile>
@@ -30,10 +32,15 @@ QString startPath(const QString &suggestedName)
 
 QString saveFileName(const Request &request)
 {
+    // Suggested names are often built from service text (a class called "JSS 1/A"); the chooser is
+    // never offered one that names another folder.
+    Request offered = request;
+    if (!offered.suggestedName.isEmpty())
+        offered.suggestedName = cleanFileName(offered.suggestedName);
     if (saveHook())
-        return saveHook()(request);
-    return QFileDialog::getSaveFileName(request.parent, request.caption, startPath(request.suggestedName),
-                                        request.filter);
+        return saveHook()(offered);
+    return QFileDialog::getSaveFileName(offered.parent, offered.caption, startPath(offered.suggestedName),
+                                        offered.filter);
 }
 
 QString openFileName(const Request &request)

@@ -22,6 +22,11 @@ bool LinkOpener::isAllowed(const QUrl &url)
     return false;
 }
 
+QString LinkOpener::refusedText()
+{
+    return u"This link cannot be opened. Only web, e-mail and telephone addresses open from here."_s;
+}
+
 bool LinkOpener::open(const QUrl &url)
 {
     if (!isAllowed(url) || !m_host)

@@ -20,6 +20,8 @@ public:
     virtual bool open(const QUrl &url);
 
     static bool isAllowed(const QUrl &url);
+    // What a screen says when open() refused an address, so every screen says it alike.
+    static QString refusedText();
 
 private:
     Host *m_host;

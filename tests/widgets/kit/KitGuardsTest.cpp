@@ -1,13 +1,16 @@
 // The kit's safety helpers: outside text as plain text, file names from service text, the link opener's
 // address rule, and the guard that drops answers to older requests.
+#include "kit/FileDialogs.h"
 #include "kit/FileNames.h"
 #include "kit/LatestRequest.h"
 #include "kit/LinkOpener.h"
 #include "kit/PlainText.h"
+#include "kit/Workbook.h"
 
 #include "host/Host.h"
 
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 
@@ -63,6 +66,7 @@ private Q_SLOTS:
     void escapeForRichText();
     void cleanFileName_data();
     void cleanFileName();
+    void exportOffersACleanName();
     void linkOpener_data();
     void linkOpener();
     void linkOpenerWithoutHostOpensNothing();
@@ -129,6 +133,22 @@ void KitGuardsTest::cleanFileName()
     QFETCH(QString, suggested);
     QFETCH(QString, clean);
     QCOMPARE(korvex::cleanFileName(suggested), clean);
+}
+
+void KitGuardsTest::exportOffersACleanName()
+{
+    QTemporaryDir dir;
+    QString offered;
+    const fileDialogs::Hook previous = fileDialogs::setSaveHook([&](const fileDialogs::Request &request) {
+        offered = request.suggestedName;
+        return dir.filePath(u"saved.xlsx"_s);
+    });
+    const fileDialogs::SaveOutcome outcome = exportWorkbook(
+        {OrderedRecord{{u"Name"_s, u"Ada"_s}}}, u"Score Sheet"_s, u"../JSS 1/A_Basic Science_Score_Sheet.xlsx"_s);
+    fileDialogs::setSaveHook(previous);
+    QCOMPARE(offered, u"___JSS 1_A_Basic Science_Score_Sheet.xlsx"_s);
+    QVERIFY(outcome.saved());
+    QVERIFY(QFile::exists(dir.filePath(u"saved.xlsx"_s)));
 }
 
 void KitGuardsTest::linkOpener_data()
