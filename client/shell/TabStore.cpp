@@ -172,7 +172,14 @@ void TabStore::claimFor(const QString &userId)
 {
     if (m_ownerId == userId)
         return;
+    // Tabs saved before they had an owner were the last user's of this computer: they are kept for
+    // whoever signs in first, as before; from then on another user starts from the dashboard alone.
+    const bool legacy = m_ownerId.isEmpty();
     m_ownerId = userId;
+    if (legacy) {
+        persist();
+        return;
+    }
     const bool reset = m_openTabs != QList<Tab>{dashboardTab()} || m_activeTabId != kDashboard;
     m_openTabs = {dashboardTab()};
     m_activeTabId = kDashboard;
