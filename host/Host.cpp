@@ -55,11 +55,13 @@ QCoro::Task<QString> Host::downloadAndInstall(UpdateHandle handle, std::function
     co_return co_await m_updater->downloadAndInstall(std::move(handle), std::move(onProgress));
 }
 
-void Host::restart()
+bool Host::restart()
 {
     // The new instance starts from the installed executable, which an update may have replaced.
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1)))
+        return false;
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    return true;
 }
 
 bool Host::openExternal(const QString &address)

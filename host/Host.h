@@ -81,8 +81,9 @@ public:
     virtual QCoro::Task<QString> downloadAndInstall(UpdateHandle handle,
                                                     std::function<void(const UpdateProgress &)> onProgress);
 
-    // Starts a new instance of the application, then quits this one.
-    virtual void restart();
+    // Starts a new instance of the application, then quits this one. When the new instance cannot
+    // be started this one keeps running and false is answered, so the user is told.
+    virtual bool restart();
 
     // Hands an address to the operating system's default handler. Only non-empty http://, https://,
     // mailto: and tel: addresses are handed on; every other address is refused (false).

@@ -79,8 +79,21 @@ QCoro::Task<CommandResult> Keychain::set(QString key, QString value)
     job->setKey(key);
     job->setBinaryData(value.toUtf8());
     JobDeleter deleter{job};
-    if (!co_await finish(job))
+    if (!co_await finish(job)) {
+        // The caller keeps the secret elsewhere from now on. Should the write still land, it would
+        // leave behind a secret this run no longer holds (a session signed out meanwhile, restored
+        // at the next start): it is taken out again as soon as it lands.
+        const QString service = m_service;
+        QObject::connect(job, &QKeychain::Job::finished, job, [service, key](QKeychain::Job *landed) {
+            if (landed->error() != QKeychain::NoError)
+                return;
+            auto *undo = new QKeychain::DeletePasswordJob(service);
+            undo->setKey(key);
+            undo->setAutoDelete(true);
+            undo->start();
+        });
         co_return CommandResult::failure(timeoutText(m_timeout));
+    }
     deleter.finished = true;
     if (job->error() != QKeychain::NoError)
         co_return CommandResult::failure(jobError(job));

@@ -15,7 +15,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <QThread>
+
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorothread.h>
 
 #include <memory>
 #include <sys/stat.h>
@@ -364,7 +367,13 @@ QString SelfUpdater::installPackage(const QString &packagePath, const QString &s
     struct stat installed {};
     if (::stat(QFile::encodeName(m_config.installDir).constData(), &installed) == 0)
         ::chmod(QFile::encodeName(tree).constData(), installed.st_mode & 07777);
-    return UpdateInstaller::swap(m_config.installDir, tree);
+    // On the disk before it takes the installed copy's place, and the swap itself after.
+    if (QString error = UpdateInstaller::syncTree(tree); !error.isEmpty())
+        return error;
+    if (QString error = UpdateInstaller::swap(m_config.installDir, tree); !error.isEmpty())
+        return error;
+    UpdateInstaller::syncDirectory(QFileInfo(m_config.installDir).absolutePath());
+    return {};
 }
 
 QCoro::Task<QString> SelfUpdater::downloadAndInstall(UpdateHandle handle,
@@ -389,15 +398,31 @@ QCoro::Task<QString> SelfUpdater::downloadAndInstall(UpdateHandle handle,
 
     if (QString error = co_await downloadPackage(url, packagePath, onProgress); !error.isEmpty())
         co_return error;
-    Minisign::PublicKey key;
-    Minisign::Signature signature;
-    Minisign::parsePublicKey(m_config.publicKey, key);
-    Minisign::parseSignature(handle.signature, signature);
-    if (QString error = Minisign::verifyFile(key, signature, packagePath); !error.isEmpty())
-        co_return error;
+    // Verifying, unpacking and syncing a package of many megabytes runs on a thread of its own, so
+    // the window keeps answering; it only reads this updater's settings.
+    QString verified;
+    const QString signatureText = handle.signature;
+    std::unique_ptr<QThread> verifier(QThread::create([this, &verified, &packagePath, &signatureText] {
+        Minisign::PublicKey key;
+        Minisign::Signature signature;
+        Minisign::parsePublicKey(m_config.publicKey, key);
+        Minisign::parseSignature(signatureText, signature);
+        verified = Minisign::verifyFile(key, signature, packagePath);
+    }));
+    verifier->start();
+    co_await qCoro(verifier.get()).waitForFinished();
+    if (!verified.isEmpty())
+        co_return verified;
     if (onProgress)
         onProgress({UpdateProgress::Finished, 0, 0});
-    co_return installPackage(packagePath, staging.path());
+    QString installed;
+    const QString stagingPath = staging.path();
+    std::unique_ptr<QThread> installer(QThread::create([this, &installed, &packagePath, &stagingPath] {
+        installed = installPackage(packagePath, stagingPath);
+    }));
+    installer->start();
+    co_await qCoro(installer.get()).waitForFinished();
+    co_return installed;
 }
 
 } // namespace korvex

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -281,6 +282,45 @@ QString UpdateInstaller::unpack(const QString &zipPath, const QString &targetDir
         const QByteArray path = QFile::encodeName(targetDir + u'/' + joined(entry.parts));
         if (::chmod(path.constData(), entry.permissions) != 0)
             return u"Could not set the permissions of %1: %2"_s.arg(joined(entry.parts), systemError());
+    }
+    return {};
+}
+
+bool UpdateInstaller::syncDirectory(const QString &dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+QString UpdateInstaller::syncTree(const QString &dir)
+{
+    QStringList folders{dir};
+    while (!folders.isEmpty()) {
+        const QString folder = folders.takeLast();
+        const QFileInfoList entries =
+            QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        for (const QFileInfo &e : entries) {
+            if (e.isSymLink())
+                continue;
+            if (e.isDir()) {
+                folders.append(e.filePath());
+                continue;
+            }
+            const int fd = ::open(QFile::encodeName(e.filePath()).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || ::fsync(fd) != 0) {
+                const QString error = systemError();
+                if (fd >= 0)
+                    ::close(fd);
+                return u"Could not write the new version to the disk: %1"_s.arg(error);
+            }
+            ::close(fd);
+        }
+        if (!syncDirectory(folder))
+            return u"Could not write the new version to the disk: %1"_s.arg(systemError());
     }
     return {};
 }

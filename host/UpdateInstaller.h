@@ -25,6 +25,11 @@ public:
     // the installed one's place in one step; afterwards `newTree` holds the previous copy. Either
     // both names hold what they held before or the exchange is complete.
     static QString swap(const QString &installDir, const QString &newTree);
+    // Every file and folder of the tree on the disk (fsync), so that a power failure after the swap
+    // cannot leave an installed copy with empty or missing files.
+    static QString syncTree(const QString &dir);
+    // The folder's own entry list on the disk (after a rename in it).
+    static bool syncDirectory(const QString &dir);
 };
 
 } // namespace korvex

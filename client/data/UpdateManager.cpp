@@ -193,8 +193,9 @@ QCoro::Task<void> UpdateManager::startUpdate()
     m_state.status = Status::Downloaded;
     m_state.downloadProgress = 100;
     notify();
-    if (m_host)
-        m_host->restart();
+    // Quitting without a new instance would leave the user with no application at all.
+    if (m_host && !m_host->restart())
+        fail(u"The update was installed, but Korvex could not start again. Please start Korvex yourself."_s);
 }
 
 } // namespace korvex

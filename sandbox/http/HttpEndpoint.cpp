@@ -81,8 +81,10 @@ private:
                 m_head.clear();
                 m_inBody = true;
                 m_seen = 0;
-                if (m_length > HttpEndpoint::kMaxBodyBytes)
+                if (m_length > kDrainLimit)
                     return refuse();
+                if (m_length > HttpEndpoint::kMaxBodyBytes)
+                    return drain(arrived.size());
                 continue;
             }
             const qint64 want = m_chunked ? arrived.size() : std::min<qint64>(arrived.size(), m_length - m_seen);
@@ -94,6 +96,34 @@ private:
             if (done)
                 m_inBody = false; // what follows is the next request's head
         }
+    }
+    // A body a little over the limit is read and thrown away as it comes, nothing of it kept, so
+    // that a client that only reads once it has sent everything still gets its answer.
+    static constexpr qint64 kDrainLimit = 4 * HttpEndpoint::kMaxBodyBytes;
+    void drain(qint64 alreadyArrived)
+    {
+        m_refused = true;
+        disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
+        m_socket->readAll();
+        m_seen = alreadyArrived;
+        connect(m_socket, &QTcpSocket::readyRead, this, [this] {
+            m_seen += m_socket->readAll().size();
+            if (m_seen >= m_length)
+                answerTooLarge(true);
+        });
+        if (m_seen >= m_length)
+            answerTooLarge(true);
+    }
+    void answerTooLarge(bool close)
+    {
+        if (m_answered)
+            return;
+        m_answered = true;
+        const QByteArray body = R"({"message":"Request body is larger than 10 MB"})";
+        m_socket->write("HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        if (close)
+            m_socket->disconnectFromHost();
     }
     void readHead(const QByteArray &head)
     {
@@ -119,9 +149,7 @@ private:
         // at once, with its bytes unread, would reset the connection and lose the answer.
         disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
         m_socket->setReadBufferSize(1);
-        const QByteArray body = R"({"message":"Request body is larger than 10 MB"})";
-        m_socket->write("HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\nContent-Length: " +
-                        QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        answerTooLarge(false);
         QPointer<QTcpSocket> s(m_socket);
         const auto endOurSide = [s] {
             if (s && s->bytesToWrite() == 0)
@@ -141,6 +169,7 @@ private:
     bool m_inBody = false;
     bool m_chunked = false;
     bool m_refused = false;
+    bool m_answered = false;
     qint64 m_length = 0;
     qint64 m_seen = 0;
 };

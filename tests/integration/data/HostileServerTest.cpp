@@ -5,6 +5,7 @@
 #include "data/DataLayer.h"
 #include "data/HttpExchange.h"
 #include "data/ManualNetworkMonitor.h"
+#include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void drippingBodyEnds();
     void aHangingSignInCanBeCancelled();
     void directWriteResentAfterALostAnswerKeepsItsKey();
+    void signInScreenNamesWhoseChangesWait();
 };
 
 void HostileServerTest::garbageIsNeverTakenForData_data()
@@ -280,6 +282,38 @@ void HostileServerTest::directWriteResentAfterALostAnswerKeepsItsKey()
     // The HTTP layer resent it once and the second attempt was answered.
     QCOMPARE(keys.size(), 2);
     QVERIFY(r.ok());
+}
+
+void HostileServerTest::signInScreenNamesWhoseChangesWait()
+{
+    HostilePeer peer;
+    peer.closeAll(); // nobody answers: every write is queued
+    Client c(peer.apiBase());
+    MutationQueue *queue = c.layer->mutationQueue();
+    SignInScreen screen(c.layer->sessionStore(), &c.monitor);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QVERIFY(!screen.waitingNotice()->isVisible());
+
+    queue->setOwner(QueueOwner{u"d1"_s, u"director@school.test"_s, u"Ada Director"_s});
+    for (int i = 0; i < 3; ++i) {
+        MutationDescriptor d;
+        d.feature = u"general"_s;
+        d.operation = u"CREATE"_s;
+        d.method = u"POST"_s;
+        d.path = u"/section/create"_s;
+        d.payload = QJsonObject{{u"name"_s, u"Waiting %1"_s.arg(i)}};
+        QVERIFY(finish(queue->run(d)).outcome().pending);
+    }
+    queue->setOwner({}); // signed out without being asked
+    QVERIFY(screen.waitingNotice()->isVisible());
+    QCOMPARE(screen.waitingNotice()->textFormat(), Qt::PlainText);
+    const QString note = screen.waitingNotice()->text();
+    QVERIFY2(note.startsWith(u"3 changes made offline by Ada Director (director@school.test)"_s), qPrintable(note));
+    QVERIFY(note.contains(u"until they sign in again"_s));
+    QTest::keyClicks(screen.emailField(), u"Director@School.test"_s);
+    QVERIFY2(screen.waitingNotice()->text().contains(u"will be sent after you sign in"_s),
+             qPrintable(screen.waitingNotice()->text()));
 }
 
 QTEST_MAIN(HostileServerTest)

@@ -44,7 +44,12 @@ public:
         co_return QString(installError);
     }
 
-    void restart() override { ++restarts; }
+    bool restart() override
+    {
+        ++restarts;
+        return restartLaunches;
+    }
+    bool restartLaunches = true;
 
 private:
     QTimer m_release;

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void refusals();
     void refusesExistingTarget();
     void swapExchangesTheTwoFolders();
+    void syncReachesEveryFileOrSaysWhy();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -187,6 +188,22 @@ void UpdateInstallerTest::swapExchangesTheTwoFolders()
 
     QVERIFY(!UpdateInstaller::swap(m_dir->filePath(QStringLiteral("missing")), fresh).isEmpty());
     QCOMPARE(ReleaseTools::readFile(fresh + QStringLiteral("/bin/korvex")), QByteArray("old"));
+}
+
+void UpdateInstallerTest::syncReachesEveryFileOrSaysWhy()
+{
+    const QString tree = m_dir->filePath(QStringLiteral("tree"));
+    QVERIFY(ReleaseTools::writeFile(tree + QStringLiteral("/bin/korvex"), "program", true));
+    QVERIFY(ReleaseTools::writeFile(tree + QStringLiteral("/share/a/b/data.txt"), "data", false));
+    QCOMPARE(UpdateInstaller::syncTree(tree), QString());
+    // A file it cannot open stops the install before the swap, with the reason.
+    const QString locked = tree + QStringLiteral("/share/locked.bin");
+    QVERIFY(ReleaseTools::writeFile(locked, "x", false));
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    if (QFile(locked).open(QIODevice::ReadOnly))
+        QSKIP("running with rights that open any file");
+    const QString error = UpdateInstaller::syncTree(tree);
+    QVERIFY2(error.startsWith(QStringLiteral("Could not write the new version to the disk")), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(UpdateInstallerTest)

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QSignalSpy>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <qcoro/qcorotask.h>
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void progress_data();
     void progress();
     void failedInstallEndsInError();
+    void restartThatCannotLaunchIsTold();
     void startWithoutHandleFails();
     void retryAfterFailedDownloadFindingNothing();
     void startWithoutHostFails();
@@ -225,6 +227,21 @@ void UpdateManagerTest::failedInstallEndsInError()
     QCOMPARE(manager.state().errorMessage.value_or(QString()), host.installError);
     QCOMPARE(manager.state().downloadedBytes, 40);
     QCOMPARE(host.restarts, 0);
+}
+
+void UpdateManagerTest::restartThatCannotLaunchIsTold()
+{
+    ScriptedHost host;
+    host.checkAnswer.update = release();
+    host.events = {started(10), chunk(10)};
+    host.restartLaunches = false;
+    UpdateManager manager(&host, nullptr);
+    QVERIFY(QCoro::waitFor(manager.checkForUpdates()));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("could not start again")));
+    QCoro::waitFor(manager.startUpdate());
+    QCOMPARE(host.restarts, 1);
+    QCOMPARE(manager.state().status, UpdateManager::Status::Error);
+    QVERIFY(manager.state().errorMessage.value_or(QString()).contains(QStringLiteral("start Korvex yourself")));
 }
 
 void UpdateManagerTest::startWithoutHandleFails()
