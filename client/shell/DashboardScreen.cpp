@@ -2,6 +2,7 @@
 
 #include "ClassDistributionPanel.h"
 #include "ElidedLabel.h"
+#include "Pulse.h"
 #include "ShellStyle.h"
 #include "ShellSync.h"
 #include "SummaryCard.h"
@@ -168,6 +169,7 @@ QWidget *DashboardScreen::buildStrips()
     m_onlineStrip->setAttribute(Qt::WA_StyledBackground);
     auto *dot = named({}, u"liveDot"_s, m_onlineStrip);
     dot->setFixedSize(8, 8);
+    new Pulse(dot);
     auto *onIcon = named({}, u"stripIcon"_s, m_onlineStrip);
     onIcon->setProperty("status", u"good"_s);
     shellstyle::setTintedIcon(onIcon, u"wifi"_s, 16);

@@ -1,6 +1,7 @@
 #include "StatusBar.h"
 
 #include "PendingChangesPanel.h"
+#include "Pulse.h"
 #include "ShellStyle.h"
 
 #include "data/MutationQueue.h"
@@ -22,7 +23,7 @@ StatusBar::StatusBar(SchoolStore *school, MutationQueue *queue, ShellSync *sync,
       m_dot(new QLabel(this)), m_connection(new QLabel(this)), m_apiCaption(new QLabel(u"API:"_s, this)),
       m_api(new QLabel(statustext::apiWithoutScheme(m_baseUrl), this)), m_lastSync(new QLabel(this)),
       m_pending(new QPushButton(this)), m_pendingDot(new QLabel(m_pending)), m_pendingText(new QLabel(m_pending)),
-      m_update(new QPushButton(this)), m_blink(new QTimer(this)), m_updatePulse(new QTimer(this))
+      m_update(new QPushButton(this)), m_blink(new Pulse(m_pendingDot, 1200)), m_updatePulse(new Pulse(m_update))
 {
     setObjectName(u"statusBar"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -76,12 +77,6 @@ StatusBar::StatusBar(SchoolStore *school, MutationQueue *queue, ShellSync *sync,
     if (m_panelHost)
         m_panelHost->installEventFilter(this);
 
-    m_blink->setInterval(700);
-    connect(m_blink, &QTimer::timeout, this,
-            [this] { shellstyle::setStyleProperty(m_pendingDot, "dim", !m_pendingDot->property("dim").toBool()); });
-    m_updatePulse->setInterval(900);
-    connect(m_updatePulse, &QTimer::timeout, this,
-            [this] { shellstyle::setStyleProperty(m_update, "dim", !m_update->property("dim").toBool()); });
     connect(m_update, &QPushButton::clicked, this, [this] {
         if (m_indicator.click == statustext::UpdateIndicator::Click::OpenDialog)
             Q_EMIT openUpdateDialogRequested();
@@ -118,10 +113,7 @@ void StatusBar::refresh()
     shellstyle::setStyleProperty(m_pendingText, "status", summary.tone);
     shellstyle::setStyleProperty(m_pending, "status", summary.tone);
     m_pendingDot->setVisible(summary.blinkingDot);
-    if (summary.blinkingDot && !m_blink->isActive())
-        m_blink->start();
-    else if (!summary.blinkingDot)
-        m_blink->stop();
+    m_blink->setWanted(summary.blinkingDot);
 }
 
 void StatusBar::setUpdateState(const QString &status, const QString &version)
@@ -138,12 +130,7 @@ void StatusBar::setUpdateState(const QString &status, const QString &version)
         m_update->setIcon({});
         m_update->setProperty("_tintIcon", QString());
     }
-    if (m_indicator.pulsing)
-        m_updatePulse->start();
-    else {
-        m_updatePulse->stop();
-        shellstyle::setStyleProperty(m_update, "dim", false);
-    }
+    m_updatePulse->setWanted(m_indicator.pulsing);
 }
 
 void StatusBar::togglePanel()

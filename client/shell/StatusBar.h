@@ -12,6 +12,7 @@ namespace korvex {
 
 class MutationQueue;
 class PendingChangesPanel;
+class Pulse;
 class SchoolStore;
 class ShellSync;
 
@@ -33,6 +34,7 @@ public:
     QPushButton *pendingButton() const { return m_pending; }
     QPushButton *updateButton() const { return m_update; }
     PendingChangesPanel *panel() const { return m_panel; }
+    Pulse *updatePulse() const { return m_updatePulse; }
     bool isPanelOpen() const;
 
 public Q_SLOTS:
@@ -66,8 +68,8 @@ private:
     QLabel *m_pendingText;
     QPushButton *m_update;
     PendingChangesPanel *m_panel;
-    QTimer *m_blink;
-    QTimer *m_updatePulse;
+    Pulse *m_blink;
+    Pulse *m_updatePulse;
     statustext::UpdateIndicator m_indicator;
 };
 

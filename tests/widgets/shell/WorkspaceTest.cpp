@@ -17,6 +17,7 @@
 #include "shell/ContentRouter.h"
 #include "shell/DashboardScreen.h"
 #include "shell/PendingChangesPanel.h"
+#include "shell/Pulse.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellSync.h"
 #include "shell/Sidebar.h"
@@ -28,6 +29,7 @@
 #include "shell/TopBar.h"
 #include "shell/UserMenu.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -358,6 +360,40 @@ private Q_SLOTS:
         m_workspace->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_workspace.get()));
         QTRY_VERIFY(inView(m_workspace->tabStrip(), u"inventory"_s));
+    }
+
+    // The pill's dot, the dashboard's live dot and an available update pulse (their opacity moves)
+    // while the window is shown, and stop while it is hidden.
+    void dotsPulseWhileTheWindowIsShown()
+    {
+        // Online: the overview request of the dashboard, refused by the closed port, has settled first.
+        QTRY_VERIFY(!m_data->schoolStore()->state().isDashboardLoading);
+        m_data->schoolStore()->setOfflineMode(false);
+        TopBar *top = m_workspace->topBar();
+        auto *dashboard = qobject_cast<DashboardScreen *>(m_workspace->router()->currentWidget());
+        QLabel *liveDot = dashboard->findChild<QLabel *>(u"liveDot"_s);
+        StatusBar *bar = m_workspace->statusBar();
+        bar->setUpdateState(u"available"_s, u"1.2.0"_s);
+        const auto opacity = [](QWidget *w) {
+            auto *effect = qobject_cast<QGraphicsOpacityEffect *>(w->graphicsEffect());
+            return effect ? effect->opacity() : 1.0;
+        };
+        for (QWidget *dot : {static_cast<QWidget *>(top->pillDot()), static_cast<QWidget *>(liveDot),
+                             static_cast<QWidget *>(bar->updateButton())})
+            QTRY_VERIFY2(opacity(dot) < 0.8, qPrintable(dot->objectName()));
+        QVERIFY(top->pillPulse()->isRunning());
+
+        m_workspace->hide();
+        QVERIFY(!top->pillPulse()->isRunning());
+        QVERIFY(!bar->updatePulse()->isRunning());
+        QCOMPARE(opacity(top->pillDot()), 1.0);
+        m_workspace->show();
+        QVERIFY(top->pillPulse()->isRunning());
+
+        // No update known: the version text stands still.
+        bar->setUpdateState(u"idle"_s, {});
+        QVERIFY(!bar->updatePulse()->isRunning());
+        QCOMPARE(opacity(bar->updateButton()), 1.0);
     }
 
     void queueShownLiveAndSignOutAsksFirst()
