@@ -51,6 +51,8 @@ TopBar::TopBar(const ScreenContext &context, QString baseUrl, QWidget *menuHost,
     logo->setCursor(Qt::PointingHandCursor);
     logo->setFixedSize(124, 40);
     logo->setToolTip(u"School Dashboard"_s);
+    // Never takes the focus (so never shows a frame); the sidebar's Dashboard item serves the keyboard.
+    logo->setFocusPolicy(Qt::NoFocus);
     auto *logoArt = new QSvgWidget(u":/logo-light.svg"_s, logo);
     logoArt->setGeometry(4, 4, 124, 32);
     logoArt->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -4,6 +4,7 @@
 #include "ContentRouter.h"
 #include "DashboardScreen.h"
 #include "ScreenRegistry.h"
+#include "ShellStyle.h"
 #include "Sidebar.h"
 #include "SignOutConfirmation.h"
 #include "StatusBar.h"
@@ -41,6 +42,7 @@ Workspace::Workspace(const ScreenContext &context, ScreenRegistry *registry, QSt
 {
     setObjectName(u"workspace"_s);
     setAttribute(Qt::WA_StyledBackground);
+    shellstyle::trackKeyboardFocus();
     if (registry)
         addDashboard(*registry, baseUrl);
 

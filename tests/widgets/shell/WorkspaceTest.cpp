@@ -396,6 +396,39 @@ private Q_SLOTS:
         QCOMPARE(opacity(bar->updateButton()), 1.0);
     }
 
+    // A focus frame only for keyboard focus: none on the logo when the workspace comes up, none on the
+    // bell or avatar after a click, and one when Tab brings the focus there.
+    void focusFramesOnlyForTheKeyboard()
+    {
+        m_workspace->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_workspace.get()));
+        auto *logo = m_workspace->topBar()->findChild<QPushButton *>(u"topLogo"_s);
+        QVERIFY(!logo->hasFocus());
+        QCOMPARE(logo->focusPolicy(), Qt::NoFocus);
+
+        for (QPushButton *button : {m_workspace->topBar()->findChild<QPushButton *>(u"bellButton"_s),
+                                    m_workspace->topBar()->avatar()}) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTRY_VERIFY(button->hasFocus());
+            const QImage clicked = button->grab().toImage();
+            m_workspace->router()->setFocus(Qt::OtherFocusReason);
+            QVERIFY(!button->hasFocus());
+            QCOMPARE(button->grab().toImage(), clicked); // the same look as without the focus
+            if (button == m_workspace->topBar()->avatar())
+                m_workspace->topBar()->toggleUserMenu(); // the click opened the menu; close it again
+        }
+
+        // Tab from the bell brings the keyboard to the avatar, and the frame shows.
+        QPushButton *avatar = m_workspace->topBar()->avatar();
+        const QImage plain = avatar->grab().toImage();
+        QPushButton *bell = m_workspace->topBar()->findChild<QPushButton *>(u"bellButton"_s);
+        bell->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(bell, Qt::Key_Tab);
+        QTRY_VERIFY(avatar->hasFocus());
+        QVERIFY(avatar->property("keyboardFocus").toBool());
+        QVERIFY(avatar->grab().toImage() != plain);
+    }
+
     void queueShownLiveAndSignOutAsksFirst()
     {
         StatusBar *bar = m_workspace->statusBar();
