@@ -23,7 +23,7 @@ StatusBar::StatusBar(SchoolStore *school, MutationQueue *queue, ShellSync *sync,
       m_dot(new QLabel(this)), m_connection(new QLabel(this)), m_apiCaption(new QLabel(u"API:"_s, this)),
       m_api(new QLabel(statustext::apiWithoutScheme(m_baseUrl), this)), m_lastSync(new QLabel(this)),
       m_pending(new QPushButton(this)), m_pendingDot(new QLabel(m_pending)), m_pendingText(new QLabel(m_pending)),
-      m_update(new QPushButton(this)), m_blink(new Pulse(m_pendingDot, 1200)), m_updatePulse(new Pulse(m_update))
+      m_update(new QPushButton(this)), m_checkNote(new QLabel(this)), m_checkNoteTimer(new QTimer(this)), m_blink(new Pulse(m_pendingDot, 1200)), m_updatePulse(new Pulse(m_update))
 {
     setObjectName(u"statusBar"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -67,7 +67,15 @@ StatusBar::StatusBar(SchoolStore *school, MutationQueue *queue, ShellSync *sync,
     layout->addWidget(m_lastSync);
     layout->addStretch(1);
     layout->addWidget(m_pending);
+    layout->addWidget(m_checkNote);
     layout->addWidget(m_update);
+
+    m_checkNote->setObjectName(u"updateCheckNote"_s);
+    m_checkNote->setTextFormat(Qt::PlainText); // a failure may carry the transport's or the feed's text
+    m_checkNote->hide();
+    m_checkNoteTimer->setSingleShot(true);
+    m_checkNoteTimer->setInterval(kCheckNoteMs);
+    connect(m_checkNoteTimer, &QTimer::timeout, m_checkNote, &QWidget::hide);
 
     m_panel = new PendingChangesPanel(m_queue, m_school, sync, m_panelHost ? m_panelHost : this);
     m_panel->hide();
@@ -131,6 +139,15 @@ void StatusBar::setUpdateState(const QString &status, const QString &version)
         m_update->setProperty("_tintIcon", QString());
     }
     m_updatePulse->setWanted(m_indicator.pulsing);
+}
+
+void StatusBar::showCheckNote(const QString &text, bool failed)
+{
+    m_checkNote->setText(text);
+    m_checkNote->setToolTip(text);
+    shellstyle::setStyleProperty(m_checkNote, "status", failed ? statustext::kBad : statustext::kGood);
+    m_checkNote->show();
+    m_checkNoteTimer->start();
 }
 
 void StatusBar::togglePanel()

@@ -12,6 +12,8 @@
 #include "data/SecureStorage.h"
 #include "data/SessionStore.h"
 #include "data/SyncService.h"
+#include "kit/ErrorBanner.h"
+#include "kit/FormModal.h"
 #include "kit/Modal.h"
 #include "shell/CommandPalette.h"
 #include "shell/ContentRouter.h"
@@ -93,6 +95,26 @@ bool inView(TabStrip *strip, const QString &id)
 const QStringList kManyTabs{u"students"_s, u"staffs"_s,    u"classes"_s,  u"subjects"_s, u"schoolfees"_s,
                             u"payments"_s, u"timetable"_s, u"results"_s,  u"expenses"_s, u"admission"_s,
                             u"branches"_s, u"attendance"_s, u"inventory"_s};
+
+// Clear of the panel's edges on both sides, as the dialog's title is.
+bool insetIn(QWidget *widget, QWidget *panel)
+{
+    const QRect r(widget->mapTo(panel, QPoint(0, 0)), widget->size());
+    return r.left() >= 16 && r.right() <= panel->width() - 16;
+}
+
+// The smallest form: one field, as the setup screens' dialogs are built.
+class OneFieldForm : public FormModal {
+public:
+    explicit OneFieldForm(QWidget *owner) : FormModal(owner, u"Add Term"_s, u"Save Term"_s), field(new QLineEdit)
+    {
+        addField(u"Term name"_s, field);
+    }
+    QLineEdit *field;
+
+protected:
+    void submit() override { setError(u"Term name is required."_s); }
+};
 
 QPushButton *navButton(Sidebar *sidebar, const QString &id)
 {
@@ -465,7 +487,9 @@ private Q_SLOTS:
         QVERIFY(!top->userMenu()->isVisible());
         Modal *question = m_workspace->signOut()->dialog();
         QVERIFY(question && question->isOpen());
-        QCOMPARE(question->body()->findChild<QLabel *>(u"signOutMessage"_s)->text(), SignOutConfirmation::message(1));
+        auto *questionText = question->body()->findChild<QLabel *>(u"signOutMessage"_s);
+        QCOMPARE(questionText->text(), SignOutConfirmation::message(1));
+        QVERIFY(insetIn(questionText, question->panel()));
         QTest::mouseClick(m_workspace->signOut()->cancelButton(), Qt::LeftButton);
         QVERIFY(!question->isOpen());
         QCOMPARE(confirmed.count(), 0);
@@ -476,6 +500,19 @@ private Q_SLOTS:
         QTest::mouseClick(top->userMenu()->signOutItem(), Qt::LeftButton);
         QTest::mouseClick(m_workspace->signOut()->confirmButton(), Qt::LeftButton);
         QCOMPARE(confirmed.count(), 1);
+    }
+
+    // A small form keeps its fields and its refusal clear of the dialog's edges.
+    void formDialogsKeepTheirFieldsOffTheEdge()
+    {
+        auto *form = new OneFieldForm(m_workspace.get());
+        form->open();
+        QVERIFY(form->isOpen());
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QVERIFY(insetIn(form->field, form->panel()));
+        auto *error = form->findChild<ErrorBanner *>();
+        QVERIFY(error && error->isVisible());
+        QVERIFY(insetIn(error, form->panel()));
     }
 
     void signOutWithAnEmptyQueueDoesNotAsk()
