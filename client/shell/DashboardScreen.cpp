@@ -31,9 +31,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// Every dashboard text is drawn as plain text: names, roles and the school come from the service.
 QLabel *named(const QString &text, const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setObjectName(name);
     return label;
 }

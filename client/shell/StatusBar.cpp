@@ -35,6 +35,7 @@ StatusBar::StatusBar(SchoolStore *school, MutationQueue *queue, ShellSync *sync,
     m_apiCaption->setObjectName(u"statusCaption"_s);
     m_api->setObjectName(u"statusApi"_s);
     m_lastSync->setObjectName(u"statusLastSync"_s);
+    m_lastSync->setTextFormat(Qt::PlainText);
 
     m_pending->setObjectName(u"pendingButton"_s);
     m_pending->setToolTip(u"Show changes made offline"_s);

@@ -561,6 +561,35 @@ private Q_SLOTS:
         QCOMPARE(m_workspace->topBar()->userMenu()->nameLabel()->text(), u"Staff Member"_s);
     }
 
+    // Names from the service that hold markup are shown as the characters they are.
+    void outsideTextShowsAsPlainText()
+    {
+        cleanup();
+        const QString name = u"<b>Ada</b> <img src=\"x\"> Obi"_s;
+        build(QJsonObject{{u"_id"_s, u"s9"_s},
+                          {u"name"_s, name},
+                          {u"staffType"_s, u"<i>director</i>"_s},
+                          {u"school"_s, QJsonObject{{u"schoolName"_s, u"<h1>Sunrise</h1>"_s}}}});
+        m_data->schoolStore()->setSchool(QJsonObject{{u"schoolName"_s, u"<h1>Sunrise</h1>"_s}});
+        m_data->schoolStore()->setAcademicPeriod(u"<u>2025/2026</u>"_s, u"First Term"_s);
+        UserMenu *menu = m_workspace->topBar()->userMenu();
+        auto *dashboard = qobject_cast<DashboardScreen *>(m_workspace->router()->currentWidget());
+        const QList<QPair<QLabel *, QString>> shown{
+            {menu->nameLabel(), name},
+            {dashboard->label("welcomeText"), u"Welcome back, "_s + name},
+            {dashboard->label("roleBadge"), u"<i>director</i>"_s},
+            {m_workspace->topBar()->findChild<QLabel *>(u"topSchoolName"_s), u"<h1>Sunrise</h1>"_s},
+            {m_workspace->topBar()->findChild<QLabel *>(u"topPeriod"_s), u"<u>2025/2026</u> • First Term"_s},
+        };
+        for (const auto &[label, text] : shown) {
+            QVERIFY2(label, qPrintable(text));
+            QCOMPARE(label->text(), text);
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
+        QVERIFY(dashboard->label("schoolLine")->text().startsWith(u"<h1>Sunrise</h1> • Academic Session:"_s));
+        QCOMPARE(dashboard->label("schoolLine")->textFormat(), Qt::PlainText);
+    }
+
     void narrowWindowsHideParts()
     {
         TopBar *top = m_workspace->topBar();
