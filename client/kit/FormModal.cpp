@@ -13,7 +13,8 @@ FormModal::FormModal(QWidget *owner, const QString &title, const QString &submit
       m_submitText(submitText)
 {
     m_form->setObjectName(QStringLiteral("academicForm"));
-    m_layout->setContentsMargins(0, 0, 0, 0);
+    // The modal's body has no inset of its own: the fields keep the same distance as the title.
+    m_layout->setContentsMargins(24, 16, 24, 16);
     m_layout->setSpacing(14);
     m_layout->addWidget(m_error);
     setBody(m_form);

@@ -292,8 +292,19 @@ void AppRoot::wireUpdates(Workspace *workspace)
     connect(updates, &UpdateManager::changed, bar, follow);
     follow();
     connect(bar, &StatusBar::openUpdateDialogRequested, updates, [updates] { updates->setModalOpen(true); });
-    connect(bar, &StatusBar::updateCheckRequested, updates,
-            [updates] { QCoro::connect(updates->checkForUpdates(false), updates, [](bool) {}); });
+    // A check the user asked for always answers: a found update opens the dialog (the manager does
+    // that); nothing found or a failure is said beside the version text.
+    connect(bar, &StatusBar::updateCheckRequested, updates, [updates, bar = QPointer<StatusBar>(bar)] {
+        QCoro::connect(updates->checkForUpdates(false), updates, [updates, bar](bool found) {
+            if (found || !bar)
+                return;
+            const auto &state = updates->state();
+            if (state.status == UpdateManager::Status::Error)
+                bar->showCheckNote(StatusBar::kCheckFailed + state.errorMessage.value_or(QString()), true);
+            else
+                bar->showCheckNote(StatusBar::kLatestVersion, false);
+        });
+    });
 }
 
 void AppRoot::signOut()

@@ -91,7 +91,9 @@ void ClassDistributionPanel::setDistribution(const QJsonArray &classDistribution
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(4);
         auto *line = new QHBoxLayout;
-        auto *code = new QLabel(row.classCode, widget);
+        auto *code = new QLabel(widget);
+        code->setTextFormat(Qt::PlainText); // the class code is the school's own text
+        code->setText(row.classCode);
         code->setObjectName(u"distributionCode"_s);
         auto *countLabel = new QLabel(row.students, widget);
         countLabel->setObjectName(u"distributionCount"_s);

@@ -2,6 +2,7 @@
 
 #include "ClassDistributionPanel.h"
 #include "ElidedLabel.h"
+#include "Pulse.h"
 #include "ShellStyle.h"
 #include "ShellSync.h"
 #include "SummaryCard.h"
@@ -30,9 +31,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// Every dashboard text is drawn as plain text: names, roles and the school come from the service.
 QLabel *named(const QString &text, const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setObjectName(name);
     return label;
 }
@@ -168,6 +172,7 @@ QWidget *DashboardScreen::buildStrips()
     m_onlineStrip->setAttribute(Qt::WA_StyledBackground);
     auto *dot = named({}, u"liveDot"_s, m_onlineStrip);
     dot->setFixedSize(8, 8);
+    new Pulse(dot);
     auto *onIcon = named({}, u"stripIcon"_s, m_onlineStrip);
     onIcon->setProperty("status", u"good"_s);
     shellstyle::setTintedIcon(onIcon, u"wifi"_s, 16);

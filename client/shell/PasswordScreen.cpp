@@ -40,6 +40,7 @@ PasswordScreen::PasswordScreen(SessionStore *session, QWidget *parent) : QWidget
                              u" signed in with a temporary password. Set a new one to continue."_s,
                          card);
     m_intro->setObjectName(u"authLine"_s);
+    m_intro->setTextFormat(Qt::PlainText); // holds the user's name
     m_intro->setWordWrap(true);
     m_intro->setAlignment(Qt::AlignCenter);
 
@@ -49,6 +50,7 @@ PasswordScreen::PasswordScreen(SessionStore *session, QWidget *parent) : QWidget
     m_error = new QLabel(card);
     m_error->setObjectName(u"authNotice"_s);
     m_error->setProperty("status", u"bad"_s);
+    m_error->setTextFormat(Qt::PlainText); // the service's words
     m_error->setWordWrap(true);
     m_error->hide();
     m_submit = new QPushButton(u"Save password and continue"_s, card);

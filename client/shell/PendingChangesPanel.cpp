@@ -89,7 +89,10 @@ QFrame *PendingChangesPanel::makeRow(const QueuedMutation &mutation)
     layout->setSpacing(3);
 
     auto *top = new QHBoxLayout;
-    auto *title = new QLabel(statustext::entryTitle(d.operation, d.feature), row);
+    // Every text of a row comes from the queue entry, the refusal from the service: plain text only.
+    auto *title = new QLabel(row);
+    title->setTextFormat(Qt::PlainText);
+    title->setText(statustext::entryTitle(d.operation, d.feature));
     title->setObjectName(u"pendingRowTitle"_s);
     const auto [word, tone] = statustext::entryStatus(mutation.status);
     auto *status = new QLabel(word, row);
@@ -99,13 +102,17 @@ QFrame *PendingChangesPanel::makeRow(const QueuedMutation &mutation)
     top->addWidget(status);
     layout->addLayout(top);
 
-    auto *detail = new QLabel(statustext::entryDetail(d.method, d.path, mutation.createdAt), row);
+    auto *detail = new QLabel(row);
+    detail->setTextFormat(Qt::PlainText);
+    detail->setText(statustext::entryDetail(d.method, d.path, mutation.createdAt));
     detail->setObjectName(u"pendingRowDetail"_s);
     detail->setWordWrap(true);
     layout->addWidget(detail);
 
     if (mutation.errorMessage && !mutation.errorMessage->isEmpty()) {
-        auto *error = new QLabel(*mutation.errorMessage, row);
+        auto *error = new QLabel(row);
+        error->setTextFormat(Qt::PlainText);
+        error->setText(*mutation.errorMessage);
         error->setObjectName(u"pendingRowError"_s);
         error->setWordWrap(true);
         layout->addWidget(error);

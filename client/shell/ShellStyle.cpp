@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
@@ -114,7 +116,34 @@ void attach(QWidget *widget, const QString &name, int size)
     apply(widget);
 }
 
+class FocusTracker : public QObject {
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+            return false;
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (!button)
+            return false;
+        const auto *focus = static_cast<QFocusEvent *>(event);
+        const bool byKeyboard = event->type() == QEvent::FocusIn &&
+                                (focus->reason() == Qt::TabFocusReason || focus->reason() == Qt::BacktabFocusReason);
+        setStyleProperty(button, "keyboardFocus", byKeyboard);
+        return false;
+    }
+};
+
 } // namespace
+
+void trackKeyboardFocus()
+{
+    static FocusTracker *tracker = nullptr;
+    if (tracker || !qApp)
+        return;
+    tracker = new FocusTracker;
+    tracker->setParent(qApp);
+    qApp->installEventFilter(tracker);
+}
 
 void restyle(QWidget *widget)
 {

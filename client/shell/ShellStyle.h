@@ -24,6 +24,11 @@ void restyleScrollBars(QAbstractScrollArea *area);
 void setTintedIcon(QAbstractButton *button, const QString &name, int size = 18);
 void setTintedIcon(QLabel *label, const QString &name, int size = 18);
 
+// Buttons show their focus frame only when the keyboard brought the focus (Tab, Shift+Tab): a mouse
+// click or a window coming up must not leave a frame behind. Marks a button holding keyboard focus
+// with the "keyboardFocus" property the style sheet draws. Installed once for the application.
+void trackKeyboardFocus();
+
 // Turns the widget's tinted icon while on (a sync in progress, a sign-in under way).
 void setSpinning(QWidget *widget, bool on);
 bool isSpinning(const QWidget *widget);

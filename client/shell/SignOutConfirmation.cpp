@@ -30,7 +30,8 @@ void SignOutConfirmation::build()
     m_modal->setHeaderIcon(u"triangle-alert"_s);
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The modal's body has no inset of its own; the text keeps the same distance as the title.
+    layout->setContentsMargins(24, 18, 24, 18);
     auto *text = new QLabel(body);
     text->setObjectName(u"signOutMessage"_s);
     text->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "StatusBar.h"
 
 #include "PendingChangesPanel.h"
+#include "Pulse.h"
 #include "ShellStyle.h"
 
 #include "data/MutationQueue.h"
@@ -22,7 +23,7 @@ StatusBar::StatusBar(SchoolStore *school, MutationQueue *queue, ShellSync *sync,
       m_dot(new QLabel(this)), m_connection(new QLabel(this)), m_apiCaption(new QLabel(u"API:"_s, this)),
       m_api(new QLabel(statustext::apiWithoutScheme(m_baseUrl), this)), m_lastSync(new QLabel(this)),
       m_pending(new QPushButton(this)), m_pendingDot(new QLabel(m_pending)), m_pendingText(new QLabel(m_pending)),
-      m_update(new QPushButton(this)), m_blink(new QTimer(this)), m_updatePulse(new QTimer(this))
+      m_update(new QPushButton(this)), m_checkNote(new QLabel(this)), m_checkNoteTimer(new QTimer(this)), m_blink(new Pulse(m_pendingDot, 1200)), m_updatePulse(new Pulse(m_update))
 {
     setObjectName(u"statusBar"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -34,6 +35,7 @@ StatusBar::StatusBar(SchoolStore *school, MutationQueue *queue, ShellSync *sync,
     m_apiCaption->setObjectName(u"statusCaption"_s);
     m_api->setObjectName(u"statusApi"_s);
     m_lastSync->setObjectName(u"statusLastSync"_s);
+    m_lastSync->setTextFormat(Qt::PlainText);
 
     m_pending->setObjectName(u"pendingButton"_s);
     m_pending->setToolTip(u"Show changes made offline"_s);
@@ -66,7 +68,15 @@ StatusBar::StatusBar(SchoolStore *school, MutationQueue *queue, ShellSync *sync,
     layout->addWidget(m_lastSync);
     layout->addStretch(1);
     layout->addWidget(m_pending);
+    layout->addWidget(m_checkNote);
     layout->addWidget(m_update);
+
+    m_checkNote->setObjectName(u"updateCheckNote"_s);
+    m_checkNote->setTextFormat(Qt::PlainText); // a failure may carry the transport's or the feed's text
+    m_checkNote->hide();
+    m_checkNoteTimer->setSingleShot(true);
+    m_checkNoteTimer->setInterval(kCheckNoteMs);
+    connect(m_checkNoteTimer, &QTimer::timeout, m_checkNote, &QWidget::hide);
 
     m_panel = new PendingChangesPanel(m_queue, m_school, sync, m_panelHost ? m_panelHost : this);
     m_panel->hide();
@@ -76,12 +86,6 @@ StatusBar::StatusBar(SchoolStore *school, MutationQueue *queue, ShellSync *sync,
     if (m_panelHost)
         m_panelHost->installEventFilter(this);
 
-    m_blink->setInterval(700);
-    connect(m_blink, &QTimer::timeout, this,
-            [this] { shellstyle::setStyleProperty(m_pendingDot, "dim", !m_pendingDot->property("dim").toBool()); });
-    m_updatePulse->setInterval(900);
-    connect(m_updatePulse, &QTimer::timeout, this,
-            [this] { shellstyle::setStyleProperty(m_update, "dim", !m_update->property("dim").toBool()); });
     connect(m_update, &QPushButton::clicked, this, [this] {
         if (m_indicator.click == statustext::UpdateIndicator::Click::OpenDialog)
             Q_EMIT openUpdateDialogRequested();
@@ -118,10 +122,7 @@ void StatusBar::refresh()
     shellstyle::setStyleProperty(m_pendingText, "status", summary.tone);
     shellstyle::setStyleProperty(m_pending, "status", summary.tone);
     m_pendingDot->setVisible(summary.blinkingDot);
-    if (summary.blinkingDot && !m_blink->isActive())
-        m_blink->start();
-    else if (!summary.blinkingDot)
-        m_blink->stop();
+    m_blink->setWanted(summary.blinkingDot);
 }
 
 void StatusBar::setUpdateState(const QString &status, const QString &version)
@@ -138,12 +139,16 @@ void StatusBar::setUpdateState(const QString &status, const QString &version)
         m_update->setIcon({});
         m_update->setProperty("_tintIcon", QString());
     }
-    if (m_indicator.pulsing)
-        m_updatePulse->start();
-    else {
-        m_updatePulse->stop();
-        shellstyle::setStyleProperty(m_update, "dim", false);
-    }
+    m_updatePulse->setWanted(m_indicator.pulsing);
+}
+
+void StatusBar::showCheckNote(const QString &text, bool failed)
+{
+    m_checkNote->setText(text);
+    m_checkNote->setToolTip(text);
+    shellstyle::setStyleProperty(m_checkNote, "status", failed ? statustext::kBad : statustext::kGood);
+    m_checkNote->show();
+    m_checkNoteTimer->start();
 }
 
 void StatusBar::togglePanel()

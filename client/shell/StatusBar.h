@@ -12,6 +12,7 @@ namespace korvex {
 
 class MutationQueue;
 class PendingChangesPanel;
+class Pulse;
 class SchoolStore;
 class ShellSync;
 
@@ -22,6 +23,9 @@ class StatusBar : public QFrame {
 public:
     static constexpr int kHeight = 30;
     static constexpr int kApiMinWidth = 640;
+    static constexpr int kCheckNoteMs = 6000;
+    static inline const QString kLatestVersion = QStringLiteral("You have the latest version.");
+    static inline const QString kCheckFailed = QStringLiteral("Could not check for updates: ");
 
     // panelHost: the widget the pending-changes panel floats over (the workspace).
     StatusBar(SchoolStore *school, MutationQueue *queue, ShellSync *sync, QString baseUrl, QWidget *panelHost,
@@ -33,12 +37,17 @@ public:
     QPushButton *pendingButton() const { return m_pending; }
     QPushButton *updateButton() const { return m_update; }
     PendingChangesPanel *panel() const { return m_panel; }
+    QLabel *checkNote() const { return m_checkNote; }
+    Pulse *updatePulse() const { return m_updatePulse; }
     bool isPanelOpen() const;
 
 public Q_SLOTS:
     void togglePanel();
     // The update manager's status word and the version it found.
     void setUpdateState(const QString &status, const QString &version);
+    // What an update check the user asked for came to when it found nothing to install: shown beside
+    // the version text for a few seconds.
+    void showCheckNote(const QString &text, bool failed);
 
 Q_SIGNALS:
     void openUpdateDialogRequested();
@@ -66,8 +75,10 @@ private:
     QLabel *m_pendingText;
     QPushButton *m_update;
     PendingChangesPanel *m_panel;
-    QTimer *m_blink;
-    QTimer *m_updatePulse;
+    QLabel *m_checkNote;
+    QTimer *m_checkNoteTimer;
+    Pulse *m_blink;
+    Pulse *m_updatePulse;
     statustext::UpdateIndicator m_indicator;
 };
 

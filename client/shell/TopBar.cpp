@@ -1,6 +1,7 @@
 #include "TopBar.h"
 
 #include "ElidedLabel.h"
+#include "Pulse.h"
 #include "ShellStyle.h"
 #include "ShellSync.h"
 #include "StatusTexts.h"
@@ -50,6 +51,8 @@ TopBar::TopBar(const ScreenContext &context, QString baseUrl, QWidget *menuHost,
     logo->setCursor(Qt::PointingHandCursor);
     logo->setFixedSize(124, 40);
     logo->setToolTip(u"School Dashboard"_s);
+    // Never takes the focus (so never shows a frame); the sidebar's Dashboard item serves the keyboard.
+    logo->setFocusPolicy(Qt::NoFocus);
     auto *logoArt = new QSvgWidget(u":/logo-light.svg"_s, logo);
     logoArt->setGeometry(4, 4, 124, 32);
     logoArt->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -132,10 +135,7 @@ TopBar::TopBar(const ScreenContext &context, QString baseUrl, QWidget *menuHost,
     layout->addWidget(m_bell);
     layout->addWidget(m_avatar);
 
-    m_pulse = new QTimer(this);
-    m_pulse->setInterval(800);
-    connect(m_pulse, &QTimer::timeout, this,
-            [this] { shellstyle::setStyleProperty(m_pillDot, "dim", !m_pillDot->property("dim").toBool()); });
+    m_pulse = new Pulse(m_pillDot);
 
     if (m_ctx.session)
         connect(m_ctx.session, &SessionStore::changed, this, [this] {
@@ -265,10 +265,7 @@ void TopBar::refreshConnectivity()
     m_pillBadge->setVisible(offline && queued > 0);
     m_pill->setToolTip(statustext::pillTooltip(offline, m_baseUrl));
     m_syncDot->setVisible(queued > 0);
-    if (offline)
-        m_pulse->stop();
-    else if (!m_pulse->isActive())
-        m_pulse->start();
+    m_pulse->setWanted(!offline);
     applyWidth();
 }
 

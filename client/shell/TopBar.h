@@ -12,6 +12,7 @@ class QTimer;
 
 namespace korvex {
 
+class Pulse;
 class UserMenu;
 
 // The bar across the top of the workspace, 56 px high: logo, school and period, the search
@@ -37,6 +38,8 @@ public:
     QFrame *pill() const { return m_pill; }
     QPushButton *syncButton() const { return m_sync; }
     QLabel *syncDot() const { return m_syncDot; }
+    QLabel *pillDot() const { return m_pillDot; }
+    Pulse *pillPulse() const { return m_pulse; }
     QPushButton *searchBox() const { return m_search; }
     QPushButton *avatar() const { return m_avatar; }
     UserMenu *userMenu() const { return m_menu; }
@@ -83,7 +86,7 @@ private:
     QPushButton *m_bell = nullptr;
     QPushButton *m_avatar = nullptr;
     UserMenu *m_menu = nullptr;
-    QTimer *m_pulse = nullptr;
+    Pulse *m_pulse = nullptr;
     bool m_manualSyncRunning = false;
 };
 

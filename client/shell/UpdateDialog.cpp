@@ -27,7 +27,10 @@ constexpr int kSpinStepDegrees = 12;
 
 QLabel *paragraph(const QString &text, QWidget *parent, const QString &name = {})
 {
-    auto *label = new QLabel(text, parent);
+    // Release notes and failure texts come from the update feed and the transport: never markup here.
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setWordWrap(true);
     if (!name.isEmpty())
         label->setObjectName(name);

@@ -22,6 +22,9 @@ UserMenu::UserMenu(QWidget *parent)
     m_role->setObjectName(u"userMenuRole"_s);
     m_name->setWordWrap(true);
     m_email->setWordWrap(true);
+    // The profile's texts, as the service gave them.
+    for (QLabel *l : {m_name, m_email, m_role})
+        l->setTextFormat(Qt::PlainText);
     m_settings->setObjectName(u"userMenuItem"_s);
     m_signOut->setObjectName(u"userMenuSignOut"_s);
     for (QPushButton *item : {m_settings, m_signOut}) {

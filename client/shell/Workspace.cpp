@@ -4,6 +4,7 @@
 #include "ContentRouter.h"
 #include "DashboardScreen.h"
 #include "ScreenRegistry.h"
+#include "ShellStyle.h"
 #include "Sidebar.h"
 #include "SignOutConfirmation.h"
 #include "StatusBar.h"
@@ -43,6 +44,7 @@ Workspace::Workspace(const ScreenContext &context, ScreenRegistry *registry, QSt
 {
     setObjectName(u"workspace"_s);
     setAttribute(Qt::WA_StyledBackground);
+    shellstyle::trackKeyboardFocus();
     if (registry)
         addDashboard(*registry, baseUrl);
     // The one print host lives as long as the workspace; every screen is handed it.

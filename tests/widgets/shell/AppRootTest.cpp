@@ -13,6 +13,8 @@
 #include "shell/ContentRouter.h"
 #include "shell/DashboardScreen.h"
 #include "shell/ShellSync.h"
+#include "shell/StatusBar.h"
+#include "data/UpdateManager.h"
 #include "shell/Sidebar.h"
 #include "shell/SummaryCard.h"
 #include "shell/TabStore.h"
@@ -202,6 +204,36 @@ private Q_SLOTS:
                                   QString::fromUtf8(kOfflineSentence), 20000);
         QVERIFY(!m_data->sessionStore()->state().isLoading);
         QVERIFY(m_sandbox.up());
+    }
+
+    // Clicking the version text checks for updates and always answers: no update (a build without the
+    // updater's host) says so, a failed check (no network) says why.
+    void updateCheckFromTheStatusBarAnswers()
+    {
+        m_root.reset();
+        UpdateManager updates(nullptr, m_network.get());
+        AppRoot::Services services;
+        services.data = m_data.get();
+        services.updates = &updates;
+        services.tickIntervalMs = 600000;
+        m_root = std::make_unique<AppRoot>(&m_host, services);
+        m_root->resize(1280, 800);
+        m_root->show();
+        signIn(test::SandboxProcess::directorEmail(), m_sandbox.options().demoPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::Workspace, 10000);
+        StatusBar *bar = m_root->workspace()->statusBar();
+        QVERIFY(!bar->checkNote()->isVisible());
+        QTest::mouseClick(bar->updateButton(), Qt::LeftButton);
+        QTRY_VERIFY(bar->checkNote()->isVisible());
+        QCOMPARE(bar->checkNote()->text(), StatusBar::kLatestVersion);
+
+        m_network->setOnline(false);
+        QTest::mouseClick(bar->updateButton(), Qt::LeftButton);
+        QTRY_COMPARE(bar->checkNote()->text(),
+                     StatusBar::kCheckFailed + u"No internet connection. Please check your network connectivity."_s);
+        QCOMPARE(bar->checkNote()->property("status").toString(), u"bad"_s);
+        m_network->setOnline(true);
+        m_root.reset();
     }
 
     void restoredSessionNeedingAPasswordSyncsNothing()

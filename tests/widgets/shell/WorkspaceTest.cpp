@@ -12,11 +12,14 @@
 #include "data/SecureStorage.h"
 #include "data/SessionStore.h"
 #include "data/SyncService.h"
+#include "kit/ErrorBanner.h"
+#include "kit/FormModal.h"
 #include "kit/Modal.h"
 #include "shell/CommandPalette.h"
 #include "shell/ContentRouter.h"
 #include "shell/DashboardScreen.h"
 #include "shell/PendingChangesPanel.h"
+#include "shell/Pulse.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellSync.h"
 #include "shell/Sidebar.h"
@@ -28,6 +31,7 @@
 #include "shell/TopBar.h"
 #include "shell/UserMenu.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +95,26 @@ bool inView(TabStrip *strip, const QString &id)
 const QStringList kManyTabs{u"students"_s, u"staffs"_s,    u"classes"_s,  u"subjects"_s, u"schoolfees"_s,
                             u"payments"_s, u"timetable"_s, u"results"_s,  u"expenses"_s, u"admission"_s,
                             u"branches"_s, u"attendance"_s, u"inventory"_s};
+
+// Clear of the panel's edges on both sides, as the dialog's title is.
+bool insetIn(QWidget *widget, QWidget *panel)
+{
+    const QRect r(widget->mapTo(panel, QPoint(0, 0)), widget->size());
+    return r.left() >= 16 && r.right() <= panel->width() - 16;
+}
+
+// The smallest form: one field, as the setup screens' dialogs are built.
+class OneFieldForm : public FormModal {
+public:
+    explicit OneFieldForm(QWidget *owner) : FormModal(owner, u"Add Term"_s, u"Save Term"_s), field(new QLineEdit)
+    {
+        addField(u"Term name"_s, field);
+    }
+    QLineEdit *field;
+
+protected:
+    void submit() override { setError(u"Term name is required."_s); }
+};
 
 QPushButton *navButton(Sidebar *sidebar, const QString &id)
 {
@@ -360,6 +384,73 @@ private Q_SLOTS:
         QTRY_VERIFY(inView(m_workspace->tabStrip(), u"inventory"_s));
     }
 
+    // The pill's dot, the dashboard's live dot and an available update pulse (their opacity moves)
+    // while the window is shown, and stop while it is hidden.
+    void dotsPulseWhileTheWindowIsShown()
+    {
+        // Online: the overview request of the dashboard, refused by the closed port, has settled first.
+        QTRY_VERIFY(!m_data->schoolStore()->state().isDashboardLoading);
+        m_data->schoolStore()->setOfflineMode(false);
+        TopBar *top = m_workspace->topBar();
+        auto *dashboard = qobject_cast<DashboardScreen *>(m_workspace->router()->currentWidget());
+        QLabel *liveDot = dashboard->findChild<QLabel *>(u"liveDot"_s);
+        StatusBar *bar = m_workspace->statusBar();
+        bar->setUpdateState(u"available"_s, u"1.2.0"_s);
+        const auto opacity = [](QWidget *w) {
+            auto *effect = qobject_cast<QGraphicsOpacityEffect *>(w->graphicsEffect());
+            return effect ? effect->opacity() : 1.0;
+        };
+        for (QWidget *dot : {static_cast<QWidget *>(top->pillDot()), static_cast<QWidget *>(liveDot),
+                             static_cast<QWidget *>(bar->updateButton())})
+            QTRY_VERIFY2(opacity(dot) < 0.8, qPrintable(dot->objectName()));
+        QVERIFY(top->pillPulse()->isRunning());
+
+        m_workspace->hide();
+        QVERIFY(!top->pillPulse()->isRunning());
+        QVERIFY(!bar->updatePulse()->isRunning());
+        QCOMPARE(opacity(top->pillDot()), 1.0);
+        m_workspace->show();
+        QVERIFY(top->pillPulse()->isRunning());
+
+        // No update known: the version text stands still.
+        bar->setUpdateState(u"idle"_s, {});
+        QVERIFY(!bar->updatePulse()->isRunning());
+        QCOMPARE(opacity(bar->updateButton()), 1.0);
+    }
+
+    // A focus frame only for keyboard focus: none on the logo when the workspace comes up, none on the
+    // bell or avatar after a click, and one when Tab brings the focus there.
+    void focusFramesOnlyForTheKeyboard()
+    {
+        m_workspace->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_workspace.get()));
+        auto *logo = m_workspace->topBar()->findChild<QPushButton *>(u"topLogo"_s);
+        QVERIFY(!logo->hasFocus());
+        QCOMPARE(logo->focusPolicy(), Qt::NoFocus);
+
+        for (QPushButton *button : {m_workspace->topBar()->findChild<QPushButton *>(u"bellButton"_s),
+                                    m_workspace->topBar()->avatar()}) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTRY_VERIFY(button->hasFocus());
+            const QImage clicked = button->grab().toImage();
+            m_workspace->router()->setFocus(Qt::OtherFocusReason);
+            QVERIFY(!button->hasFocus());
+            QCOMPARE(button->grab().toImage(), clicked); // the same look as without the focus
+            if (button == m_workspace->topBar()->avatar())
+                m_workspace->topBar()->toggleUserMenu(); // the click opened the menu; close it again
+        }
+
+        // Tab from the bell brings the keyboard to the avatar, and the frame shows.
+        QPushButton *avatar = m_workspace->topBar()->avatar();
+        const QImage plain = avatar->grab().toImage();
+        QPushButton *bell = m_workspace->topBar()->findChild<QPushButton *>(u"bellButton"_s);
+        bell->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(bell, Qt::Key_Tab);
+        QTRY_VERIFY(avatar->hasFocus());
+        QVERIFY(avatar->property("keyboardFocus").toBool());
+        QVERIFY(avatar->grab().toImage() != plain);
+    }
+
     void queueShownLiveAndSignOutAsksFirst()
     {
         StatusBar *bar = m_workspace->statusBar();
@@ -396,7 +487,9 @@ private Q_SLOTS:
         QVERIFY(!top->userMenu()->isVisible());
         Modal *question = m_workspace->signOut()->dialog();
         QVERIFY(question && question->isOpen());
-        QCOMPARE(question->body()->findChild<QLabel *>(u"signOutMessage"_s)->text(), SignOutConfirmation::message(1));
+        auto *questionText = question->body()->findChild<QLabel *>(u"signOutMessage"_s);
+        QCOMPARE(questionText->text(), SignOutConfirmation::message(1));
+        QVERIFY(insetIn(questionText, question->panel()));
         QTest::mouseClick(m_workspace->signOut()->cancelButton(), Qt::LeftButton);
         QVERIFY(!question->isOpen());
         QCOMPARE(confirmed.count(), 0);
@@ -407,6 +500,19 @@ private Q_SLOTS:
         QTest::mouseClick(top->userMenu()->signOutItem(), Qt::LeftButton);
         QTest::mouseClick(m_workspace->signOut()->confirmButton(), Qt::LeftButton);
         QCOMPARE(confirmed.count(), 1);
+    }
+
+    // A small form keeps its fields and its refusal clear of the dialog's edges.
+    void formDialogsKeepTheirFieldsOffTheEdge()
+    {
+        auto *form = new OneFieldForm(m_workspace.get());
+        form->open();
+        QVERIFY(form->isOpen());
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QVERIFY(insetIn(form->field, form->panel()));
+        auto *error = form->findChild<ErrorBanner *>();
+        QVERIFY(error && error->isVisible());
+        QVERIFY(insetIn(error, form->panel()));
     }
 
     void signOutWithAnEmptyQueueDoesNotAsk()
@@ -453,6 +559,35 @@ private Q_SLOTS:
         // The avatar: two capitals even without a name; the menu's fallbacks.
         QCOMPARE(m_workspace->topBar()->avatar()->text().size(), 2);
         QCOMPARE(m_workspace->topBar()->userMenu()->nameLabel()->text(), u"Staff Member"_s);
+    }
+
+    // Names from the service that hold markup are shown as the characters they are.
+    void outsideTextShowsAsPlainText()
+    {
+        cleanup();
+        const QString name = u"<b>Ada</b> <img src=\"x\"> Obi"_s;
+        build(QJsonObject{{u"_id"_s, u"s9"_s},
+                          {u"name"_s, name},
+                          {u"staffType"_s, u"<i>director</i>"_s},
+                          {u"school"_s, QJsonObject{{u"schoolName"_s, u"<h1>Sunrise</h1>"_s}}}});
+        m_data->schoolStore()->setSchool(QJsonObject{{u"schoolName"_s, u"<h1>Sunrise</h1>"_s}});
+        m_data->schoolStore()->setAcademicPeriod(u"<u>2025/2026</u>"_s, u"First Term"_s);
+        UserMenu *menu = m_workspace->topBar()->userMenu();
+        auto *dashboard = qobject_cast<DashboardScreen *>(m_workspace->router()->currentWidget());
+        const QList<QPair<QLabel *, QString>> shown{
+            {menu->nameLabel(), name},
+            {dashboard->label("welcomeText"), u"Welcome back, "_s + name},
+            {dashboard->label("roleBadge"), u"<i>director</i>"_s},
+            {m_workspace->topBar()->findChild<QLabel *>(u"topSchoolName"_s), u"<h1>Sunrise</h1>"_s},
+            {m_workspace->topBar()->findChild<QLabel *>(u"topPeriod"_s), u"<u>2025/2026</u> • First Term"_s},
+        };
+        for (const auto &[label, text] : shown) {
+            QVERIFY2(label, qPrintable(text));
+            QCOMPARE(label->text(), text);
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
+        QVERIFY(dashboard->label("schoolLine")->text().startsWith(u"<h1>Sunrise</h1> • Academic Session:"_s));
+        QCOMPARE(dashboard->label("schoolLine")->textFormat(), Qt::PlainText);
     }
 
     void narrowWindowsHideParts()

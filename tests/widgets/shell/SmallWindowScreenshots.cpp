@@ -1,0 +1,115 @@
+// Renders the workspace at the smallest window (1024 x 640) into a folder, against the seeded sandbox:
+// the dashboard, the students screen, and the pending-changes panel after a change was refused while
+// it was open. Not a test; run with the output directory (docs/screenshots/shell).
+#include "ScreenSandbox.h"
+
+#include "client/assets/assets.h"
+#include "data/MutationQueue.h"
+#include "data/SchoolStore.h"
+#include "data/SyncService.h"
+#include "screens/academic/StudentsScreen.h"
+#include "shell/ContentRouter.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/ShellSync.h"
+#include "shell/Sidebar.h"
+#include "shell/StatusBar.h"
+#include "shell/TabStore.h"
+#include "shell/Workspace.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace korvex;
+using namespace korvex::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QCoro::Task<void> queueWrite(MutationQueue *queue)
+{
+    MutationDescriptor d;
+    d.feature = u"expenses"_s;
+    d.operation = u"CREATE"_s;
+    d.method = u"POST"_s;
+    d.path = u"/expenses/create"_s;
+    d.payload = QJsonObject{{u"title"_s, u"Diesel for the generator"_s}};
+    co_await queue->run(d);
+}
+
+bool shoot(QWidget *window, const QString &dir, const QString &name)
+{
+    QTest::qWait(600); // pulses and layouts settle
+    const QString path = QDir(dir).filePath(name + u".png"_s);
+    const bool ok = window->grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+QPushButton *navButton(Sidebar *sidebar, const QString &id)
+{
+    for (QPushButton *b : sidebar->itemButtons()) {
+        if (b->property("tabId").toString() == id)
+            return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    assets::loadFonts();
+    app.setStyleSheet(assets::styleSheet());
+    const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"docs/screenshots/shell"_s;
+    QDir().mkpath(outDir);
+
+    ScreenSandbox env;
+    if (!env.start()) {
+        std::fprintf(stderr, "screenshots: the sandbox did not start\n");
+        return 1;
+    }
+    SyncService::Dependencies deps{env.data->apiClient(),    env.data->plainClient(), env.data->mutationQueue(),
+                                   env.data->sessionStore(), env.data->schoolStore(), &env.monitor};
+    SyncService sync(deps);
+    ShellSync shellSync(&sync);
+    ScreenRegistry registry;
+    StudentsScreen::registerIn(registry);
+    ScreenContext context = env.context();
+    context.sync = &shellSync;
+    QCoro::waitFor(shellSync.pushThenSyncDown()); // the school, period and figures as after a sign-in
+
+    Workspace workspace(context, &registry, env.sandbox.apiBaseUrl());
+    workspace.resize(1024, 640);
+    workspace.show();
+    if (!QTest::qWaitForWindowExposed(&workspace))
+        return 1;
+    bool ok = waitUntil([&] { return !env.data->schoolStore()->state().isDashboardLoading; });
+    ok = shoot(&workspace, outDir, u"dashboard-1024x640"_s) && ok;
+
+    QTest::mouseClick(navButton(workspace.sidebar(), u"students"_s), Qt::LeftButton);
+    auto *students = qobject_cast<StudentsScreen *>(workspace.router()->currentWidget());
+    ok = students && waitUntil([&] { return !students->isLoading() && !students->students().isEmpty(); }) && ok;
+    ok = shoot(&workspace, outDir, u"students-1024x640"_s) && ok;
+
+    // The panel is open when a change waits and then comes back refused.
+    QTest::mouseClick(workspace.statusBar()->pendingButton(), Qt::LeftButton);
+    env.sandbox.down();
+    QCoro::waitFor(queueWrite(env.data->mutationQueue()));
+    env.sandbox.up();
+    env.sandbox.failNext(u"/expenses/create"_s, 1, 422,
+                         QJsonObject{{u"message"_s, u"An expense needs an amount above zero."_s}});
+    QCoro::waitFor(sync.tick());
+    ok = waitUntil([&] {
+             const auto &m = env.data->mutationQueue()->mutations();
+             return !m.isEmpty() && m.first().status == MutationQueue::kFailed;
+         }) &&
+         ok;
+    ok = shoot(&workspace, outDir, u"pending-panel-after-change-1024x640"_s) && ok;
+    env.settle();
+    return ok ? 0 : 1;
+}
