@@ -141,7 +141,7 @@ int main(int argc, char **argv)
     AddSessionDialog *dialog = setup->sessionDialog();
     QTest::keyClicks(dialog->titleField(), u"2026/2027"_s);
     dialog->startField()->setFocus();
-    QTest::keyClicks(dialog->startField(), u"14/09/2026"_s);
+    QTest::keyClicks(dialog->startField(), u"2026-09-14"_s);
     dialog->endField()->setFocus();
     QTest::keyClicks(dialog->endField(), u"2027-07-23"_s);
     dialog->titleField()->setFocus();
