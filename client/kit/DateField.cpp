@@ -1,163 +1,124 @@
 #include "DateField.h"
 
-#include "kit/Icons.h"
-
-#include <QAction>
 #include <QCalendarWidget>
 #include <QKeyEvent>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
-#include <QScreen>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QStyle>
-#include <QVBoxLayout>
+#include <QStyleOptionComboBox>
 
 namespace korvex {
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
-const QString kFormat = u"yyyy-MM-dd"_s;
+const QDate kEmpty(1900, 1, 1);
 }
 
-DateField::DateField(QWidget *parent) : QLineEdit(parent)
+DateField::DateField(QWidget *parent) : QDateEdit(parent)
 {
-    setPlaceholderText(u"yyyy-mm-dd"_s);
-    setProperty("fullWidth", true);
-    setInputMethodHints(Qt::ImhPreferNumbers);
-    // Digits and the usual separators only, no longer than a written date.
-    setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9./-]{0,10}"_s), this));
-    m_calendarAction = addAction(icon(u"calendar"_s), QLineEdit::TrailingPosition);
-    m_calendarAction->setToolTip(u"Choose a date"_s);
-    connect(m_calendarAction, &QAction::triggered, this, &DateField::openCalendar);
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        markInvalid();
-        const QDate now = value();
-        if (now != m_last) {
-            m_last = now;
-            Q_EMIT valueChanged(now);
-        }
-    });
-    connect(this, &QLineEdit::editingFinished, this, &DateField::normalise);
-}
-
-QDate DateField::parse(const QString &typed)
-{
-    const QString text = typed.trimmed();
-    if (text.isEmpty())
-        return {};
-    static const QRegularExpression yearFirst(u"^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"_s);
-    static const QRegularExpression dayFirst(u"^(\\d{1,2})[-/.](\\d{1,2})[-/.](\\d{4})$"_s);
-    static const QRegularExpression packed(u"^(\\d{4})(\\d{2})(\\d{2})$"_s);
-    if (auto m = yearFirst.match(text); m.hasMatch())
-        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (auto m = packed.match(text); m.hasMatch())
-        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    // Day first, as dates are written in this country (01/09/2025 is the first of September).
-    if (auto m = dayFirst.match(text); m.hasMatch())
-        return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    return {};
-}
-
-QDate DateField::value() const
-{
-    return parse(text());
-}
-
-bool DateField::hasInvalidText() const
-{
-    return !text().trimmed().isEmpty() && !value().isValid();
+    setCalendarPopup(true);
+    setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    setMinimumDate(kEmpty);
+    setSpecialValueText(QStringLiteral("yyyy-mm-dd"));
+    setDate(kEmpty);
 }
 
 void DateField::setValue(const QDate &day)
 {
-    setText(day.isValid() ? day.toString(kFormat) : QString());
+    setDate(day.isValid() ? day : kEmpty);
 }
 
 void DateField::clearValue()
 {
-    clear();
-}
-
-void DateField::normalise()
-{
-    const QDate day = value();
-    if (day.isValid() && text() != day.toString(kFormat))
-        setValue(day);
-}
-
-void DateField::markInvalid()
-{
-    const bool invalid = hasInvalidText() && !hasFocus();
-    if (property("invalid").toBool() == invalid)
-        return;
-    setProperty("invalid", invalid);
-    style()->unpolish(this);
-    style()->polish(this);
-}
-
-void DateField::focusOutEvent(QFocusEvent *event)
-{
-    QLineEdit::focusOutEvent(event);
-    normalise();
-    markInvalid();
-}
-
-void DateField::keyPressEvent(QKeyEvent *event)
-{
-    const bool altDown = event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier);
-    if (altDown || event->key() == Qt::Key_F4) {
-        openCalendar();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
+    setDate(kEmpty);
 }
 
 QCalendarWidget *DateField::calendar()
 {
-    if (!m_calendar) {
-        m_popup = new QWidget(this, Qt::Popup);
-        m_popup->setObjectName(u"dateFieldPopup"_s);
-        auto *layout = new QVBoxLayout(m_popup);
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_calendar = new QCalendarWidget(m_popup);
-        m_calendar->setObjectName(u"dateFieldCalendar"_s);
-        m_calendar->setGridVisible(false);
-        m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        layout->addWidget(m_calendar);
-        auto pick = [this](QDate day) {
-            setValue(day);
-            m_popup->hide();
-            setFocus(Qt::PopupFocusReason);
-        };
-        connect(m_calendar, &QCalendarWidget::clicked, this, pick);
-        connect(m_calendar, &QCalendarWidget::activated, this, pick);
-    }
-    return m_calendar;
+    if (!calendarWidget())
+        setCalendarWidget(new QCalendarWidget(this));
+    return calendarWidget();
 }
 
 bool DateField::isCalendarOpen() const
 {
-    return m_popup && m_popup->isVisible();
+    const QCalendarWidget *cal = calendarWidget();
+    return cal && cal->window()->isVisible();
 }
 
 void DateField::openCalendar()
 {
-    QCalendarWidget *cal = calendar();
-    // On the chosen day, else on today: never on a far-off minimum date.
-    const QDate day = value().isValid() ? value() : QDate::currentDate();
-    cal->setSelectedDate(day);
-    cal->setCurrentPage(day.year(), day.month());
-    m_popup->adjustSize();
-    QPoint at = mapToGlobal(QPoint(0, height()));
-    if (const QScreen *s = screen()) {
-        const QRect room = s->availableGeometry();
-        if (at.y() + m_popup->height() > room.bottom())
-            at.setY(mapToGlobal(QPoint(0, 0)).y() - m_popup->height());
-        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - m_popup->width())));
+    // The popup belongs to the date edit and opens from a press on its arrow: press it.
+    setFocus(Qt::OtherFocusReason);
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    const QPointF at = arrow.isValid() ? QPointF(arrow.center()) : QPointF(width() - 4, height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    mousePressEvent(&press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    mouseReleaseEvent(&release);
+}
+
+void DateField::showTodayIfEmpty()
+{
+    // The popup opens on the field's date; an empty field would show January 1900.
+    if (isEmpty() && calendarWidget()) {
+        const QDate today = QDate::currentDate();
+        // Only the page: choosing a day here would fill the field before the user picks one.
+        calendarWidget()->setCurrentPage(today.year(), today.month());
     }
-    m_popup->move(at);
-    m_popup->show();
-    cal->setFocus(Qt::PopupFocusReason);
+}
+
+void DateField::keyPressEvent(QKeyEvent *event)
+{
+    const bool opensCalendar =
+        event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
+    if (opensCalendar) {
+        openCalendar();
+        event->accept();
+        return;
+    }
+    const QString typed = event->text();
+    const bool digit = typed.size() == 1 && typed.at(0).isDigit();
+    const bool separator = typed == u"-" || typed == u"/" || typed == u".";
+    if (separator && m_justAdvanced) {
+        // A full section already moved on to the next one; the separator typed after it is no
+        // second step ("2036-07-23" typed as written).
+        m_justAdvanced = false;
+        event->accept();
+        return;
+    }
+    m_justAdvanced = false;
+    if (digit) {
+        if (isEmpty()) {
+            // The empty field shows a placeholder with no sections to type into: start from today's
+            // date with the year selected, so the digits typed replace it section by section.
+            setDate(QDate::currentDate());
+            setCurrentSection(QDateTimeEdit::YearSection);
+            setSelectedSection(QDateTimeEdit::YearSection);
+        }
+        const Section before = currentSection();
+        QDateEdit::keyPressEvent(event);
+        m_justAdvanced = currentSection() != before;
+        return;
+    }
+    const bool erases = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+    if (erases && !isEmpty() && lineEdit()->selectedText() == lineEdit()->text()) {
+        clearValue();
+        event->accept();
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
+}
+
+void DateField::mousePressEvent(QMouseEvent *event)
+{
+    QDateEdit::mousePressEvent(event);
+    showTodayIfEmpty();
 }
 
 } // namespace korvex

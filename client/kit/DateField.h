@@ -1,58 +1,42 @@
 #pragma once
 
 #include <QDate>
-#include <QLineEdit>
+#include <QDateEdit>
 
-class QAction;
 class QCalendarWidget;
 
 namespace korvex {
 
-// A date input that starts empty, as a required date of a form must be chosen on purpose rather than
-// silently defaulting to today. The day can be typed ("2025-09-01", also "2025/9/1", "01/09/2025" or
-// "20250901"; it is shown as year-month-day once the field is left) or picked from a calendar that
-// opens on the chosen day, else on this month (the button at the right, Alt+Down or F4). Emptying the
-// text empties the field.
-class DateField : public QLineEdit {
+// A date input that starts empty, as a required date of a form must be chosen on purpose rather
+// than silently defaulting to today. An empty field takes typing straight away (year, month and day,
+// "2025-09-01"); its calendar (the arrow, Alt+Down or F4) opens on the chosen day, else on this
+// month; selecting the whole text and deleting it empties the field again.
+class DateField : public QDateEdit {
     Q_OBJECT
 public:
     explicit DateField(QWidget *parent = nullptr);
 
-    // No valid day is entered (nothing typed, or text that is not a date).
-    bool isEmpty() const { return !value().isValid(); }
-    // Something is typed that is not a day of the calendar ("2025-02-30").
-    bool hasInvalidText() const;
+    bool isEmpty() const { return date() == minimumDate(); }
     // The chosen day; invalid while empty.
-    QDate value() const;
+    QDate value() const { return isEmpty() ? QDate() : date(); }
     void setValue(const QDate &day);
     void clearValue();
 
-    // Reads a typed day in any of the accepted forms; invalid when it is none of them.
-    static QDate parse(const QString &text);
-
-    // The calendar, created on first use (tests look into it).
+    // The calendar popup (created on first use) and whether it is showing.
     QCalendarWidget *calendar();
     bool isCalendarOpen() const;
 
 public Q_SLOTS:
     void openCalendar();
 
-Q_SIGNALS:
-    // The day changed (invalid when the field became empty or its text no longer reads as a day).
-    void valueChanged(const QDate &day);
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    void normalise();
-    void markInvalid();
+    void showTodayIfEmpty();
 
-    QAction *m_calendarAction = nullptr;
-    QWidget *m_popup = nullptr;
-    QCalendarWidget *m_calendar = nullptr;
-    QDate m_last;
+    bool m_justAdvanced = false; // the last digit completed a section and moved to the next
 };
 
 } // namespace korvex

@@ -86,19 +86,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the admissions were refused\n");
         return 1;
     }
-    // Among the new Danjumas: one who left and one who graduated, so a search shows every badge.
-    int changed = 0;
-    for (const QJsonValue &v :
-         env.sandbox.get(u"/student?limit=1000&search=SHA/2026/5"_s, token(env)).json.toObject().value("students").toArray()) {
-        const QJsonObject s = v.toObject();
-        if (s.value("lastName").toString() != u"Danjuma"_s || changed >= 2)
-            continue;
-        if (changed++ == 0)
-            env.sandbox.call("PATCH", u"/student/deactivate/%1?status=inactive"_s.arg(s.value("_id").toString()),
-                             QJsonObject(), token(env));
-        else
-            env.sandbox.call("POST", u"/student/graduate"_s,
-                             QJsonObject{{"studentIds", QJsonArray{s.value("_id")}}}, token(env));
+    // Among the first Danjumas the directory lists: one who left and one who graduated, so a search for
+    // the name shows every badge on the rows it reuses.
+    const QJsonArray danjumas =
+        env.sandbox.get(u"/student?limit=20&search=danjuma"_s, token(env)).json.toObject().value("students").toArray();
+    if (danjumas.size() >= 5) {
+        env.sandbox.call("PATCH",
+                         u"/student/deactivate/%1?status=inactive"_s.arg(danjumas.at(1).toObject().value("_id").toString()),
+                         QJsonObject(), token(env));
+        env.sandbox.call("POST", u"/student/graduate"_s,
+                         QJsonObject{{"studentIds", QJsonArray{danjumas.at(3).toObject().value("_id")}}}, token(env));
     }
 
     env.data->schoolStore()->setAcademicPeriod(u"2025/2026"_s, u"Second Term"_s);
@@ -144,7 +141,7 @@ int main(int argc, char **argv)
     AddSessionDialog *dialog = setup->sessionDialog();
     QTest::keyClicks(dialog->titleField(), u"2026/2027"_s);
     dialog->startField()->setFocus();
-    QTest::keyClicks(dialog->startField(), u"14/09/2026"_s);
+    QTest::keyClicks(dialog->startField(), u"2026-09-14"_s);
     dialog->endField()->setFocus();
     QTest::keyClicks(dialog->endField(), u"2027-07-23"_s);
     dialog->titleField()->setFocus();
