@@ -402,6 +402,8 @@ QCoro::Task<void> SessionStore::clearSession(bool discardQueued)
         });
     }
 
+    // A sign-in attempt made while the secrets are being removed owns the error shown from then on.
+    const quint64 loginAtStart = m_loginSerial;
     // The three deletions and the cache clear run side by side; all are awaited.
     std::optional<QCoro::Task<void>> removeAccess, removeRefresh, removeProfile, clearCache;
     if (secure) {
@@ -427,12 +429,14 @@ QCoro::Task<void> SessionStore::clearSession(bool discardQueued)
         co_return;
     if (school)
         school->removePersisted();
-    update([](State &s) {
+    const bool attemptedMeanwhile = m_loginSerial != loginAtStart;
+    update([attemptedMeanwhile](State &s) {
         s.user.reset();
         s.accessToken.reset();
         s.refreshToken.reset();
         s.isAuthenticated = false;
-        s.error.reset();
+        if (!attemptedMeanwhile)
+            s.error.reset();
     });
 }
 
