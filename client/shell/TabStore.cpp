@@ -172,7 +172,13 @@ void TabStore::claimFor(const QString &userId)
 {
     if (m_ownerId == userId)
         return;
+    // Tabs saved before their owner was recorded are taken over by the first user who signs in.
+    const bool adopt = m_ownerId.isEmpty();
     m_ownerId = userId;
+    if (adopt) {
+        persist();
+        return;
+    }
     const bool reset = m_openTabs != QList<Tab>{dashboardTab()} || m_activeTabId != kDashboard;
     m_openTabs = {dashboardTab()};
     m_activeTabId = kDashboard;
