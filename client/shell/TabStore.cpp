@@ -172,11 +172,10 @@ void TabStore::claimFor(const QString &userId)
 {
     if (m_ownerId == userId)
         return;
-    // Tabs saved before they had an owner were the last user's of this computer: they are kept for
-    // whoever signs in first, as before; from then on another user starts from the dashboard alone.
-    const bool legacy = m_ownerId.isEmpty();
+    // Tabs saved before their owner was recorded are taken over by the first user who signs in.
+    const bool adopt = m_ownerId.isEmpty();
     m_ownerId = userId;
-    if (legacy) {
+    if (adopt) {
         persist();
         return;
     }

@@ -48,7 +48,8 @@ public:
     // No check that the id is open: screens serving several ids switch between them this way.
     void setActiveTab(const QString &id);
     // The open tabs belong to the user who opened them: another user starts from the dashboard alone
-    // (the sidebar width, a preference of the computer, stays). The same user keeps them.
+    // (the sidebar width, a preference of the computer, stays). The same user keeps them; tabs saved
+    // before any owner was recorded go to the first user who claims them.
     void claimFor(const QString &userId);
     const QString &ownerId() const { return m_ownerId; }
     void toggleSidebar();

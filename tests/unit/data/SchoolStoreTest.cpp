@@ -130,7 +130,7 @@ void SchoolStoreTest::persistedAfterEveryChange()
         store.setOfflineMode(true);
         store.setNoOfCa(3);
         QCOMPARE(changed.size(), 7);
-        QCOMPARE(savedState(local).size(), 12);
+        QCOMPARE(savedState(local).size(), 13); // with the owner of the context
     }
     LocalStorage local(file);
     ManualNetworkMonitor online(true);

@@ -204,6 +204,7 @@ private Q_SLOTS:
                                   QString::fromUtf8(kOfflineSentence), 20000);
         QVERIFY(!m_data->sessionStore()->state().isLoading);
         QVERIFY(m_sandbox.up());
+        settle(); // nothing of this case is still under way when the next one starts
     }
 
     // Clicking the version text checks for updates and always answers: no update (a build without the
@@ -233,6 +234,7 @@ private Q_SLOTS:
                      StatusBar::kCheckFailed + u"No internet connection. Please check your network connectivity."_s);
         QCOMPARE(bar->checkNote()->property("status").toString(), u"bad"_s);
         m_network->setOnline(true);
+        settle();
         m_root.reset();
     }
 
@@ -288,6 +290,7 @@ private Q_SLOTS:
         QCOMPARE(dashboard()->card(u"schoolfees"_s)->figure(), u"₦0"_s);
         QCOMPARE(dashboard()->card(u"expenses"_s)->figure(), u"₦0"_s);
         QCOMPARE(dashboard()->card(u"students"_s)->figure(), u"0"_s);
+        settle();
     }
 
     void forcedPasswordChange()

@@ -74,6 +74,21 @@ private Q_SLOTS:
         QCOMPARE(ids(third), QStringList{u"dashboard"_s});
     }
 
+    // Tabs saved before their owner was recorded are kept by the first user who signs in.
+    void unownedTabsGoToTheFirstUser()
+    {
+        LocalStorage storage(path());
+        {
+            TabStore store(&storage);
+            store.openTab(u"students"_s);
+        }
+        TabStore again(&storage);
+        QVERIFY(again.ownerId().isEmpty());
+        again.claimFor(u"director-1"_s);
+        QCOMPARE(ids(again), (QStringList{u"dashboard"_s, u"students"_s}));
+        QCOMPARE(TabStore(&storage).ownerId(), u"director-1"_s);
+    }
+
     void titles_data()
     {
         QTest::addColumn<QString>("id");
