@@ -5,6 +5,9 @@
 #include "screens/academic/AcademicSetupScreen.h"
 #include "screens/academic/ClassesScreen.h"
 #include "screens/academic/StudentsScreen.h"
+#include "screens/finance/ExpensesScreen.h"
+#include "screens/finance/FeesScreen.h"
+#include "screens/finance/SubscriptionScreen.h"
 #include "shell/AppRoot.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/StatusDump.h"
@@ -38,6 +41,9 @@ korvex::ScreenRegistry screenCatalogue()
     korvex::StudentsScreen::registerIn(registry);
     korvex::ClassesScreen::registerIn(registry);
     korvex::AcademicSetupScreen::registerIn(registry);
+    korvex::FeesScreen::registerIn(registry);
+    korvex::ExpensesScreen::registerIn(registry);
+    korvex::SubscriptionScreen::registerIn(registry);
     return registry;
 }
 

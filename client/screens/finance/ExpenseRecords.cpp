@@ -1,4 +1,5 @@
 #include "ExpenseRecords.h"
+#include "FinanceJson.h"
 
 #include "data/Json.h"
 
@@ -13,8 +14,8 @@ QString personName(const QJsonValue &person)
     if (!person.isObject())
         return u"—"_s;
     const QJsonObject p = person.toObject();
-    const QString first = json::toText(p.value(u"firstName"_s)).trimmed();
-    const QString last = json::toText(p.value(u"surname"_s)).trimmed();
+    const QString first = finance::textOf(p.value(u"firstName"_s)).trimmed();
+    const QString last = finance::textOf(p.value(u"surname"_s)).trimmed();
     return first.isEmpty() || last.isEmpty() ? first + last : first + u' ' + last;
 }
 
@@ -64,24 +65,24 @@ QString Expense::sectionAndTerm() const
 Expense Expense::fromJson(const QJsonObject &o)
 {
     Expense e;
-    e.id = json::toText(o.value(u"_id"_s));
-    e.reason = json::toText(o.value(u"reason"_s));
+    e.id = finance::textOf(o.value(u"_id"_s));
+    e.reason = finance::textOf(o.value(u"reason"_s));
     e.amountSpent = koboFromJson(o.value(u"amountSpent"_s)).value_or(0);
     auto nested = [&](const QString &key, const QString &label, QString *id, QString *name) {
         const QJsonValue v = o.value(key);
         if (v.isObject()) {
-            *id = json::toText(v.toObject().value(u"_id"_s));
-            *name = json::toText(v.toObject().value(label));
+            *id = finance::textOf(v.toObject().value(u"_id"_s));
+            *name = finance::textOf(v.toObject().value(label));
         }
     };
     nested(u"section"_s, u"name"_s, &e.sectionId, &e.sectionName);
     nested(u"term"_s, u"term"_s, &e.termId, &e.termName);
     nested(u"session"_s, u"session"_s, &e.sessionId, &e.sessionName);
-    e.status = json::toText(o.value(u"status"_s));
-    const QString created = json::toText(o.value(u"createdAt"_s));
+    e.status = finance::textOf(o.value(u"status"_s));
+    const QString created = finance::textOf(o.value(u"createdAt"_s));
     const qsizetype t = created.indexOf(u'T');
     e.date = t < 0 ? created : created.left(t);
-    e.note = json::toText(o.value(u"note"_s));
+    e.note = finance::textOf(o.value(u"note"_s));
     e.requester = expenses::personName(o.value(u"createdBy"_s));
     if (o.value(u"approvedBy"_s).isObject())
         e.approvedBy = expenses::personName(o.value(u"approvedBy"_s));

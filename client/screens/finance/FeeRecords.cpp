@@ -1,4 +1,5 @@
 #include "FeeRecords.h"
+#include "FinanceJson.h"
 
 #include "data/ApiTypes.h"
 #include "data/Json.h"
@@ -13,7 +14,7 @@ namespace {
 
 QString text(const QJsonObject &o, const QString &key)
 {
-    return json::toText(o.value(key));
+    return finance::textOf(o.value(key));
 }
 
 Kobo money(const QJsonValue &v)
@@ -24,7 +25,7 @@ Kobo money(const QJsonValue &v)
 // The name member of a nested lookup object (`session`, `term`, `name`), or the dash.
 QString nested(const QJsonValue &object, const QString &key)
 {
-    const QString value = object.isObject() ? json::toText(object.toObject().value(key)) : QString();
+    const QString value = object.isObject() ? finance::textOf(object.toObject().value(key)) : QString();
     return value.isEmpty() ? u"—"_s : value;
 }
 
@@ -101,7 +102,7 @@ Verification verificationOf(const ApiResult &result)
     if (result.response().fromOfflineCache() || isApproximateAnswer(result))
         return {Verification::Kind::NotChecked, notChecked};
     const QJsonValue body = result.response().data;
-    const QString message = json::toText(json::member(body, u"message"_s));
+    const QString message = finance::textOf(json::member(body, u"message"_s));
     if (json::member(body, u"success"_s) == QJsonValue(true))
         return {Verification::Kind::Verified, message};
     return {Verification::Kind::Failed,
@@ -137,8 +138,8 @@ FeeTransaction FeeTransaction::fromJson(const QJsonObject &o)
     if (student.isObject()) {
         const QJsonValue cls = student.toObject().value(u"class"_s);
         if (cls.isObject())
-            t.classCode = json::toText(cls.toObject().value(u"code"_s));
-        t.registrationNumber = json::toText(student.toObject().value(u"registrationNumber"_s));
+            t.classCode = finance::textOf(cls.toObject().value(u"code"_s));
+        t.registrationNumber = finance::textOf(student.toObject().value(u"registrationNumber"_s));
     }
     t.amount = money(o.value(u"amount"_s));
     const QJsonValue schedule = o.value(u"schoolFeesId"_s);
@@ -190,7 +191,7 @@ FeeReceipt FeeReceipt::merged(const FeeReceipt &fallback, const QJsonValue &data
     const QJsonValue student = t.value(u"studentId"_s);
     if (const QString name = fees::studentName(student); student.isObject() && name != u"Student"_s)
         r.studentName = name;
-    r.registrationNumber = student.isObject() ? json::toText(student.toObject().value(u"registrationNumber"_s)) : QString();
+    r.registrationNumber = student.isObject() ? finance::textOf(student.toObject().value(u"registrationNumber"_s)) : QString();
     const QJsonValue schedule = t.value(u"schoolFeesId"_s);
     if (schedule.isObject()) {
         const QJsonObject s = schedule.toObject();

@@ -1,4 +1,5 @@
 #include "FeesScreen.h"
+#include "FinanceJson.h"
 
 #include "FeeModels.h"
 #include "FinanceTable.h"
@@ -47,7 +48,7 @@ QList<QPair<QString, QString>> choicesOf(const QJsonValue &list, const QString &
     QList<QPair<QString, QString>> out;
     for (const QJsonValue &v : list.toArray()) {
         const QJsonObject o = v.toObject();
-        out.append({json::toText(o.value(u"_id"_s)), json::toText(o.value(labelKey))});
+        out.append({finance::textOf(o.value(u"_id"_s)), finance::textOf(o.value(labelKey))});
     }
     return out;
 }
