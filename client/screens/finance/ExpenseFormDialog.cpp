@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace korvex {
 
@@ -35,6 +36,9 @@ ExpenseFormDialog::ExpenseFormDialog(QWidget *owner, Mode mode)
     addField(u"Academic Session *"_s, m_session);
     addField(u"Academic Term *"_s, m_term);
     setBusyText(u"Saving…"_s);
+    // Enter in a typed field submits, as the button does.
+    for (QLineEdit *e : {m_reason, m_amount})
+        connect(e, &QLineEdit::returnPressed, submitButton(), &QPushButton::click);
 }
 
 void ExpenseFormDialog::setSections(const Choices &sections)

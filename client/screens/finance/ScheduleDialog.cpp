@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace korvex {
 
@@ -40,6 +41,9 @@ ScheduleDialog::ScheduleDialog(QWidget *owner)
     addField(u"Opening Date *"_s, m_open);
     addField(u"Due Date *"_s, m_due);
     setBusyText(u"Saving…"_s);
+    // Enter in a typed field saves, as the button does.
+    for (QLineEdit *e : {m_amount, m_penalty})
+        connect(e, &QLineEdit::returnPressed, submitButton(), &QPushButton::click);
 }
 
 void ScheduleDialog::setSections(const Choices &sections)

@@ -69,6 +69,7 @@ template <typename Screen> struct FinanceHarness {
     {
         printer.reset();
         window.reset();
+        links.opened.clear();
         screen = nullptr;
         PrintHost::setDialogHook({});
     }
