@@ -18,7 +18,7 @@ ExpenseDetailsDialog::ExpenseDetailsDialog(QWidget *owner) : Modal(owner, u"Expe
     setHeaderIcon(u"file-text"_s);
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(24, 8, 24, 12);
     layout->setSpacing(12);
     auto *rows = new QWidget;
     m_form = new QFormLayout(rows);

@@ -3,6 +3,7 @@
 #include "LookupChoices.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -36,6 +37,9 @@ ExpenseFormDialog::ExpenseFormDialog(QWidget *owner, Mode mode)
     addField(u"Academic Session *"_s, m_session);
     addField(u"Academic Term *"_s, m_term);
     setBusyText(u"Saving…"_s);
+    setHeaderIcon(u"banknote"_s);
+    if (body() && body()->layout())
+        body()->layout()->setContentsMargins(24, 8, 24, 12);
     // Enter in a typed field submits, as the button does.
     for (QLineEdit *e : {m_reason, m_amount})
         connect(e, &QLineEdit::returnPressed, submitButton(), &QPushButton::click);

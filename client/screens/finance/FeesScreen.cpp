@@ -345,7 +345,7 @@ void FeesScreen::showCounts()
     m_revenueCard->setFoot(note);
     m_countCard->setFigure(u"%1 Payments"_s.arg(transactions));
     m_scheduleCard->setFigure(u"%1 Section Schedules"_s.arg(fees::activeCount(m_schedules->schedules())));
-    m_transactionsTab->setText(u"Payment Transactions & Collections (%1)"_s.arg(transactions));
+    m_transactionsTab->setText(u"Payment Transactions && Collections (%1)"_s.arg(transactions));
     m_schedulesTab->setText(u"Fee Billing Schedules (%1)"_s.arg(schedules));
 }
 

@@ -21,7 +21,7 @@ ReceiptDialog::ReceiptDialog(QWidget *owner)
     setWide(true);
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(24, 8, 24, 12);
     layout->setSpacing(10);
     m_notice->setObjectName(u"authNotice"_s);
     m_notice->setProperty("status", u"waiting"_s);

@@ -19,7 +19,7 @@ RenewDialog::RenewDialog(QWidget *owner)
     setHeaderIcon(u"credit-card"_s);
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(24, 8, 24, 12);
     layout->setSpacing(8);
     m_plan->setObjectName(u"renewPlan"_s);
     m_plan->setTextFormat(Qt::PlainText);

@@ -16,7 +16,7 @@ ScheduleDetailsDialog::ScheduleDetailsDialog(QWidget *owner) : Modal(owner, u"Fe
     setHeaderIcon(u"calendar"_s);
     auto *body = new QWidget;
     m_form = new QFormLayout(body);
-    m_form->setContentsMargins(0, 0, 0, 0);
+    m_form->setContentsMargins(24, 8, 24, 12);
     m_form->setHorizontalSpacing(24);
     m_form->setVerticalSpacing(10);
     setBody(body);

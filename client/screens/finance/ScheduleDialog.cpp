@@ -6,6 +6,7 @@
 #include "kit/Money.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -41,6 +42,9 @@ ScheduleDialog::ScheduleDialog(QWidget *owner)
     addField(u"Opening Date *"_s, m_open);
     addField(u"Due Date *"_s, m_due);
     setBusyText(u"Saving…"_s);
+    setHeaderIcon(u"calendar"_s);
+    if (body() && body()->layout())
+        body()->layout()->setContentsMargins(24, 8, 24, 12);
     // Enter in a typed field saves, as the button does.
     for (QLineEdit *e : {m_amount, m_penalty})
         connect(e, &QLineEdit::returnPressed, submitButton(), &QPushButton::click);

@@ -30,6 +30,9 @@ StatCard::StatCard(const QString &title, const QString &iconName, QWidget *paren
     top->addWidget(iconTile, 0, Qt::AlignTop);
     m_figure->setObjectName(u"summaryFigure"_s);
     m_figure->setTextFormat(Qt::PlainText);
+    // A long figure ("24 Section Schedules") wraps on a narrow window instead of widening the page.
+    m_figure->setWordWrap(true);
+    titleLabel->setWordWrap(true);
     m_foot->setObjectName(u"summaryFoot"_s);
     m_foot->setWordWrap(true);
     m_foot->hide();

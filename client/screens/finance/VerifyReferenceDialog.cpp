@@ -27,7 +27,7 @@ VerifyReferenceDialog::VerifyReferenceDialog(QWidget *owner, Texts texts)
     setHeaderIcon(u"shield-check"_s);
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(24, 8, 24, 12);
     layout->setSpacing(10);
     if (!m_texts.explanation.isEmpty()) {
         auto *explain = new QLabel(m_texts.explanation);
