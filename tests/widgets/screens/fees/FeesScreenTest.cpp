@@ -133,6 +133,22 @@ private Q_SLOTS:
         QCOMPARE(screen->view(), FeesScreen::View::Schedules);
     }
 
+    void offlineTheTotalSaysWhatItCovers()
+    {
+        FeesScreen *screen = openScreen();
+        QVERIFY(screen);
+        const Kobo online = screen->revenue();
+        QVERIFY(m_env.sandbox.down());
+        QSignalSpy loaded(screen, &FeesScreen::loaded);
+        QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
+        QVERIFY(loaded.wait(15000));
+        // Every page was kept on this computer under the first request, so the sum is the same.
+        QCOMPARE(screen->revenue(), online);
+        QCOMPARE(screen->transactionsCountText(), QStringLiteral("%1 Payments").arg(m_all.size()));
+        QVERIFY(screen->revenueNote().contains(QLatin1String("saved on this computer")));
+        QCOMPARE(screen->loadError(), QString());
+    }
+
     void searchAndStatusFilterTheTransactions()
     {
         FeesScreen *screen = openScreen();
