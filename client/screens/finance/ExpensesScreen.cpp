@@ -95,6 +95,9 @@ ExpensesScreen::ExpensesScreen(const ScreenContext &context, QWidget *parent)
     m_editDialog = new ExpenseFormDialog(this, ExpenseFormDialog::Mode::Edit);
     m_detailsDialog = new ExpenseDetailsDialog(this);
     connectDialogs();
+    finance::plainLabelsUnder(this);
+    finance::plainLabelsUnder(m_recordDialog);
+    finance::plainLabelsUnder(m_editDialog);
     if (m_context.school)
         connect(m_context.school, &SchoolStore::changed, this, &ExpensesScreen::showTotals);
     connect(m_model, &QAbstractItemModel::modelReset, this, &ExpensesScreen::showList);

@@ -23,6 +23,7 @@
 #include "kit/ListStateStack.h"
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
+#include "kit/PlainText.h"
 #include "kit/Pagination.h"
 #include "kit/PrintHost.h"
 #include "kit/RemoteImageLoader.h"
@@ -103,6 +104,8 @@ FeesScreen::FeesScreen(const ScreenContext &context, QWidget *parent)
     m_receiptDialog = new ReceiptDialog(this);
     m_detailsDialog = new ScheduleDetailsDialog(this);
     connectDialogs();
+    finance::plainLabelsUnder(this);
+    finance::plainLabelsUnder(m_scheduleDialog);
 
     if (m_context.school)
         connect(m_context.school, &SchoolStore::changed, this, &FeesScreen::showPeriodBadge);
@@ -312,15 +315,20 @@ QString FeesScreen::schedulesCountText() const
 void FeesScreen::showPeriodBadge()
 {
     if (!m_context.school) {
-        m_header->setBadge({});
+        m_header->setBadgeWidget(nullptr);
         return;
     }
     const auto &state = m_context.school->state();
     const QString session = state.currentSession.value_or(QString());
     const QString term = state.currentTerm.value_or(QString());
-    m_header->setBadge(session.isEmpty() && term.isEmpty()
-                           ? QString()
-                           : (session.isEmpty() ? u"—"_s : session) + u" • "_s + (term.isEmpty() ? u"—"_s : term));
+    if (session.isEmpty() && term.isEmpty()) {
+        m_header->setBadgeWidget(nullptr);
+        return;
+    }
+    // The period's names come from the service: shown as plain text, in the header's badge style.
+    QLabel *badge = plainLabel((session.isEmpty() ? u"—"_s : session) + u" • "_s + (term.isEmpty() ? u"—"_s : term));
+    badge->setObjectName(u"pageHeaderBadge"_s);
+    m_header->setBadgeWidget(badge);
 }
 
 void FeesScreen::showView(View view)

@@ -3,7 +3,9 @@
 #include "data/Json.h"
 
 #include <QJsonValue>
+#include <QLabel>
 #include <QString>
+#include <QWidget>
 
 namespace korvex::finance {
 
@@ -16,6 +18,14 @@ inline QString textOf(const QJsonValue &v)
     if (v.isDouble())
         return json::toText(v);
     return {};
+}
+
+// Every label under root shows its text as plain text: the error banners of the kit show the service's
+// messages, which are outside text.
+inline void plainLabelsUnder(QWidget *root)
+{
+    for (QLabel *label : root->findChildren<QLabel *>(QStringLiteral("errorBannerText")))
+        label->setTextFormat(Qt::PlainText);
 }
 
 } // namespace korvex::finance

@@ -128,6 +128,8 @@ SubscriptionScreen::SubscriptionScreen(const ScreenContext &context, QWidget *pa
     connect(m_verifyDialog, &VerifyReferenceDialog::verifyRequested, this,
             [this](const QString &reference) { QCoro::connect(verify(reference), this, [] {}); });
     connect(m_ledger, &QAbstractItemModel::modelReset, this, &SubscriptionScreen::showLedger);
+    finance::plainLabelsUnder(this);
+    finance::plainLabelsUnder(m_renewDialog);
 
     showStatus();
     showPlans();

@@ -280,6 +280,38 @@ private Q_SLOTS:
         QCOMPARE(m_env.requests("POST", "/expenses").size(), 0);
     }
 
+    void outsideTextShowsAsPlainText()
+    {
+        ExpensesScreen *screen = openScreen(m_env, m_h);
+        QVERIFY(screen);
+        const QString markup = QStringLiteral("<b>Generator</b> <img src=x>");
+        QVERIFY(!recordThroughTheForm(screen, markup, "500").isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->model()->expenses().size() == stored(m_env).size(), 10000);
+        ExpenseDetailsDialog *details = openDetailsOf(screen, "generator</b>");
+        QVERIFY(details);
+        QLabel *shown = nullptr;
+        for (QLabel *label : details->findChildren<QLabel *>())
+            if (label->text() == markup)
+                shown = label;
+        QVERIFY(shown);
+        QCOMPARE(shown->textFormat(), Qt::PlainText);
+        details->close();
+
+        // A refusal worded in markup is shown as written, not rendered.
+        QVERIFY(m_env.sandbox.failNext("/expenses", 1, 422, QJsonObject{{"message", "<i>No</i> budget"}}));
+        screen->openRecordDialog();
+        ExpenseFormDialog *dialog = screen->recordDialog();
+        QTest::keyClicks(dialog->reasonField(), "Chairs");
+        QTest::keyClicks(dialog->amountField(), "900");
+        QSignalSpy written(screen, &ExpensesScreen::writeFinished);
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        QVERIFY(written.wait(15000));
+        QCOMPARE(dialog->error(), QStringLiteral("<i>No</i> budget"));
+        QLabel *banner = dialog->findChild<QLabel *>(QStringLiteral("errorBannerText"));
+        QVERIFY(banner);
+        QCOMPARE(banner->textFormat(), Qt::PlainText);
+    }
+
     void printedLedgerHoldsEveryFilteredExpense()
     {
         ExpensesScreen *screen = openScreen(m_env, m_h);
