@@ -7,6 +7,7 @@
 #include "FinanceTable.h"
 #include "StatCard.h"
 
+#include "data/MutationQueue.h"
 #include "data/SessionStore.h"
 #include "kit/Money.h"
 
@@ -310,6 +311,46 @@ private Q_SLOTS:
         QLabel *banner = dialog->findChild<QLabel *>(QStringLiteral("errorBannerText"));
         QVERIFY(banner);
         QCOMPARE(banner->textFormat(), Qt::PlainText);
+    }
+
+    void anExpenseRecordedOfflineIsQueuedAndReplayedOnce()
+    {
+        ExpensesScreen *screen = openScreen(m_env, m_h);
+        QVERIFY(screen);
+        screen->openRecordDialog();
+        ExpenseFormDialog *dialog = screen->recordDialog();
+        QVERIFY(waitUntil([&] { return dialog->sectionChoice()->count() > 1 && dialog->termChoice()->count() > 0; }));
+        QTest::keyClicks(dialog->reasonField(), "Printer toner, staff room");
+        QTest::keyClicks(dialog->amountField(), "36,400.25");
+        QVERIFY(m_env.sandbox.down());
+        QSignalSpy written(screen, &ExpensesScreen::writeFinished);
+        QTest::keyClick(dialog->amountField(), Qt::Key_Return);
+        QVERIFY(written.wait(15000));
+        QCOMPARE(written.first().first().toBool(), true);
+        QVERIFY(!dialog->isOpen());
+        const QList<QueuedMutation> queued = m_env.data->mutationQueue()->mutations();
+        QCOMPARE(queued.size(), 1);
+        QCOMPARE(queued[0].descriptor.feature, QStringLiteral("expenses"));
+        QCOMPARE(queued[0].descriptor.operation, QStringLiteral("CREATE"));
+        QCOMPARE(queued[0].descriptor.method, QStringLiteral("POST"));
+        QCOMPARE(queued[0].descriptor.path, QStringLiteral("/expenses"));
+        QCOMPARE(queued[0].descriptor.payload->toObject().value("amountSpent").toDouble(), 36400.25);
+
+        QVERIFY(m_env.sandbox.up());
+        m_env.sandbox.clearLog();
+        awaitTask([](MutationQueue *q) -> QCoro::Task<bool> {
+            co_await q->processQueue();
+            co_return true;
+        }(m_env.data->mutationQueue()));
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 0);
+        QCOMPARE(m_env.requests("POST", "/expenses").size(), 1);
+        int found = 0;
+        for (const QJsonValue &v : stored(m_env))
+            if (v.toObject().value("reason").toString() == "Printer toner, staff room") {
+                ++found;
+                QCOMPARE(v.toObject().value("amountSpent").toDouble(), 36400.25);
+            }
+        QCOMPARE(found, 1);
     }
 
     void printedLedgerHoldsEveryFilteredExpense()
