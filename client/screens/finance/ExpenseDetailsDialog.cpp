@@ -77,6 +77,8 @@ void ExpenseDetailsDialog::setExpense(const Expense &e)
             v->setProperty("badge", e.status == u"approved"_s ? u"good"_s
                                     : e.status == u"pending"_s ? u"waiting"_s
                                                                : u"bad"_s);
+            v->setWordWrap(false);
+            v->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         }
         m_form->addRow(l, v);
     }

@@ -14,6 +14,7 @@
 #include "kit/ListStateStack.h"
 #include "kit/Modal.h"
 #include "kit/PrintHost.h"
+#include "kit/RemoteImageLoader.h"
 
 #include "assets.h"
 #include "data/SchoolStore.h"
@@ -75,7 +76,11 @@ int main(int argc, char **argv)
     FeesScreen::registerIn(registry);
     ExpensesScreen::registerIn(registry);
     SubscriptionScreen::registerIn(registry);
-    Workspace workspace(env.context(), &registry, env.sandbox.apiBaseUrl());
+    // What the application root hands the workspace: the image loader that brings the school's logo.
+    RemoteImageLoader images(env.dir.filePath(QStringLiteral("images")));
+    ScreenContext context = env.context();
+    context.images = &images;
+    Workspace workspace(context, &registry, env.sandbox.apiBaseUrl());
     workspace.show();
     if (!QTest::qWaitForWindowExposed(&workspace))
         return 1;
