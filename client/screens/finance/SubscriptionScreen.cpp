@@ -153,8 +153,8 @@ void SubscriptionScreen::buildHeader()
     m_renew = new QPushButton(icon(u"credit-card"_s, Qt::white), u"Renew / Upgrade Plan"_s, this);
     m_renew->setObjectName(u"renewPlan"_s);
     m_renew->setProperty("primary", true);
+    // "Verify Payment" sits with the ledger it checks, so the header fits a narrow window.
     m_header->addAction(m_refresh);
-    m_header->addAction(m_verify);
     m_header->addAction(m_renew);
     connect(m_refresh, &QPushButton::clicked, this, &SubscriptionScreen::refresh);
     connect(m_verify, &QPushButton::clicked, this, &SubscriptionScreen::openVerifyDialog);
@@ -230,8 +230,10 @@ QWidget *SubscriptionScreen::buildLedger()
     m_search->setPlaceholderText(u"Search reference..."_s);
     m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
-    m_search->setMinimumWidth(240);
+    m_search->setMinimumWidth(200);
     top->addWidget(m_search, 0, Qt::AlignBottom);
+    m_verify->setParent(card);
+    top->addWidget(m_verify, 0, Qt::AlignBottom);
     layout->addLayout(top);
     auto *content = new QWidget(card);
     auto *contentLayout = new QVBoxLayout(content);
