@@ -280,6 +280,11 @@ void FeesScreen::connectDialogs()
     // A receipt answer that arrives after its dialog closed is not shown.
     connect(m_receiptDialog, &Modal::closed, this, [this] { m_receiptGuard.next(); });
     connect(m_receiptDialog, &ReceiptDialog::printRequested, this, &FeesScreen::printReceipt);
+    // A check still running when its dialog closes is not shown in the next one.
+    connect(m_verifyDialog, &Modal::closed, this, [this] {
+        m_verifyGuard.invalidate();
+        m_verifyDialog->setBusy(false);
+    });
 }
 
 QString FeesScreen::loadError() const
@@ -544,13 +549,14 @@ QCoro::Task<void> FeesScreen::saveSchedule(QJsonObject schedule)
 QCoro::Task<void> FeesScreen::verify(QString reference)
 {
     QPointer<FeesScreen> self(this);
+    const quint64 ticket = m_verifyGuard.next();
     m_verifyDialog->setBusy(true);
     RequestOptions options;
     options.params.append({u"reference"_s, reference});
     // The answer is about this reference now; a copy kept for another request would be a lie.
     options.bypassCache = true;
     const ApiResult result = co_await m_context.api->get(u"/payment/verify-paystack-payment"_s, options);
-    if (!self)
+    if (!self || !m_verifyGuard.isLatest(ticket))
         co_return;
     m_verifyDialog->setBusy(false);
     const fees::Verification v = fees::verificationOf(result);

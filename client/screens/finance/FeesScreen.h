@@ -132,6 +132,7 @@ private:
     LatestRequest m_scheduleGuard;
     LatestRequest m_transactionGuard;
     LatestRequest m_receiptGuard;
+    LatestRequest m_verifyGuard;
 
     PageHeader *m_header = nullptr;
     QPushButton *m_refresh = nullptr;

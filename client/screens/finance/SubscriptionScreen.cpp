@@ -128,6 +128,11 @@ SubscriptionScreen::SubscriptionScreen(const ScreenContext &context, QWidget *pa
     connect(m_verifyDialog, &VerifyReferenceDialog::verifyRequested, this,
             [this](const QString &reference) { QCoro::connect(verify(reference), this, [] {}); });
     connect(m_ledger, &QAbstractItemModel::modelReset, this, &SubscriptionScreen::showLedger);
+    // A check still running when its dialog closes is not shown in the next one.
+    connect(m_verifyDialog, &Modal::closed, this, [this] {
+        m_verifyGuard.invalidate();
+        m_verifyDialog->setBusy(false);
+    });
     finance::plainLabelsUnder(this);
     finance::plainLabelsUnder(m_renewDialog);
 
@@ -437,12 +442,13 @@ void SubscriptionScreen::openCheckout(const QString &address)
 QCoro::Task<void> SubscriptionScreen::verify(QString reference)
 {
     QPointer<SubscriptionScreen> self(this);
+    const quint64 ticket = m_verifyGuard.next();
     m_verifyDialog->setBusy(true);
     RequestOptions options;
     options.params.append({u"reference"_s, reference});
     options.bypassCache = true;
     const ApiResult result = co_await m_context.api->get(u"/subscriptions/verify-paystack-subscription"_s, options);
-    if (!self)
+    if (!self || !m_verifyGuard.isLatest(ticket))
         co_return;
     m_verifyDialog->setBusy(false);
     using Tone = VerifyReferenceDialog::Tone;

@@ -98,6 +98,7 @@ private:
     bool m_loading = true;
     int m_highlighted = -1;
     LatestRequest m_guard;
+    LatestRequest m_verifyGuard;
 
     PageHeader *m_header = nullptr;
     QPushButton *m_refresh = nullptr;

@@ -333,6 +333,27 @@ private Q_SLOTS:
         QCOMPARE(dialog->resultTitle(), QString());
     }
 
+    void aCheckLeftRunningIsNotShownInTheNextOne()
+    {
+        FeesScreen *screen = openScreen();
+        QVERIFY(screen);
+        VerifyReferenceDialog *dialog = screen->verifyDialog();
+        screen->openVerifyDialog();
+        // A slow check of a paid reference, abandoned by closing the dialog...
+        QVERIFY(m_env.sandbox.setDelay(1500, "/payment/verify-paystack-payment"));
+        QTest::keyClicks(dialog->referenceField(), firstTx("successful").value("reference").toString());
+        QTest::keyClick(dialog->referenceField(), Qt::Key_Return);
+        QVERIFY(dialog->isBusy());
+        dialog->close();
+        QVERIFY(!dialog->isBusy());
+        // ...then an unknown reference, answered after it: only the second answer is shown.
+        QVERIFY(m_env.sandbox.setDelay(2500, "/payment/verify-paystack-payment"));
+        screen->openVerifyDialog();
+        verifyTyped(screen, "T-UNKNOWN-AFTER");
+        QCOMPARE(dialog->resultTitle(), QStringLiteral("Verification Failed"));
+        QCOMPARE(dialog->resultMessage(), QStringLiteral("Transaction reference not found"));
+    }
+
     void paidAtTheProviderTheCheckTurnsThePaymentSuccessful()
     {
         FeesScreen *screen = openScreen();
