@@ -1,3 +1,4 @@
+#include "ExpenseRecords.h"
 #include "FeeRecords.h"
 #include "SubscriptionRecords.h"
 
@@ -202,6 +203,71 @@ private Q_SLOTS:
         QCOMPARE(r.sessionTermText(), QStringLiteral("2025/2026 · 3rd"));
         // Without a transaction in the answer, the row's copy stands.
         QCOMPARE(FeeReceipt::merged(fallback, QJsonObject{}).schoolName, QStringLiteral("Own School"));
+    }
+
+    void expenseTotals()
+    {
+        auto expense = [](const char *status, const QJsonValue &amount, const char *section = "Primary") {
+            return Expense::fromJson(QJsonObject{{"status", status},
+                                                 {"amountSpent", amount},
+                                                 {"section", QJsonObject{{"_id", QString::fromLatin1(section) + "-id"},
+                                                                         {"name", section}}}});
+        };
+        const QList<Expense> list = {expense("approved", 1000), expense("pending", 2500), expense("rejected", 400)};
+        const expenses::Totals t = expenses::totalsOf(list);
+        QCOMPARE(formatNairaPrecise(t.recorded), QStringLiteral("₦3,900"));
+        QCOMPARE(formatNairaPrecise(t.approved), QStringLiteral("₦1,000"));
+        QCOMPARE(formatNairaPrecise(t.pending), QStringLiteral("₦2,500"));
+        QCOMPARE(t.pendingCount, 1);
+        QCOMPARE(t.count, 3);
+        // Amounts sent as text count; unreadable ones count as nothing.
+        const expenses::Totals text = expenses::totalsOf({expense("approved", "1200"), expense("approved", "lots"),
+                                                          expense("approved", 0.1), expense("approved", 0.2)});
+        QCOMPARE(text.approved, Kobo(120030));
+        QCOMPARE(formatNairaPrecise(text.approved), QStringLiteral("₦1,200.3"));
+    }
+
+    void expenseFilter_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("everything") << "" << "all" << "All" << QList<int>{0, 1, 2};
+        QTest::newRow("reason, any case") << "DIESEL" << "all" << "All" << QList<int>{0};
+        QTest::newRow("requester") << "bola" << "all" << "All" << QList<int>{1};
+        QTest::newRow("note") << "quotation" << "all" << "All" << QList<int>{2};
+        QTest::newRow("status") << "" << "pending" << "All" << QList<int>{1};
+        // Two sections of the same name are filtered together.
+        QTest::newRow("section by name") << "" << "all" << "Primary" << QList<int>{0, 2};
+    }
+    void expenseFilter()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, status);
+        QFETCH(QString, section);
+        QFETCH(QList<int>, shown);
+        const QList<Expense> list = {
+            Expense::fromJson({{"reason", "Diesel"}, {"status", "approved"},
+                               {"section", QJsonObject{{"_id", "a"}, {"name", "Primary"}}},
+                               {"createdBy", QJsonObject{{"firstName", "Ada"}, {"surname", "Obi"}}}}),
+            Expense::fromJson({{"reason", "Chalk"}, {"status", "pending"},
+                               {"section", QJsonObject{{"_id", "b"}, {"name", "Nursery"}}},
+                               {"createdBy", QJsonObject{{"firstName", "Bola"}, {"surname", ""}}}}),
+            Expense::fromJson({{"reason", "Roof"}, {"status", "rejected"}, {"note", "Get a second quotation"},
+                               {"section", QJsonObject{{"_id", "c"}, {"name", "Primary"}}}})};
+        QCOMPARE(list.at(1).requester, QStringLiteral("Bola"));
+        QCOMPARE(list.at(2).requester, QStringLiteral("—"));
+        QCOMPARE(list.at(2).decidedBy(), QStringLiteral("—"));
+        expenses::Filter f;
+        f.search = search;
+        f.status = status;
+        f.section = section;
+        QList<int> got;
+        for (int i = 0; i < list.size(); ++i)
+            if (f.matches(list.at(i)))
+                got.append(i);
+        QCOMPARE(got, shown);
     }
 
     void subscriptionStatus_data()
