@@ -8,6 +8,9 @@
 #include "screens/academic/ClassesScreen.h"
 #include "screens/academic/StudentsScreen.h"
 #include "screens/academic/SubjectsScreen.h"
+#include "screens/finance/ExpensesScreen.h"
+#include "screens/finance/FeesScreen.h"
+#include "screens/finance/SubscriptionScreen.h"
 #include "shell/AppRoot.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/StatusDump.h"
@@ -43,6 +46,9 @@ korvex::ScreenRegistry screenCatalogue()
     korvex::AcademicSetupScreen::registerIn(registry);
     korvex::ResultsScreen::registerIn(registry);
     korvex::SubjectsScreen::registerIn(registry);
+    korvex::FeesScreen::registerIn(registry);
+    korvex::ExpensesScreen::registerIn(registry);
+    korvex::SubscriptionScreen::registerIn(registry);
     return registry;
 }
 

@@ -52,6 +52,8 @@ bool SandboxApp::start(QString *error)
     m_tokens = std::make_unique<TokenStore>(m_store, m_options.tokenTtlSeconds);
     if (m_options.controlPort >= 0)
         m_controls = std::make_unique<Controls>();
+    if (m_controls)
+        m_controls->setPaymentStore(&m_store);
     m_services = std::make_unique<Services>(Services{m_store, *m_tokens, m_options});
     m_api = std::make_unique<ApiService>(*m_services, m_controls.get());
     addAllRoutes(m_api->router(), *m_services);

@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include "PaymentProvider.h"
 #include "http/HttpEndpoint.h"
 
 #include <QDateTime>
@@ -226,6 +227,11 @@ HttpResponse Controls::handle(const HttpRequest &request, HttpEndpoint &api)
     if ((m == "POST" && path == QLatin1String("/__sandbox/log/clear")) ||
         (m == "DELETE" && path == QLatin1String("/__sandbox/log"))) {
         m_log = QJsonArray();
+        return ok();
+    }
+    if (m == "POST" && path == QLatin1String("/__sandbox/payment-provider/mark-paid") && m_paymentStore) {
+        if (!PaymentProvider(*m_paymentStore).markPaid(body.value(QStringLiteral("reference")).toString()))
+            return HttpResponse::message(404, QStringLiteral("Unknown payment reference"));
         return ok();
     }
     if (m == "GET" && path == QLatin1String("/__sandbox/status"))

@@ -13,6 +13,7 @@
 
 namespace korvex::sandbox {
 
+class DocumentStore;
 class HttpEndpoint;
 
 // The failure switches tests use to make the network misbehave for real. Paths are API paths below
@@ -38,6 +39,9 @@ public:
     void record(const HttpRequest &request, const QString &apiPath);
     QJsonArray log() const { return m_log; }
 
+    // The simulated payment provider's charges live in the service's store.
+    void setPaymentStore(DocumentStore *store) { m_paymentStore = store; }
+
     // The control routes themselves, served on the control port.
     HttpResponse handle(const HttpRequest &request, HttpEndpoint &api);
 
@@ -53,6 +57,7 @@ private:
     QByteArray m_droppedFingerprint;
     qint64 m_droppedAt = 0;
     QJsonArray m_log;
+    DocumentStore *m_paymentStore = nullptr;
 };
 
 QString normaliseApiPath(const QString &path); // accepts "/student", "student" or "/api/v1/student"

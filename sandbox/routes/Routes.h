@@ -17,6 +17,9 @@ void addResultRoutes(Router &router, Services &services);
 void addScoreSheetRoutes(Router &router, Services &services);
 void addFinanceRoutes(Router &router, Services &services);
 void addCommunicationRoutes(Router &router, Services &services);
+void addFeePaymentRoutes(Router &router, Services &services);
+void addExpenseRoutes(Router &router, Services &services);
+void addSubscriptionRoutes(Router &router, Services &services);
 
 inline void addAllRoutes(Router &router, Services &services)
 {
@@ -31,6 +34,9 @@ inline void addAllRoutes(Router &router, Services &services)
     addScoreSheetRoutes(router, services);
     addFinanceRoutes(router, services);
     addCommunicationRoutes(router, services);
+    addFeePaymentRoutes(router, services);
+    addExpenseRoutes(router, services);
+    addSubscriptionRoutes(router, services);
 }
 
 } // namespace korvex::sandbox

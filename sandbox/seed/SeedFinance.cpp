@@ -1,5 +1,8 @@
 #include "SeedContext.h"
 #include "core/DocumentStore.h"
+#include "core/PaymentProvider.h"
+
+#include <QDateTime>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -204,6 +207,50 @@ void seedInventory(SeedContext &ctx)
     }
 }
 
+// Every unfinished payment has a checkout open at the payment provider, so that a test (or the demo's
+// operator) can complete it and then verify the reference.
+void seedProviderCharges(SeedContext &ctx)
+{
+    PaymentProvider provider(ctx.store);
+    for (const QJsonObject &p : ctx.store.find("payments", [](const QJsonObject &d) {
+             return d.value("status").toString() == QLatin1String("pending");
+         }))
+        provider.registerCharge(p.value("reference").toString(), ctx.schoolId, "school-fees",
+                                qint64(p.value("amount").toDouble() * 100), false);
+}
+
+void seedSubscription(SeedContext &ctx)
+{
+    // The only record that follows the clock: the plan runs for a few months from the day the file is
+    // seeded, so the demo school is always covered.
+    const QString expires =
+        QDateTime::currentDateTimeUtc().addDays(97).addSecs(5 * 3600).toString(Qt::ISODateWithMs);
+    ctx.store.insert("subscriptions", QJsonObject{{"school", ctx.schoolId},
+                                                  {"subscriptionPlanPeriod", "Term"},
+                                                  {"currentSubscriptionStatus", "successful"},
+                                                  {"expiresAt", expires}});
+    const QList<std::tuple<QString, QString, QString, int>> ledger = {
+        {"SUB-T3-2425-0A41F7", "2024/2025 Third Term", "successful", -130},
+        {"SUB-T1-2526-19C2D0", "2025/2026 First Term", "failed", -6},
+        {"SUB-T1-2526-1B77E3", "2025/2026 First Term", "successful", -5},
+        {"SUB-T2-2526-4E0A9C", "2025/2026 Second Term", "successful", 118},
+        {"SUB-T3-2526-7D13B5", "2025/2026 Third Term", "pending", 230},
+    };
+    PaymentProvider provider(ctx.store);
+    for (const auto &[reference, period, status, day] : ledger) {
+        ctx.store.insert("subscriptionTransactions", QJsonObject{{"reference", reference},
+                                                                 {"amount", 45000},
+                                                                 {"subscriptionPeriod", period},
+                                                                 {"planPeriod", "Term"},
+                                                                 {"status", status},
+                                                                 {"school", ctx.schoolId},
+                                                                 {"createdAt", ctx.stamp(day, 11)},
+                                                                 {"updatedAt", ctx.stamp(day, 11)}});
+        provider.registerCharge(reference, ctx.schoolId, "subscription", 4500000,
+                                status == QLatin1String("successful"));
+    }
+}
+
 } // namespace
 
 void seedFinance(SeedContext &ctx)
@@ -213,6 +260,8 @@ void seedFinance(SeedContext &ctx)
     seedPayments(ctx, feeBySection);
     seedExpenses(ctx);
     seedInventory(ctx);
+    seedProviderCharges(ctx);
+    seedSubscription(ctx);
 }
 
 } // namespace korvex::sandbox

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ExpenseRecords.h"
+
+#include "kit/FormModal.h"
+
+#include <QJsonObject>
+
+class QComboBox;
+class QLineEdit;
+
+namespace korvex {
+
+// "Record School Expense" and "Edit Expense Record": purpose, amount, section, session and term. The
+// amount is read exactly (to the kobo) and sent in naira; a missing or wrong field takes the focus and
+// says what is wrong.
+class ExpenseFormDialog : public FormModal {
+    Q_OBJECT
+public:
+    enum class Mode { Record, Edit };
+    using Choices = QList<QPair<QString, QString>>; // id, label
+
+    ExpenseFormDialog(QWidget *owner, Mode mode);
+
+    void setSections(const Choices &sections);
+    void setSessions(const Choices &sessions);
+    void setTerms(const Choices &terms);
+    // Edit: fills the form from the expense.
+    void setExpense(const Expense &expense);
+    QString expenseId() const { return m_expenseId; }
+    void clearAfterSave() override;
+
+    QLineEdit *reasonField() const { return m_reason; }
+    QLineEdit *amountField() const { return m_amount; }
+    QComboBox *sectionChoice() const { return m_section; }
+    QComboBox *sessionChoice() const { return m_session; }
+    QComboBox *termChoice() const { return m_term; }
+
+Q_SIGNALS:
+    void submitted(const QString &expenseId, const QJsonObject &form);
+
+protected:
+    void submit() override;
+
+private:
+    void refuse(QWidget *field, const QString &message);
+
+    Mode m_mode;
+    QString m_expenseId;
+    QLineEdit *m_reason;
+    QLineEdit *m_amount;
+    QComboBox *m_section;
+    QComboBox *m_session;
+    QComboBox *m_term;
+};
+
+} // namespace korvex

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class QComboBox;
+
+namespace korvex {
+
+// Fills a choice list with (id, label) entries. The choice already made is kept; when none is made
+// (or it is gone) the first entry is chosen, so a form starts on the first session, term and section.
+// With a placeholder, a disabled first entry of that text is shown and skipped by the default.
+void fillLookup(QComboBox *combo, const QList<QPair<QString, QString>> &entries, const QString &placeholder = {});
+QString chosenId(const QComboBox *combo); // empty for the placeholder or an empty list
+
+} // namespace korvex

@@ -1,0 +1,406 @@
+#include "FinanceHarness.h"
+
+#include "ExpenseDetailsDialog.h"
+#include "ExpenseFormDialog.h"
+#include "ExpenseModel.h"
+#include "ExpensesScreen.h"
+#include "FinanceTable.h"
+#include "StatCard.h"
+
+#include "data/MutationQueue.h"
+#include "data/SessionStore.h"
+#include "kit/Money.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace korvex;
+using namespace korvex::test;
+
+// The expense ledger against the sandbox, signed in as the director (who may decide) and as the finance
+// officer (who records, and may not decide).
+class ExpensesScreenTest : public QObject {
+    Q_OBJECT
+private:
+    ScreenSandbox m_env;
+    FinanceHarness<ExpensesScreen> m_h;
+
+    QString token(ScreenSandbox &env) const { return env.data->sessionStore()->accessToken().value_or(QString()); }
+
+    QJsonArray stored(ScreenSandbox &env) { return env.sandbox.get("/expenses?limit=1000", token(env)).object().value("expenses").toArray(); }
+
+    QJsonObject storedById(ScreenSandbox &env, const QString &id)
+    {
+        for (const QJsonValue &v : stored(env))
+            if (v.toObject().value("_id").toString() == id)
+                return v.toObject();
+        return {};
+    }
+
+    ExpensesScreen *openScreen(ScreenSandbox &env, FinanceHarness<ExpensesScreen> &h)
+    {
+        h.open(env, env.dir.path());
+        ExpensesScreen *screen = h.screen;
+        if (screen && !waitUntil([&] { return !screen->isLoading(); }, 20000))
+            return nullptr;
+        return screen;
+    }
+
+    // Shows the expense alone in the table and opens its details with the keyboard.
+    ExpenseDetailsDialog *openDetailsOf(ExpensesScreen *screen, const QString &reason)
+    {
+        screen->searchField()->clear();
+        QTest::keyClicks(screen->searchField(), reason);
+        if (screen->model()->matchCount() < 1)
+            return nullptr;
+        screen->table()->setFocus();
+        screen->table()->setCurrentIndex(screen->model()->index(0, ExpenseModel::DetailsColumn));
+        QTest::keyClick(screen->table(), Qt::Key_Return);
+        return screen->detailsDialog()->isOpen() ? screen->detailsDialog() : nullptr;
+    }
+
+    QString recordThroughTheForm(ExpensesScreen *screen, const QString &reason, const QString &amount)
+    {
+        QTest::mouseClick(screen->newButton(), Qt::LeftButton);
+        ExpenseFormDialog *dialog = screen->recordDialog();
+        if (!dialog->isOpen() || !waitUntil([&] {
+                return dialog->sessionChoice()->count() > 0 && dialog->termChoice()->count() > 0 &&
+                       dialog->sectionChoice()->count() > 1;
+            }))
+            return {};
+        QTest::keyClicks(dialog->reasonField(), reason);
+        QTest::keyClicks(dialog->amountField(), amount);
+        QSignalSpy written(screen, &ExpensesScreen::writeFinished);
+        QTest::keyClick(dialog->amountField(), Qt::Key_Return);
+        if (!written.wait(15000) || !written.first().first().toBool())
+            return {};
+        for (const QJsonValue &v : stored(m_env))
+            if (v.toObject().value("reason").toString() == reason.trimmed())
+                return v.toObject().value("_id").toString();
+        return {};
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_env.start(SandboxProcess::directorEmail())); }
+
+    void cleanup()
+    {
+        if (QMessageBox *box = m_h.window ? openMessageBox(m_h.window.get()) : nullptr)
+            box->close();
+        m_h.close();
+        QVERIFY(m_env.sandbox.up());
+    }
+
+    void totalsCoverEveryExpense()
+    {
+        ExpensesScreen *screen = openScreen(m_env, m_h);
+        QVERIFY(screen);
+        Kobo recorded = 0, approved = 0, pending = 0;
+        int pendingCount = 0;
+        const QJsonArray all = stored(m_env);
+        for (const QJsonValue &v : all) {
+            const Kobo k = koboFromJson(v.toObject().value("amountSpent")).value();
+            recorded += k;
+            const QString s = v.toObject().value("status").toString();
+            if (s == "approved")
+                approved += k;
+            if (s == "pending") {
+                pending += k;
+                ++pendingCount;
+            }
+        }
+        QCOMPARE(screen->recordedCard()->figure(), formatNairaPrecise(recorded));
+        QCOMPARE(screen->recordedCard()->foot(), QStringLiteral("%1 expense entries").arg(all.size()));
+        QCOMPARE(screen->approvedCard()->figure(), formatNairaPrecise(approved));
+        QCOMPARE(screen->pendingCard()->figure(), formatNairaPrecise(pending));
+        QCOMPARE(screen->pendingCard()->foot(), QStringLiteral("%1 requisition pending").arg(pendingCount));
+
+        // The filters narrow the table, never the totals.
+        QTest::mouseClick(screen->statusButton("rejected"), Qt::LeftButton);
+        QVERIFY(screen->model()->matchCount() > 0);
+        for (const Expense &e : screen->model()->filtered())
+            QCOMPARE(e.status, QStringLiteral("rejected"));
+        screen->sectionFilter()->setCurrentIndex(screen->sectionFilter()->findData("Primary"));
+        for (const Expense &e : screen->model()->filtered())
+            QCOMPARE(e.sectionName, QStringLiteral("Primary"));
+        QCOMPARE(screen->recordedCard()->figure(), formatNairaPrecise(recorded));
+        QTest::keyClicks(screen->searchField(), "second quotation");
+        for (const Expense &e : screen->model()->filtered())
+            QVERIFY(e.note.contains("second quotation"));
+    }
+
+    void recordedThroughTheFormAndApprovedByAnotherHead()
+    {
+        ExpensesScreen *screen = openScreen(m_env, m_h);
+        QVERIFY(screen);
+        const QString id = recordThroughTheForm(screen, "  Laboratory gas cylinders ", "48,250.50");
+        QVERIFY(!id.isEmpty());
+        QJsonObject e = storedById(m_env, id);
+        QCOMPARE(e.value("amountSpent").toDouble(), 48250.5);
+        QCOMPARE(e.value("status").toString(), QStringLiteral("pending"));
+        QVERIFY(screen->recordDialog()->reasonField()->text().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->model()->expenses().size() == stored(m_env).size(), 10000);
+
+        // The director recorded it, so the director may not approve it: the service's refusal is shown.
+        ExpenseDetailsDialog *details = openDetailsOf(screen, "Laboratory gas cylinders");
+        QVERIFY(details);
+        QSignalSpy written(screen, &ExpensesScreen::writeFinished);
+        QTest::mouseClick(details->approveButton(), Qt::LeftButton);
+        QVERIFY(written.wait(15000));
+        QCOMPARE(written.first().first().toBool(), false);
+        QMessageBox *alert = openMessageBox(screen);
+        QVERIFY(alert);
+        QCOMPARE(alert->text(), QStringLiteral("You cannot approve an expense you recorded"));
+        alert->close();
+        QCOMPARE(storedById(m_env, id).value("status").toString(), QStringLiteral("pending"));
+    }
+
+    void approvalWithoutANoteSendsNone()
+    {
+        ExpensesScreen *screen = openScreen(m_env, m_h);
+        QVERIFY(screen);
+        const Expense *pending = nullptr;
+        for (const Expense &e : screen->model()->expenses())
+            if (e.isPending() && e.reason != "Laboratory gas cylinders")
+                pending = &e;
+        QVERIFY(pending);
+        const QString id = pending->id;
+        QTest::mouseClick(screen->statusButton("pending"), Qt::LeftButton);
+        ExpenseDetailsDialog *details = openDetailsOf(screen, pending->reason);
+        QVERIFY(details);
+        // The search may leave several pending expenses of that purpose: take this one.
+        details->setExpense(*pending);
+        m_env.sandbox.clearLog();
+        QSignalSpy written(screen, &ExpensesScreen::writeFinished);
+        QTest::mouseClick(details->approveButton(), Qt::LeftButton);
+        QVERIFY(written.wait(15000));
+        QCOMPARE(written.first().first().toBool(), true);
+        QVERIFY(!details->isOpen());
+        const QJsonArray sent = m_env.requests("PATCH", "/expenses/approve/" + id);
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(!sent.first().toObject().value("body").toObject().contains("note"));
+        const QJsonObject e = storedById(m_env, id);
+        QCOMPARE(e.value("status").toString(), QStringLiteral("approved"));
+        QVERIFY(e.value("approvedBy").isObject());
+    }
+
+    void rejectionNeedsANote()
+    {
+        ExpensesScreen *screen = openScreen(m_env, m_h);
+        QVERIFY(screen);
+        QTest::mouseClick(screen->statusButton("pending"), Qt::LeftButton);
+        QVERIFY(screen->model()->matchCount() > 0);
+        // One the finance officer recorded: the director may decide on it.
+        int row = 0;
+        while (row < screen->model()->rowCount() && screen->model()->expenseAt(row)->reason == "Laboratory gas cylinders")
+            ++row;
+        QVERIFY(row < screen->model()->rowCount());
+        const Expense target = *screen->model()->expenseAt(row);
+        screen->openDetails(row);
+        ExpenseDetailsDialog *details = screen->detailsDialog();
+        QVERIFY(details->isOpen());
+        m_env.sandbox.clearLog();
+        QTest::keyClicks(details->noteField(), "   ");
+        QTest::mouseClick(details->rejectButton(), Qt::LeftButton);
+        QMessageBox *alert = openMessageBox(screen);
+        QVERIFY(alert);
+        QCOMPARE(alert->text(), QStringLiteral("A rejection note is required."));
+        alert->close();
+        m_env.settle();
+        QCOMPARE(m_env.requests("PATCH", "/expenses/reject/" + target.id).size(), 0);
+
+        QTest::keyClicks(details->noteField(), "Three quotations first");
+        QSignalSpy written(screen, &ExpensesScreen::writeFinished);
+        QTest::mouseClick(details->rejectButton(), Qt::LeftButton);
+        QVERIFY(written.wait(15000));
+        QCOMPARE(written.first().first().toBool(), true);
+        const QJsonObject e = storedById(m_env, target.id);
+        QCOMPARE(e.value("status").toString(), QStringLiteral("rejected"));
+        QCOMPARE(e.value("note").toString(), QStringLiteral("Three quotations first"));
+    }
+
+    void editingAnApprovedExpenseIsRefusedInTheDialog()
+    {
+        ExpensesScreen *screen = openScreen(m_env, m_h);
+        QVERIFY(screen);
+        QTest::mouseClick(screen->statusButton("approved"), Qt::LeftButton);
+        const Expense approved = screen->model()->filtered().first();
+        // The row's action is the edit.
+        const QRect cell = screen->table()->visualRect(screen->model()->index(0, ExpenseModel::ActionsColumn));
+        QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {}, cell.center());
+        ExpenseFormDialog *dialog = screen->editDialog();
+        QVERIFY(dialog->isOpen());
+        QCOMPARE(dialog->reasonField()->text(), approved.reason);
+        QCOMPARE(parseNairaInput(dialog->amountField()->text()), std::optional<Kobo>(approved.amountSpent));
+        QCOMPARE(dialog->sectionChoice()->currentData().toString(), approved.sectionId);
+        dialog->amountField()->clear();
+        QTest::keyClicks(dialog->amountField(), "1");
+        QSignalSpy written(screen, &ExpensesScreen::writeFinished);
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        QVERIFY(written.wait(15000));
+        QCOMPARE(written.first().first().toBool(), false);
+        QVERIFY(dialog->isOpen());
+        QCOMPARE(dialog->error(), QStringLiteral("An approved expense can no longer be edited"));
+        QCOMPARE(koboFromJson(storedById(m_env, approved.id).value("amountSpent")), std::optional<Kobo>(approved.amountSpent));
+    }
+
+    void formRefusals_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("blank reason") << "   " << "500" << "expenseReason";
+        QTest::newRow("zero") << "Fuel" << "0" << "expenseAmount";
+        QTest::newRow("negative") << "Fuel" << "-40" << "expenseAmount";
+        QTest::newRow("exponent") << "Fuel" << "1e5" << "expenseAmount";
+    }
+    void formRefusals()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, amount);
+        QFETCH(QString, field);
+        ExpensesScreen *screen = openScreen(m_env, m_h);
+        QVERIFY(screen);
+        screen->openRecordDialog();
+        ExpenseFormDialog *dialog = screen->recordDialog();
+        QTest::keyClicks(dialog->reasonField(), reason);
+        QTest::keyClicks(dialog->amountField(), amount);
+        m_env.sandbox.clearLog();
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        QVERIFY(dialog->isOpen());
+        QVERIFY(!dialog->error().isEmpty());
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), field);
+        m_env.settle();
+        QCOMPARE(m_env.requests("POST", "/expenses").size(), 0);
+    }
+
+    void outsideTextShowsAsPlainText()
+    {
+        ExpensesScreen *screen = openScreen(m_env, m_h);
+        QVERIFY(screen);
+        const QString markup = QStringLiteral("<b>Generator</b> <img src=x>");
+        QVERIFY(!recordThroughTheForm(screen, markup, "500").isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->model()->expenses().size() == stored(m_env).size(), 10000);
+        ExpenseDetailsDialog *details = openDetailsOf(screen, "generator</b>");
+        QVERIFY(details);
+        QLabel *shown = nullptr;
+        for (QLabel *label : details->findChildren<QLabel *>())
+            if (label->text() == markup)
+                shown = label;
+        QVERIFY(shown);
+        QCOMPARE(shown->textFormat(), Qt::PlainText);
+        details->close();
+
+        // A refusal worded in markup is shown as written, not rendered.
+        QVERIFY(m_env.sandbox.failNext("/expenses", 1, 422, QJsonObject{{"message", "<i>No</i> budget"}}));
+        screen->openRecordDialog();
+        ExpenseFormDialog *dialog = screen->recordDialog();
+        QTest::keyClicks(dialog->reasonField(), "Chairs");
+        QTest::keyClicks(dialog->amountField(), "900");
+        QSignalSpy written(screen, &ExpensesScreen::writeFinished);
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        QVERIFY(written.wait(15000));
+        QCOMPARE(dialog->error(), QStringLiteral("<i>No</i> budget"));
+        QLabel *banner = dialog->findChild<QLabel *>(QStringLiteral("errorBannerText"));
+        QVERIFY(banner);
+        QCOMPARE(banner->textFormat(), Qt::PlainText);
+    }
+
+    void anExpenseRecordedOfflineIsQueuedAndReplayedOnce()
+    {
+        ExpensesScreen *screen = openScreen(m_env, m_h);
+        QVERIFY(screen);
+        screen->openRecordDialog();
+        ExpenseFormDialog *dialog = screen->recordDialog();
+        QVERIFY(waitUntil([&] { return dialog->sectionChoice()->count() > 1 && dialog->termChoice()->count() > 0; }));
+        QTest::keyClicks(dialog->reasonField(), "Printer toner, staff room");
+        QTest::keyClicks(dialog->amountField(), "36,400.25");
+        QVERIFY(m_env.sandbox.down());
+        QSignalSpy written(screen, &ExpensesScreen::writeFinished);
+        QTest::keyClick(dialog->amountField(), Qt::Key_Return);
+        QVERIFY(written.wait(15000));
+        QCOMPARE(written.first().first().toBool(), true);
+        QVERIFY(!dialog->isOpen());
+        const QList<QueuedMutation> queued = m_env.data->mutationQueue()->mutations();
+        QCOMPARE(queued.size(), 1);
+        QCOMPARE(queued[0].descriptor.feature, QStringLiteral("expenses"));
+        QCOMPARE(queued[0].descriptor.operation, QStringLiteral("CREATE"));
+        QCOMPARE(queued[0].descriptor.method, QStringLiteral("POST"));
+        QCOMPARE(queued[0].descriptor.path, QStringLiteral("/expenses"));
+        QCOMPARE(queued[0].descriptor.payload->toObject().value("amountSpent").toDouble(), 36400.25);
+
+        QVERIFY(m_env.sandbox.up());
+        m_env.sandbox.clearLog();
+        awaitTask([](MutationQueue *q) -> QCoro::Task<bool> {
+            co_await q->processQueue();
+            co_return true;
+        }(m_env.data->mutationQueue()));
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 0);
+        QCOMPARE(m_env.requests("POST", "/expenses").size(), 1);
+        int found = 0;
+        for (const QJsonValue &v : stored(m_env))
+            if (v.toObject().value("reason").toString() == "Printer toner, staff room") {
+                ++found;
+                QCOMPARE(v.toObject().value("amountSpent").toDouble(), 36400.25);
+            }
+        QCOMPARE(found, 1);
+    }
+
+    void printedLedgerHoldsEveryFilteredExpense()
+    {
+        ExpensesScreen *screen = openScreen(m_env, m_h);
+        QVERIFY(screen);
+        QTest::mouseClick(screen->statusButton("approved"), Qt::LeftButton);
+        const QList<Expense> filtered = screen->model()->filtered();
+        QVERIFY(filtered.size() > 10); // more than one screen page
+        const QList<QWidget *> pages = screen->ledgerPages();
+        QStringList words;
+        for (QWidget *page : pages)
+            for (QLabel *label : page->findChildren<QLabel *>())
+                words << label->text();
+        for (const Expense &e : filtered)
+            QVERIFY2(words.contains(e.reason + "\nReq by: " + e.requester), qPrintable(e.reason));
+        QVERIFY(words.contains("Status: approved · Section: All Sections"));
+        const int count = int(pages.size());
+        qDeleteAll(pages);
+        QSignalSpy printed(m_h.printer.get(), &PrintHost::jobFinished);
+        QTest::mouseClick(screen->printButton(), Qt::LeftButton);
+        QVERIFY(printed.wait(15000));
+        QCOMPARE(printed.first().first().toBool(), true);
+        QCOMPARE(pdfPages(m_h.pdfPath), count);
+        QVERIFY(pdfInk(m_h.pdfPath) > 0.5);
+    }
+
+    void theFinanceOfficerMayNotDecide()
+    {
+        ScreenSandbox finance;
+        QVERIFY(finance.start(SandboxProcess::financeEmail()));
+        FinanceHarness<ExpensesScreen> h;
+        ExpensesScreen *screen = openScreen(finance, h);
+        QVERIFY(screen);
+        QTest::mouseClick(screen->statusButton("pending"), Qt::LeftButton);
+        QVERIFY(screen->model()->matchCount() > 0);
+        const Expense target = screen->model()->filtered().first();
+        screen->openDetails(0);
+        QSignalSpy written(screen, &ExpensesScreen::writeFinished);
+        QTest::mouseClick(screen->detailsDialog()->approveButton(), Qt::LeftButton);
+        QVERIFY(written.wait(15000));
+        QCOMPARE(written.first().first().toBool(), false);
+        QMessageBox *alert = openMessageBox(screen);
+        QVERIFY(alert);
+        QCOMPARE(alert->text(), QStringLiteral("You do not have permission to perform this action"));
+        alert->close();
+        QCOMPARE(storedById(finance, target.id).value("status").toString(), QStringLiteral("pending"));
+        h.close();
+    }
+};
+
+QTEST_MAIN(ExpensesScreenTest)
+#include "ExpensesScreenTest.moc"

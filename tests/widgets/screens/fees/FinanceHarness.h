@@ -1,0 +1,112 @@
+#pragma once
+
+#include "ScreenSandbox.h"
+
+#include "kit/LinkOpener.h"
+#include "kit/PrintHost.h"
+#include "kit/RemoteImageLoader.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+
+namespace korvex::test {
+
+// Records the addresses a screen asks to open instead of opening them.
+class RecordingLinkOpener : public LinkOpener {
+public:
+    RecordingLinkOpener() : LinkOpener(nullptr) {}
+    bool open(const QUrl &url) override
+    {
+        opened.append(url.toString());
+        return isAllowed(url);
+    }
+    QStringList opened;
+};
+
+// A window holding one finance screen, with the workspace's link opener, image loader and print host.
+// The print dialog is answered by printing to a PDF file.
+template <typename Screen> struct FinanceHarness {
+    std::unique_ptr<QWidget> window;
+    Screen *screen = nullptr;
+    RecordingLinkOpener links;
+    std::unique_ptr<RemoteImageLoader> images;
+    std::unique_ptr<PrintHost> printer;
+    QString pdfPath;
+
+    void open(ScreenSandbox &env, const QString &deviceDir)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 840);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        images = std::make_unique<RemoteImageLoader>(deviceDir);
+        printer = std::make_unique<PrintHost>(window.get(), 0);
+        pdfPath = deviceDir + QStringLiteral("/printed.pdf");
+        const QString path = pdfPath;
+        PrintHost::setDialogHook([path](QPrinter &p, QWidget *) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(path);
+            return true;
+        });
+        ScreenContext context = env.context();
+        context.links = &links;
+        context.images = images.get();
+        context.printer = printer.get();
+        screen = new Screen(context, window.get());
+        layout->addWidget(screen);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void close()
+    {
+        printer.reset();
+        window.reset();
+        links.opened.clear();
+        screen = nullptr;
+        PrintHost::setDialogHook({});
+    }
+};
+
+// The number of pages of a PDF file, through pdfinfo; 0 when it cannot be read.
+inline int pdfPages(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    if (!p.waitForFinished(30000))
+        return 0;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return 0;
+}
+
+// The share of a PDF page (rendered by pdftoppm at a low resolution) that is not white, in percent:
+// a blank page is 0.
+inline double pdfInk(const QString &path, int page = 1)
+{
+    const QString prefix = path + QStringLiteral("-page");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
+                                         QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                         QString::number(page), QStringLiteral("-singlefile"), path, prefix});
+    if (!p.waitForFinished(30000))
+        return 0;
+    const QImage image(prefix + QStringLiteral(".png"));
+    if (image.isNull())
+        return 0;
+    qint64 ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += qGray(image.pixel(x, y)) < 200;
+    return 100.0 * double(ink) / double(qint64(image.width()) * image.height());
+}
+
+} // namespace korvex::test
