@@ -3,6 +3,7 @@
 #include <QLayout>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPicture>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
@@ -97,6 +98,11 @@ bool PrintHost::renderPages(const QList<QWidget *> &pages, QPrinter &printer)
 {
     if (pages.isEmpty())
         return false;
+    // Pages are laid out in the screen's logical pixels and their fonts take their size from the
+    // device they are drawn on: a printer at its own resolution would draw the recorded text many
+    // times too large for its boxes. At the logical resolution text and boxes agree; the output stays
+    // vector, so nothing prints coarser for it.
+    printer.setResolution(int(kLogicalDpi));
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
@@ -113,9 +119,17 @@ bool PrintHost::renderPages(const QList<QWidget *> &pages, QPrinter &printer)
         const int logicalHeight = layOut(page, logicalWidth);
         // A page taller than the sheet is shrunk onto it rather than cut.
         const double fit = qMin(scale, paint.height() / logicalHeight);
+        // Drawn straight onto a printer, a widget is first turned into one bitmap, so the PDF would
+        // hold no text to search or copy and print soft. Recorded as drawing commands and replayed,
+        // text stays text and lines stay sharp.
+        QPicture picture;
+        {
+            QPainter recorder(&picture);
+            page->render(&recorder, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        }
         painter.save();
         painter.scale(fit, fit);
-        page->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        painter.drawPicture(0, 0, picture);
         painter.restore();
         page->hide();
     }

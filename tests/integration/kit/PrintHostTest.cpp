@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void cleanup() { PrintHost::setDialogHook({}); }
     void twoItemsGiveTwoA4Pages();
     void tallPageStaysOnePage();
+    void printedTextStaysText();
     void hostPrintsThroughDialog();
     void cancelledDialogPrintsNothing();
     void newJobReplacesPendingOne();
@@ -89,6 +91,25 @@ void PrintHostTest::tallPageStaysOnePage()
     std::unique_ptr<QWidget> tall(card(QStringLiteral("Long"), 200));
     QVERIFY(PrintHost::printToPdf({tall.get()}, pdf));
     QCOMPARE(readPdf(pdf).pages, 1);
+}
+
+// What is printed can be searched and copied: the PDF holds text, not a picture of the page.
+void PrintHostTest::printedTextStaysText()
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("text.pdf"));
+    std::unique_ptr<QWidget> a(card(QStringLiteral("Adaeze Okafor"))), b(card(QStringLiteral("Bola Ade")));
+    QVERIFY(PrintHost::printToPdf({a.get(), b.get()}, pdf));
+    QProcess extract;
+    extract.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(extract.waitForFinished(30000));
+    const QString text = QString::fromUtf8(extract.readAllStandardOutput());
+    const QStringList pages = text.split(QChar(u'\f'), Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), 2);
+    QVERIFY2(pages.at(0).contains(QStringLiteral("Report card: Adaeze Okafor")), qPrintable(text));
+    QVERIFY(pages.at(0).contains(QStringLiteral("Subject 7: 75")));
+    QVERIFY(pages.at(1).contains(QStringLiteral("Report card: Bola Ade")));
+    QVERIFY(!pages.at(1).contains(QStringLiteral("Adaeze")));
 }
 
 void PrintHostTest::hostPrintsThroughDialog()
