@@ -16,6 +16,9 @@ void addSubjectRoutes(Router &router, Services &services);
 void addResultRoutes(Router &router, Services &services);
 void addFinanceRoutes(Router &router, Services &services);
 void addCommunicationRoutes(Router &router, Services &services);
+void addAttendanceRoutes(Router &router, Services &services);
+void addAdmissionRoutes(Router &router, Services &services);
+void addTimetableRoutes(Router &router, Services &services);
 
 inline void addAllRoutes(Router &router, Services &services)
 {
@@ -29,6 +32,9 @@ inline void addAllRoutes(Router &router, Services &services)
     addResultRoutes(router, services);
     addFinanceRoutes(router, services);
     addCommunicationRoutes(router, services);
+    addAttendanceRoutes(router, services);
+    addAdmissionRoutes(router, services);
+    addTimetableRoutes(router, services);
 }
 
 } // namespace korvex::sandbox
