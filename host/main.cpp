@@ -3,6 +3,7 @@
 #include "host/Host.h"
 #include "host/MainWindow.h"
 #include "screens/academic/AcademicSetupScreen.h"
+#include "screens/academic/AttendanceScreen.h"
 #include "screens/academic/ClassesScreen.h"
 #include "screens/academic/StudentsScreen.h"
 #include "shell/AppRoot.h"
@@ -38,6 +39,7 @@ korvex::ScreenRegistry screenCatalogue()
     korvex::StudentsScreen::registerIn(registry);
     korvex::ClassesScreen::registerIn(registry);
     korvex::AcademicSetupScreen::registerIn(registry);
+    korvex::AttendanceScreen::registerIn(registry);
     return registry;
 }
 
