@@ -55,7 +55,12 @@ QJsonArray flattenArms(const QJsonValue &body)
 
 QDate schoolToday()
 {
-    return QDateTime::currentDateTime().date();
+    return schoolDateAt(QDateTime::currentDateTimeUtc());
+}
+
+QDate schoolDateAt(const QDateTime &moment)
+{
+    return moment.toLocalTime().date();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -26,6 +27,7 @@ QJsonArray flattenArms(const QJsonValue &body);
 // The school's today: the calendar date of this computer's time zone, which is the school's. (The
 // UTC date would still be yesterday between midnight and one o'clock in Lagos.)
 QDate schoolToday();
+QDate schoolDateAt(const QDateTime &moment);
 
 struct RegisterRow {
     QString studentId;
