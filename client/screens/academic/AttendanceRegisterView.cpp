@@ -136,6 +136,11 @@ void AttendanceRegisterView::keyPressEvent(QKeyEvent *event)
 {
     if (!m_model || m_model->rowCount() == 0 || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return QTableView::keyPressEvent(event);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Q_EMIT submitRequested();
+        event->accept();
+        return;
+    }
     const int row = currentIndex().isValid() ? currentIndex().row() : 0;
     const QString typed = attendance::statusForKey(event->text());
     if (!typed.isEmpty()) {

@@ -23,12 +23,16 @@ public:
 };
 
 // The register table, marked from the keyboard: Up and Down move between students, P, L, A and E
-// mark the current student and move to the next, Left and Right step the current student's mark.
+// mark the current student and move to the next, Left and Right step the current student's mark,
+// Enter asks for the register to be saved.
 class AttendanceRegisterView : public QTableView {
     Q_OBJECT
 public:
     explicit AttendanceRegisterView(QWidget *parent = nullptr);
     void setRegisterModel(AttendanceRegisterModel *model);
+
+Q_SIGNALS:
+    void submitRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -25,6 +25,7 @@
 #include "shell/ScreenContext.h"
 #include "shell/ScreenRegistry.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -244,6 +245,7 @@ QWidget *AttendanceScreen::buildRegisterCard()
     m_registerTable = new AttendanceRegisterView;
     m_registerTable->setRegisterModel(m_registerModel);
     m_registerTable->setMinimumHeight(260);
+    connect(m_registerTable, &AttendanceRegisterView::submitRequested, this, &AttendanceScreen::save);
     column->addWidget(m_registerTable, 1);
 
     auto *bottom = new QHBoxLayout;
@@ -374,6 +376,9 @@ QCoro::Task<void> AttendanceScreen::loadArms()
     if (!m_management && m_arms.size() == 1)
         chooseArm(json::toText(m_arms.first().toObject().value(u"_id"_s)));
     refreshPage();
+    // The keyboard starts where the work starts: the class choice, or the register once it is chosen.
+    if (m_armId.isEmpty() && !m_arms.isEmpty())
+        m_classChoice->setFocus();
     Q_EMIT armsReady();
 }
 
@@ -511,7 +516,13 @@ QCoro::Task<void> AttendanceScreen::loadRegister()
         const auto kept = attendance::Drafts::instance().take(m_registerKey);
         return kept && attendance::restoreMarks(reg.rows, *kept) > 0;
     }();
+    // A class just chosen (or a screen just opened) hands the keyboard to the register; a date being
+    // typed keeps it.
+    QWidget *focused = QApplication::focusWidget();
+    const bool focusTable = !focused || focused == m_classChoice || focused == m_registerTable || !isAncestorOf(focused);
     showRegister(std::move(reg), restored);
+    if (focusTable && m_registerModel->rowCount() > 0)
+        m_registerTable->setFocus();
     if (restored)
         setNotice(u"Your unsaved marks for this day were kept. Save the register to send them."_s);
     Q_EMIT registerLoaded();
