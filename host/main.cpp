@@ -6,6 +6,7 @@
 #include "screens/academic/AttendanceScreen.h"
 #include "screens/academic/ClassesScreen.h"
 #include "screens/academic/StudentsScreen.h"
+#include "screens/academic/TimetableScreen.h"
 #include "shell/AppRoot.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/StatusDump.h"
@@ -40,6 +41,7 @@ korvex::ScreenRegistry screenCatalogue()
     korvex::ClassesScreen::registerIn(registry);
     korvex::AcademicSetupScreen::registerIn(registry);
     korvex::AttendanceScreen::registerIn(registry);
+    korvex::TimetableScreen::registerIn(registry);
     return registry;
 }
 
