@@ -496,7 +496,6 @@ QWidget *TimetableScreen::buildPrintPage()
 {
     auto *page = new QWidget;
     page->setObjectName(u"timetablePrintPage"_s);
-    page->setStyleSheet(styleSheet());
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(12);
