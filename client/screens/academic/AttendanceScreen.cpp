@@ -12,6 +12,7 @@
 #include "data/Roles.h"
 #include "data/SessionStore.h"
 #include "kit/Card.h"
+#include "kit/Chart.h"
 #include "kit/DateField.h"
 #include "kit/EmptyState.h"
 #include "kit/ErrorBanner.h"
@@ -274,6 +275,15 @@ QWidget *AttendanceScreen::buildSummaryCard()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
+    m_chart = new BarChart;
+    m_chart->setObjectName(u"attendanceRateChart"_s);
+    m_chart->setValueSuffix(u"%"_s);
+    m_chart->setEmptyText(u"No attendance rates in this range"_s);
+    m_chart->setMinimumHeight(220);
+    auto *chartTitle = new QLabel(u"Attendance rate by student"_s);
+    chartTitle->setProperty("cardTitle", true);
+    column->addWidget(chartTitle);
+    column->addWidget(m_chart);
     m_summaryTable = new QTableView;
     m_summaryTable->setObjectName(u"attendanceSummaryTable"_s);
     m_summaryTable->setModel(m_summaryModel);
@@ -479,7 +489,7 @@ QCoro::Task<void> AttendanceScreen::loadRegister()
     if (!m_services.api || m_armId.isEmpty())
         co_return;
     QPointer<AttendanceScreen> self(this);
-    const quint64 ticket = ++m_registerTicket;
+    const auto ticket = m_registerGuard.next();
     const QString armId = m_armId;
     const QString date = m_date.toString(Qt::ISODate);
     m_registerLoading = true;
@@ -490,7 +500,7 @@ QCoro::Task<void> AttendanceScreen::loadRegister()
     options.params.append({u"classId"_s, armId});
     options.params.append({u"date"_s, date});
     const ApiResult result = co_await m_services.api->get(kRegisterPath, options);
-    if (!self || ticket != m_registerTicket)
+    if (!self || !m_registerGuard.isLatest(ticket))
         co_return; // the class or the day changed meanwhile: a newer load owns the register
     m_registerLoading = false;
     attendance::Register reg;
@@ -663,7 +673,7 @@ QCoro::Task<void> AttendanceScreen::loadSummary()
     if (!m_services.api || m_armId.isEmpty())
         co_return;
     QPointer<AttendanceScreen> self(this);
-    const quint64 ticket = ++m_summaryTicket;
+    const auto ticket = m_summaryGuard.next();
     m_summaryLoading = true;
     setError({});
     m_summaryState->setState(ListStateStack::State::Loading);
@@ -672,7 +682,7 @@ QCoro::Task<void> AttendanceScreen::loadSummary()
     options.params.append({u"from"_s, m_range.from.toString(Qt::ISODate)});
     options.params.append({u"to"_s, m_range.to.toString(Qt::ISODate)});
     const ApiResult result = co_await m_services.api->get(u"/attendance/summary"_s, options);
-    if (!self || ticket != m_summaryTicket)
+    if (!self || !m_summaryGuard.isLatest(ticket))
         co_return;
     m_summaryLoading = false;
     m_summaryLoaded = true;
@@ -693,6 +703,18 @@ QCoro::Task<void> AttendanceScreen::loadSummary()
     Q_EMIT summaryLoaded();
 }
 
-void AttendanceScreen::refreshChart() {}
+void AttendanceScreen::refreshChart()
+{
+    // Each student's rate as the service computed it; students with nothing counted have no bar.
+    QList<ChartDatum> bars;
+    for (const attendance::SummaryRow &row : m_summaryModel->rows()) {
+        if (!row.rate)
+            continue;
+        const QString shortName = row.name.section(u' ', 0, 0);
+        bars.append({shortName.isEmpty() ? row.registrationNumber : shortName, *row.rate,
+                     row.name + u": "_s + attendance::rateText(row.rate)});
+    }
+    m_chart->setData(bars);
+}
 
 } // namespace korvex

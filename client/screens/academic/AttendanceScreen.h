@@ -2,6 +2,8 @@
 
 #include "AttendanceRecords.h"
 
+#include "kit/LatestRequest.h"
+
 #include <QDate>
 #include <QJsonArray>
 #include <QPointer>
@@ -21,6 +23,7 @@ class ApiClient;
 class AttendanceRegisterModel;
 class AttendanceRegisterView;
 class AttendanceSummaryModel;
+class BarChart;
 class DateField;
 class EmptyState;
 class ErrorBanner;
@@ -90,7 +93,7 @@ public:
     ListStateStack *registerState() const { return m_registerState; }
     ListStateStack *summaryState() const { return m_summaryState; }
     EmptyState *pageEmptyState() const { return m_pageEmpty; }
-    QWidget *summaryChart() const { return m_chart; }
+    BarChart *summaryChart() const { return m_chart; }
 
 public Q_SLOTS:
     void chooseArm(const QString &armId);
@@ -142,8 +145,8 @@ private:
     bool m_summaryLoading = false;
     bool m_summaryLoaded = false;
     bool m_saving = false;
-    quint64 m_registerTicket = 0;
-    quint64 m_summaryTicket = 0;
+    LatestRequest m_registerGuard;
+    LatestRequest m_summaryGuard;
 
     ErrorBanner *m_error = nullptr;
     QWidget *m_noticeBox = nullptr;
@@ -173,7 +176,7 @@ private:
     ListStateStack *m_summaryState = nullptr;
     AttendanceSummaryModel *m_summaryModel = nullptr;
     QTableView *m_summaryTable = nullptr;
-    QWidget *m_chart = nullptr;
+    BarChart *m_chart = nullptr;
 };
 
 } // namespace korvex

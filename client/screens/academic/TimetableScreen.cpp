@@ -348,12 +348,12 @@ QCoro::Task<void> TimetableScreen::loadSubjects()
     if (!m_services.api || m_sectionId.isEmpty())
         co_return;
     QPointer<TimetableScreen> self(this);
-    const quint64 ticket = ++m_subjectTicket;
+    const auto ticket = m_subjectGuard.next();
     RequestOptions options;
     options.params.append({u"section"_s, m_sectionId});
     options.params.append({u"limit"_s, 200});
     const ApiResult result = co_await m_services.api->get(u"/subject"_s, options);
-    if (!self || ticket != m_subjectTicket)
+    if (!self || !m_subjectGuard.isLatest(ticket))
         co_return;
     m_subjects = result.ok() ? json::member(result.response().data, u"data"_s).toArray() : QJsonArray();
     m_addDialog->setSubjects(m_subjects);
@@ -364,7 +364,7 @@ QCoro::Task<void> TimetableScreen::loadTimetable()
     if (!m_services.api || m_sessionId.isEmpty() || m_termId.isEmpty() || m_armId.isEmpty() || m_sectionId.isEmpty())
         co_return;
     QPointer<TimetableScreen> self(this);
-    const quint64 ticket = ++m_timetableTicket;
+    const auto ticket = m_timetableGuard.next();
     const QString key = draftKey();
     m_loading = true;
     setError({});
@@ -377,7 +377,7 @@ QCoro::Task<void> TimetableScreen::loadTimetable()
     options.params.append({u"class"_s, m_armId});
     options.params.append({u"section"_s, m_sectionId});
     const ApiResult result = co_await m_services.api->get(u"/timetable/get"_s, options);
-    if (!self || ticket != m_timetableTicket)
+    if (!self || !m_timetableGuard.isLatest(ticket))
         co_return; // a newer choice owns the grid
     m_loading = false;
     QJsonArray periods;

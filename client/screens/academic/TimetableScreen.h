@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/LatestRequest.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
@@ -120,8 +122,8 @@ private:
     bool m_saving = false;
     bool m_dirty = false;
     bool m_known = false;
-    quint64 m_timetableTicket = 0;
-    quint64 m_subjectTicket = 0;
+    LatestRequest m_timetableGuard;
+    LatestRequest m_subjectGuard;
 
     ErrorBanner *m_error = nullptr;
     QLabel *m_noticeText = nullptr;

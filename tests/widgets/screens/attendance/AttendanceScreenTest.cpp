@@ -9,6 +9,7 @@
 #include "data/ApiClient.h"
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
+#include "kit/Chart.h"
 #include "kit/DateField.h"
 #include "kit/EmptyState.h"
 #include "kit/ListStateStack.h"
@@ -366,6 +367,11 @@ private Q_SLOTS:
             sawAbsent = sawAbsent || alert;
         }
         QVERIFY(sawAbsent);
+        // The chart has one bar per student with a rate, at the rate the service gave.
+        const QList<ChartDatum> bars = h.screen->summaryChart()->data();
+        QCOMPARE(bars.size(), model->rowCount());
+        QCOMPARE(bars.first().value, model->rows().first().rate.value_or(-1));
+        QVERIFY(bars.first().tooltip.startsWith(model->rows().first().name + ": "));
 
         // A From after To is refused and the field keeps its value; so is a To after today.
         const attendance::Range before = h.screen->summaryRange();
