@@ -3,6 +3,7 @@
 #include "AttendanceRecords.h"
 #include "AttendanceRegisterModel.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -48,10 +49,12 @@ QList<QRect> AttendanceStatusDelegate::buttonRects(const QRect &cell)
 void AttendanceStatusDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                      const QModelIndex &index) const
 {
+    // The cell's background and selection as any cell, without its text: the buttons say the mark.
     QStyleOptionViewItem base = option;
     initStyleOption(&base, index);
     base.text.clear();
-    QStyledItemDelegate::paint(painter, base, index);
+    QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &base, painter, option.widget);
 
     const QString chosen = index.data(AttendanceRegisterModel::StatusRole).toString();
     const QList<QRect> rects = buttonRects(option.rect);
