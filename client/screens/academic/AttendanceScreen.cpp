@@ -132,6 +132,9 @@ void AttendanceScreen::build()
     m_loadingClasses = new LoadingState(u"Loading classes…"_s);
     m_pageEmpty = new EmptyState(u"Select a class"_s, u"Choose a class to take or view its register."_s,
                                  u"clipboard-list"_s);
+    // The page's state for the development build's status dump (end-to-end runs wait on it).
+    if (auto *title = m_pageEmpty->findChild<QLabel *>(u"emptyStateTitle"_s))
+        title->setProperty("statusDump", u"attendancePage"_s);
     m_registerCard = buildRegisterCard();
     m_summaryCard = buildSummaryCard();
     for (QWidget *w : {m_loadingClasses, static_cast<QWidget *>(m_pageEmpty), m_registerCard, m_summaryCard})

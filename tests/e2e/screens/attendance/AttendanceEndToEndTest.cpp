@@ -109,7 +109,9 @@ private Q_SLOTS:
                             d.value(u"statusPending"_s) == u"All changes synced"_s;
                  }),
                  dumpText().constData());
-        QTest::qWait(1000); // the class choice takes the focus once the teacher's arms are in
+        // The teacher's arms are in and the class choice has the keyboard.
+        QVERIFY2(waitForDump([](const QJsonObject &d) { return d.value(u"attendancePage"_s) == u"Select a class"_s; }),
+                 dumpText().constData());
         QVERIFY(m_app.key(u"Down"_s));
         QVERIFY2(waitForDump([](const QJsonObject &d) {
                      return d.value(u"attendanceStatusLine"_s)

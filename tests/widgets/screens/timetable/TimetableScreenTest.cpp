@@ -173,12 +173,21 @@ private Q_SLOTS:
         Harness h;
         QVERIFY(h.open(m_env));
         QVERIFY(h.pick(h.screen->armChoice(), 1)); // Nursery 2 A: no timetable yet
+        m_env.sandbox.clearLog();
         QVERIFY(h.shown("Monday").isEmpty());
         // The seeded arm's answer is held back; meanwhile the user moves on to the empty arm again.
         QVERIFY(m_env.sandbox.setDelay(1500, "/timetable/get"));
         h.screen->armChoice()->setCurrentIndex(0);
         QVERIFY(h.screen->isLoading());
-        QTest::qWait(200); // the first request is on its way before the delay is lifted
+        // The first request has reached the service (and is held there) before the delay is lifted.
+        const QString heldArm = h.screen->armId();
+        QVERIFY(waitUntil([&] {
+            for (const QJsonValue &e : m_env.requests("GET", "/timetable/get")) {
+                if (queryOf(e).queryItemValue("class") == heldArm)
+                    return true;
+            }
+            return false;
+        }));
         QVERIFY(m_env.sandbox.setDelay(0, "/timetable/get"));
         h.screen->armChoice()->setCurrentIndex(1);
         QVERIFY(h.settled());
