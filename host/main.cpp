@@ -3,6 +3,7 @@
 #include "host/Host.h"
 #include "host/MainWindow.h"
 #include "screens/academic/AcademicSetupScreen.h"
+#include "screens/academic/AdmissionsScreen.h"
 #include "screens/academic/AttendanceScreen.h"
 #include "screens/academic/ClassesScreen.h"
 #include "screens/academic/StudentsScreen.h"
@@ -42,6 +43,7 @@ korvex::ScreenRegistry screenCatalogue()
     korvex::AcademicSetupScreen::registerIn(registry);
     korvex::AttendanceScreen::registerIn(registry);
     korvex::TimetableScreen::registerIn(registry);
+    korvex::AdmissionsScreen::registerIn(registry);
     return registry;
 }
 
