@@ -1,6 +1,7 @@
 #include "AdmissionDialogs.h"
 
 #include "data/Json.h"
+#include "kit/Card.h"
 #include "kit/DateField.h"
 #include "kit/PlainText.h"
 #include "kit/PrintHost.h"
@@ -221,11 +222,12 @@ QWidget *AcceptanceLetterDialog::buildPage() const
 {
     const QJsonObject &a = m_application;
     const QJsonObject child = a.value(u"child"_s).toObject();
-    auto *page = new QWidget;
+    auto *page = new Card;
     page->setObjectName(u"acceptanceLetter"_s);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(36, 32, 36, 32);
-    column->setSpacing(12);
+    page->setMinimumSize(700, 990); // the proportions of an A4 sheet
+    QVBoxLayout *column = page->contentLayout();
+    column->setContentsMargins(48, 44, 48, 44);
+    column->setSpacing(14);
     const auto add = [column](const QString &text, const char *kind = nullptr) {
         QLabel *label = plainLabel(text);
         label->setWordWrap(true);
@@ -234,7 +236,12 @@ QWidget *AcceptanceLetterDialog::buildPage() const
         column->addWidget(label);
         return label;
     };
-    add(m_schoolName, "pageTitle")->setAlignment(Qt::AlignCenter);
+    QLabel *school = add(m_schoolName, "pageTitle");
+    school->setAlignment(Qt::AlignCenter);
+    QFont big = school->font();
+    big.setPointSizeF(big.pointSizeF() * 1.8);
+    big.setWeight(QFont::Bold);
+    school->setFont(big);
     add(u"Office of the Registrar & Admissions Board"_s)->setAlignment(Qt::AlignCenter);
     add(u"Ref: "_s + a.value(u"trackingId"_s).toString() + u"/OFFER"_s);
     add(u"Date: "_s + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));

@@ -245,7 +245,8 @@ void AdmissionsScreen::setError(const QString &text)
 void AdmissionsScreen::refreshViewButtons()
 {
     m_cyclesButton->setText(u"Admission Cycles (%1)"_s.arg(m_cycles.size()));
-    m_applicantsButton->setText(u"Candidates & Applicants (%1)"_s.arg(m_applications.size()));
+    // "&&": a single ampersand would be read as a keyboard mnemonic.
+    m_applicantsButton->setText(u"Candidates && Applicants (%1)"_s.arg(m_applications.size()));
     m_applicantsButton->setEnabled(!m_cycleId.isEmpty());
     m_cyclesButton->setChecked(m_view == View::Cycles);
     m_applicantsButton->setChecked(m_view == View::Applicants);

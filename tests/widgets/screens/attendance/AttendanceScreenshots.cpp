@@ -7,6 +7,8 @@
 
 #include "AttendanceRegisterModel.h"
 #include "AttendanceRegisterView.h"
+#include "AdmissionDialogs.h"
+#include "AdmissionsScreen.h"
 #include "AttendanceScreen.h"
 #include "TimetableScreen.h"
 #include "kit/ListStateStack.h"
@@ -92,6 +94,32 @@ bool shootSize(ScreenSandbox &env, ScreenRegistry &registry, const QSize &size, 
     if (!timetable || !waitUntil([&] { return timetable->isReady() && !timetable->isLoading(); }, 15000))
         return false;
     ok = shoot(&workspace, out + QStringLiteral("/timetable") + suffix) && ok;
+
+    env.tabs->openTab(QStringLiteral("admission"));
+    AdmissionsScreen *admissions = screenIn<AdmissionsScreen>(&workspace);
+    if (!admissions || !waitUntil([&] { return !admissions->isLoadingCycles(); }, 15000))
+        return false;
+    ok = shoot(&workspace, out + QStringLiteral("/admission-cycles") + suffix) && ok;
+    for (const QJsonValue &v : admissions->cycles()) {
+        if (v.toObject().value("status").toString() == QStringLiteral("open"))
+            admissions->viewApplicants(v.toObject().value("_id").toString());
+    }
+    waitUntil([&] { return !admissions->isLoadingApplications(); }, 15000);
+    ok = shoot(&workspace, out + QStringLiteral("/admission-applicants") + suffix) && ok;
+    QJsonObject accepted;
+    for (const QJsonValue &v : admissions->applications()) {
+        if (v.toObject().value("applicationStatus").toString() == QStringLiteral("approved"))
+            accepted = v.toObject();
+    }
+    admissions->openDossier(accepted);
+    ok = shoot(&workspace, out + QStringLiteral("/admission-dossier") + suffix) && ok;
+    admissions->dossier()->close();
+    admissions->openLetter(accepted);
+    ok = shoot(&workspace, out + QStringLiteral("/admission-letter") + suffix) && ok;
+    ok = admissions->letter()->printToPdf(out + QStringLiteral("/admission-letter.pdf")) && ok;
+    admissions->letter()->close();
+
+    env.tabs->closeTab(QStringLiteral("admission"));
     env.tabs->closeTab(QStringLiteral("timetable"));
     env.tabs->closeTab(QStringLiteral("attendance"));
     return ok;
@@ -118,6 +146,7 @@ int main(int argc, char **argv)
     ScreenRegistry registry;
     AttendanceScreen::registerIn(registry);
     TimetableScreen::registerIn(registry);
+    AdmissionsScreen::registerIn(registry);
     bool ok = shootSize(env, registry, QSize(1024, 640), out);
     ok = shootSize(env, registry, QSize(1280, 840), out) && ok;
     return ok ? 0 : 1;
