@@ -11,6 +11,11 @@
 #include "screens/finance/ExpensesScreen.h"
 #include "screens/finance/FeesScreen.h"
 #include "screens/finance/SubscriptionScreen.h"
+#include "screens/academic/AdmissionsScreen.h"
+#include "screens/academic/AttendanceScreen.h"
+#include "screens/academic/ClassesScreen.h"
+#include "screens/academic/StudentsScreen.h"
+#include "screens/academic/TimetableScreen.h"
 #include "shell/AppRoot.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/StatusDump.h"
@@ -49,6 +54,9 @@ korvex::ScreenRegistry screenCatalogue()
     korvex::FeesScreen::registerIn(registry);
     korvex::ExpensesScreen::registerIn(registry);
     korvex::SubscriptionScreen::registerIn(registry);
+    korvex::AttendanceScreen::registerIn(registry);
+    korvex::TimetableScreen::registerIn(registry);
+    korvex::AdmissionsScreen::registerIn(registry);
     return registry;
 }
 

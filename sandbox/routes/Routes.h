@@ -20,6 +20,9 @@ void addCommunicationRoutes(Router &router, Services &services);
 void addFeePaymentRoutes(Router &router, Services &services);
 void addExpenseRoutes(Router &router, Services &services);
 void addSubscriptionRoutes(Router &router, Services &services);
+void addAttendanceRoutes(Router &router, Services &services);
+void addAdmissionRoutes(Router &router, Services &services);
+void addTimetableRoutes(Router &router, Services &services);
 
 inline void addAllRoutes(Router &router, Services &services)
 {
@@ -37,6 +40,9 @@ inline void addAllRoutes(Router &router, Services &services)
     addFeePaymentRoutes(router, services);
     addExpenseRoutes(router, services);
     addSubscriptionRoutes(router, services);
+    addAttendanceRoutes(router, services);
+    addAdmissionRoutes(router, services);
+    addTimetableRoutes(router, services);
 }
 
 } // namespace korvex::sandbox

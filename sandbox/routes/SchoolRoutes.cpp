@@ -206,31 +206,6 @@ HttpResponse staffList(ApiContext &ctx)
                                                {"pagination", paging.meta()}});
 }
 
-HttpResponse myClasses(ApiContext &ctx)
-{
-    // Form-master arms first, then the arms the member teaches a subject in.
-    QStringList ids;
-    for (const QJsonObject &a : ownRecords(ctx, "teacherClasses", [&](const QJsonObject &tc) {
-             return tc.value("teacher").toString() == ctx.staffId() && tc.value("isCurrent").toBool();
-         })) {
-        if (!ids.contains(a.value("class").toString()))
-            ids.append(a.value("class").toString());
-    }
-    for (const QJsonObject &a : ownRecords(ctx, "subjectClasses", [&](const QJsonObject &sc) {
-             return sc.value("teacher").toString() == ctx.staffId();
-         })) {
-        if (!ids.contains(a.value("class").toString()))
-            ids.append(a.value("class").toString());
-    }
-    QJsonArray out;
-    for (const QString &id : ids) {
-        const QJsonObject arm = views::classArm(ctx.store, id);
-        if (!arm.isEmpty())
-            out.append(arm);
-    }
-    return reply::data(out, "Your classes");
-}
-
 } // namespace
 
 void addSchoolRoutes(Router &router, Services &)
@@ -241,7 +216,6 @@ void addSchoolRoutes(Router &router, Services &)
     router.add("GET", "/schools/dashboard/overview", roles::kOverview, overview);
     router.add("GET", "/staff/last-term-session", lastTermSession);
     router.add("GET", "/staff", roles::kStaffDirectory, staffList);
-    router.add("GET", "/attendance/my-classes", myClasses);
 }
 
 } // namespace korvex::sandbox

@@ -3,6 +3,7 @@
 #include "DemoAccounts.h"
 #include "SeedContext.h"
 #include "SeedNames.h"
+#include "SeedSchoolDays.h"
 #include "core/DocumentStore.h"
 #include "core/Secrets.h"
 
@@ -36,6 +37,9 @@ bool DemoSeed::run(QString *error)
     seedAssessment(ctx);
     seedFinance(ctx);
     seedCommunication(ctx);
+    seedAttendance(ctx, QDate::currentDate());
+    seedAdmissions(ctx);
+    seedTimetables(ctx);
     m_store.setMeta(QStringLiteral("seed"), QStringLiteral("demo"));
     if (!m_store.commit()) {
         if (error)

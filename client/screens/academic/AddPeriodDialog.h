@@ -1,0 +1,41 @@
+#pragma once
+
+#include "kit/FormModal.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+class QComboBox;
+class QTimeEdit;
+
+namespace korvex {
+
+// "Add Period Slot": a day, a subject of the section, a start and an end time. The times are taken
+// as entered (an end before the start, or two periods at once, are the school's own business). After
+// a period is added the subject is cleared; the day and times stay for the next period.
+class AddPeriodDialog : public FormModal {
+    Q_OBJECT
+public:
+    explicit AddPeriodDialog(QWidget *owner);
+
+    void setSubjects(const QJsonArray &subjects);
+    QComboBox *dayChoice() const { return m_day; }
+    QComboBox *subjectChoice() const { return m_subject; }
+    QTimeEdit *startField() const { return m_start; }
+    QTimeEdit *endField() const { return m_end; }
+    void clearAfterSave() override;
+
+Q_SIGNALS:
+    void periodAdded(const QJsonObject &period);
+
+protected:
+    void submit() override;
+
+private:
+    QComboBox *m_day;
+    QComboBox *m_subject;
+    QTimeEdit *m_start;
+    QTimeEdit *m_end;
+};
+
+} // namespace korvex

@@ -1,0 +1,116 @@
+#include "AdmissionRecords.h"
+
+#include "data/Json.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace korvex::admissions {
+
+using namespace Qt::Literals::StringLiterals;
+
+QString statusLabel(const QString &status)
+{
+    if (status == u"submitted")
+        return u"Submitted"_s;
+    if (status == u"under_review")
+        return u"Under Review"_s;
+    if (status == u"approved")
+        return u"Accepted"_s;
+    if (status == u"rejected")
+        return u"Rejected"_s;
+    if (status == u"waitlisted")
+        return u"Waitlisted"_s;
+    return status;
+}
+
+bool matchesSearch(const QJsonObject &a, const QString &search)
+{
+    const QString needle = search.toLower();
+    for (const char *key : {"childFullName", "trackingId", "parentFullName"}) {
+        const QJsonValue v = a.value(QLatin1String(key));
+        if (!v.isString())
+            continue;
+        if (v.toString().toLower().contains(needle))
+            return true;
+    }
+    return false;
+}
+
+QJsonArray filtered(const QJsonArray &applications, const QString &search, const QString &status)
+{
+    QJsonArray out;
+    for (const QJsonValue &v : applications) {
+        const QJsonObject a = v.toObject();
+        if (!matchesSearch(a, search))
+            continue;
+        if (status != u"all" && a.value(u"applicationStatus"_s).toString() != status)
+            continue;
+        out.append(a);
+    }
+    return out;
+}
+
+QString dateOnly(const QString &text)
+{
+    return text.section(u'T', 0, 0);
+}
+
+QString sessionNameOf(const QJsonObject &cycle)
+{
+    const QJsonValue s = cycle.value(u"sessionId"_s);
+    return s.isObject() ? s.toObject().value(u"session"_s).toString() : u"—"_s;
+}
+
+QString feeText(const QJsonValue &fee)
+{
+    return u"₦"_s + QLocale().toString(json::toNumber(fee), 'f', 0);
+}
+
+QString applicationsText(const QJsonObject &cycle)
+{
+    QString text = json::toText(QJsonValue(json::toNumber(cycle.value(u"currentApplications"_s))));
+    if (text == u"NaN")
+        text = u"0"_s;
+    if (json::present(cycle.value(u"maxApplications"_s)))
+        text += u" / "_s + json::toText(cycle.value(u"maxApplications"_s));
+    return text;
+}
+
+std::optional<QJsonObject> cyclePayload(const CycleForm &form)
+{
+    if (form.title.trimmed().isEmpty() || form.description.trimmed().isEmpty() || form.sessionId.isEmpty() ||
+        form.startDate.isEmpty() || form.endDate.isEmpty())
+        return std::nullopt;
+    bool feeOk = false;
+    const double fee = form.fee.trimmed().toDouble(&feeOk);
+    QJsonObject payload{{u"title"_s, form.title.trimmed()},
+                        {u"description"_s, form.description.trimmed()},
+                        {u"sessionId"_s, form.sessionId},
+                        {u"applicationFee"_s, feeOk && std::isfinite(fee) ? fee : 0.0},
+                        {u"startDate"_s, form.startDate},
+                        {u"endDate"_s, form.endDate},
+                        {u"status"_s, u"open"_s}};
+    if (!form.cap.trimmed().isEmpty()) {
+        bool capOk = false;
+        const double cap = form.cap.trimmed().toDouble(&capOk);
+        if (capOk && std::isfinite(cap))
+            payload.insert(u"maxApplications"_s, qint64(std::trunc(cap)));
+    }
+    return payload;
+}
+
+QString letterSchoolName(const QJsonObject &user, const QJsonValue &storeSchool)
+{
+    const QJsonValue own = user.value(u"school"_s);
+    if (own.isObject()) {
+        const QString name = own.toObject().value(u"schoolName"_s).toString();
+        if (!name.isEmpty())
+            return name;
+    }
+    const QString stored = json::member(storeSchool, u"schoolName"_s).toString();
+    return stored.isEmpty() ? u"Korvex Academy"_s : stored;
+}
+
+} // namespace korvex::admissions

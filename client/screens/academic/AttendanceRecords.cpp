@@ -1,0 +1,230 @@
+#include "AttendanceRecords.h"
+
+#include "data/Json.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvex::attendance {
+
+using namespace Qt::Literals::StringLiterals;
+
+QString statusLabel(const QString &status)
+{
+    if (status == u"present")
+        return u"Present"_s;
+    if (status == u"late")
+        return u"Late"_s;
+    if (status == u"absent")
+        return u"Absent"_s;
+    if (status == u"excused")
+        return u"Excused"_s;
+    return {};
+}
+
+QString statusForKey(const QString &keyText)
+{
+    const QString k = keyText.toLower();
+    if (k == u"p")
+        return u"present"_s;
+    if (k == u"l")
+        return u"late"_s;
+    if (k == u"a")
+        return u"absent"_s;
+    if (k == u"e")
+        return u"excused"_s;
+    return {};
+}
+
+QJsonArray flattenArms(const QJsonValue &body)
+{
+    QJsonArray arms;
+    for (const QJsonValue &item : json::member(body, u"data"_s).toArray()) {
+        const QJsonValue classes = json::member(item, u"classes"_s);
+        if (classes.isArray()) {
+            for (const QJsonValue &arm : classes.toArray())
+                arms.append(arm);
+        } else if (item.isObject()) {
+            arms.append(item);
+        }
+    }
+    return arms;
+}
+
+QDate schoolToday()
+{
+    return schoolDateAt(QDateTime::currentDateTimeUtc());
+}
+
+QDate schoolDateAt(const QDateTime &moment)
+{
+    return moment.toLocalTime().date();
+}
+
+namespace {
+
+QString idText(const QJsonValue &v)
+{
+    if (v.isObject())
+        return json::toText(v.toObject().value(u"_id"_s));
+    if (v.isString() || v.isDouble())
+        return json::toText(v);
+    return {};
+}
+
+QString joinedName(const QJsonObject &s)
+{
+    QStringList parts;
+    for (const char *key : {"firstName", "middleName", "lastName"}) {
+        const QString part = s.value(QLatin1String(key)).toString().trimmed();
+        if (!part.isEmpty())
+            parts.append(part);
+    }
+    return parts.join(u' ');
+}
+
+// The directory keeps what its one read returned (at most this many); a list of that size may stop
+// short of the school.
+constexpr int kDirectoryReadLimit = 500;
+
+} // namespace
+
+bool isExactRegister(const QJsonObject &body, const QString &armId, const QString &date)
+{
+    if (body.value(u"_offlineApproximate"_s).toBool())
+        return false;
+    const QJsonValue data = body.value(u"data"_s);
+    if (!data.isObject())
+        return false;
+    const QJsonObject reg = data.toObject();
+    return idText(reg.value(u"class"_s)) == armId && reg.value(u"date"_s).toString() == date;
+}
+
+Register registerFromBody(const QJsonObject &body)
+{
+    Register r;
+    const QJsonObject reg = body.value(u"data"_s).toObject();
+    for (const QJsonValue &v : reg.value(u"students"_s).toArray()) {
+        const QJsonObject s = v.toObject();
+        const QString status = s.value(u"status"_s).toString();
+        r.rows.append({json::toText(s.value(u"studentId"_s)), s.value(u"name"_s).toString(),
+                       s.value(u"registrationNumber"_s).toString(), kStatuses.contains(status) ? status : QString()});
+    }
+    r.taken = reg.value(u"taken"_s).toBool();
+    r.offline = body.value(u"_fromOfflineCache"_s).toBool();
+    r.cachedAt = r.offline ? body.value(u"_cachedAt"_s).toString() : QString();
+    return r;
+}
+
+Register registerFromStudentList(const QJsonValue &cachedList, const QString &armId)
+{
+    Register r;
+    r.offline = true;
+    r.builtFromStudents = true;
+    QJsonArray students;
+    if (cachedList.isArray()) {
+        students = cachedList.toArray();
+        r.maybePartial = students.size() >= kDirectoryReadLimit;
+    } else if (cachedList.isObject()) {
+        const QJsonObject body = cachedList.toObject();
+        const QJsonValue inner = body.value(u"data"_s);
+        students = (inner.isObject() ? inner.toObject() : body).value(u"students"_s).toArray();
+        const int total = int(json::toNumber(body.value(u"total"_s)));
+        const QJsonObject paging = body.value(u"pagination"_s).toObject();
+        const int pages = int(json::toNumber(paging.value(u"totalPages"_s)));
+        const int pagingTotal = int(json::toNumber(paging.value(u"total"_s)));
+        r.schoolSize = std::max(total > 0 ? total : 0, pagingTotal > 0 ? pagingTotal : 0);
+        r.maybePartial = r.schoolSize > students.size() || pages > 1;
+    }
+    r.listSize = int(students.size());
+    for (const QJsonValue &v : std::as_const(students)) {
+        const QJsonObject s = v.toObject();
+        bool enrolled = false;
+        for (const QJsonValue &e : s.value(u"enrollments"_s).toArray()) {
+            const QJsonObject enrolment = e.toObject();
+            if (idText(enrolment.value(u"class"_s)) == armId && enrolment.value(u"status"_s).toString() == u"active")
+                enrolled = true;
+        }
+        if (enrolled)
+            r.rows.append({json::toText(s.value(u"_id"_s)), joinedName(s), s.value(u"registrationNumber"_s).toString(),
+                           QString()});
+    }
+    return r;
+}
+
+Counts countMarks(const QList<RegisterRow> &rows)
+{
+    Counts c;
+    for (const RegisterRow &row : rows) {
+        if (row.status == u"present")
+            ++c.present;
+        else if (row.status == u"late")
+            ++c.late;
+        else if (row.status == u"absent")
+            ++c.absent;
+        else if (row.status == u"excused")
+            ++c.excused;
+        else
+            ++c.unmarked;
+    }
+    return c;
+}
+
+QString statusLine(bool taken, const Counts &c)
+{
+    const QString head = taken ? u"Register already taken for this day."_s : u"Register not taken yet for this day."_s;
+    return head + u" · "_s +
+           u"%1 present · %2 late · %3 absent · %4 excused"_s.arg(c.present).arg(c.late).arg(c.absent).arg(c.excused);
+}
+
+QJsonArray recordsOf(const QList<RegisterRow> &rows)
+{
+    QJsonArray records;
+    for (const RegisterRow &row : rows)
+        records.append(QJsonObject{{u"studentId"_s, row.studentId}, {u"status"_s, row.status}});
+    return records;
+}
+
+Range defaultRange(const QDate &today)
+{
+    return {today.addDays(-29), today};
+}
+
+bool acceptsFrom(const Range &range, const QDate &from)
+{
+    return from.isValid() && from <= range.to;
+}
+
+bool acceptsTo(const Range &range, const QDate &to, const QDate &today)
+{
+    return to.isValid() && to >= range.from && to <= today;
+}
+
+QList<SummaryRow> summaryFromBody(const QJsonObject &body)
+{
+    QList<SummaryRow> rows;
+    for (const QJsonValue &v : body.value(u"data"_s).toObject().value(u"students"_s).toArray()) {
+        const QJsonObject s = v.toObject();
+        SummaryRow row{json::toText(s.value(u"studentId"_s)), s.value(u"name"_s).toString(),
+                       s.value(u"registrationNumber"_s).toString(), 0, 0, 0, 0, std::nullopt};
+        row.present = int(json::toNumber(s.value(u"present"_s)));
+        row.late = int(json::toNumber(s.value(u"late"_s)));
+        row.absent = int(json::toNumber(s.value(u"absent"_s)));
+        row.excused = int(json::toNumber(s.value(u"excused"_s)));
+        if (json::present(s.value(u"attendanceRate"_s)))
+            row.rate = json::toNumber(s.value(u"attendanceRate"_s));
+        rows.append(row);
+    }
+    return rows;
+}
+
+QString rateText(const std::optional<double> &rate)
+{
+    if (!rate || std::isnan(*rate))
+        return u"—"_s;
+    return json::toText(QJsonValue(*rate)) + u"%"_s;
+}
+
+} // namespace korvex::attendance

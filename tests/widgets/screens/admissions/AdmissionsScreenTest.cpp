@@ -1,0 +1,315 @@
+#include "ScreenSandbox.h"
+
+#include "assets.h"
+
+#include "screens/academic/AdmissionDialogs.h"
+#include "screens/academic/AdmissionModels.h"
+#include "screens/academic/AdmissionsScreen.h"
+
+#include "data/MutationQueue.h"
+#include "data/OfflineCache.h"
+#include "kit/DateField.h"
+#include "kit/EmptyState.h"
+#include "kit/ListStateStack.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace korvex;
+using namespace korvex::test;
+
+namespace {
+
+struct Harness {
+    std::unique_ptr<QWidget> window;
+    AdmissionsScreen *screen = nullptr;
+
+    bool open(ScreenSandbox &env)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 840);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        screen = new AdmissionsScreen(env.context(), window.get());
+        layout->addWidget(screen);
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get()) && waitUntil([&] { return !screen->isLoadingCycles(); });
+    }
+    QJsonObject cycle(const QString &title) const
+    {
+        for (const QJsonValue &v : screen->cycles()) {
+            if (v.toObject().value("title").toString() == title)
+                return v.toObject();
+        }
+        return {};
+    }
+    bool viewApplicants(const QString &title)
+    {
+        screen->viewApplicants(cycle(title).value("_id").toString());
+        return waitUntil([&] { return !screen->isLoadingApplications(); });
+    }
+    bool waitWrite()
+    {
+        QSignalSpy done(screen, &AdmissionsScreen::writeFinished);
+        return done.count() > 0 || done.wait(15000);
+    }
+    QJsonObject firstWithStatus(const QString &status) const
+    {
+        for (const QJsonValue &v : screen->applications()) {
+            if (v.toObject().value("applicationStatus").toString() == status)
+                return v.toObject();
+        }
+        return {};
+    }
+};
+
+const QString kOpen = QStringLiteral("2026/2027 General Admissions");
+
+} // namespace
+
+// The admissions screen against the sandbox: cycles, their applicants, decisions online, queued and
+// refused, stand-in answers offline, and the letter's page.
+class AdmissionsScreenTest : public QObject {
+    Q_OBJECT
+private:
+    ScreenSandbox m_env;
+    QString m_admin;
+
+    QJsonObject storedApplication(const QString &cycleId, const QString &id)
+    {
+        for (const QJsonValue &v :
+             m_env.sandbox.get("/admission?limit=200&applicationId=" + cycleId, m_admin).payload().toArray()) {
+            if (v.toObject().value("_id").toString() == id)
+                return v.toObject();
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(assets::loadFonts() > 0);
+        qApp->setStyleSheet(assets::styleSheet());
+        QVERIFY(m_env.start(SandboxProcess::adminOfficerEmail()));
+        m_admin = m_env.sandbox.signIn(SandboxProcess::adminOfficerEmail());
+    }
+    void cleanup()
+    {
+        QVERIFY(m_env.sandbox.up());
+        m_env.sandbox.resetControls();
+        m_env.data->mutationQueue()->clearQueue();
+    }
+
+    void cyclesAndTheirActions()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QCOMPARE(h.screen->cycles().size(), 3);
+        QCOMPARE(h.screen->cyclesViewButton()->text(), QStringLiteral("Admission Cycles (3)"));
+        QVERIFY(!h.screen->applicantsViewButton()->isEnabled());
+        CycleTableModel *m = h.screen->cycleModel();
+        QStringList actions;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            actions.append(m->data(m->index(r, CycleTableModel::Title)).toString() + ": " +
+                           m->data(m->index(r, CycleTableModel::Action), kRowActionsRole).toStringList().join(","));
+        }
+        QVERIFY(actions.contains("2026/2027 Scholarship Entrance: View Applicants")); // a draft: no close or reopen
+        QVERIFY(actions.contains(kOpen + ": View Applicants,Close"));
+        QVERIFY(actions.contains("2025/2026 Mid-Session Transfers: View Applicants,Reopen"));
+
+        const QString id = h.cycle("2025/2026 Mid-Session Transfers").value("_id").toString();
+        h.screen->toggleCycle(h.cycle("2025/2026 Mid-Session Transfers"));
+        QVERIFY(h.waitWrite());
+        QVERIFY(waitUntil([&] { return h.cycle("2025/2026 Mid-Session Transfers").value("status") == "open"; }));
+        QCOMPARE(m_env.requests("PATCH", "/application/" + id + "/reopen").size(), 1);
+        h.screen->toggleCycle(h.cycle("2025/2026 Mid-Session Transfers"));
+        QVERIFY(h.waitWrite());
+        QVERIFY(waitUntil([&] { return h.cycle("2025/2026 Mid-Session Transfers").value("status") == "closed"; }));
+    }
+
+    void newCycleTypedOnlineAndQueued()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        NewCycleDialog *d = h.screen->newCycleDialog();
+        d->open();
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QCOMPARE(d->error(), QStringLiteral("Enter the cycle title."));
+        QVERIFY(d->titleField()->hasFocus());
+        QTest::keyClicks(d->titleField(), "  Evening Intake ");
+        QTest::keyClicks(d->descriptionField(), "Late applicants");
+        QVERIFY(d->sessionChoice()->currentIndex() >= 0);
+        QTest::keyClicks(d->capField(), "25");
+        d->openField()->setValue(QDate(2026, 2, 1));
+        d->closeField()->setValue(QDate(2026, 3, 1));
+        m_env.sandbox.clearLog();
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QVERIFY(h.waitWrite());
+        QVERIFY(!d->isOpen());
+        QVERIFY(d->titleField()->text().isEmpty());
+        QCOMPARE(d->openField()->value(), QDate(2026, 2, 1)); // dates stay
+        const QJsonObject body = m_env.requests("POST", "/application").first().toObject().value("body").toObject();
+        QCOMPARE(body.value("title").toString(), QStringLiteral("Evening Intake"));
+        QCOMPARE(body.value("applicationFee").toDouble(), 0.0);
+        QCOMPARE(body.value("maxApplications").toInt(), 25);
+        QVERIFY(waitUntil([&] { return !h.cycle("Evening Intake").isEmpty(); }));
+
+        QVERIFY(m_env.sandbox.down());
+        d->open();
+        QTest::keyClicks(d->titleField(), "Offline Intake");
+        QTest::keyClicks(d->descriptionField(), "Typed without a network");
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QVERIFY(h.waitWrite());
+        QVERIFY(!d->isOpen());
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 1);
+        QVERIFY(m_env.sandbox.up());
+        QCoro::waitFor(m_env.data->mutationQueue()->processQueue());
+        int found = 0;
+        for (const QJsonValue &v : m_env.sandbox.get("/application?limit=100", m_admin).payload().toArray())
+            found += v.toObject().value("title").toString() == "Offline Intake";
+        QCOMPARE(found, 1);
+    }
+
+    void applicantsSearchFilterAndPaging()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.viewApplicants(kOpen));
+        QCOMPARE(h.screen->view(), AdmissionsScreen::View::Applicants);
+        QCOMPARE(h.screen->applications().size(), 20);
+        QCOMPARE(h.screen->applicantModel()->rowCount(), 10); // 10 a page
+        h.screen->applicantModel()->setPage(2);
+        h.screen->setStatusFilter("approved");
+        QCOMPARE(h.screen->applicantModel()->page(), 1);
+        QCOMPARE(h.screen->applicantModel()->rowCount(), 4);
+        ApplicantTableModel *m = h.screen->applicantModel();
+        QCOMPARE(m->data(m->index(0, ApplicantTableModel::Action), kRowActionsRole).toStringList(),
+                 (QStringList{"View Dossier", "Letter"}));
+        QCOMPARE(m->data(m->index(0, ApplicantTableModel::Action), Qt::ToolTipRole).toString(),
+                 QStringLiteral("Print Acceptance Letter"));
+        h.screen->setStatusFilter("all");
+        const QString tracking = h.screen->applications().at(3).toObject().value("trackingId").toString();
+        QTest::keyClicks(h.screen->searchField(), tracking.toLower());
+        QCOMPARE(m->rowCount(), 1);
+        QTest::keyClicks(h.screen->searchField(), "zzz");
+        QCOMPARE(h.screen->applicantsState()->state(), ListStateStack::State::Empty);
+        QCOMPARE(h.screen->applicantsState()->emptyState()->title(), QStringLiteral("No applicants found"));
+    }
+
+    void approveOnlineUpdatesTheDossier()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.viewApplicants(kOpen));
+        QJsonObject a = h.firstWithStatus("submitted");
+        a.insert("childFullName", "<b>Ada</b> <a href='x'>Obi</a>"); // a public form's text stays text
+        h.screen->openDossier(a);
+        QVERIFY(h.screen->dossier()->isOpen());
+        QVERIFY(h.screen->dossier()->approveButton()->isVisible());
+        QVERIFY(!h.screen->dossier()->letterButton()->isVisible());
+        for (QLabel *l : h.screen->dossier()->findChildren<QLabel *>())
+            QVERIFY(l->textFormat() == Qt::PlainText || !l->text().contains('<'));
+        QTest::mouseClick(h.screen->dossier()->approveButton(), Qt::LeftButton);
+        QVERIFY(h.waitWrite());
+        QVERIFY(h.screen->dossier()->text().contains("Review Notes: Application approved after review"));
+        QVERIFY(!h.screen->dossier()->approveButton()->isVisible());
+        QVERIFY(h.screen->dossier()->letterButton()->isVisible());
+        const QJsonObject stored = storedApplication(h.screen->chosenCycle(), a.value("_id").toString());
+        QCOMPARE(stored.value("applicationStatus").toString(), QStringLiteral("approved"));
+    }
+
+    void declineQueuedAndRefused()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.viewApplicants(kOpen));
+        const QJsonObject a = h.firstWithStatus("under_review");
+        h.screen->openDossier(a);
+        QTest::mouseClick(h.screen->dossier()->declineButton(), Qt::LeftButton);
+        DeclineDialog *d = h.screen->declineDialog();
+        QVERIFY(d->isOpen());
+        QVERIFY(!d->submitButton()->isEnabled()); // a blank reason cannot be sent
+        QTest::keyClicks(d->reasonField(), "  Below the entrance score  ");
+        QVERIFY(d->submitButton()->isEnabled());
+
+        // Refused: the dialog stays with the reason typed.
+        QVERIFY(m_env.sandbox.failNext("/admission/" + a.value("_id").toString() + "/status", 1, 409,
+                                       {{"message", "The cycle is closed"}}));
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QVERIFY(h.waitWrite());
+        QVERIFY(d->isOpen());
+        QCOMPARE(d->error(), QStringLiteral("The cycle is closed"));
+        QCOMPARE(d->reasonField()->toPlainText(), QStringLiteral("  Below the entrance score  "));
+
+        // Queued: the dossier shows the decision at once, the service gets it on replay.
+        QVERIFY(m_env.sandbox.down());
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QVERIFY(h.waitWrite());
+        QVERIFY(!d->isOpen());
+        QVERIFY(d->reasonField()->toPlainText().isEmpty());
+        QVERIFY(h.screen->dossier()->text().contains("Review Notes: Below the entrance score"));
+        QVERIFY(!h.screen->dossier()->declineButton()->isVisible());
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 1);
+        QVERIFY(m_env.sandbox.up());
+        QCoro::waitFor(m_env.data->mutationQueue()->processQueue());
+        const QJsonObject stored = storedApplication(h.screen->chosenCycle(), a.value("_id").toString());
+        QCOMPARE(stored.value("applicationStatus").toString(), QStringLiteral("rejected"));
+        QCOMPARE(stored.value("reviewNotes").toString(), QStringLiteral("Below the entrance score"));
+    }
+
+    void anotherCyclesApplicantsAreNotShownOffline()
+    {
+        QCoro::waitFor(m_env.data->offlineCache()->clearAll());
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.viewApplicants(kOpen)); // saved on this computer
+        QVERIFY(m_env.sandbox.down());
+        QVERIFY(h.viewApplicants("2025/2026 Mid-Session Transfers"));
+        QVERIFY(h.screen->applications().isEmpty());
+        QVERIFY(h.screen->errorMessage().contains("have not been opened on this computer yet"));
+        QVERIFY(h.viewApplicants(kOpen)); // the exact saved copy
+        QCOMPARE(h.screen->applications().size(), 20);
+    }
+
+    void acceptanceLetterIsOneA4Page()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.viewApplicants(kOpen));
+        const QJsonObject a = h.firstWithStatus("approved");
+        h.screen->openLetter(a);
+        AcceptanceLetterDialog *letter = h.screen->letter();
+        QVERIFY(letter->isOpen());
+        const QString text = letter->letterText();
+        QVERIFY(text.contains("Sunrise Heights Academy"));
+        QVERIFY(text.contains("Ref: " + a.value("trackingId").toString() + "/OFFER"));
+        QVERIFY(text.contains("Dear " + a.value("parentFullName").toString() + ","));
+        QVERIFY(text.contains("your child/ward, " + a.value("childFullName").toString() +
+                              ", has been offered provisional admission into " +
+                              a.value("child").toObject().value("classToBeEnrolled").toString()));
+        QVERIFY(text.contains("Issued by Registrar Office"));
+        const QString pdf = qEnvironmentVariable("KORVEX_KEEP_PDF", m_env.dir.filePath("letter.pdf"));
+        QVERIFY(letter->printToPdf(pdf));
+        QProcess info;
+        info.start("pdfinfo", {pdf});
+        QVERIFY(info.waitForFinished(20000));
+        const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(meta.contains(QRegularExpression("Pages:\\s+1\\b")), qPrintable(meta));
+        QVERIFY2(meta.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)")),
+                 qPrintable(meta));
+    }
+};
+
+QTEST_MAIN(AdmissionsScreenTest)
+#include "AdmissionsScreenTest.moc"

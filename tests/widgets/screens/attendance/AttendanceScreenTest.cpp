@@ -1,0 +1,397 @@
+#include "ScreenSandbox.h"
+
+#include "screens/academic/AttendanceRecords.h"
+#include "screens/academic/AttendanceRegisterModel.h"
+#include "screens/academic/AttendanceRegisterView.h"
+#include "screens/academic/AttendanceScreen.h"
+#include "screens/academic/AttendanceSummaryModel.h"
+
+#include "data/ApiClient.h"
+#include "data/MutationQueue.h"
+#include "data/OfflineCache.h"
+#include "kit/Chart.h"
+#include "kit/DateField.h"
+#include "kit/EmptyState.h"
+#include "kit/ListStateStack.h"
+#include "kit/OfflineBanner.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+using namespace korvex;
+using namespace korvex::test;
+
+namespace {
+
+// One attendance screen in a window of its own over a signed-in client of the sandbox.
+struct Harness {
+    std::unique_ptr<QWidget> window;
+    AttendanceScreen *screen = nullptr;
+
+    bool open(ScreenSandbox &env)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 840);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        screen = new AttendanceScreen(env.context(), window.get());
+        layout->addWidget(screen);
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get()) && waitUntil([&] { return screen->armsLoaded(); });
+    }
+    bool choose(int index)
+    {
+        const QString arm = screen->arms().at(index).toObject().value("_id").toString();
+        screen->chooseArm(arm);
+        return waitUntil([&] { return !screen->isRegisterLoading(); });
+    }
+    bool reload()
+    {
+        screen->reloadRegister();
+        return waitUntil([&] { return !screen->isRegisterLoading(); });
+    }
+    bool saveAndWait()
+    {
+        QSignalSpy done(screen, &AttendanceScreen::saveFinished);
+        QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+        return done.count() > 0 || done.wait(15000);
+    }
+    // Types one key into the register table.
+    void type(const QString &keys)
+    {
+        screen->registerTable()->setFocus();
+        QTest::keyClicks(screen->registerTable(), keys);
+    }
+    QStringList marks() const
+    {
+        QStringList out;
+        for (const auto &row : screen->registerModel()->rows())
+            out.append(row.status);
+        return out;
+    }
+};
+
+QString today()
+{
+    return attendance::schoolToday().toString(Qt::ISODate);
+}
+
+} // namespace
+
+// The attendance screen against the sandbox: the teacher's register taken by keyboard and saved
+// online, queued and replayed once, refused; the offline register from each saved shape; the summary.
+class AttendanceScreenTest : public QObject {
+    Q_OBJECT
+private:
+    ScreenSandbox m_env;
+
+    QJsonObject storedRegister(const QString &arm, const QString &date)
+    {
+        const QString admin = m_env.sandbox.signIn(SandboxProcess::adminOfficerEmail());
+        return m_env.sandbox.get(QStringLiteral("/attendance/register?classId=%1&date=%2").arg(arm, date), admin)
+            .payload()
+            .toObject();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_env.start(SandboxProcess::teacherEmail())); }
+
+    void cleanup()
+    {
+        QVERIFY(m_env.sandbox.up());
+        m_env.sandbox.resetControls();
+        m_env.data->mutationQueue()->clearQueue();
+    }
+
+    void teacherTakesTheRegisterByKeyboardOnline()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(!h.screen->isManagement());
+        QCOMPARE(h.screen->arms().size(), 2); // the teacher's two form-master arms, neither chosen yet
+        QCOMPARE(h.screen->pageEmptyState()->title(), QStringLiteral("Select a class"));
+        QCOMPARE(h.screen->dateField()->value(), attendance::schoolToday());
+        QVERIFY(h.choose(0));
+        const int n = h.screen->registerModel()->rowCount();
+        QVERIFY(n > 3);
+        QCOMPARE(h.screen->saveButton()->text(), QStringLiteral("Save register"));
+        QVERIFY(h.screen->statusLineText().startsWith("Register not taken yet for this day."));
+
+        // Every student but the last by keyboard: P, then L, A and E on the first three, then P.
+        h.screen->registerTable()->setCurrentIndex(h.screen->registerModel()->index(0, 0));
+        h.type(QStringLiteral("LAE") + QString(n - 4, QLatin1Char('p')));
+        QCOMPARE(h.marks().mid(0, 3), (QStringList{"late", "absent", "excused"}));
+        QVERIFY(h.marks().last().isEmpty());
+        m_env.sandbox.clearLog();
+        QTest::mouseClick(h.screen->saveButton(), Qt::LeftButton);
+        QCOMPARE(h.screen->errorMessage(), QStringLiteral("Mark every student first (1 left)."));
+        QCOMPARE(h.screen->registerTable()->currentIndex().row(), n - 1); // the unmarked student has the focus
+        QVERIFY(m_env.requests("PUT", "/attendance/register").isEmpty());
+
+        // Right steps the last student's mark to "present"; Left then to nothing before it stays "present".
+        QTest::keyClick(h.screen->registerTable(), Qt::Key_Right);
+        QCOMPARE(h.marks().last(), QStringLiteral("present"));
+        QVERIFY(h.screen->statusLineText().endsWith(QStringLiteral("%1 present · 1 late · 1 absent · 1 excused").arg(n - 3)));
+        QVERIFY(h.saveAndWait());
+        QCOMPARE(h.screen->notice(), QStringLiteral("Attendance saved."));
+        QCOMPARE(h.screen->saveButton()->text(), QStringLiteral("Update register"));
+        QVERIFY(h.screen->isTaken());
+
+        const QJsonArray puts = m_env.requests("PUT", "/attendance/register");
+        QCOMPARE(puts.size(), 1);
+        const QJsonObject body = puts.first().toObject().value("body").toObject();
+        QCOMPARE(body.value("classId").toString(), h.screen->chosenArm());
+        QCOMPARE(body.value("date").toString(), today());
+        const QJsonArray records = body.value("records").toArray();
+        QCOMPARE(records.size(), n);
+        for (int i = 0; i < n; ++i) {
+            QCOMPARE(records.at(i).toObject().value("studentId").toString(),
+                     h.screen->registerModel()->rows().at(i).studentId);
+            QCOMPARE(records.at(i).toObject().value("status").toString(), h.marks().at(i));
+        }
+        const QJsonObject stored = storedRegister(h.screen->chosenArm(), today());
+        QVERIFY(stored.value("taken").toBool());
+        QCOMPARE(stored.value("students").toArray().at(1).toObject().value("status").toString(), QStringLiteral("absent"));
+    }
+
+    void refusedSaveKeepsTheMarks()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.choose(1));
+        QTest::mouseClick(h.screen->markAllButton(), Qt::LeftButton);
+        QVERIFY(m_env.sandbox.failNext("/attendance/register", 1, 422, {{"message", "The register is closed for this term"}}));
+        QVERIFY(h.saveAndWait());
+        QCOMPARE(h.screen->errorMessage(), QStringLiteral("The register is closed for this term"));
+        QVERIFY(h.screen->notice().isEmpty());
+        QVERIFY(!h.screen->isTaken());
+        for (const QString &m : h.marks())
+            QCOMPARE(m, QStringLiteral("present"));
+        QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+    }
+
+    void offlineSaveIsQueuedAndReachesTheServiceOnce()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.choose(1)); // online: today's register of this arm is now saved on this computer
+        QVERIFY(m_env.sandbox.down());
+        QVERIFY(h.reload());
+        QVERIFY(h.screen->loadedRegister().offline);
+        QVERIFY(!h.screen->loadedRegister().builtFromStudents); // the exact copy
+        QVERIFY(h.screen->offlineBanner()->isVisibleTo(h.window.get()));
+        h.screen->registerTable()->setCurrentIndex(h.screen->registerModel()->index(0, 0));
+        QTest::mouseClick(h.screen->markAllButton(), Qt::LeftButton);
+        h.type(QStringLiteral("a"));
+        QVERIFY(h.saveAndWait());
+        QCOMPARE(h.screen->notice(), QStringLiteral("Saved on this computer. It will sync when you are back online."));
+        QCOMPARE(h.screen->saveButton()->text(), QStringLiteral("Update register"));
+        const auto &queued = m_env.data->mutationQueue()->mutations();
+        QCOMPARE(queued.size(), 1);
+        QCOMPARE(queued.first().descriptor.feature, QStringLiteral("attendance"));
+        QCOMPARE(queued.first().descriptor.operation, QStringLiteral("RECORD"));
+        QCOMPARE(queued.first().descriptor.method, QStringLiteral("PUT"));
+        QCOMPARE(queued.first().descriptor.path, QStringLiteral("/attendance/register"));
+
+        QVERIFY(m_env.sandbox.up());
+        m_env.sandbox.clearLog();
+        QCoro::waitFor(m_env.data->mutationQueue()->processQueue());
+        QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+        QCoro::waitFor(m_env.data->mutationQueue()->processQueue()); // nothing is sent twice
+        QCOMPARE(m_env.requests("PUT", "/attendance/register").size(), 1);
+        const QJsonArray stored = storedRegister(h.screen->chosenArm(), today()).value("students").toArray();
+        QCOMPARE(stored.size(), h.screen->registerModel()->rowCount());
+        QCOMPARE(stored.at(0).toObject().value("status").toString(), QStringLiteral("absent"));
+        QCOMPARE(stored.at(1).toObject().value("status").toString(), QStringLiteral("present"));
+    }
+
+    void queuedSaveRefusedAtReplayFails()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.choose(0));
+        QVERIFY(m_env.sandbox.down());
+        QTest::mouseClick(h.screen->markAllButton(), Qt::LeftButton);
+        QVERIFY(h.saveAndWait());
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 1);
+        QVERIFY(m_env.sandbox.up());
+        QVERIFY(m_env.sandbox.failNext("/attendance/register", 1, 403,
+                                       {{"message", "Only this class's form master can take its register"}}));
+        QCoro::waitFor(m_env.data->mutationQueue()->processQueue());
+        const auto &queued = m_env.data->mutationQueue()->mutations();
+        QCOMPARE(queued.size(), 1);
+        QCOMPARE(queued.first().status, MutationQueue::kFailed);
+        QCOMPARE(queued.first().errorMessage.value_or(QString()),
+                 QStringLiteral("Only this class's form master can take its register"));
+    }
+
+    void offlineRegisterBuiltFromTheSavedStudentList_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("list body of the prefetch") << "body";
+        QTest::newRow("directory's bare list") << "bare";
+        QTest::newRow("part of the school") << "partial";
+        QTest::newRow("no saved list") << "none";
+    }
+    void offlineRegisterBuiltFromTheSavedStudentList()
+    {
+        QFETCH(QString, shape);
+        QCoro::waitFor(m_env.data->offlineCache()->clearAll());
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.choose(0)); // today's register of the first arm is saved on this computer
+        const QString arm = h.screen->chosenArm();
+        const QJsonArray roll = storedRegister(arm, today()).value("students").toArray();
+        RequestOptions options;
+        options.params.append({"limit", 500});
+        const ApiResult list = awaitTask(m_env.data->apiClient()->get("/student", options));
+        QVERIFY(list.ok());
+        const QJsonObject listBody = list.response().data.toObject();
+        OfflineCache *cache = m_env.data->offlineCache();
+        if (shape == "none") {
+            QCoro::waitFor(cache->clearAll());
+            QVERIFY(h.reload()); // online again: only the register is saved
+        } else if (shape == "bare") {
+            QTest::qWait(5); // a later cachedAt, so the directory's copy is the newest of /student
+            cache->put(StudentsScreenKey(), listBody.value("students"), "/student");
+        } else if (shape == "partial") {
+            QTest::qWait(5);
+            QJsonObject part = listBody;
+            QJsonArray first;
+            for (const QJsonValue &v : listBody.value("students").toArray()) {
+                if (first.size() < 100)
+                    first.append(v);
+            }
+            part.insert("students", first);
+            cache->put("/student:{\"limit\":500,\"page\":1}", part, "/student");
+        }
+        QVERIFY(m_env.sandbox.down());
+        const QDate yesterday = attendance::schoolToday().addDays(-1);
+        h.screen->setRegisterDate(yesterday);
+        QVERIFY(waitUntil([&] { return !h.screen->isRegisterLoading(); }));
+        QCOMPARE(h.screen->registerDate(), yesterday);
+        const attendance::Register &reg = h.screen->loadedRegister();
+        QVERIFY(reg.offline);
+        QVERIFY(reg.builtFromStudents);
+        QVERIFY(!reg.taken);
+        QVERIFY(h.screen->statusLineText().startsWith("Register not taken yet for this day."));
+        if (shape == "none") {
+            QCOMPARE(h.screen->registerModel()->rowCount(), 0);
+            QCOMPARE(h.screen->registerState()->state(), ListStateStack::State::Empty);
+            QCOMPARE(h.screen->registerState()->emptyState()->title(), QStringLiteral("No students"));
+            return;
+        }
+        QStringList expected;
+        for (const QJsonValue &v : roll)
+            expected.append(v.toObject().value("studentId").toString());
+        QStringList built;
+        for (const auto &row : h.screen->registerModel()->rows()) {
+            built.append(row.studentId);
+            QVERIFY(row.status.isEmpty());
+            QVERIFY(!row.name.isEmpty());
+        }
+        if (shape == "partial") {
+            QVERIFY(h.screen->partialWarning().contains("holds 100 of the school's"));
+            for (const QString &id : built)
+                QVERIFY(expected.contains(id));
+            QTest::mouseClick(h.screen->markAllButton(), Qt::LeftButton);
+            QVERIFY(h.saveAndWait());
+            QVERIFY(h.screen->notice().contains("Students missing from the saved student list are not on it."));
+        } else {
+            QVERIFY(h.screen->partialWarning().isEmpty());
+            built.sort();
+            expected.sort();
+            QCOMPARE(built, expected);
+        }
+    }
+
+    void offlineWithNothingSavedSaysSo()
+    {
+        QCoro::waitFor(m_env.data->offlineCache()->clearAll());
+        QVERIFY(m_env.sandbox.down());
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.screen->arms().isEmpty());
+        QCOMPARE(h.screen->errorMessage(), QStringLiteral("You appear to be offline. This needs an internet connection."));
+        QCOMPARE(h.screen->pageEmptyState()->title(), QStringLiteral("No class assigned"));
+    }
+
+    void unsavedMarksComeBackOnTheNextVisit()
+    {
+        auto h = std::make_unique<Harness>();
+        QVERIFY(h->open(m_env));
+        QVERIFY(h->choose(1));
+        h->screen->registerTable()->setCurrentIndex(h->screen->registerModel()->index(0, 0));
+        h->type(QStringLiteral("ll"));
+        const QString arm = h->screen->chosenArm();
+        h.reset(); // the tab is left
+        Harness again;
+        QVERIFY(again.open(m_env));
+        again.screen->chooseArm(arm);
+        QVERIFY(waitUntil([&] { return !again.screen->isRegisterLoading() && again.screen->registerModel()->rowCount(); }));
+        QCOMPARE(again.marks().mid(0, 2), (QStringList{"late", "late"}));
+        QCOMPARE(again.screen->notice(),
+                 QStringLiteral("Your unsaved marks for this day were kept. Save the register to send them."));
+    }
+
+    void summaryOverTheRange()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.choose(0));
+        m_env.sandbox.clearLog();
+        QSignalSpy loaded(h.screen, &AttendanceScreen::summaryLoaded);
+        QTest::mouseClick(h.screen->summaryViewButton(), Qt::LeftButton);
+        QVERIFY(loaded.wait(10000));
+        QCOMPARE(h.screen->fromField()->value(), attendance::schoolToday().addDays(-29));
+        const QJsonArray asked = m_env.requests("GET", "/attendance/summary");
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked.first().toObject().value("query").toString().contains("from=" +
+                                                                         attendance::schoolToday().addDays(-29).toString(Qt::ISODate)));
+        AttendanceSummaryModel *model = h.screen->summaryModel();
+        QVERIFY(model->rowCount() > 0);
+        bool sawAbsent = false;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const auto &row = model->rows().at(r);
+            QVERIFY(row.present + row.late + row.absent + row.excused >= 10);
+            const bool alert = model->data(model->index(r, AttendanceSummaryModel::AbsentColumn),
+                                           AttendanceSummaryModel::AlertRole).toBool();
+            QCOMPARE(alert, row.absent > 0);
+            sawAbsent = sawAbsent || alert;
+        }
+        QVERIFY(sawAbsent);
+        // The chart has one bar per student with a rate, at the rate the service gave.
+        const QList<ChartDatum> bars = h.screen->summaryChart()->data();
+        QCOMPARE(bars.size(), model->rowCount());
+        QCOMPARE(bars.first().value, model->rows().first().rate.value_or(-1));
+        QVERIFY(bars.first().tooltip.startsWith(model->rows().first().name + ": "));
+
+        // A From after To is refused and the field keeps its value; so is a To after today.
+        const attendance::Range before = h.screen->summaryRange();
+        h.screen->fromField()->setValue(attendance::schoolToday().addDays(3));
+        QCOMPARE(h.screen->summaryRange().from, before.from);
+        QCOMPARE(h.screen->fromField()->value(), before.from);
+        h.screen->toField()->setValue(attendance::schoolToday().addDays(1));
+        QCOMPARE(h.screen->toField()->value(), before.to);
+
+        // Offline, another range's saved summary is not shown as this one.
+        QVERIFY(m_env.sandbox.down());
+        h.screen->fromField()->setValue(attendance::schoolToday().addDays(-5));
+        QVERIFY(loaded.wait(10000));
+        QCOMPARE(model->rowCount(), 0);
+        QVERIFY(h.screen->errorMessage().contains("has not been opened on this computer yet"));
+    }
+
+private:
+    static QString StudentsScreenKey() { return QStringLiteral("students_list"); }
+};
+
+QTEST_MAIN(AttendanceScreenTest)
+#include "AttendanceScreenTest.moc"
