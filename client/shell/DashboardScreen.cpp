@@ -1,5 +1,7 @@
 #include "DashboardScreen.h"
 
+#include <QEvent>
+
 #include "ClassDistributionPanel.h"
 #include "ElidedLabel.h"
 #include "Pulse.h"
@@ -58,6 +60,8 @@ DashboardScreen::DashboardScreen(const ScreenContext &context, QString baseUrl, 
     : QWidget(parent), m_ctx(context), m_baseUrl(std::move(baseUrl))
 {
     setObjectName(u"dashboardScreen"_s);
+    if (parent)
+        parent->installEventFilter(this);
     auto *column = new QWidget(this);
     column->setObjectName(u"dashboardColumn"_s);
     column->setMaximumWidth(1280);
@@ -294,7 +298,31 @@ void DashboardScreen::arrange(bool narrow)
 void DashboardScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    arrange(width() < kNarrowWidth);
+    arrange(availableWidth() < kNarrowWidth);
+}
+
+int DashboardScreen::availableWidth() const
+{
+    const QWidget *parent = parentWidget();
+    return parent ? qMin(width(), parent->width()) : width();
+}
+
+// Wide figures can hold four cards in a row wider than a small window; the dashboard then watches the
+// area it is shown in, so it still stands its cards two by two instead of scrolling sideways.
+bool DashboardScreen::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentAboutToChange && parentWidget())
+        parentWidget()->removeEventFilter(this);
+    else if (event->type() == QEvent::ParentChange && parentWidget())
+        parentWidget()->installEventFilter(this);
+    return QWidget::event(event);
+}
+
+bool DashboardScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        arrange(availableWidth() < kNarrowWidth);
+    return QWidget::eventFilter(watched, event);
 }
 
 SummaryCard *DashboardScreen::card(const QString &tabId) const

@@ -46,8 +46,13 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The width the window offers: the content area's viewport, which may be narrower than the
+    // dashboard when its four-in-a-row cards hold it wider.
+    int availableWidth() const;
     QWidget *buildHeader();
     QWidget *buildStrips();
     QWidget *buildCards();
