@@ -106,9 +106,14 @@ ApiResult finish(const ApiRequest &request, int status, const QString &statusTex
             response.headers.append({lower, QString::fromUtf8(value)});
     }
     if (status >= 200 && status <= 299) {
-        // This API answers in JSON; anything else with a success status is not its answer.
-        if (!parsed && !body.trimmed().isEmpty())
-            return unreadableAnswer(response);
+        // This API answers reads in JSON; anything else with a success status is not its answer. A
+        // write may be acknowledged in plain words, but never with a web page or broken JSON.
+        if (!parsed && !body.trimmed().isEmpty()) {
+            const QString type = response.header(QStringLiteral("content-type")).toLower();
+            const bool read = request.method.isEmpty() || request.method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0;
+            if (read || type.contains(QLatin1String("html")) || type.contains(QLatin1String("json")))
+                return unreadableAnswer(response);
+        }
         return response;
     }
     ApiError error;

@@ -271,6 +271,12 @@ QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor, Send se
         refused.code = kLocalStorageError;
         refused.message = u"This change could not be saved on this computer: %1"_s.arg(*failure);
         refused.config = result.error().config;
+        // Told like a refusal, with its sentence as the message, so screens show it as they show any
+        // refusal and never take it for an outage.
+        ApiResponse local;
+        local.config = refused.config;
+        local.data = QJsonObject{{u"message"_s, refused.message}};
+        refused.response = std::move(local);
         co_return refused;
     }
     Q_EMIT changed();

@@ -160,7 +160,12 @@ QCoro::Task<bool> SyncService::probeConnectivity()
     const ApiResult result = co_await m_deps.plainClient->get(path, options);
     // Any answer of the service, an error status included, proves it can be reached; a page that is
     // not the service's (a Wi-Fi login in the way) does not.
-    co_return result.ok() || (!result.error().isNetworkFailure() && !isUnreadableAnswer(result.error()));
+    if (result.ok())
+        co_return true;
+    const ApiError &e = result.error();
+    const bool webPage = isUnreadableAnswer(e) && e.response &&
+                         e.response->header(u"content-type"_s).contains(u"html"_s, Qt::CaseInsensitive);
+    co_return !e.isNetworkFailure() && !webPage;
 }
 
 QCoro::Task<void> SyncService::tick()

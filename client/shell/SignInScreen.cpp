@@ -226,9 +226,13 @@ void SignInScreen::refreshWaiting()
     m_waiting->setVisible(!lines.isEmpty());
     // The card does not grow a wrapped label by itself: it gets the height its text needs at the
     // card's inner width.
-    const QMargins pad = m_waiting->contentsMargins();
     m_waiting->setMinimumHeight(0); // the text's own height, not the one set before
-    m_waiting->setMinimumHeight(m_waiting->heightForWidth(380 - pad.left() - pad.right()) + pad.top() + pad.bottom());
+    if (!lines.isEmpty()) {
+        const QMargins pad = m_waiting->contentsMargins();
+        const int textHeight = m_waiting->heightForWidth(380 - pad.left() - pad.right());
+        if (textHeight > 0)
+            m_waiting->setMinimumHeight(textHeight + pad.top() + pad.bottom());
+    }
 }
 
 void SignInScreen::refreshNetwork()

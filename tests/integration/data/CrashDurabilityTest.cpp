@@ -162,10 +162,12 @@ void CrashDurabilityTest::killedAtRandomMomentsLosesAndDoublesNothing()
         o.baseUrl = m_sandbox.apiBaseUrl();
         DataLayer layer(nullptr, o, &monitor);
         finish(layer.sessionStore()->setTokens(m_token, m_token));
+        // The writer's own session sends what it queued; nobody else's would.
+        layer.mutationQueue()->setOwner(QueueOwner{u"probe-writer"_s, u"writer@school.test"_s, u"Writer"_s});
         for (int i = 0; i < 5 && layer.mutationQueue()->getPendingCount() > 0; ++i)
             finish(layer.mutationQueue()->processQueue());
         QCOMPARE(layer.mutationQueue()->getPendingCount(), 0);
-        QVERIFY(layer.mutationQueue()->mutations().isEmpty());
+        QVERIFY(layer.mutationQueue()->allMutations().isEmpty());
     }
 
     const QHash<QString, int> counts = sectionCounts(prefix);

@@ -48,6 +48,8 @@ QCoro::Task<void> restore(DataLayer *layer)
 QCoro::Task<void> write(DataLayer *layer, QString token, QString prefix)
 {
     co_await layer->sessionStore()->setTokens(token, token);
+    // Every round is the same user: what an earlier round queued is theirs to replay.
+    layer->mutationQueue()->setOwner(QueueOwner{u"probe-writer"_s, u"writer@school.test"_s, u"Writer"_s});
     co_await layer->mutationQueue()->processQueue();
     for (int n = 0;; ++n) {
         const QString name = u"%1-%2"_s.arg(prefix).arg(n);

@@ -9,6 +9,7 @@
 #include "data/OfflineCache.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
+#include "data/SyncService.h"
 #include "shell/SignInScreen.h"
 
 #include <QJsonArray>
@@ -77,6 +78,8 @@ private Q_SLOTS:
     void aHangingSignInCanBeCancelled();
     void directWriteResentAfterALostAnswerKeepsItsKey();
     void signInScreenNamesWhoseChangesWait();
+    void aWebPageInTheWayIsNoService_data();
+    void aWebPageInTheWayIsNoService();
 };
 
 void HostileServerTest::garbageIsNeverTakenForData_data()
@@ -314,6 +317,39 @@ void HostileServerTest::signInScreenNamesWhoseChangesWait()
     QTest::keyClicks(screen.emailField(), u"Director@School.test"_s);
     QVERIFY2(screen.waitingNotice()->text().contains(u"will be sent after you sign in"_s),
              qPrintable(screen.waitingNotice()->text()));
+}
+
+void HostileServerTest::aWebPageInTheWayIsNoService_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("reachable");
+    QTest::newRow("the service") << 200 << kJson << QByteArray(R"({"message":"API is running"})") << true;
+    QTest::newRow("the service refusing") << 503 << kJson << QByteArray(R"({"message":"busy"})") << true;
+    QTest::newRow("the service in plain words") << 200 << QByteArray("text/plain") << QByteArray("OK") << true;
+    QTest::newRow("a Wi-Fi login page") << 200 << QByteArray("text/html") << QByteArray("<html>Accept</html>") << false;
+}
+
+void HostileServerTest::aWebPageInTheWayIsNoService()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, reachable);
+    HostilePeer peer;
+    peer.setHandler([&](QTcpSocket *s, const HostilePeer::Request &, int) { HostilePeer::answer(s, status, type, body); });
+    Client c(peer.apiBase());
+    SyncService::Dependencies deps;
+    deps.apiClient = c.api();
+    deps.plainClient = c.layer->plainClient();
+    deps.mutationQueue = c.layer->mutationQueue();
+    deps.sessionStore = c.layer->sessionStore();
+    deps.schoolStore = c.layer->schoolStore();
+    deps.networkMonitor = &c.monitor;
+    SyncService sync(deps, 600000);
+    QCOMPARE(finish(sync.probeConnectivity()), reachable);
+    QVERIFY(peer.requests().last().target.endsWith("/test"));
 }
 
 QTEST_MAIN(HostileServerTest)

@@ -440,6 +440,9 @@ void MutationQueueTest::unsavableWriteIsRefused()
         QVERIFY2(r.error().message.startsWith(u"This change could not be saved on this computer: "_s),
                  qPrintable(r.error().message));
         QVERIFY(r.error().message.size() > QStringLiteral("This change could not be saved on this computer: ").size());
+        // Screens show it as any refusal: not an outage, and the sentence is the message they show.
+        QVERIFY(!r.error().isNetworkFailure());
+        QCOMPARE(r.error().serviceMessage(), r.error().message);
         QVERIFY(q.mutations().isEmpty());
         QCOMPARE(q.getPendingCount(), 0);
         QCOMPARE(changed.size(), 0);

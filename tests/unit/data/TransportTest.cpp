@@ -102,6 +102,8 @@ private Q_SLOTS:
     void decoding();
     void errors_data();
     void errors();
+    void answersThatAreNotTheService_data();
+    void answersThatAreNotTheService();
     void timeoutCoversOnlyTheHead_data();
     void timeoutCoversOnlyTheHead();
     void headLateIsANetworkFailure_data();
@@ -199,6 +201,48 @@ void TransportTest::errors()
     QVERIFY(!r.error().isNetworkFailure());
     QCOMPARE(r.error().status(), status);
     QCOMPARE(r.error().serviceMessage(), u"Explained"_s);
+}
+
+void TransportTest::answersThatAreNotTheService_data()
+{
+    addTransports();
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("readable");
+    for (const QString &kind : {u"qt"_s, u"native"_s}) {
+        QTest::addRow("%s read in plain text", qPrintable(kind))
+            << kind << u"GET"_s << QByteArray("text/plain") << QByteArray("plain words") << false;
+        QTest::addRow("%s read as a web page", qPrintable(kind))
+            << kind << u"GET"_s << QByteArray("text/html") << QByteArray("<html>Sign in to Wi-Fi</html>") << false;
+        QTest::addRow("%s read cut short", qPrintable(kind))
+            << kind << u"GET"_s << QByteArray("application/json") << QByteArray("{\"data\":[1,") << false;
+        QTest::addRow("%s write acknowledged in words", qPrintable(kind))
+            << kind << u"POST"_s << QByteArray("text/plain") << QByteArray("Saved") << true;
+        QTest::addRow("%s write answered by a web page", qPrintable(kind))
+            << kind << u"POST"_s << QByteArray("text/html; charset=utf-8") << QByteArray("<html>502</html>") << false;
+    }
+}
+
+void TransportTest::answersThatAreNotTheService()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, method);
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, readable);
+    WirePeer peer;
+    peer.answer(200, "OK", type, body);
+    const ApiResult r = finish(transport(kind)->send(request(method), peer.url(u"/x"_s), 2000));
+    QCOMPARE(r.ok(), readable);
+    if (readable) {
+        QCOMPARE(r.response().data, QJsonValue(QString::fromLatin1(body)));
+        return;
+    }
+    QCOMPARE(r.error().code, QString::fromLatin1(kUnreadableCode));
+    QVERIFY(!r.error().isNetworkFailure());
+    QCOMPARE(r.error().serviceMessage(), QString::fromUtf8(kUnreadableMessage));
+    QCOMPARE(r.error().status(), 200);
 }
 
 void TransportTest::timeoutCoversOnlyTheHead_data()
