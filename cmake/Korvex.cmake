@@ -19,7 +19,10 @@ function(korvex_add_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   add_test(NAME ${name} COMMAND ${name})
   set(env "QT_QPA_PLATFORM=offscreen" "KORVEX_SANDBOX_BIN=$<TARGET_FILE:korvex-sandbox>"
-          "KORVEX_BIN=$<TARGET_FILE:korvex>" "KORVEX_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${ARG_ENV})
+          "KORVEX_BIN=$<TARGET_FILE:korvex>" "KORVEX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+          # Each test keeps its sessions under its own keychain service: tests that sign in run side
+          # by side and must not restore or remove each other's session.
+          "KORVEX_KEYCHAIN_SERVICE=com.korvex.desktop.test.${name}" ${ARG_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
   # End-to-end runs share one X display and type into the focused window, so they take turns.
   if("e2e" IN_LIST ARG_LABELS)

@@ -25,9 +25,22 @@ bool isExternallyOpenable(const QString &address)
     return false;
 }
 
+namespace {
+// The credential store's service name. Development builds may take another, so that test runs side by
+// side keep their sessions apart from each other and from the developer's own.
+QString keychainService()
+{
+#if KORVEX_DEV_OVERRIDES
+    if (const QString service = qEnvironmentVariable("KORVEX_KEYCHAIN_SERVICE"); !service.isEmpty())
+        return service;
+#endif
+    return QStringLiteral("com.korvex.desktop");
+}
+} // namespace
+
 Host::Host(QObject *parent)
     : QObject(parent),
-      m_keychain(std::make_unique<Keychain>(u"com.korvex.desktop"_s)),
+      m_keychain(std::make_unique<Keychain>(keychainService())),
       m_http(std::make_unique<NativeHttp>()),
       m_updater(std::make_unique<SelfUpdater>(SelfUpdater::defaultConfig(), m_http->manager()))
 {

@@ -1,5 +1,7 @@
 #include "RealApp.h"
 
+#include <QFileInfo>
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -26,6 +28,12 @@ QString RealApp::unavailableReason()
 bool RealApp::start(const QString &dataDir, const QString &apiBaseUrl, int syncTickMs, const QString &dumpPath)
 {
     m_dumpPath = dumpPath;
+    // A run on a fresh data directory is a first run on a new computer: no session saved by an
+    // earlier run (of this test or another) may be restored from the shared test keychain.
+    if (!QFileInfo::exists(dataDir + u"/local-storage.sqlite"_s) &&
+        !QStandardPaths::findExecutable(u"secret-tool"_s).isEmpty())
+        QProcess::execute(u"secret-tool"_s, {u"clear"_s, u"server"_s,
+                                             qEnvironmentVariable("KORVEX_KEYCHAIN_SERVICE", u"com.korvex.desktop"_s)});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"DISPLAY"_s, m_display);
     env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
