@@ -404,6 +404,8 @@ QCoro::Task<void> NotificationsScreen::load(bool quiet)
         m_error->setMessage(failureText(result.error(), u"Failed to load notifications."_s));
     }
     applyFilters(false);
+    if (result && !isApproximateAnswer(result))
+        Q_EMIT NotificationReadHub::instance()->listLoaded(m_read->key(), m_notices);
     Q_EMIT noticesLoaded();
 }
 

@@ -5,10 +5,13 @@
 #include "NotificationsScreen.h"
 
 #include "data/DataLayer.h"
+#include "data/LocalStorage.h"
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "kit/LinkOpener.h"
+#include "shell/NotificationBellCount.h"
+#include "shell/NotificationReadState.h"
 #include "kit/ListStateStack.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
@@ -171,6 +174,37 @@ private Q_SLOTS:
         QVERIFY(again.screen->header()->badge().isEmpty());
         // The other open view of the same user follows.
         QCOMPARE(h.screen->unreadCount(), 0);
+    }
+
+    // The top bar's bell counts the same notices and follows what is read on the screen.
+    void bellFollowsTheScreen()
+    {
+        const QString userId = m_env.data->sessionStore()->state().user->value("_id").toString();
+        LocalStorage *storage = m_env.data->localStorage();
+        storage->removeItem(NotificationReadState::keyFor(userId));
+        QPushButton bellButton;
+        bellButton.resize(38, 38);
+        NotificationBellCount bell(m_env.context(), &bellButton);
+        bellButton.show();
+        QVERIFY(waitUntil([&] { return bell.count() > 0; }));
+        const int total = bell.count();
+        QCOMPARE(bell.text(), QString::number(total));
+        QVERIFY(bell.isVisible());
+
+        Harness h;
+        h.open(m_env);
+        QCOMPARE(h.screen->unreadCount(), total);
+        h.clickRow(0);
+        QVERIFY(waitUntil([&] { return h.screen->detailsDialog()->isOpen(); }));
+        h.screen->detailsDialog()->close();
+        QCOMPARE(bell.count(), total - 1);
+        h.screen->markAllRead();
+        QCOMPARE(bell.count(), 0);
+        QVERIFY(!bell.isVisible());
+        // A notice published elsewhere shows once the screen loads again.
+        publishDirect(m_env, {{"header", "Fresh notice"}, {"message", "x"}, {"notificationType", "school-to-both"}});
+        QTest::mouseClick(h.screen->refreshButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return bell.count() == 1; }));
     }
 
     void filtersReturnToTheFirstPage()
