@@ -6,6 +6,7 @@
 #include "screens/academic/ClassesScreen.h"
 #include "screens/academic/StudentsScreen.h"
 #include "screens/communication/NotificationsScreen.h"
+#include "screens/communication/ComplaintsScreen.h"
 #include "shell/AppRoot.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/StatusDump.h"
@@ -40,6 +41,7 @@ korvex::ScreenRegistry screenCatalogue()
     korvex::ClassesScreen::registerIn(registry);
     korvex::AcademicSetupScreen::registerIn(registry);
     korvex::NotificationsScreen::registerIn(registry);
+    korvex::ComplaintsScreen::registerIn(registry);
     return registry;
 }
 
