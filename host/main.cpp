@@ -7,6 +7,7 @@
 #include "screens/academic/StudentsScreen.h"
 #include "screens/communication/NotificationsScreen.h"
 #include "screens/communication/ComplaintsScreen.h"
+#include "screens/communication/CalendarScreen.h"
 #include "shell/AppRoot.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/StatusDump.h"
@@ -42,6 +43,7 @@ korvex::ScreenRegistry screenCatalogue()
     korvex::AcademicSetupScreen::registerIn(registry);
     korvex::NotificationsScreen::registerIn(registry);
     korvex::ComplaintsScreen::registerIn(registry);
+    korvex::CalendarScreen::registerIn(registry);
     return registry;
 }
 

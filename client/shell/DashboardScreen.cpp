@@ -1,6 +1,7 @@
 #include "DashboardScreen.h"
 
 #include "ClassDistributionPanel.h"
+#include "UpcomingEventsPanel.h"
 #include "ShellStyle.h"
 #include "ShellSync.h"
 #include "SummaryCard.h"
@@ -73,6 +74,9 @@ DashboardScreen::DashboardScreen(const ScreenContext &context, QString baseUrl, 
     panels->addWidget(m_distribution, 2);
     panels->addWidget(buildQuickOperations(), 1);
     layout->addLayout(panels);
+    auto *upcoming = new UpcomingEventsPanel(m_ctx, column);
+    connect(upcoming, &UpcomingEventsPanel::openCalendarRequested, this, [this] { m_ctx.tabs->openTab(u"calendar"_s); });
+    layout->addWidget(upcoming);
     layout->addStretch(1);
 
     auto *outer = new QHBoxLayout(this);
