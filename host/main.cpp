@@ -8,6 +8,7 @@
 #include "screens/communication/NotificationsScreen.h"
 #include "screens/communication/ComplaintsScreen.h"
 #include "screens/communication/CalendarScreen.h"
+#include "screens/communication/ActivityLogScreen.h"
 #include "shell/AppRoot.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/StatusDump.h"
@@ -44,6 +45,7 @@ korvex::ScreenRegistry screenCatalogue()
     korvex::NotificationsScreen::registerIn(registry);
     korvex::ComplaintsScreen::registerIn(registry);
     korvex::CalendarScreen::registerIn(registry);
+    korvex::ActivityLogScreen::registerIn(registry);
     return registry;
 }
 
