@@ -61,6 +61,8 @@ ActivityLogScreen::ActivityLogScreen(const ScreenContext &context, QWidget *pare
     m_list->setItemDelegate(new ActivityDelegate(m_list));
     m_list->setProperty("card", true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setMinimumHeight(ActivityDelegate::kEntryHeight * 4);
     layout->addWidget(m_list, 1);
     m_pages = new Pagination(content);
     m_pages->setPageSizeChoiceVisible(true);
@@ -157,6 +159,11 @@ QCoro::Task<void> ActivityLogScreen::load(bool quiet)
 {
     QPointer<ActivityLogScreen> self(this);
     const quint64 ticket = m_guard.next();
+    if (!m_context.api) {
+        m_loading = false;
+        regroup();
+        co_return;
+    }
     if (!quiet) {
         m_loading = true;
         regroup();

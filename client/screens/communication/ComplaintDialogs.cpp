@@ -100,6 +100,10 @@ ThreadDialog::ThreadDialog(QWidget *owner) : Modal(owner, QStringLiteral("Ticket
     m_subject = plainLabel({}, body);
     m_subject->setObjectName(QStringLiteral("threadSubject"));
     m_subject->setProperty("heading", true);
+    QFont subjectFont = m_subject->font();
+    subjectFont.setBold(true);
+    subjectFont.setPointSizeF(subjectFont.pointSizeF() * 1.3);
+    m_subject->setFont(subjectFont);
     m_subject->setWordWrap(true);
     m_from = plainLabel({}, body);
     m_from->setProperty("hint", true);

@@ -198,6 +198,10 @@ NoticeDetailsDialog::NoticeDetailsDialog(QWidget *owner) : Modal(owner)
     m_headline->setObjectName(QStringLiteral("noticeDetailsHeadline"));
     m_headline->setWordWrap(true);
     m_headline->setProperty("heading", true);
+    QFont headlineFont = m_headline->font();
+    headlineFont.setBold(true);
+    headlineFont.setPointSizeF(headlineFont.pointSizeF() * 1.3);
+    m_headline->setFont(headlineFont);
     m_badge = plainLabel({}, body);
     m_badge->setProperty("badge", true);
     m_when = plainLabel({}, body);

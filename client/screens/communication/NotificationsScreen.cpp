@@ -92,6 +92,8 @@ NotificationsScreen::NotificationsScreen(const ScreenContext &context, QWidget *
     m_bellCount->setObjectName(u"noticeBellCount"_s);
     m_bellCount->setProperty("countBadge", true);
     m_bellCount->setAlignment(Qt::AlignCenter);
+    m_bellCount->setFixedHeight(18);
+    m_bellCount->setToolTip(u"Unread notifications"_s);
     m_markAll = new QPushButton(icon(u"check-check"_s), u"Mark all read"_s, this);
     m_markAll->setProperty("secondary", true);
     m_new = new QPushButton(icon(u"plus"_s, Qt::white), u"New Announcement"_s, this);
@@ -208,6 +210,7 @@ QWidget *NotificationsScreen::buildList()
     m_list->setItemDelegate(new NotificationDelegate(m_list));
     m_list->setMouseTracking(true);
     m_list->setUniformItemSizes(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setProperty("card", true);
     m_list->setMinimumHeight(NotificationDelegate::kRowHeight * 2);
@@ -280,6 +283,13 @@ QString NotificationsScreen::loadError() const
 QString NotificationsScreen::notice() const
 {
     return m_noticeBox->isVisible() ? m_noticeText->text() : QString();
+}
+
+void NotificationsScreen::showNotices(const QList<QJsonObject> &notices)
+{
+    m_loading = false;
+    m_notices = notices;
+    applyFilters(true);
 }
 
 void NotificationsScreen::applyFilters(bool toFirstPage)
@@ -378,6 +388,8 @@ QCoro::Task<void> NotificationsScreen::load(bool quiet)
 {
     QPointer<NotificationsScreen> self(this);
     const quint64 ticket = m_guard.next();
+    if (!m_context.api)
+        co_return;
     if (!quiet) {
         m_loading = true;
         applyFilters(false);

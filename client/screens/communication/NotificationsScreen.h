@@ -46,6 +46,8 @@ public:
     // Chooses the attachment file; tests replace it.
     void setFileChooser(std::function<QString()> chooser) { m_chooseFile = std::move(chooser); }
 
+    // Shows notices as a load would (the benchmark times this).
+    void showNotices(const QList<QJsonObject> &notices);
     const QList<QJsonObject> &notices() const { return m_notices; }
     QList<QJsonObject> listed() const; // the filtered list, every page
     NotificationReadState *readState() const { return m_read; }
