@@ -14,12 +14,15 @@
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/UpcomingEventsPanel.h"
 #include "shell/Workspace.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDir>
 #include <QJsonArray>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cstdio>
@@ -93,6 +96,13 @@ int main(int argc, char **argv)
         const QString suffix = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
         env.tabs->openTab(QStringLiteral("dashboard"));
         QTest::qWait(1500);
+        // The demonstration calendar is the 2025/2026 session: look at it from a January day, scrolled down.
+        if (auto *panel = current<UpcomingEventsPanel>(&workspace)) {
+            panel->setToday(QDate(2026, 1, 20));
+            for (QScrollArea *area : workspace.findChildren<QScrollArea *>())
+                if (area->isAncestorOf(panel))
+                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        }
         ok = shoot(&workspace, out + "/dashboard-upcoming" + suffix) && ok;
         env.tabs->openTab(QStringLiteral("notifications"));
         ok = shoot(&workspace, out + "/notifications" + suffix) && ok;
