@@ -50,6 +50,12 @@ ActivityLogScreen::ActivityLogScreen(const ScreenContext &context, QWidget *pare
     frame->addWidget(m_header);
     m_error = new ErrorBanner(this);
     frame->addWidget(m_error);
+    m_offlineNote = plainLabel({}, this);
+    m_offlineNote->setObjectName(u"activityOfflineNote"_s);
+    m_offlineNote->setProperty("offlineNote", true);
+    m_offlineNote->setWordWrap(true);
+    m_offlineNote->hide();
+    frame->addWidget(m_offlineNote);
     frame->addWidget(buildFilters());
 
     auto *content = new QWidget(this);
@@ -185,6 +191,12 @@ QCoro::Task<void> ActivityLogScreen::load(bool quiet)
     m_refresh->setEnabled(true);
     QList<QJsonObject> entries;
     int total = 0;
+    // Offline, the cache may answer with another page or filter: shown, but said so.
+    const bool borrowed = result && isApproximateAnswer(result);
+    m_offlineNote->setVisible(borrowed);
+    if (borrowed)
+        setPlainText(m_offlineNote, u"You are offline: this is a page saved earlier for other filters or another "
+                                    u"page, not the one chosen."_s);
     if (result) {
         const QJsonValue data = json::member(result.response().data, u"data"_s);
         for (const QJsonValue &v : json::member(data, u"activities"_s).toArray())

@@ -51,6 +51,7 @@ public:
     QLineEdit *searchField() const { return m_search; }
     QPushButton *refreshButton() const { return m_refresh; }
     QLabel *totalLabel() const { return m_totalLabel; }
+    QLabel *offlineNote() const { return m_offlineNote; }
     ActivityListModel *model() const { return m_model; }
     QListView *listView() const { return m_list; }
     ListStateStack *listStates() const { return m_states; }
@@ -85,6 +86,7 @@ private:
     QComboBox *m_status = nullptr;
     QLineEdit *m_search = nullptr;
     QLabel *m_totalLabel = nullptr;
+    QLabel *m_offlineNote = nullptr;
     QListView *m_list = nullptr;
     ListStateStack *m_states = nullptr;
     Pagination *m_pages = nullptr;

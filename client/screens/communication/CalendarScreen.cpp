@@ -21,6 +21,8 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QShortcut>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -162,18 +164,12 @@ CalendarScreen::CalendarScreen(const ScreenContext &context, QWidget *parent)
             [this](const QString &id, const QJsonObject &form) { QCoro::connect(save(id, form), this, [] {}); });
     connect(m_deleteDialog, &DeleteEventDialog::confirmed, this,
             [this](const QJsonObject &e) { QCoro::connect(remove(e), this, [] {}); });
-    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &i) {
-        if (i.column() != CalendarTableModel::Actions)
-            return;
-        // "Edit" takes the left half of the cell, delete the right.
-        const QRect cell = m_table->visualRect(i);
-        const QPoint at = m_table->viewport()->mapFromGlobal(QCursor::pos());
-        const QJsonObject e = m_model->eventAt(i.row());
-        if (at.x() < cell.center().x())
-            openEdit(e);
-        else
-            openDelete(e);
-    });
+    m_table->viewport()->installEventFilter(this);
+    connect(m_table, &QTableView::clicked, this, &CalendarScreen::actOnCell);
+    // Enter edits the chosen event, Delete asks to remove it.
+    auto *deleteKey = new QShortcut(QKeySequence::Delete, m_table, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(deleteKey, &QShortcut::activated, this,
+            [this] { openDelete(m_model->eventAt(m_table->currentIndex().row())); });
     connect(m_table, &QTableView::activated, this, [this](const QModelIndex &i) { openEdit(m_model->eventAt(i.row())); });
     connect(m_month, &QCalendarWidget::clicked, this, [this](const QDate &day) {
         for (int r = 0; r < m_model->rowCount(); ++r) {
@@ -189,6 +185,25 @@ CalendarScreen::CalendarScreen(const ScreenContext &context, QWidget *parent)
     });
     m_states->setStateFor(true, true);
     QCoro::connect(load(), this, [] {});
+}
+
+bool CalendarScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_lastPress = static_cast<QMouseEvent *>(event)->position().toPoint();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CalendarScreen::actOnCell(const QModelIndex &index)
+{
+    if (index.column() != CalendarTableModel::Actions)
+        return;
+    // "Edit" takes the left half of the cell, delete the right.
+    const QJsonObject e = m_model->eventAt(index.row());
+    if (m_lastPress.x() < m_table->visualRect(index).center().x())
+        openEdit(e);
+    else
+        openDelete(e);
 }
 
 QString CalendarScreen::loadError() const

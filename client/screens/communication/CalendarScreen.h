@@ -76,7 +76,11 @@ Q_SIGNALS:
     void eventsLoaded();
     void writeFinished(bool ok);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void actOnCell(const QModelIndex &index);
     void markMonth();
     void setNotice(const QString &text);
     QCoro::Task<void> load();
@@ -88,6 +92,7 @@ private:
     LatestRequest m_guard;
     QList<QJsonObject> m_events;
     bool m_loading = true;
+    QPoint m_lastPress; // where the table was last pressed, to tell "Edit" from delete
 
     PageHeader *m_header = nullptr;
     QPushButton *m_add = nullptr;

@@ -4,6 +4,7 @@
 #include "ActivityLogScreen.h"
 
 #include "data/DataLayer.h"
+#include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "kit/Pagination.h"
 
@@ -118,6 +119,26 @@ private Q_SLOTS:
         QCOMPARE(h.screen->total(), total);
         h.screen->searchField()->clear();
         QVERIFY(h.screen->model()->rowCount() > 0);
+    }
+
+    // Offline, a page the device never saw is answered from another page's copy, and the screen says so.
+    void offlineBorrowedPageSaysSo()
+    {
+        Harness h;
+        h.open(m_env);
+        QVERIFY(!h.screen->offlineNote()->isVisible());
+        QVERIFY(m_env.sandbox.down());
+        // No earlier load asked for this module, so only another filter's copy can answer.
+        h.screen->moduleFilter()->setCurrentIndex(h.screen->moduleFilter()->findData("session"));
+        QVERIFY(waitUntil([&] { return !h.screen->isLoading(); }, 20000));
+        QVERIFY(h.screen->loadError().isEmpty());
+        QVERIFY(h.screen->offlineNote()->isVisible());
+        QVERIFY(h.screen->offlineNote()->text().contains("offline"));
+        QVERIFY(m_env.sandbox.up());
+        m_env.data->schoolStore()->setOfflineMode(false);
+        h.screen->moduleFilter()->setCurrentIndex(0);
+        QVERIFY(waitUntil([&] { return !h.screen->isLoading() && h.screen->loadError().isEmpty(); }, 20000));
+        QVERIFY(!h.screen->offlineNote()->isVisible());
     }
 
     // A slow answer to an older page never replaces the newer one.

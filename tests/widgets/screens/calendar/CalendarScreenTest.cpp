@@ -207,6 +207,30 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return h.rowOf("Speech day") < 0; }));
     }
 
+    // The row's actions as a person uses them: "Edit" on the left of the cell, delete on the right, and keys.
+    void rowActionsByMouseAndKeyboard()
+    {
+        Harness h;
+        h.open(m_env);
+        const int row = h.rowOf("Independence Day");
+        QTableView *table = h.screen->table();
+        const QRect cell = table->visualRect(h.screen->model()->index(row, CalendarTableModel::Actions));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 4, cell.center().y()));
+        QVERIFY(h.screen->eventDialog()->isOpen());
+        QCOMPARE(h.screen->eventDialog()->titleField()->text(), QStringLiteral("Independence Day"));
+        h.screen->eventDialog()->close();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+        QVERIFY(h.screen->deleteDialog()->isOpen());
+        QCOMPARE(h.screen->deleteDialog()->event().value("title").toString(), QStringLiteral("Independence Day"));
+        h.screen->deleteDialog()->close();
+        table->setFocus();
+        table->setCurrentIndex(h.screen->model()->index(row, 0));
+        QTest::keyClick(table, Qt::Key_Delete);
+        QVERIFY(h.screen->deleteDialog()->isOpen());
+        h.screen->deleteDialog()->close();
+        QVERIFY(m_env.requests("DELETE", "/calendar/" + h.screen->model()->eventAt(row).value("_id").toString()).isEmpty());
+    }
+
     void offlineAddIsQueuedAndNotReloaded()
     {
         Harness h;
