@@ -344,11 +344,12 @@ private Q_SLOTS:
         QVERIFY(m_env.requests("PATCH", "/notification/" + stored(m_env, "Edit me").value("_id").toString()).isEmpty());
         QTest::mouseClick(details->switchButton(), Qt::LeftButton);
         answer(h.window.get(), QMessageBox::Yes);
-        QVERIFY(waitUntil([&] { return stored(m_env, "Edit me").value("status").toString() == "inactive"; }));
-        QCOMPARE(details->switchButton()->text(), QStringLiteral("Turn on"));
+        QVERIFY(waitUntil([&] { return details->switchButton()->text() == QStringLiteral("Turn on"); }));
+        QCOMPARE(stored(m_env, "Edit me").value("status").toString(), QStringLiteral("inactive"));
         // Turning on asks nothing.
         QTest::mouseClick(details->switchButton(), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return stored(m_env, "Edit me").value("status").toString() == "active"; }));
+        QVERIFY(waitUntil([&] { return details->switchButton()->text() == QStringLiteral("Turn off"); }));
+        QCOMPARE(stored(m_env, "Edit me").value("status").toString(), QStringLiteral("active"));
         QVERIFY(openMessageBox(h.window.get()) == nullptr);
 
         QTest::mouseClick(details->deleteButton(), Qt::LeftButton);
@@ -365,6 +366,7 @@ private Q_SLOTS:
     {
         Harness h;
         h.open(m_env);
+        QTest::keyClicks(h.screen->searchField(), "platform maintenance");
         const int row = h.rowOf("Platform maintenance");
         QVERIFY(row >= 0);
         h.clickRow(row);
