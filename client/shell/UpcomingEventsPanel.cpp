@@ -4,6 +4,8 @@
 
 #include "data/ApiClient.h"
 #include "data/Json.h"
+#include "data/Roles.h"
+#include "data/SessionStore.h"
 #include "kit/PlainText.h"
 
 #include <QHBoxLayout>
@@ -39,6 +41,9 @@ UpcomingEventsPanel::UpcomingEventsPanel(const ScreenContext &context, QWidget *
     m_empty->setProperty("hint", true);
     layout->addWidget(m_empty);
     connect(open, &QPushButton::clicked, this, &UpcomingEventsPanel::openCalendarRequested);
+    // The calendar tab is offered to management only; others just read the list.
+    const auto user = m_ctx.session ? m_ctx.session->state().user : std::nullopt;
+    open->setVisible(user && roles::isOneOf(roles::roleOf(*user), roles::MANAGEMENT_ROLES));
     reload();
 }
 
