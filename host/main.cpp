@@ -14,6 +14,10 @@
 #include "screens/finance/ExpensesScreen.h"
 #include "screens/finance/FeesScreen.h"
 #include "screens/finance/SubscriptionScreen.h"
+#include "screens/communication/NotificationsScreen.h"
+#include "screens/communication/ComplaintsScreen.h"
+#include "screens/communication/CalendarScreen.h"
+#include "screens/communication/ActivityLogScreen.h"
 #include "shell/AppRoot.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/StatusDump.h"
@@ -55,6 +59,10 @@ korvex::ScreenRegistry screenCatalogue()
     korvex::AttendanceScreen::registerIn(registry);
     korvex::TimetableScreen::registerIn(registry);
     korvex::AdmissionsScreen::registerIn(registry);
+    korvex::NotificationsScreen::registerIn(registry);
+    korvex::ComplaintsScreen::registerIn(registry);
+    korvex::CalendarScreen::registerIn(registry);
+    korvex::ActivityLogScreen::registerIn(registry);
     return registry;
 }
 

@@ -5,6 +5,7 @@
 #include "ClassDistributionPanel.h"
 #include "ElidedLabel.h"
 #include "Pulse.h"
+#include "UpcomingEventsPanel.h"
 #include "ShellStyle.h"
 #include "ShellSync.h"
 #include "SummaryCard.h"
@@ -84,6 +85,9 @@ DashboardScreen::DashboardScreen(const ScreenContext &context, QString baseUrl, 
     panels->addWidget(m_distribution, 2);
     panels->addWidget(buildQuickOperations(), 1);
     layout->addLayout(panels);
+    auto *upcoming = new UpcomingEventsPanel(m_ctx, column);
+    connect(upcoming, &UpcomingEventsPanel::openCalendarRequested, this, [this] { m_ctx.tabs->openTab(u"calendar"_s); });
+    layout->addWidget(upcoming);
     layout->addStretch(1);
 
     auto *outer = new QHBoxLayout(this);

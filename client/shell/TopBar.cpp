@@ -2,6 +2,8 @@
 
 #include "ElidedLabel.h"
 #include "Pulse.h"
+#include "NotificationBellCount.h"
+
 #include "ShellStyle.h"
 #include "ShellSync.h"
 #include "StatusTexts.h"
@@ -103,6 +105,7 @@ TopBar::TopBar(const ScreenContext &context, QString baseUrl, QWidget *menuHost,
     connect(m_bell, &QPushButton::clicked, this, [this] {
         m_ctx.tabs->openTab(u"notifications"_s, {u"Notifications"_s, {}});
     });
+    m_bellCount = new NotificationBellCount(m_ctx, m_bell);
 
     m_avatar = new QPushButton(this);
     m_avatar->setObjectName(u"avatar"_s);

@@ -13,6 +13,7 @@ class QTimer;
 namespace korvex {
 
 class Pulse;
+class NotificationBellCount;
 class UserMenu;
 
 // The bar across the top of the workspace, 56 px high: logo, school and period, the search
@@ -43,6 +44,7 @@ public:
     QPushButton *searchBox() const { return m_search; }
     QPushButton *avatar() const { return m_avatar; }
     UserMenu *userMenu() const { return m_menu; }
+    NotificationBellCount *bellCount() const { return m_bellCount; }
     bool isManualSyncRunning() const { return m_manualSyncRunning; }
 
 public Q_SLOTS:
@@ -84,6 +86,7 @@ private:
     QPushButton *m_sync = nullptr;
     QLabel *m_syncDot = nullptr;
     QPushButton *m_bell = nullptr;
+    NotificationBellCount *m_bellCount = nullptr;
     QPushButton *m_avatar = nullptr;
     UserMenu *m_menu = nullptr;
     Pulse *m_pulse = nullptr;

@@ -5,6 +5,7 @@
 #include "Reply.h"
 #include "Secrets.h"
 #include "TokenStore.h"
+#include "routes/ActivityLog.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -227,7 +228,9 @@ HttpResponse ApiService::dispatchOnce(const HttpRequest &request, const QString 
     if (request.isWrite() && !isMultipart(request) && !parseBody(request.body, &body))
         return reply::error(400, QStringLiteral("Malformed JSON body"));
     ApiContext ctx{request, body, match.params, staff, m_services.store};
-    return route.handler(ctx);
+    HttpResponse response = route.handler(ctx);
+    recordActivity(m_services.store, request, apiPath, staff, body, response);
+    return response;
 }
 
 } // namespace korvex::sandbox

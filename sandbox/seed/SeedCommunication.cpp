@@ -148,6 +148,34 @@ void seedCalendar(SeedContext &ctx)
     }
 }
 
+// A short history so the audit trail of a new demo is not empty; the service adds to it from here on.
+void seedActivity(SeedContext &ctx)
+{
+    struct Entry {
+        QString module, action, details, status;
+        int day, hour;
+        bool byAdmin;
+    };
+    static const QList<Entry> entries = {
+        {"auth", "LOGIN", "Signed in", "success", 150, 7, false},
+        {"student", "CREATE", "Student enrolled (POST /student/create)", "success", 150, 8, true},
+        {"fees", "CREATE", "Fee payment recorded (POST /fees/payment)", "success", 151, 10, true},
+        {"auth", "LOGIN", "Sign-in refused", "failed", 152, 7, true},
+        {"class", "UPDATE", "Class arm updated (PUT /class)", "success", 152, 9, true},
+        {"result", "UPDATE", "Scores saved (PUT /result)", "success", 153, 14, false},
+        {"expense", "CREATE", "Expense recorded (POST /expense)", "success", 154, 11, true},
+    };
+    for (const Entry &e : entries)
+        ctx.store.insert("activities", QJsonObject{{"school", ctx.schoolId},
+                                                   {"userId", e.byAdmin ? ctx.adminId : ctx.directorId},
+                                                   {"module", e.module},
+                                                   {"action", e.action},
+                                                   {"details", e.details},
+                                                   {"status", e.status},
+                                                   {"createdAt", ctx.stamp(e.day, e.hour)},
+                                                   {"updatedAt", ctx.stamp(e.day, e.hour)}});
+}
+
 } // namespace
 
 void seedCommunication(SeedContext &ctx)
@@ -155,6 +183,7 @@ void seedCommunication(SeedContext &ctx)
     seedNotifications(ctx);
     seedComplaints(ctx);
     seedCalendar(ctx);
+    seedActivity(ctx);
 }
 
 } // namespace korvex::sandbox

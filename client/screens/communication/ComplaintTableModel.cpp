@@ -1,0 +1,75 @@
+#include "ComplaintTableModel.h"
+
+#include "ComplaintRecords.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QJsonArray>
+
+namespace korvex {
+
+int ComplaintTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ComplaintTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ComplaintTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const QStringList titles = {QStringLiteral("Subject & Description"), QStringLiteral("Sender"),
+                                       QStringLiteral("Category"),              QStringLiteral("Date"),
+                                       QStringLiteral("Status"),                QStringLiteral("Action")};
+    return titles.value(section);
+}
+
+QVariant ComplaintTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const QJsonObject &t = m_rows.at(index.row());
+    if (role == Qt::DisplayRole) {
+        switch (index.column()) {
+        case Subject: {
+            // The message cut to its first line under the subject.
+            const QString message = t.value(QLatin1String("message")).toString().section(QLatin1Char('\n'), 0, 0);
+            return t.value(QLatin1String("subject")).toString() + QLatin1Char('\n') + message;
+        }
+        case Sender: {
+            const QString role = complaints::senderRole(t);
+            return role.isEmpty() ? complaints::senderName(t) : complaints::senderName(t) + QLatin1Char('\n') + role;
+        }
+        case Category:
+            return complaints::channelLabel(t.value(QLatin1String("complainType")).toString());
+        case Date:
+            return complaints::localDate(t.value(QLatin1String("createdAt")).toString());
+        case Status:
+            return complaints::isResolved(t) ? QStringLiteral("✓ Resolved") : QStringLiteral("⏱ Pending");
+        case Action:
+            return QStringLiteral("Thread (%1)").arg(t.value(QLatin1String("replies")).toArray().size());
+        default:
+            return {};
+        }
+    }
+    if (role == Qt::ForegroundRole && index.column() == Status)
+        return QBrush(complaints::isResolved(t) ? QColor(0x05, 0x96, 0x69) : QColor(0xd9, 0x77, 0x06));
+    if (role == Qt::ForegroundRole && index.column() == Action)
+        return QBrush(QColor(0x00, 0x12, 0xBF));
+    if (role == Qt::UserRole)
+        return t;
+    return {};
+}
+
+void ComplaintTableModel::setRows(const QList<QJsonObject> &rows)
+{
+    beginResetModel();
+    m_rows = rows;
+    endResetModel();
+}
+
+} // namespace korvex

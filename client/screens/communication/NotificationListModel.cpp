@@ -1,0 +1,40 @@
+#include "NotificationListModel.h"
+
+namespace korvex {
+
+NotificationListModel::NotificationListModel(QObject *parent) : QAbstractListModel(parent)
+{
+}
+
+int NotificationListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant NotificationListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const QJsonObject &n = m_rows.at(index.row());
+    switch (role) {
+    case NoticeRole:
+        return n;
+    case UnreadRole:
+        return !m_read.contains(notices::idOf(n));
+    case Qt::AccessibleTextRole:
+    case Qt::ToolTipRole:
+        return n.value(QLatin1String("header")).toString();
+    default:
+        return {};
+    }
+}
+
+void NotificationListModel::setRows(const QList<QJsonObject> &rows, const QSet<QString> &read)
+{
+    beginResetModel();
+    m_rows = rows;
+    m_read = read;
+    endResetModel();
+}
+
+} // namespace korvex

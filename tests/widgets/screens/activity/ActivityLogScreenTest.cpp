@@ -1,0 +1,171 @@
+#include "ScreenSandbox.h"
+
+#include "ActivityListModel.h"
+#include "ActivityLogScreen.h"
+
+#include "data/DataLayer.h"
+#include "data/SchoolStore.h"
+#include "data/SessionStore.h"
+#include "kit/Pagination.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace korvex;
+using namespace korvex::test;
+
+namespace {
+struct Harness {
+    std::unique_ptr<QWidget> window;
+    ActivityLogScreen *screen = nullptr;
+
+    void open(ScreenSandbox &env)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 840);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        screen = new ActivityLogScreen(env.context(), window.get());
+        layout->addWidget(screen);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(waitUntil([&] { return !screen->isLoading(); }));
+        env.settle();
+        env.sandbox.clearLog();
+    }
+};
+
+QString queryOf(const QJsonArray &requests)
+{
+    return requests.isEmpty() ? QString() : requests.last().toObject().value("query").toString();
+}
+} // namespace
+
+class ActivityLogScreenTest : public QObject {
+    Q_OBJECT
+private:
+    ScreenSandbox m_env;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_env.start(SandboxProcess::directorEmail())); }
+
+    // A write made just before is on the first page, under "Today", with its author.
+    void showsTheWriteJustMade()
+    {
+        // A few writes, so the log runs past its first page.
+        for (int i = 0; i < 4; ++i) {
+            const auto made = m_env.sandbox.call(
+                "POST", "/calendar",
+                QJsonObject{{"title", QStringLiteral("Audit me %1").arg(i)}, {"category", "other"},
+                            {"startDate", "2026-09-01"}, {"endDate", QJsonValue::Null}},
+                m_env.data->sessionStore()->accessToken().value_or(QString()));
+            QCOMPARE(made.status, 201);
+        }
+        Harness h;
+        h.open(m_env);
+        QVERIFY(!h.screen->entries().isEmpty());
+        const QJsonObject first = h.screen->entries().first();
+        QCOMPARE(first.value("module").toString(), QStringLiteral("calendar"));
+        QCOMPARE(first.value("userId").toObject().value("staffType").toString(), QStringLiteral("director"));
+        QCOMPARE(h.screen->model()->groups().first().title, QStringLiteral("Today"));
+        QVERIFY(h.screen->total() > h.screen->entries().size());
+        QCOMPARE(h.screen->totalLabel()->text(), QStringLiteral("%1 Recorded Activities").arg(h.screen->total()));
+        QCOMPARE(h.screen->pagination()->totalItems(), h.screen->total());
+    }
+
+    void filtersGoToTheService()
+    {
+        Harness h;
+        h.open(m_env);
+        h.screen->pagination()->setCurrentPage(2);
+        Q_EMIT h.screen->pagination()->pageChanged(2);
+        QVERIFY(waitUntil([&] { return queryOf(m_env.requests("GET", "/activity-logs/school")).contains("page=2"); }));
+        QVERIFY(waitUntil([&] { return !h.screen->isLoading(); }));
+        h.screen->moduleFilter()->setCurrentIndex(h.screen->moduleFilter()->findData("fees"));
+        QVERIFY(waitUntil([&] {
+            const QUrlQuery q(queryOf(m_env.requests("GET", "/activity-logs/school")));
+            return q.queryItemValue("module") == "fees" && q.queryItemValue("page") == "1";
+        }));
+        QVERIFY(waitUntil([&] { return !h.screen->isLoading() && !h.screen->entries().isEmpty(); }));
+        for (const QJsonObject &e : h.screen->entries())
+            QCOMPARE(e.value("module").toString(), QStringLiteral("fees"));
+        h.screen->moduleFilter()->setCurrentIndex(0);
+        h.screen->statusFilter()->setCurrentIndex(h.screen->statusFilter()->findData("failed"));
+        QVERIFY(waitUntil([&] {
+            const QUrlQuery q(queryOf(m_env.requests("GET", "/activity-logs/school")));
+            return q.queryItemValue("status") == "failed" && !q.hasQueryItem("module");
+        }));
+        QVERIFY(waitUntil([&] { return !h.screen->isLoading() && !h.screen->entries().isEmpty(); }));
+        for (const QJsonObject &e : h.screen->entries())
+            QVERIFY(e.value("status").toString() != "success");
+    }
+
+    // The search narrows this page only: the total stays.
+    void searchNarrowsThePage()
+    {
+        Harness h;
+        h.open(m_env);
+        const int total = h.screen->total();
+        QTest::keyClicks(h.screen->searchField(), "zzz-nothing");
+        QCOMPARE(h.screen->model()->rowCount(), 0);
+        QCOMPARE(h.screen->total(), total);
+        h.screen->searchField()->clear();
+        QVERIFY(h.screen->model()->rowCount() > 0);
+    }
+
+    // Offline, a page the device never saw is answered from another page's copy, and the screen says so.
+    void offlineBorrowedPageSaysSo()
+    {
+        Harness h;
+        h.open(m_env);
+        QVERIFY(!h.screen->offlineNote()->isVisible());
+        QVERIFY(m_env.sandbox.down());
+        // No earlier load asked for this module, so only another filter's copy can answer.
+        h.screen->moduleFilter()->setCurrentIndex(h.screen->moduleFilter()->findData("session"));
+        QVERIFY(waitUntil([&] { return !h.screen->isLoading(); }, 20000));
+        QVERIFY(h.screen->loadError().isEmpty());
+        QVERIFY(h.screen->offlineNote()->isVisible());
+        QVERIFY(h.screen->offlineNote()->text().contains("offline"));
+        QVERIFY(m_env.sandbox.up());
+        m_env.data->schoolStore()->setOfflineMode(false);
+        h.screen->moduleFilter()->setCurrentIndex(0);
+        QVERIFY(waitUntil([&] { return !h.screen->isLoading() && h.screen->loadError().isEmpty(); }, 20000));
+        QVERIFY(!h.screen->offlineNote()->isVisible());
+    }
+
+    // A slow answer to an older page never replaces the newer one.
+    void olderAnswersAreDropped()
+    {
+        Harness h;
+        h.open(m_env);
+        QVERIFY(m_env.sandbox.setDelay(1500, "/activity-logs/school"));
+        h.screen->statusFilter()->setCurrentIndex(h.screen->statusFilter()->findData("failed"));
+        QVERIFY(waitUntil([&] { return m_env.requests("GET", "/activity-logs/school").size() == 1; }));
+        QVERIFY(m_env.sandbox.setDelay(0, "/activity-logs/school"));
+        h.screen->statusFilter()->setCurrentIndex(h.screen->statusFilter()->findData("success"));
+        QVERIFY(waitUntil([&] { return !h.screen->isLoading(); }));
+        QVERIFY(!h.screen->entries().isEmpty());
+        // A request sent now with the same delay is answered after the slow one, so once it is back the
+        // slow answer has reached the screen too.
+        QVERIFY(m_env.sandbox.setDelay(1500, "/activity-logs/school"));
+        QCOMPARE(m_env.sandbox.get("/activity-logs/school?limit=1",
+                                   m_env.data->sessionStore()->accessToken().value_or(QString()))
+                     .status,
+                 200);
+        QVERIFY(m_env.sandbox.setDelay(0, "/activity-logs/school"));
+        QCoreApplication::processEvents();
+        for (const QJsonObject &e : h.screen->entries())
+            QCOMPARE(e.value("status").toString(), QStringLiteral("success"));
+    }
+};
+
+QTEST_MAIN(ActivityLogScreenTest)
+#include "ActivityLogScreenTest.moc"

@@ -1,0 +1,222 @@
+#include "ScreenSandbox.h"
+
+#include "ComplaintDialogs.h"
+#include "ComplaintRecords.h"
+#include "ComplaintTableModel.h"
+#include "ComplaintsScreen.h"
+
+#include "data/DataLayer.h"
+#include "data/MutationQueue.h"
+#include "data/SessionStore.h"
+#include "kit/PageHeader.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace korvex;
+using namespace korvex::test;
+
+namespace {
+struct Harness {
+    std::unique_ptr<QWidget> window;
+    ComplaintsScreen *screen = nullptr;
+
+    void open(ScreenSandbox &env)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 840);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        screen = new ComplaintsScreen(env.context(), window.get());
+        layout->addWidget(screen);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(waitUntil([&] { return !screen->isLoading(); }));
+        env.settle();
+        env.sandbox.clearLog();
+    }
+    QJsonObject ticket(const QString &subject) const
+    {
+        for (const QJsonObject &t : screen->tickets())
+            if (t.value("subject").toString() == subject)
+                return t;
+        return {};
+    }
+};
+
+QJsonObject stored(ScreenSandbox &env, const QString &subject)
+{
+    const auto r = env.sandbox.get("/complain/school", env.data->sessionStore()->accessToken().value_or(QString()));
+    for (const QJsonValue &v : r.object().value("data").toArray())
+        if (v.toObject().value("subject").toString() == subject)
+            return v.toObject();
+    return {};
+}
+} // namespace
+
+class ComplaintsScreenTest : public QObject {
+    Q_OBJECT
+private:
+    ScreenSandbox m_env;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_env.start(SandboxProcess::directorEmail())); }
+
+    void recordsAsTheDeskShowsThem_data()
+    {
+        QTest::addColumn<QJsonObject>("ticket");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("channel");
+        QTest::newRow("no sender") << QJsonObject{{"complainType", "staff-to-school"}} << "Staff Member"
+                                   << "Internal School";
+        QTest::newRow("empty names") << QJsonObject{{"senderId", QJsonObject{{"firstName", " "}}},
+                                                    {"complainType", "school-to-admin"}}
+                                     << "Staff Member" << "Platform Support";
+        QTest::newRow("surname only") << QJsonObject{{"senderId", QJsonObject{{"surname", "Okafor"}}},
+                                                     {"complainType", "other"}}
+                                      << "Okafor" << "Internal School";
+        QTest::newRow("full") << QJsonObject{{"senderId", QJsonObject{{"firstName", "Ada"}, {"surname", "Obi"}}}}
+                              << "Ada Obi" << "Internal School";
+    }
+    void recordsAsTheDeskShowsThem()
+    {
+        QFETCH(QJsonObject, ticket);
+        QFETCH(QString, sender);
+        QFETCH(QString, channel);
+        QCOMPARE(complaints::senderName(ticket), sender);
+        QCOMPARE(complaints::channelLabel(ticket.value("complainType").toString()), channel);
+        // The sender's name is searched as shown.
+        QCOMPARE(complaints::filtered({ticket}, sender.toLower(), "all").size(), qsizetype(1));
+    }
+
+    void badgeCountsOpenTicketsWhateverTheFilter()
+    {
+        Harness h;
+        h.open(m_env);
+        const int open = complaints::openCount(h.screen->tickets());
+        QVERIFY(open > 0);
+        QCOMPARE(h.screen->header()->badge(), QStringLiteral("%1 Open Tickets").arg(open));
+        QTest::mouseClick(h.screen->statusButton("resolved"), Qt::LeftButton);
+        for (const QJsonObject &t : h.screen->listed())
+            QCOMPARE(t.value("status").toString(), QStringLiteral("resolved"));
+        QCOMPARE(h.screen->header()->badge(), QStringLiteral("%1 Open Tickets").arg(open));
+        QTest::mouseClick(h.screen->statusButton("all"), Qt::LeftButton);
+        QTest::keyClicks(h.screen->searchField(), "ROOF");
+        QCOMPARE(h.screen->listed().size(), qsizetype(1));
+        QCOMPARE(h.screen->model()->data(h.screen->model()->index(0, ComplaintTableModel::Category), Qt::DisplayRole)
+                     .toString(),
+                 QStringLiteral("Internal School"));
+    }
+
+    void fileReplyAndResolve()
+    {
+        Harness h;
+        h.open(m_env);
+        QTest::mouseClick(h.screen->fileButton(), Qt::LeftButton);
+        FileTicketDialog *file = h.screen->fileDialog();
+        QVERIFY(waitUntil([&] { return file->isOpen(); }));
+        QTest::mouseClick(file->submitButton(), Qt::LeftButton);
+        QVERIFY(file->subjectField()->hasFocus());
+        QVERIFY(m_env.requests("POST", "/complain/school-to-admin").isEmpty());
+        file->channelField()->setCurrentIndex(1);
+        QTest::keyClicks(file->subjectField(), "<b>Chalk</b> shortage");
+        QTest::keyClicks(file->descriptionField(), "No chalk in JSS2.");
+        QTest::mouseClick(file->submitButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !file->isOpen(); }));
+        QVERIFY(waitUntil([&] { return !h.ticket("<b>Chalk</b> shortage").isEmpty(); }));
+        QCOMPARE(stored(m_env, "<b>Chalk</b> shortage").value("complainType").toString(), QStringLiteral("staff-to-school"));
+
+        h.screen->openThread(h.ticket("<b>Chalk</b> shortage"));
+        ThreadDialog *thread = h.screen->threadDialog();
+        QVERIFY(thread->isOpen());
+        QCOMPARE(thread->subjectLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(thread->subjectLabel()->text(), QStringLiteral("<b>Chalk</b> shortage"));
+        QVERIFY(thread->noRepliesLabel()->isVisible());
+        QTest::mouseClick(thread->replyButton(), Qt::LeftButton);
+        ReplyDialog *reply = h.screen->replyDialog();
+        QVERIFY(waitUntil([&] { return reply->isOpen(); }));
+        QTest::keyClicks(reply->replyField(), "Ordered <i>today</i>.");
+        QTest::mouseClick(reply->submitButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !reply->isOpen(); }));
+        QVERIFY(thread->isOpen());
+        QCOMPARE(thread->replyMessages().size(), qsizetype(1));
+        QCOMPARE(thread->replyMessages().first()->text(), QStringLiteral("Ordered <i>today</i>."));
+        QCOMPARE(thread->replyMessages().first()->textFormat(), Qt::PlainText);
+        QCOMPARE(h.ticket("<b>Chalk</b> shortage").value("replies").toArray().size(), 1);
+        QCOMPARE(stored(m_env, "<b>Chalk</b> shortage").value("replies").toArray().size(), 1);
+
+        QVERIFY(thread->resolveButton()->isVisible());
+        QTest::mouseClick(thread->resolveButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !thread->resolveButton()->isVisible(); }));
+        QVERIFY(waitUntil([&] { return complaints::isResolved(h.ticket("<b>Chalk</b> shortage")); }));
+        QVERIFY(complaints::isResolved(stored(m_env, "<b>Chalk</b> shortage")));
+        QVERIFY(thread->replyButton()->isVisible());
+        thread->close();
+    }
+
+    // Offline the reply shows at once with the current time; the replay delivers it once.
+    void replyQueuedOfflineAndReplayedOnce()
+    {
+        Harness h;
+        h.open(m_env);
+        const QJsonObject t = h.ticket("Leaking roof in JSS2 B");
+        QVERIFY(!t.isEmpty());
+        const int before = t.value("replies").toArray().size();
+        h.screen->openThread(t);
+        ThreadDialog *thread = h.screen->threadDialog();
+        QVERIFY(m_env.sandbox.down());
+        QTest::mouseClick(thread->replyButton(), Qt::LeftButton);
+        ReplyDialog *reply = h.screen->replyDialog();
+        QVERIFY(waitUntil([&] { return reply->isOpen(); }));
+        QTest::keyClicks(reply->replyField(), "A roofer comes on Monday.");
+        QTest::mouseClick(reply->submitButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !reply->isOpen(); }, 20000));
+        QCOMPARE(thread->replyMessages().size(), qsizetype(before + 1));
+        QCOMPARE(thread->replyMessages().last()->text(), QStringLiteral("A roofer comes on Monday."));
+        const QJsonArray local = h.ticket("Leaking roof in JSS2 B").value("replies").toArray();
+        QCOMPARE(local.size(), before + 1);
+        const QDateTime at = QDateTime::fromString(local.last().toObject().value("createdAt").toString(), Qt::ISODateWithMs);
+        QVERIFY(qAbs(at.secsTo(QDateTime::currentDateTimeUtc())) < 600);
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), qsizetype(1));
+
+        QVERIFY(m_env.sandbox.up());
+        QCoro::waitFor(m_env.data->mutationQueue()->processQueue());
+        QCoro::waitFor(m_env.data->mutationQueue()->processQueue());
+        m_env.settle();
+        QCOMPARE(m_env.requests("POST", "/complain/school/" + t.value("_id").toString() + "/reply").size(), 1);
+        const QJsonArray serviceReplies = stored(m_env, "Leaking roof in JSS2 B").value("replies").toArray();
+        QCOMPARE(serviceReplies.size(), before + 1);
+        QCOMPARE(serviceReplies.last().toObject().value("message").toString(), QStringLiteral("A roofer comes on Monday."));
+        thread->close();
+    }
+
+    void refusedReplyIsAnAlert()
+    {
+        Harness h;
+        h.open(m_env);
+        const QJsonObject t = h.ticket("Projector bulb");
+        h.screen->openThread(t);
+        QVERIFY(m_env.sandbox.failNext("/complain/school/" + t.value("_id").toString() + "/reply", 1, 422,
+                                       QJsonObject{{"message", "Ticket is locked"}}));
+        QTest::mouseClick(h.screen->threadDialog()->replyButton(), Qt::LeftButton);
+        QTest::keyClicks(h.screen->replyDialog()->replyField(), "x");
+        QTest::mouseClick(h.screen->replyDialog()->submitButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return openMessageBox(h.window.get()) != nullptr; }));
+        QCOMPARE(openMessageBox(h.window.get())->text(), QStringLiteral("Ticket is locked"));
+        openMessageBox(h.window.get())->close();
+        QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+    }
+};
+
+QTEST_MAIN(ComplaintsScreenTest)
+#include "ComplaintsScreenTest.moc"

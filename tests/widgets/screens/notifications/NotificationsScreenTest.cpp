@@ -1,0 +1,462 @@
+#include "ScreenSandbox.h"
+
+#include "NoticeDialogs.h"
+#include "NotificationListModel.h"
+#include "NotificationsScreen.h"
+
+#include "data/DataLayer.h"
+#include "data/LocalStorage.h"
+#include "data/MutationQueue.h"
+#include "data/SchoolStore.h"
+#include "data/SessionStore.h"
+#include "kit/LinkOpener.h"
+#include "shell/NotificationBellCount.h"
+#include "shell/NotificationReadState.h"
+#include "kit/ListStateStack.h"
+#include "kit/PageHeader.h"
+#include "kit/Pagination.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace korvex;
+using namespace korvex::test;
+
+namespace {
+// Records what would have gone to the system's browser.
+class RecordingLinks : public LinkOpener {
+public:
+    RecordingLinks() : LinkOpener(nullptr) {}
+    bool open(const QUrl &url) override
+    {
+        if (!isAllowed(url))
+            return false;
+        opened.append(url);
+        return true;
+    }
+    QList<QUrl> opened;
+};
+
+struct Harness {
+    std::unique_ptr<QWidget> window;
+    NotificationsScreen *screen = nullptr;
+
+    void open(ScreenSandbox &env, LinkOpener *links = nullptr)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 840);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        ScreenContext ctx = env.context();
+        ctx.links = links;
+        screen = new NotificationsScreen(ctx, window.get());
+        layout->addWidget(screen);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(waitUntil([&] { return !screen->isLoading(); }));
+        env.settle();
+        env.sandbox.clearLog();
+    }
+    int rowOf(const QString &header) const
+    {
+        for (int r = 0; r < screen->model()->rowCount(); ++r)
+            if (screen->model()->noticeAt(r).value("header").toString() == header)
+                return r;
+        return -1;
+    }
+    void clickRow(int row)
+    {
+        QListView *list = screen->listView();
+        const QRect rect = list->visualRect(screen->model()->index(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+};
+
+QString token(ScreenSandbox &env)
+{
+    return env.data->sessionStore()->accessToken().value_or(QString());
+}
+
+QJsonObject stored(ScreenSandbox &env, const QString &header)
+{
+    const auto r = env.sandbox.get("/notification?limit=100", token(env));
+    for (const QJsonValue &v : r.object().value("data").toObject().value("notifications").toArray())
+        if (v.toObject().value("header").toString() == header)
+            return v.toObject();
+    return {};
+}
+
+QString publishDirect(ScreenSandbox &env, const QJsonObject &body)
+{
+    return env.sandbox.call("POST", "/notification", body, token(env)).payload().toObject().value("_id").toString();
+}
+
+void answer(QWidget *under, QMessageBox::StandardButton button)
+{
+    QVERIFY(waitUntil([&] { return openMessageBox(under) != nullptr; }));
+    QMessageBox *box = openMessageBox(under);
+    box->button(button)->click();
+}
+} // namespace
+
+class NotificationsScreenTest : public QObject {
+    Q_OBJECT
+private:
+    ScreenSandbox m_env;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_env.start(SandboxProcess::directorEmail())); }
+
+    // A notice holding markup shows those characters in the list and the details, and loads nothing.
+    void markupIsShownAsText()
+    {
+        const QString header = "<img src=http://127.0.0.1:1/x.png> Sports <a href=\"http://evil\">day</a>";
+        QVERIFY(!publishDirect(m_env, {{"header", header},
+                                       {"message", "Line one\n<b>Line two</b>"},
+                                       {"notificationType", "school-to-both"}})
+                     .isEmpty());
+        Harness h;
+        h.open(m_env);
+        const int row = h.rowOf(header);
+        QVERIFY(row >= 0);
+        h.clickRow(row);
+        NoticeDetailsDialog *details = h.screen->detailsDialog();
+        QVERIFY(waitUntil([&] { return details->isOpen(); }));
+        QCOMPARE(details->headlineLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(details->headlineLabel()->text(), header);
+        QCOMPARE(details->messageLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(details->messageLabel()->text(), QStringLiteral("Line one\n<b>Line two</b>"));
+        for (QLabel *label : h.screen->findChildren<QLabel *>())
+            if (label->text().contains("<img"))
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+        // Opening it marked it read.
+        QVERIFY(h.screen->readState()->isRead(h.screen->model()->noticeAt(row).value("_id").toString()));
+    }
+
+    void readStateSurvivesReopeningAndMarkAll()
+    {
+        Harness h;
+        h.open(m_env);
+        const int unread = h.screen->unreadCount();
+        QVERIFY(unread > 0);
+        QCOMPARE(h.screen->header()->badge(), QStringLiteral("%1 New").arg(unread));
+        QCOMPARE(h.screen->bellCount()->text(), QString::number(unread));
+        QCOMPARE(h.screen->readFilter()->itemText(1), QStringLiteral("Unread (%1)").arg(unread));
+        int unreadRow = 0;
+        while (!h.screen->model()->index(unreadRow).data(NotificationListModel::UnreadRole).toBool())
+            ++unreadRow;
+        const QString first = h.screen->model()->noticeAt(unreadRow).value("_id").toString();
+        h.clickRow(unreadRow);
+        QVERIFY(waitUntil([&] { return h.screen->detailsDialog()->isOpen(); }));
+        h.screen->detailsDialog()->close();
+        QCOMPARE(h.screen->unreadCount(), unread - 1);
+        QVERIFY(!h.screen->model()->index(unreadRow).data(NotificationListModel::UnreadRole).toBool());
+
+        Harness again;
+        again.open(m_env);
+        QVERIFY(again.screen->readState()->isRead(first));
+        QCOMPARE(again.screen->unreadCount(), unread - 1);
+        QVERIFY(again.screen->markAllButton()->isVisible());
+        QTest::mouseClick(again.screen->markAllButton(), Qt::LeftButton);
+        QCOMPARE(again.screen->unreadCount(), 0);
+        QVERIFY(!again.screen->markAllButton()->isVisible());
+        QVERIFY(!again.screen->bellCount()->isVisible());
+        QVERIFY(again.screen->header()->badge().isEmpty());
+        // The other open view of the same user follows.
+        QCOMPARE(h.screen->unreadCount(), 0);
+    }
+
+    // The top bar's bell counts the same notices and follows what is read on the screen.
+    void bellFollowsTheScreen()
+    {
+        const QString userId = m_env.data->sessionStore()->state().user->value("_id").toString();
+        LocalStorage *storage = m_env.data->localStorage();
+        storage->removeItem(NotificationReadState::keyFor(userId));
+        QPushButton bellButton;
+        bellButton.resize(38, 38);
+        NotificationBellCount bell(m_env.context(), &bellButton);
+        bellButton.show();
+        QVERIFY(waitUntil([&] { return bell.count() > 0; }));
+        const int total = bell.count();
+        QCOMPARE(bell.text(), QString::number(total));
+        QVERIFY(bell.isVisible());
+
+        Harness h;
+        h.open(m_env);
+        QCOMPARE(h.screen->unreadCount(), total);
+        h.clickRow(0);
+        QVERIFY(waitUntil([&] { return h.screen->detailsDialog()->isOpen(); }));
+        h.screen->detailsDialog()->close();
+        QCOMPARE(bell.count(), total - 1);
+        h.screen->markAllRead();
+        QCOMPARE(bell.count(), 0);
+        QVERIFY(!bell.isVisible());
+        // A notice published elsewhere shows once the screen loads again.
+        publishDirect(m_env, {{"header", "Fresh notice"}, {"message", "x"}, {"notificationType", "school-to-both"}});
+        QTest::mouseClick(h.screen->refreshButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return bell.count() == 1; }));
+    }
+
+    void filtersReturnToTheFirstPage()
+    {
+        Harness h;
+        h.open(m_env);
+        const int all = int(h.screen->notices().size());
+        QVERIFY(all > 10);
+        h.screen->pagination()->setCurrentPage(2);
+        Q_EMIT h.screen->pagination()->pageChanged(2);
+        QTest::keyClicks(h.screen->searchField(), "mid-term");
+        QCOMPARE(h.screen->pagination()->currentPage(), 1);
+        QVERIFY(h.screen->model()->rowCount() >= 1);
+        for (const QJsonObject &n : h.screen->listed())
+            QVERIFY((n.value("header").toString() + n.value("message").toString()).toLower().contains("mid-term"));
+        h.screen->searchField()->clear();
+        h.screen->audienceFilter()->setCurrentIndex(h.screen->audienceFilter()->findText("Teachers Only"));
+        for (const QJsonObject &n : h.screen->listed())
+            QCOMPARE(n.value("notificationType").toString(), QStringLiteral("school-to-teachers"));
+        QVERIFY(!h.screen->listed().isEmpty());
+    }
+
+    void classBroadcastNeedsAClass()
+    {
+        Harness h;
+        h.open(m_env);
+        QVERIFY(h.screen->newButton()->isVisible());
+        QTest::mouseClick(h.screen->newButton(), Qt::LeftButton);
+        ComposeNoticeDialog *d = h.screen->composeDialog();
+        QVERIFY(waitUntil([&] { return d->isOpen(); }));
+        QCOMPARE(d->audienceField()->currentData().toString(), QStringLiteral("school-to-both"));
+        QCOMPARE(d->audienceField()->count(), 4);
+        d->audienceField()->setCurrentIndex(d->audienceField()->findData("teacher-to-students"));
+        QVERIFY(d->classField()->isVisible());
+        QTest::keyClicks(d->headlineField(), "Science project");
+        QTest::keyClicks(d->messageField(), "Bring your leaves.");
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QCOMPARE(d->error(), QStringLiteral("A target class is required for class-specific broadcasts."));
+        QVERIFY(m_env.requests("POST", "/notification").isEmpty());
+
+        // Empty headline: it takes the focus and says so; nothing is sent.
+        d->headlineField()->clear();
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QVERIFY(!d->error().isEmpty());
+        QVERIFY(d->headlineField()->hasFocus());
+        QVERIFY(m_env.requests("POST", "/notification").isEmpty());
+    }
+
+    // Typed into the real dialog, with a real file uploaded; the service keeps the attachment address and the
+    // details open it through the link opener.
+    void publishWithAttachment()
+    {
+        RecordingLinks links;
+        Harness h;
+        h.open(m_env, &links);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("term-plan.pdf");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("%PDF-1.4 plan");
+        }
+        h.screen->setFileChooser([path] { return path; });
+        QTest::mouseClick(h.screen->newButton(), Qt::LeftButton);
+        ComposeNoticeDialog *d = h.screen->composeDialog();
+        QVERIFY(waitUntil([&] { return d->isOpen(); }));
+        QTest::mouseClick(d->attachButton(), Qt::LeftButton);
+        QCOMPARE(d->attachmentLabel()->text(), QStringLiteral("term-plan.pdf"));
+        QTest::keyClicks(d->headlineField(), "  Term plan  ");
+        QTest::keyClicks(d->messageField(), "The plan is attached.");
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !d->isOpen(); }));
+        QVERIFY(waitUntil([&] { return h.rowOf("Term plan") >= 0; }));
+        const QJsonObject saved = stored(m_env, "Term plan");
+        QCOMPARE(saved.value("message").toString(), QStringLiteral("The plan is attached."));
+        const QString url = saved.value("fileUrl").toString();
+        QVERIFY(url.startsWith("http://127.0.0.1:"));
+        QVERIFY(h.screen->notice().isEmpty());
+
+        h.clickRow(h.rowOf("Term plan"));
+        QVERIFY(waitUntil([&] { return h.screen->detailsDialog()->isOpen(); }));
+        QVERIFY(h.screen->detailsDialog()->viewFileButton()->isVisible());
+        QTest::mouseClick(h.screen->detailsDialog()->viewFileButton(), Qt::LeftButton);
+        QCOMPARE(links.opened, QList<QUrl>{QUrl(url)});
+        h.screen->detailsDialog()->close();
+    }
+
+    void attachmentWithAnUnsafeAddressIsRefused()
+    {
+        // The service stores what it is sent in fileUrl; a foreign service could send anything.
+        const QString id = publishDirect(m_env, {{"header", "Odd link"}, {"message", "x"}, {"notificationType", "school-to-both"}});
+        RecordingLinks links;
+        Harness h;
+        h.open(m_env, &links);
+        QJsonObject n = h.screen->model()->noticeAt(h.rowOf("Odd link"));
+        QCOMPARE(n.value("_id").toString(), id);
+        for (const QString &address : {QStringLiteral("file:///etc/passwd"), QStringLiteral("korvex-evil://run")}) {
+            n["fileUrl"] = address;
+            h.screen->openNotice(n);
+            QTest::mouseClick(h.screen->detailsDialog()->viewFileButton(), Qt::LeftButton);
+            QVERIFY(waitUntil([&] { return openMessageBox(h.window.get()) != nullptr; }));
+            QMessageBox *box = openMessageBox(h.window.get());
+            QVERIFY(box->text().contains("cannot be opened"));
+            box->button(QMessageBox::Ok)->click();
+            QVERIFY(waitUntil([&] { return openMessageBox(h.window.get()) == nullptr; }));
+        }
+        QVERIFY(links.opened.isEmpty());
+        h.screen->detailsDialog()->close();
+    }
+
+    void editSwitchAndDelete()
+    {
+        publishDirect(m_env, {{"header", "Edit me"}, {"message", "Old"}, {"notificationType", "school-to-teachers"}});
+        Harness h;
+        h.open(m_env);
+        h.clickRow(h.rowOf("Edit me"));
+        NoticeDetailsDialog *details = h.screen->detailsDialog();
+        QVERIFY(waitUntil([&] { return details->isOpen(); }));
+        QVERIFY(details->editButton()->isVisible());
+        QTest::mouseClick(details->editButton(), Qt::LeftButton);
+        EditNoticeDialog *edit = h.screen->editDialog();
+        QVERIFY(waitUntil([&] { return edit->isOpen(); }));
+        edit->messageField()->clear();
+        QVERIFY(!edit->submitButton()->isEnabled());
+        QTest::keyClicks(edit->messageField(), "  New text  ");
+        QVERIFY(edit->submitButton()->isEnabled());
+        QTest::mouseClick(edit->submitButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !edit->isOpen(); }));
+        QCOMPARE(h.screen->notice(), QStringLiteral("Notice updated. Emails already sent are not changed."));
+        QCOMPARE(stored(m_env, "Edit me").value("message").toString(), QStringLiteral("New text"));
+        QCOMPARE(details->messageLabel()->text(), QStringLiteral("New text"));
+
+        // Turning off asks first; cancelling sends nothing.
+        QCOMPARE(details->switchButton()->text(), QStringLiteral("Turn off"));
+        QTest::mouseClick(details->switchButton(), Qt::LeftButton);
+        answer(h.window.get(), QMessageBox::Cancel);
+        QVERIFY(m_env.requests("PATCH", "/notification/" + stored(m_env, "Edit me").value("_id").toString()).isEmpty());
+        QTest::mouseClick(details->switchButton(), Qt::LeftButton);
+        answer(h.window.get(), QMessageBox::Yes);
+        QVERIFY(waitUntil([&] { return details->switchButton()->text() == QStringLiteral("Turn on"); }));
+        QCOMPARE(stored(m_env, "Edit me").value("status").toString(), QStringLiteral("inactive"));
+        // Turning on asks nothing.
+        QTest::mouseClick(details->switchButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return details->switchButton()->text() == QStringLiteral("Turn off"); }));
+        QCOMPARE(stored(m_env, "Edit me").value("status").toString(), QStringLiteral("active"));
+        QVERIFY(openMessageBox(h.window.get()) == nullptr);
+
+        QTest::mouseClick(details->deleteButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return openMessageBox(h.window.get()) != nullptr; }));
+        QCOMPARE(openMessageBox(h.window.get())->text(), QStringLiteral("Delete \"Edit me\" permanently?"));
+        answer(h.window.get(), QMessageBox::Yes);
+        QVERIFY(waitUntil([&] { return h.screen->notice() == QStringLiteral("Notice deleted."); }));
+        QVERIFY(stored(m_env, "Edit me").isEmpty());
+        QCOMPARE(h.rowOf("Edit me"), -1);
+        QVERIFY(!details->isOpen());
+    }
+
+    void platformNoticeOffersNoManagement()
+    {
+        Harness h;
+        h.open(m_env);
+        QTest::keyClicks(h.screen->searchField(), "platform maintenance");
+        const int row = h.rowOf("Platform maintenance");
+        QVERIFY(row >= 0);
+        h.clickRow(row);
+        QVERIFY(waitUntil([&] { return h.screen->detailsDialog()->isOpen(); }));
+        QVERIFY(!h.screen->detailsDialog()->editButton()->isVisible());
+        QVERIFY(!h.screen->detailsDialog()->deleteButton()->isVisible());
+        h.screen->detailsDialog()->close();
+    }
+
+    // Offline: an attachment is refused and nothing is queued; without one the announcement is queued and
+    // reaches the service once on replay.
+    void offlinePublishing()
+    {
+        Harness h;
+        h.open(m_env);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.txt");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        h.screen->setFileChooser([path] { return path; });
+        QVERIFY(m_env.sandbox.down());
+        m_env.data->schoolStore()->setOfflineMode(true);
+        QTest::mouseClick(h.screen->newButton(), Qt::LeftButton);
+        ComposeNoticeDialog *d = h.screen->composeDialog();
+        QVERIFY(waitUntil([&] { return d->isOpen(); }));
+        QTest::mouseClick(d->attachButton(), Qt::LeftButton);
+        QTest::keyClicks(d->headlineField(), "Offline notice");
+        QTest::keyClicks(d->messageField(), "Sent later.");
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QCOMPARE(d->error(),
+                 QStringLiteral("Attachments need an internet connection. Remove the file or try again when online."));
+        QVERIFY(d->isOpen());
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), qsizetype(0));
+
+        d->setAttachment({});
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !d->isOpen(); }));
+        QCOMPARE(h.screen->notice(),
+                 QStringLiteral("Announcement saved on this computer. It will be published when you are back online."));
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), qsizetype(1));
+        QCOMPARE(h.rowOf("Offline notice"), -1);
+
+        QVERIFY(m_env.sandbox.up());
+        m_env.data->schoolStore()->setOfflineMode(false);
+        QCoro::waitFor(m_env.data->mutationQueue()->processQueue());
+        QCoro::waitFor(m_env.data->mutationQueue()->processQueue());
+        m_env.settle();
+        QCOMPARE(m_env.requests("POST", "/notification").size(), 1);
+        QCOMPARE(stored(m_env, "Offline notice").value("message").toString(), QStringLiteral("Sent later."));
+    }
+
+    void teacherSeesOnlyClassBroadcasts()
+    {
+        ScreenSandbox teacher;
+        QVERIFY(teacher.start(SandboxProcess::teacherEmail()));
+        Harness h;
+        h.open(teacher);
+        QVERIFY(h.screen->newButton()->isVisible());
+        QTest::mouseClick(h.screen->newButton(), Qt::LeftButton);
+        ComposeNoticeDialog *d = h.screen->composeDialog();
+        QVERIFY(waitUntil([&] { return d->isOpen(); }));
+        QCOMPARE(d->audienceField()->count(), 1);
+        QCOMPARE(d->audienceField()->currentText(), QStringLiteral("Class Specific Broadcast"));
+        d->close();
+        const int staffRow = h.rowOf("Staff meeting on Friday");
+        QVERIFY(staffRow >= 0);
+        h.clickRow(staffRow);
+        QVERIFY(waitUntil([&] { return h.screen->detailsDialog()->isOpen(); }));
+        QVERIFY(!h.screen->detailsDialog()->editButton()->isVisible());
+        h.screen->detailsDialog()->close();
+    }
+
+    void adminOfficerCannotPublish()
+    {
+        ScreenSandbox admin;
+        QVERIFY(admin.start(SandboxProcess::adminOfficerEmail()));
+        Harness h;
+        h.open(admin);
+        QVERIFY(!h.screen->newButton()->isVisible());
+        QVERIFY(h.screen->model()->rowCount() > 0);
+        h.clickRow(0);
+        QVERIFY(waitUntil([&] { return h.screen->detailsDialog()->isOpen(); }));
+        QVERIFY(!h.screen->detailsDialog()->editButton()->isVisible());
+        QVERIFY(!h.screen->detailsDialog()->switchButton()->isVisible());
+        h.screen->detailsDialog()->close();
+    }
+};
+
+QTEST_MAIN(NotificationsScreenTest)
+#include "NotificationsScreenTest.moc"
