@@ -16,6 +16,9 @@ void addSubjectRoutes(Router &router, Services &services);
 void addResultRoutes(Router &router, Services &services);
 void addFinanceRoutes(Router &router, Services &services);
 void addCommunicationRoutes(Router &router, Services &services);
+void addInventoryRoutes(Router &router, Services &services);
+void addStaffRoutes(Router &router, Services &services);
+void addBranchRoutes(Router &router, Services &services);
 
 inline void addAllRoutes(Router &router, Services &services)
 {
@@ -29,6 +32,9 @@ inline void addAllRoutes(Router &router, Services &services)
     addResultRoutes(router, services);
     addFinanceRoutes(router, services);
     addCommunicationRoutes(router, services);
+    addInventoryRoutes(router, services);
+    addStaffRoutes(router, services);
+    addBranchRoutes(router, services);
 }
 
 } // namespace korvex::sandbox

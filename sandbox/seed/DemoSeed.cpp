@@ -1,6 +1,7 @@
 #include "DemoSeed.h"
 
 #include "DemoAccounts.h"
+#include "SeedBranches.h"
 #include "SeedContext.h"
 #include "SeedNames.h"
 #include "core/DocumentStore.h"
@@ -36,6 +37,7 @@ bool DemoSeed::run(QString *error)
     seedAssessment(ctx);
     seedFinance(ctx);
     seedCommunication(ctx);
+    seedBranches(ctx);
     m_store.setMeta(QStringLiteral("seed"), QStringLiteral("demo"));
     if (!m_store.commit()) {
         if (error)
