@@ -5,6 +5,7 @@
 #include "screens/academic/AcademicSetupScreen.h"
 #include "screens/academic/ClassesScreen.h"
 #include "screens/academic/StudentsScreen.h"
+#include "screens/finance/InventoryScreen.h"
 #include "shell/AppRoot.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/StatusDump.h"
@@ -38,6 +39,7 @@ korvex::ScreenRegistry screenCatalogue()
     korvex::StudentsScreen::registerIn(registry);
     korvex::ClassesScreen::registerIn(registry);
     korvex::AcademicSetupScreen::registerIn(registry);
+    korvex::InventoryScreen::registerIn(registry);
     return registry;
 }
 
