@@ -54,6 +54,18 @@ void ApiClient::setRenewalClient(ApiClient *plain)
     m_renewalClient = plain;
 }
 
+quint64 ApiClient::cacheGeneration() const
+{
+    return m_cache ? m_cache->generation() : 0;
+}
+
+void ApiClient::storeOffline(const QString &path, const OrderedRecord &params, const QJsonValue &body,
+                             quint64 generation)
+{
+    if (m_cache && !path.isEmpty() && m_cache->generation() == generation)
+        m_cache->put(OfflineCache::keyFor(path, params), body, path);
+}
+
 bool ApiClient::intercepts() const
 {
     return !m_session.isNull();
@@ -70,6 +82,7 @@ ApiRequest describe(QString method, QString path, std::optional<RequestBody> bod
     r.params = std::move(options.params);
     r.headers = std::move(options.headers);
     r.timeoutMs = options.timeoutMs;
+    r.bypassCache = options.bypassCache;
     return r;
 }
 } // namespace
@@ -145,7 +158,7 @@ QCoro::Task<ApiResult> ApiClient::request(ApiRequest r)
     setOffline(false);
     // An answer that arrives after sign-out cleared the cache is not stored: it would put the
     // signed-out user's data back on the computer.
-    if (isGet(r) && !r.url.isEmpty() && m_cache && m_cache->generation() == cacheGeneration)
+    if (isGet(r) && !r.url.isEmpty() && !r.bypassCache && m_cache && m_cache->generation() == cacheGeneration)
         m_cache->put(OfflineCache::keyFor(r.url, r.params), result.response().data, r.url);
     co_return result;
 }
@@ -163,7 +176,7 @@ QCoro::Task<ApiResult> ApiClient::handleFailure(ApiRequest r, ApiError failure)
     }
     if (failure.isNetworkFailure()) {
         setOffline(true);
-        if (isGet(r) && !r.url.isEmpty()) {
+        if (isGet(r) && !r.url.isEmpty() && !r.bypassCache) {
             if (std::optional<ApiResponse> answer = offlineAnswer(r))
                 co_return std::move(*answer);
         }
@@ -199,6 +212,7 @@ std::optional<ApiResponse> ApiClient::offlineAnswer(const ApiRequest &r) const
     response.status = 200;
     response.statusText = u"OK (Offline Cache)"_s;
     response.config = r;
+    response.markFromOfflineCache(approximate, hit->cachedAt);
     return response;
 }
 

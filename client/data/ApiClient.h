@@ -24,6 +24,8 @@ struct RequestOptions {
     OrderedRecord params;
     HeaderPairs headers;
     std::optional<int> timeoutMs;
+    // The answer is neither read from nor stored in the offline cache (see ApiRequest::bypassCache).
+    bool bypassCache = false;
 };
 
 // The one road to the service. Two instances exist over the same base address:
@@ -57,6 +59,13 @@ public:
 
     // POST /upload/single with one part named "file"; the answer carries the stored file's address.
     QCoro::Task<ApiResult> upload(QString fileName, QByteArray content, QString contentType);
+
+    // Advances when the offline cache is cleared (sign-out); an answer read under an older
+    // generation belongs to a session whose data is gone and is not stored.
+    quint64 cacheGeneration() const;
+    // Stores an answer for a GET as if it had just come for (path, params); nothing when the
+    // generation moved on or there is no cache.
+    void storeOffline(const QString &path, const OrderedRecord &params, const QJsonValue &body, quint64 generation);
 
     const QString &baseUrl() const { return m_baseUrl; }
     int timeoutMs() const { return m_timeoutMs; }

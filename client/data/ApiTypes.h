@@ -38,6 +38,9 @@ struct ApiRequest {
     HeaderPairs headers;                // extra headers
     std::optional<int> timeoutMs;       // overrides the instance's timeout
     bool replayed = false;              // set once the request was replayed after a token renewal
+    // Never read nor written to the offline cache: for checks whose cached answer would be a lie
+    // (payments, subscription). Offline such a request fails as a network failure.
+    bool bypassCache = false;
 
     QString header(const QString &name) const;            // case-insensitive; empty when absent
     void setHeader(const QString &name, const QString &value);  // replaces case-insensitively
@@ -51,6 +54,24 @@ struct ApiResponse {
     ApiRequest config;
 
     QString header(const QString &lowerName) const;
+
+    // Where the answer came from. Lists come back bare, so these marks travel beside the body; an
+    // object body also carries them as `_fromOfflineCache`, `_offlineApproximate` and `_cachedAt`.
+    bool fromOfflineCache() const { return m_fromOfflineCache; }
+    // Served offline from another request of the same endpoint: a stand-in, never this record.
+    bool offlineApproximate() const { return m_offlineApproximate; }
+    QString cachedAt() const { return m_cachedAt; }
+    void markFromOfflineCache(bool approximate, QString cachedAt)
+    {
+        m_fromOfflineCache = true;
+        m_offlineApproximate = approximate;
+        m_cachedAt = std::move(cachedAt);
+    }
+
+private:
+    bool m_fromOfflineCache = false;
+    bool m_offlineApproximate = false;
+    QString m_cachedAt;
 };
 
 struct ApiError {
@@ -84,5 +105,12 @@ public:
 private:
     std::variant<ApiResponse, ApiError> m_value;
 };
+
+// An offline answer taken from another request's cache: harmless in a read-only list, never shown
+// or saved as the record a form edits or a check verifies.
+inline bool isApproximateAnswer(const ApiResult &r)
+{
+    return r.ok() && r.response().fromOfflineCache() && r.response().offlineApproximate();
+}
 
 } // namespace korvex

@@ -37,6 +37,9 @@ LocalStorage::LocalStorage(const QString &path) : m_path(path)
         ok = ok && exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
         ok = ok && exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT)"));
         if (!ok) {
+            m_openError = db.lastError().text();
+            if (m_openError.trimmed().isEmpty())
+                m_openError = QStringLiteral("the file could not be opened");
             qWarning().noquote() << "[localStorage] Could not open" << path << "- keeping values in memory only:"
                                  << db.lastError().text();
             db.close();
@@ -118,9 +121,11 @@ bool LocalStorage::upsert(QSqlDatabase &db, const QString &key, const QString &v
     q.addBindValue(key);
     q.addBindValue(value);
     if (!q.exec()) {
-        qWarning().noquote() << "[localStorage] Could not write" << key << ":" << q.lastError().text();
+        m_lastError = q.lastError().text();
+        qWarning().noquote() << "[localStorage] Could not write" << key << ":" << m_lastError;
         return false;
     }
+    m_lastError.clear();
     return true;
 }
 

@@ -37,13 +37,20 @@ public:
     QStringList keysWithPrefix(const QString &prefix) const;
 
     bool isPersistent() const { return !m_connection.isEmpty(); }
+    // A file was asked for but could not be opened: nothing written this run reaches the disk.
+    bool failedToOpen() const { return !m_path.isEmpty() && m_connection.isEmpty(); }
+    // Why the file could not be opened, or why the last write failed.
+    QString openError() const { return m_openError; }
+    QString lastError() const { return m_lastError; }
     const QString &path() const { return m_path; }
 
 private:
-    static bool upsert(QSqlDatabase &db, const QString &key, const QString &value);
+    bool upsert(QSqlDatabase &db, const QString &key, const QString &value);
 
     QString m_path;
     QString m_connection;
+    QString m_openError;
+    QString m_lastError;
     // Used when the file cannot be opened.
     QList<QPair<QString, QString>> m_memory;
 };

@@ -28,6 +28,11 @@ struct QueuedMutation {
     // Made before the first attempt and sent on every attempt, so that a service that honours
     // the header applies a write whose answer was lost only once.
     QString idempotencyKey;
+    // Who made the write: only that user's session sends it or lists it. Empty for entries saved
+    // before writes had owners; the next user to sign in takes them.
+    QString ownerId;
+    QString ownerEmail; // shown on the sign-in screen so the user knows whose changes wait
+    QString ownerName;
 };
 
 } // namespace korvex

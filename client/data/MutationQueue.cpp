@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace korvex {
 
 using namespace Qt::Literals::StringLiterals;
@@ -37,6 +39,11 @@ QJsonObject toJson(const QueuedMutation &m)
     if (m.errorMessage)
         o.insert(u"errorMessage"_s, *m.errorMessage);
     o.insert(u"idempotencyKey"_s, m.idempotencyKey);
+    if (!m.ownerId.isEmpty()) {
+        o.insert(u"ownerId"_s, m.ownerId);
+        o.insert(u"ownerEmail"_s, m.ownerEmail);
+        o.insert(u"ownerName"_s, m.ownerName);
+    }
     return o;
 }
 
@@ -63,6 +70,9 @@ std::optional<QueuedMutation> fromJson(const QJsonValue &v)
     if (o.value(u"errorMessage"_s).isString())
         m.errorMessage = o.value(u"errorMessage"_s).toString();
     m.idempotencyKey = o.value(u"idempotencyKey"_s).toString();
+    m.ownerId = o.value(u"ownerId"_s).toString();
+    m.ownerEmail = o.value(u"ownerEmail"_s).toString();
+    m.ownerName = o.value(u"ownerName"_s).toString();
     return m;
 }
 
@@ -146,16 +156,19 @@ void MutationQueue::load()
             mended = true;
         }
         m_mutations.append(std::move(*m));
+        m_visibleDirty = true;
     }
     if (mended)
         persist();
 }
 
-void MutationQueue::persist(LocalStorage::Durability durability)
+std::optional<QString> MutationQueue::persist(LocalStorage::Durability durability)
 {
     m_unsaved = false;
     if (!m_localStorage)
-        return;
+        return std::nullopt;
+    if (m_localStorage->failedToOpen())
+        return m_localStorage->openError();
     // The list is rewritten whole at every change; each entry's text is kept until the entry
     // changes, so a replay does not re-encode the entries it has not reached.
     QByteArray text = "{\"state\":{\"mutations\":[";
@@ -169,13 +182,20 @@ void MutationQueue::persist(LocalStorage::Durability durability)
         text += *it;
     }
     text += "]},\"version\":0}";
-    if (!m_localStorage->setItem(kStorageKey, QString::fromUtf8(text), durability))
+    if (!m_localStorage->setItem(kStorageKey, QString::fromUtf8(text), durability)) {
         qWarning().noquote() << "[mutationQueue] Could not save the queue";
+        // The next write tries again with the whole list.
+        m_unsaved = true;
+        const QString reason = m_localStorage->lastError();
+        return reason.trimmed().isEmpty() ? u"the local storage refused the write"_s : reason;
+    }
+    return std::nullopt;
 }
 
 void MutationQueue::commit(LocalStorage::Durability durability)
 {
-    persist(durability);
+    if (const std::optional<QString> failure = persist(durability))
+        qWarning().noquote() << "[mutationQueue] The queue is not on the computer:" << *failure;
     Q_EMIT changed();
 }
 
@@ -196,6 +216,7 @@ void MutationQueue::setStatus(const QString &localId, const QString &status, std
         return;
     m_mutations[i].status = status;
     m_mutations[i].errorMessage = std::move(errorMessage);
+    m_visibleDirty = true;
     m_encoded.remove(localId);
     commit(durability);
 }
@@ -210,6 +231,8 @@ QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor)
 QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor, Send send)
 {
     const QString key = newIdempotencyKey();
+    // The write belongs to whoever made it, even when the session ends while it is under way.
+    const QueueOwner owner = m_owner;
     HeaderPairs headers;
     headers.append({kIdempotencyHeader, key});
     QPointer<MutationQueue> self(this);
@@ -232,9 +255,25 @@ QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor, Send se
     entry.createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     entry.status = kPending;
     entry.idempotencyKey = key;
+    entry.ownerId = owner.id;
+    entry.ownerEmail = owner.email;
+    entry.ownerName = owner.name;
     m_mutations.append(entry);
-    // Written through before answering: a write acknowledged as pending survives a crash.
-    commit();
+    m_visibleDirty = true;
+    // Written through before answering: a write acknowledged as pending survives a crash. A write
+    // that did not reach the disk is not acknowledged at all, so the screen can say so.
+    if (const std::optional<QString> failure = persist()) {
+        m_mutations.removeLast();
+        m_visibleDirty = true;
+        m_encoded.remove(entry.localId);
+        m_unsaved = false;
+        ApiError refused;
+        refused.code = kLocalStorageError;
+        refused.message = u"This change could not be saved on this computer: %1"_s.arg(*failure);
+        refused.config = result.error().config;
+        co_return refused;
+    }
+    Q_EMIT changed();
 
     RunOutcome outcome;
     outcome.pending = true;
@@ -252,11 +291,26 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
 {
     QStringList ids;
     for (const QueuedMutation &m : m_mutations) {
-        if (m.status != kFailed)
+        if (m.status != kFailed && ownedNow(m))
             ids.append(m.localId);
     }
     if (m_syncing || ids.isEmpty() || !client)
         co_return;
+    // Entries saved before writes had owners are taken by the user who replays them.
+    bool claimed = false;
+    for (QueuedMutation &m : m_mutations) {
+        if (m.ownerId.isEmpty() && !m_owner.isEmpty()) {
+            m.ownerId = m_owner.id;
+            m.ownerEmail = m_owner.email;
+            m.ownerName = m_owner.name;
+            m_encoded.remove(m.localId);
+            claimed = true;
+            m_visibleDirty = true;
+        }
+    }
+    if (claimed)
+        persist();
+    const quint64 epoch = m_ownerEpoch;
     m_syncing = true;
     Q_EMIT changed();
 
@@ -279,14 +333,40 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
         const ApiResult result = co_await sender->request(std::move(request));
         if (!self)
             co_return;
+        if (epoch != m_ownerEpoch) {
+            // The session that sent it ended meanwhile. An accepted write is done whoever is signed
+            // in now; anything else waits for its owner, and nothing more is sent for them.
+            const qsizetype at = indexOf(id);
+            if (at >= 0 && result.ok()) {
+                const QueuedMutation done = m_mutations.at(at);
+                m_encoded.remove(id);
+                m_mutations.removeAt(at);
+                m_visibleDirty = true;
+                m_unsaved = true;
+                Q_EMIT replayAnswered(done, result.response());
+                if (!self)
+                    co_return;
+            } else if (at >= 0) {
+                m_mutations[at].status = kPending;
+                m_visibleDirty = true;
+                m_encoded.remove(id);
+                m_unsaved = true;
+            }
+            break;
+        }
         if (result.ok()) {
             const qsizetype at = indexOf(id);
             if (at >= 0) {
+                const QueuedMutation done = m_mutations.at(at);
                 m_encoded.remove(id);
                 m_mutations.removeAt(at);
+                m_visibleDirty = true;
                 // Written together with the next entry's "SYNCING", which follows at once; the
                 // end of the run writes it when nothing follows.
                 m_unsaved = true;
+                Q_EMIT replayAnswered(done, result.response());
+                if (!self)
+                    co_return;
                 Q_EMIT changed();
             }
             continue;
@@ -305,11 +385,66 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
     Q_EMIT changed();
 }
 
+bool MutationQueue::ownedNow(const QueuedMutation &m) const
+{
+    return m.ownerId.isEmpty() || m.ownerId == m_owner.id;
+}
+
+void MutationQueue::setOwner(const QueueOwner &owner)
+{
+    if (owner.id == m_owner.id && owner.email == m_owner.email && owner.name == m_owner.name)
+        return;
+    if (owner.id != m_owner.id)
+        ++m_ownerEpoch;
+    m_owner = owner;
+    m_visibleDirty = true;
+    Q_EMIT changed();
+}
+
+const QList<QueuedMutation> &MutationQueue::mutations() const
+{
+    // Rebuilt only after a change, so a reference taken from it stays good until the queue changes,
+    // as a reference into the queue itself would.
+    if (m_visibleDirty) {
+        m_visible.clear();
+        for (const QueuedMutation &m : m_mutations) {
+            if (ownedNow(m))
+                m_visible.append(m);
+        }
+        m_visibleDirty = false;
+    }
+    return m_visible;
+}
+
+QList<QueueOwner> MutationQueue::waitingOwners() const
+{
+    QList<QueueOwner> out;
+    for (const QueuedMutation &m : m_mutations) {
+        if (m.ownerId.isEmpty() || m.ownerId == m_owner.id)
+            continue;
+        const bool known = std::any_of(out.cbegin(), out.cend(), [&](const QueueOwner &o) { return o.id == m.ownerId; });
+        if (!known)
+            out.append(QueueOwner{m.ownerId, m.ownerEmail, m.ownerName});
+    }
+    return out;
+}
+
+int MutationQueue::waitingCountFor(const QString &ownerEmail) const
+{
+    int n = 0;
+    for (const QueuedMutation &m : m_mutations) {
+        if (!m.ownerId.isEmpty() && m.ownerId != m_owner.id
+            && m.ownerEmail.compare(ownerEmail.trimmed(), Qt::CaseInsensitive) == 0)
+            ++n;
+    }
+    return n;
+}
+
 int MutationQueue::getPendingCount(const std::optional<QString> &feature) const
 {
     int n = 0;
     for (const QueuedMutation &m : m_mutations) {
-        if (m.status == kFailed)
+        if (m.status == kFailed || !ownedNow(m))
             continue;
         if (feature && m.descriptor.feature != *feature)
             continue;
@@ -330,13 +465,19 @@ void MutationQueue::removeMutation(const QString &localId)
         return;
     m_encoded.remove(localId);
     m_mutations.removeAt(i);
+    m_visibleDirty = true;
     commit();
 }
 
 void MutationQueue::clearQueue()
 {
-    m_mutations.clear();
-    m_encoded.clear();
+    m_mutations.removeIf([this](const QueuedMutation &m) {
+        if (!ownedNow(m))
+            return false;
+        m_encoded.remove(m.localId);
+        return true;
+    });
+    m_visibleDirty = true;
     commit();
 }
 

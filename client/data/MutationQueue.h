@@ -41,9 +41,19 @@ private:
     std::variant<RunOutcome, ApiError> m_value;
 };
 
+// The signed-in user a queued write belongs to.
+struct QueueOwner {
+    QString id;
+    QString email;
+    QString name;
+    bool isEmpty() const { return id.isEmpty(); }
+};
+
 // Writes that may be made offline. A write that gets no answer is kept on the computer (local
 // storage key "korvex-mutation-queue", on disk before run returns) and replayed later strictly in
-// order. Every write carries an Idempotency-Key made before its first attempt.
+// order. Every write carries an Idempotency-Key made before its first attempt. A write belongs to
+// the user who made it: the queue lists, counts and replays only the current owner's writes, and
+// the others wait on the computer until their owner signs in again.
 class MutationQueue : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +62,7 @@ public:
     static inline const QString kPending = QStringLiteral("PENDING");
     static inline const QString kSyncing = QStringLiteral("SYNCING");
     static inline const QString kFailed = QStringLiteral("FAILED");
+    static inline const QString kLocalStorageError = QStringLiteral("ERR_LOCAL_STORAGE");
 
     // send performs the live request with the given extra headers (the Idempotency-Key) attached.
     using Send = std::function<QCoro::Task<ApiResult>(HeaderPairs headers)>;
@@ -68,21 +79,36 @@ public:
     int getPendingCount(const std::optional<QString> &feature = std::nullopt) const;
     void retryMutation(const QString &localId);
     void removeMutation(const QString &localId);
+    // Discards the current owner's writes (a sign-out the user confirmed); other users' stay.
     void clearQueue();
 
-    const QList<QueuedMutation> &mutations() const { return m_mutations; }
+    // The user whose writes are made, listed and replayed now; empty when nobody is signed in.
+    // Changing the owner stops a replay under way after the entry in flight.
+    void setOwner(const QueueOwner &owner);
+    const QueueOwner &owner() const { return m_owner; }
+    // The current owner's writes, in order.
+    const QList<QueuedMutation> &mutations() const;
+    // Every write on the computer, whoever made it.
+    const QList<QueuedMutation> &allMutations() const { return m_mutations; }
+    // Writes waiting for other users than the current owner, by owner (for the sign-in screen).
+    QList<QueueOwner> waitingOwners() const;
+    int waitingCountFor(const QString &ownerEmail) const;
     bool isSyncing() const { return m_syncing; }
 
     static QString makeLocalId();
 
 Q_SIGNALS:
     void changed();
+    // A queued entry was sent and accepted during a replay.
+    void replayAnswered(const QueuedMutation &entry, const ApiResponse &response);
 
 private:
     void load();
-    void persist(LocalStorage::Durability durability = LocalStorage::Durability::Flushed);
+    // Empty when the queue is on the computer; otherwise why it is not.
+    std::optional<QString> persist(LocalStorage::Durability durability = LocalStorage::Durability::Flushed);
     // Persist, then tell the views.
     void commit(LocalStorage::Durability durability = LocalStorage::Durability::Flushed);
+    bool ownedNow(const QueuedMutation &m) const;
     qsizetype indexOf(const QString &localId) const;
     void setStatus(const QString &localId, const QString &status, std::optional<QString> errorMessage,
                    LocalStorage::Durability durability = LocalStorage::Durability::Flushed);
@@ -93,6 +119,10 @@ private:
     QHash<QString, QByteArray> m_encoded; // each entry's saved text, by localId
     bool m_unsaved = false;               // a change waits to be written with the next one
     bool m_syncing = false;
+    QueueOwner m_owner;
+    quint64 m_ownerEpoch = 0; // advances at every change of owner
+    mutable QList<QueuedMutation> m_visible; // the current owner's entries
+    mutable bool m_visibleDirty = true;
 };
 
 } // namespace korvex

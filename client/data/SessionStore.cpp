@@ -65,6 +65,18 @@ SessionStore::SessionStore(Dependencies deps, QObject *parent) : QObject(parent)
 void SessionStore::update(const std::function<void(State &)> &change)
 {
     change(m_state);
+    // Writes made from now on belong to whoever is signed in, and only theirs are replayed.
+    if (m_deps.mutationQueue) {
+        QueueOwner owner;
+        if (m_state.isAuthenticated && m_state.user) {
+            owner.id = textOf(m_state.user->value(u"_id"_s));
+            if (owner.id.isEmpty() || owner.id == u"undefined"_s)
+                owner.id = textOf(m_state.user->value(u"email"_s));
+            owner.email = textOf(m_state.user->value(u"email"_s));
+            owner.name = m_state.user->value(u"name"_s).toString();
+        }
+        m_deps.mutationQueue->setOwner(owner);
+    }
     Q_EMIT changed();
 }
 

@@ -69,6 +69,10 @@ std::optional<HttpResponse> Controls::takeFailure(const QString &path)
     if (it == m_failures.end() || it->isEmpty())
         return std::nullopt;
     Failure &f = it->first();
+    if (f.after > 0) {
+        --f.after;
+        return std::nullopt;
+    }
     HttpResponse r = HttpResponse::json(
         f.status,
         f.body.isEmpty() ? QJsonObject{{QStringLiteral("message"), QStringLiteral("Simulated failure")}} : f.body);
@@ -162,9 +166,11 @@ HttpResponse Controls::failNext(const QJsonObject &body)
     const QString path = body.value(QStringLiteral("path")).toString();
     const int count = body.value(QStringLiteral("count")).toInt(1);
     const int status = body.value(QStringLiteral("status")).toInt(500);
-    if (path.isEmpty() || count < 1 || status < 100 || status > 599)
+    const int after = body.value(QStringLiteral("after")).toInt(0);
+    if (path.isEmpty() || count < 1 || status < 100 || status > 599 || after < 0)
         return HttpResponse::message(400, QStringLiteral("path, count >= 1 and a status 100-599 are required"));
-    m_failures[normaliseApiPath(path)].append(Failure{count, status, body.value(QStringLiteral("body")).toObject()});
+    m_failures[normaliseApiPath(path)].append(
+        Failure{count, status, body.value(QStringLiteral("body")).toObject(), after});
     return ok();
 }
 

@@ -23,6 +23,7 @@ public:
         int remaining = 0;
         int status = 500;
         QJsonObject body;
+        int after = 0; // requests let through before the first failure
     };
 
     int delayFor(const QString &path) const; // milliseconds; the path's own delay wins over the global one

@@ -234,6 +234,13 @@ bool SandboxProcess::failNext(const QString &path, int count, int status, const 
     return control("POST", QStringLiteral("/__sandbox/fail-next"), b).status == 200;
 }
 
+bool SandboxProcess::failNextAfter(const QString &path, int after, int count, int status)
+{
+    const QJsonObject b{{QStringLiteral("path"), path}, {QStringLiteral("count"), count},
+                        {QStringLiteral("status"), status}, {QStringLiteral("after"), after}};
+    return control("POST", QStringLiteral("/__sandbox/fail-next"), b).status == 200;
+}
+
 bool SandboxProcess::dropNext(const QString &path)
 {
     return control("POST", QStringLiteral("/__sandbox/drop-next"), QJsonObject{{QStringLiteral("path"), path}})

@@ -61,6 +61,8 @@ public:
     bool up();
     bool setDelay(int ms, const QString &path = {}); // empty path: every request; 0 ms removes it
     bool failNext(const QString &path, int count, int status, const QJsonObject &body = {});
+    // As failNext, after letting the next `after` requests to path through (a page failing mid-list).
+    bool failNextAfter(const QString &path, int after, int count, int status);
     bool dropNext(const QString &path); // the next write to path is applied, then the connection closes unanswered
     bool resetControls();               // removes delays, pending failures and drops
     QJsonArray requestLog() const;      // [{method, path, query, headers, body, time}], oldest first

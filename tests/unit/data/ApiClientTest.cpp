@@ -407,6 +407,11 @@ void ApiClientTest::offlineAnswers()
     QCOMPARE(r.response().statusText, u"OK (Offline Cache)"_s);
     QVERIFY(r.response().headers.isEmpty());
     QVERIFY(f.layer->schoolStore()->isOfflineMode());
+    // Where the answer came from is told beside the body, bare lists included.
+    QVERIFY(r.response().fromOfflineCache());
+    QCOMPARE(r.response().offlineApproximate(), approximate);
+    QCOMPARE(isApproximateAnswer(r), approximate);
+    QCOMPARE(r.response().cachedAt(), cachedAt);
     if (cachedBody.isArray()) {
         QCOMPARE(r.response().data, cachedBody);
     } else {

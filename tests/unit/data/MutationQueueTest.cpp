@@ -8,6 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace korvex;
@@ -73,6 +76,10 @@ private Q_SLOTS:
     void retryRemoveClear();
     void restartRestoresEverything();
     void otherVersionIsIgnored();
+    void unsavableWriteIsRefused_data();
+    void unsavableWriteIsRefused();
+    void replayTellsEachAcceptedEntry();
+    void writesBelongToTheirOwner();
 };
 
 void MutationQueueTest::runOnlineAnswersTheResponse()
@@ -396,6 +403,116 @@ void MutationQueueTest::otherVersionIsIgnored()
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"^\\[mutationQueue\\] "_s));
     MutationQueue q(&local, nullptr);
     QVERIFY(q.mutations().isEmpty());
+}
+
+void MutationQueueTest::unsavableWriteIsRefused_data()
+{
+    QTest::addColumn<bool>("openFails");
+    QTest::newRow("storage that did not open") << true;
+    QTest::newRow("storage refusing the write") << false;
+}
+
+void MutationQueueTest::unsavableWriteIsRefused()
+{
+    QFETCH(bool, openFails);
+    DataFixture f;
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::network(c); });
+    QTemporaryDir dir;
+    // A directory where the file should be cannot be opened as a database.
+    const QString path = openFails ? dir.path() : dir.path() + u"/local-storage.sqlite"_s;
+    LocalStorage local(path);
+    QCOMPARE(local.failedToOpen(), openFails);
+    if (!openFails) {
+        // Another connection makes every write fail, as a full disk would.
+        QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"refuser"_s);
+        other.setDatabaseName(path);
+        QVERIFY(other.open());
+        QVERIFY(QSqlQuery(other).exec(
+            u"CREATE TRIGGER refuse BEFORE INSERT ON kv BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"_s));
+        other.close();
+    }
+    {
+        MutationQueue q(&local, f.layer->apiClient());
+        QSignalSpy changed(&q, &MutationQueue::changed);
+        const RunResult r = finish(q.run(descriptor(u"/student/create"_s)));
+        QVERIFY(!r.ok());
+        QCOMPARE(r.error().code, u"ERR_LOCAL_STORAGE"_s);
+        QVERIFY2(r.error().message.startsWith(u"This change could not be saved on this computer: "_s),
+                 qPrintable(r.error().message));
+        QVERIFY(r.error().message.size() > QStringLiteral("This change could not be saved on this computer: ").size());
+        QVERIFY(q.mutations().isEmpty());
+        QCOMPARE(q.getPendingCount(), 0);
+        QCOMPARE(changed.size(), 0);
+    }
+    if (!openFails)
+        QVERIFY(!local.getItem(MutationQueue::kStorageKey));
+    QSqlDatabase::removeDatabase(u"refuser"_s);
+}
+
+void MutationQueueTest::replayTellsEachAcceptedEntry()
+{
+    DataFixture f;
+    MutationQueue *q = f.layer->mutationQueue();
+    q->setOwner(QueueOwner{u"staff-1"_s, u"one@school.test"_s, u"One"_s});
+    queueOffline(f, {u"/w0"_s, u"/w1"_s, u"/w2"_s});
+    const QList<QueuedMutation> before = q->mutations();
+    f.transport.setHandler([](const ScriptedTransport::Call &c) {
+        if (c.request.url == u"/w1"_s)
+            return ScriptedTransport::http(c, 422, QJsonObject{{u"message"_s, u"No"_s}});
+        return ScriptedTransport::ok(c, QJsonObject{{u"data"_s, QJsonObject{{u"echo"_s, c.request.url}}}});
+    });
+    QList<QPair<QueuedMutation, ApiResponse>> answered;
+    connect(q, &MutationQueue::replayAnswered, this,
+            [&answered](const QueuedMutation &e, const ApiResponse &r) { answered.append({e, r}); });
+    finish(q->processQueue());
+    QCOMPARE(answered.size(), 2);
+    QCOMPARE(answered[0].first.localId, before[0].localId);
+    QCOMPARE(answered[1].first.localId, before[2].localId);
+    for (const auto &[entry, response] : answered) {
+        QCOMPARE(entry.ownerId, u"staff-1"_s);
+        QCOMPARE(entry.descriptor.feature, u"students"_s);
+        QCOMPARE(response.data.toObject().value(u"data"_s).toObject().value(u"echo"_s).toString(),
+                 entry.descriptor.path);
+    }
+}
+
+void MutationQueueTest::writesBelongToTheirOwner()
+{
+    DataFixture f;
+    MutationQueue *q = f.layer->mutationQueue();
+    const QueueOwner director{u"staff-d"_s, u"director@school.test"_s, u"Director"_s};
+    const QueueOwner teacher{u"staff-t"_s, u"teacher@school.test"_s, u"Teacher"_s};
+    q->setOwner(director);
+    queueOffline(f, {u"/d0"_s, u"/d1"_s});
+
+    // Another user neither sees, counts, sends nor discards them.
+    f.reopen();
+    q = f.layer->mutationQueue();
+    q->setOwner(teacher);
+    QVERIFY(q->mutations().isEmpty());
+    QCOMPARE(q->getPendingCount(), 0);
+    QCOMPARE(q->waitingCountFor(u" Director@School.test"_s), 2);
+    QCOMPARE(q->waitingOwners().size(), 1);
+    QCOMPARE(q->waitingOwners().first().name, u"Director"_s);
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::ok(c, QJsonObject()); });
+    finish(q->processQueue());
+    QVERIFY(f.transport.calls().isEmpty());
+    queueOffline(f, {u"/t0"_s});
+    QCOMPARE(q->mutations().size(), 1);
+    q->clearQueue();
+    QVERIFY(q->mutations().isEmpty());
+    QCOMPARE(q->allMutations().size(), 2);
+
+    // Their owner gets them back, in order, after a restart too.
+    f.reopen();
+    q = f.layer->mutationQueue();
+    q->setOwner(director);
+    QCOMPARE(q->mutations().size(), 2);
+    QCOMPARE(q->waitingCountFor(director.email), 0);
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::ok(c, QJsonObject()); });
+    finish(q->processQueue());
+    QCOMPARE(sentPaths(f.transport), (QStringList{u"/d0"_s, u"/d1"_s}));
+    QVERIFY(q->allMutations().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(MutationQueueTest)
