@@ -5,6 +5,7 @@
 #include "screens/academic/AcademicSetupScreen.h"
 #include "screens/academic/ClassesScreen.h"
 #include "screens/academic/StudentsScreen.h"
+#include "screens/finance/BranchesScreen.h"
 #include "screens/finance/InventoryScreen.h"
 #include "shell/AppRoot.h"
 #include "shell/ScreenRegistry.h"
@@ -40,6 +41,7 @@ korvex::ScreenRegistry screenCatalogue()
     korvex::ClassesScreen::registerIn(registry);
     korvex::AcademicSetupScreen::registerIn(registry);
     korvex::InventoryScreen::registerIn(registry);
+    korvex::BranchesScreen::registerIn(registry);
     return registry;
 }
 
