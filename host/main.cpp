@@ -7,6 +7,7 @@
 #include "screens/academic/StudentsScreen.h"
 #include "screens/finance/BranchesScreen.h"
 #include "screens/finance/InventoryScreen.h"
+#include "screens/finance/StaffScreen.h"
 #include "shell/AppRoot.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/StatusDump.h"
@@ -42,6 +43,7 @@ korvex::ScreenRegistry screenCatalogue()
     korvex::AcademicSetupScreen::registerIn(registry);
     korvex::InventoryScreen::registerIn(registry);
     korvex::BranchesScreen::registerIn(registry);
+    korvex::StaffScreen::registerIn(registry);
     return registry;
 }
 

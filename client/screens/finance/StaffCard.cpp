@@ -1,0 +1,120 @@
+#include "StaffCard.h"
+
+#include "kit/Icons.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace korvex {
+
+using namespace staff;
+
+namespace {
+QLabel *plain(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setObjectName(name);
+    return label;
+}
+
+QPushButton *iconButton(const QString &iconName, const QString &tip, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setIcon(icon(iconName));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setProperty("cardAction", true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+} // namespace
+
+StaffCard::StaffCard(const StaffMember &member, bool mayAct, QWidget *parent) : Card(parent), m_member(member)
+{
+    setObjectName(QStringLiteral("staffCard"));
+    auto *top = new QHBoxLayout;
+    top->setSpacing(12);
+    auto *initials = plain(member.initials(), QStringLiteral("staffInitials"), this);
+    initials->setFixedSize(44, 44);
+    initials->setAlignment(Qt::AlignCenter);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    auto *name = plain(member.fullName(), QStringLiteral("staffName"), this);
+    name->setProperty("cardTitle", true);
+    name->setWordWrap(true);
+    auto *roleRow = new QHBoxLayout;
+    auto *role = plain(roleLabel(member.staffType), QStringLiteral("staffRole"), this);
+    role->setProperty("badge", QStringLiteral("neutral"));
+    auto *status = plain(member.status, QStringLiteral("staffStatus"), this);
+    status->setProperty("badge", member.isActive() ? QStringLiteral("good") : QStringLiteral("bad"));
+    roleRow->addWidget(role);
+    roleRow->addWidget(status);
+    roleRow->addStretch();
+    names->addWidget(name);
+    names->addLayout(roleRow);
+    top->addWidget(initials, 0, Qt::AlignTop);
+    top->addLayout(names, 1);
+
+    auto *facts = new QGridLayout;
+    facts->setHorizontalSpacing(8);
+    facts->setVerticalSpacing(4);
+    auto addFact = [&](int row, const QString &iconName, QLabel *value) {
+        auto *glyph = new QLabel(this);
+        glyph->setPixmap(icon(iconName).pixmap(14, 14));
+        value->setWordWrap(true);
+        value->setProperty("cardMuted", true);
+        facts->addWidget(glyph, row, 0, Qt::AlignTop);
+        facts->addWidget(value, row, 1);
+    };
+    addFact(0, QStringLiteral("mail"),
+            plain(member.email.isEmpty() ? QStringLiteral("No email") : member.email, QStringLiteral("staffEmail"), this));
+    addFact(1, QStringLiteral("phone"), plain(member.phoneNumber, QStringLiteral("staffPhone"), this));
+    facts->setColumnStretch(1, 1);
+    auto *subjectsRow = new QHBoxLayout;
+    auto *subjectsCaption = new QLabel(QStringLiteral("Subjects:"), this);
+    subjectsCaption->setProperty("cardCaption", true);
+    auto *subjects = plain(member.subjects.isEmpty() ? QStringLiteral("General") : member.subjects.join(QStringLiteral(", ")),
+                           QStringLiteral("staffSubjects"), this);
+    subjects->setWordWrap(true);
+    subjectsRow->addWidget(subjectsCaption, 0, Qt::AlignTop);
+    subjectsRow->addWidget(subjects, 1);
+
+    auto *actions = new QHBoxLayout;
+    m_profile = new QPushButton(icon(QStringLiteral("eye")), QStringLiteral("View Full Profile"), this);
+    m_profile->setObjectName(QStringLiteral("viewProfile"));
+    m_profile->setProperty("cardAction", true);
+    actions->addWidget(m_profile);
+    actions->addStretch();
+    if (mayAct) {
+        m_edit = iconButton(QStringLiteral("pencil"), QStringLiteral("Edit Staff Member"), this);
+        m_reset = iconButton(QStringLiteral("key-round"), QStringLiteral("Reset Password"), this);
+        m_status = iconButton(member.isActive() ? QStringLiteral("user-x") : QStringLiteral("user-check"),
+                              QStringLiteral("Toggle Active Status"), this);
+        actions->addWidget(m_edit);
+        actions->addWidget(m_reset);
+        actions->addWidget(m_status);
+        connect(m_edit, &QPushButton::clicked, this, [this] { Q_EMIT editRequested(m_member); });
+        connect(m_reset, &QPushButton::clicked, this, [this] { Q_EMIT resetRequested(m_member); });
+        connect(m_status, &QPushButton::clicked, this, [this] { Q_EMIT statusToggleRequested(m_member); });
+    }
+    connect(m_profile, &QPushButton::clicked, this, [this] { Q_EMIT profileRequested(m_member); });
+
+    contentLayout()->setSpacing(10);
+    contentLayout()->addLayout(top);
+    contentLayout()->addLayout(facts);
+    contentLayout()->addLayout(subjectsRow);
+    contentLayout()->addStretch();
+    contentLayout()->addLayout(actions);
+}
+
+QString StaffCard::text(const QString &objectName) const
+{
+    const auto *label = findChild<QLabel *>(objectName);
+    return label ? label->text() : QString();
+}
+
+} // namespace korvex
