@@ -18,6 +18,13 @@
 #include "data/SessionStore.h"
 #include "data/SyncService.h"
 #include "data/UpdateManager.h"
+#include "data/LocalStorage.h"
+
+#include "kit/LinkOpener.h"
+#include "kit/RemoteImageLoader.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QShowEvent>
 
@@ -98,6 +105,10 @@ void AppRoot::build(Host *host, const Services &services)
     m_ctx.tabs = tabs;
     m_ctx.sync = new ShellSync(sync, this);
     m_ctx.updates = updates;
+    m_ctx.links = new LinkOpener(host, this);
+    const QString storagePath = data->localStorage() ? data->localStorage()->path() : QString();
+    m_ctx.images = new RemoteImageLoader(
+        storagePath.isEmpty() ? QString() : QFileInfo(storagePath).dir().filePath(u"korvex-images"_s), this);
     Workspace::addDashboard(m_registry, baseUrl());
 
     m_signOutQuestion = new SignOutConfirmation(m_ctx.queue, this);

@@ -4,9 +4,12 @@ namespace korvex {
 
 class ApiClient;
 class DataLayer;
+class LinkOpener;
 class MutationQueue;
 class NetworkMonitor;
 class OfflineCache;
+class PrintHost;
+class RemoteImageLoader;
 class SchoolStore;
 class SessionStore;
 class ShellSync;
@@ -27,6 +30,10 @@ struct ScreenContext {
     TabStore *tabs = nullptr;
     ShellSync *sync = nullptr; // push pending changes, sync-down passes
     UpdateManager *updates = nullptr;
+    // Made with the workspace; null in unit tests that build a screen alone, so screens check.
+    LinkOpener *links = nullptr;        // checkout pages and attachments, in the system browser
+    RemoteImageLoader *images = nullptr; // logos and pictures, without the token, kept on the device
+    PrintHost *printer = nullptr;        // receipts and report cards
 };
 
 } // namespace korvex

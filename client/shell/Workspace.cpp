@@ -14,6 +14,8 @@
 
 #include "data/SessionStore.h"
 
+#include "kit/PrintHost.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -40,6 +42,9 @@ Workspace::Workspace(const ScreenContext &context, ScreenRegistry *registry, QSt
     setAttribute(Qt::WA_StyledBackground);
     if (registry)
         addDashboard(*registry, baseUrl);
+    // The one print host lives as long as the workspace; every screen is handed it.
+    if (!m_ctx.printer)
+        m_ctx.printer = new PrintHost(this);
 
     m_topBar = new TopBar(m_ctx, baseUrl, this, this);
     m_sidebar = new Sidebar(m_ctx.tabs, this);
