@@ -257,7 +257,7 @@ QCoro::Task<void> BranchesScreen::load(bool quiet)
 {
     QPointer<BranchesScreen> self(this);
     // A newer load (another page or search) makes this one's answer stale: it is dropped.
-    const quint64 ticket = ++m_loadTicket;
+    const quint64 ticket = m_loads.next();
     const QString search = m_search->text().trimmed();
     m_error->clear();
     if (quiet) {
@@ -272,7 +272,7 @@ QCoro::Task<void> BranchesScreen::load(bool quiet)
     if (!search.isEmpty())
         options.params.append({u"q"_s, search});
     const ApiResult result = co_await m_context.api->get(u"/branches"_s, std::move(options));
-    if (!self || ticket != m_loadTicket)
+    if (!self || !m_loads.isLatest(ticket))
         co_return;
     m_loading = false;
     m_sync->setEnabled(true);

@@ -3,6 +3,7 @@
 #include "BranchRecords.h"
 
 #include "data/MutationDescriptor.h"
+#include "kit/LatestRequest.h"
 #include "shell/ScreenContext.h"
 
 #include <QPointer>
@@ -88,7 +89,7 @@ private:
     int m_pageNumber = 1;
     int m_pageSize = 9;
     bool m_loading = true;
-    quint64 m_loadTicket = 0;
+    LatestRequest m_loads;
     QString m_appliedSearch;
 
     PageHeader *m_header = nullptr;

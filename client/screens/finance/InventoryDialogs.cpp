@@ -1,5 +1,7 @@
 #include "InventoryDialogs.h"
 
+#include "kit/Money.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,6 +145,15 @@ QJsonObject InventoryItemDialog::payload(QString *problem, QWidget **focus) cons
     if (!isEdit())
         fields.prepend({m_quantity, "quantity", "The quantity cannot be negative."});
     QJsonObject body{{QStringLiteral("itemName"), name}, {QStringLiteral("category"), m_category->currentText()}};
+    // The cost is money: read as the kit reads typed naira (thousands commas, at most two decimals).
+    const QString typedCost = m_cost->text().trimmed();
+    const std::optional<Kobo> cost = parseNairaInput(typedCost, true);
+    if (cost && *cost < 0) {
+        *problem = QStringLiteral("The unit cost cannot be negative.");
+        *focus = m_cost;
+        return {};
+    }
+    fields.removeLast();
     for (const Field &f : fields) {
         const NumberInput in = readNumber(f.edit->text());
         if (in.negative) {
@@ -152,6 +163,7 @@ QJsonObject InventoryItemDialog::payload(QString *problem, QWidget **focus) cons
         }
         body.insert(QLatin1String(f.key), in.value.value_or(0.0));
     }
+    body.insert(QStringLiteral("unitCost"), nairaFromKobo(cost.value_or(0)));
     const QString unit = m_unit->text().trimmed();
     body.insert(QStringLiteral("unit"), unit.isEmpty() ? QStringLiteral("units") : unit);
     body.insert(QStringLiteral("location"), m_location->text().trimmed());

@@ -1,5 +1,7 @@
 #include "InventoryRecords.h"
 
+#include "kit/Money.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QLocale>
@@ -40,7 +42,7 @@ InventoryItem InventoryItem::fromJson(const QJsonObject &o)
     item.quantity = numberOf(o.value(QLatin1String("quantity")));
     item.minThreshold = numberOf(o.value(QLatin1String("minThreshold")));
     item.unit = textOf(o, "unit");
-    item.unitCostKobo = std::llround(numberOf(o.value(QLatin1String("unitCost"))) * 100.0);
+    item.unitCostKobo = koboFromJson(o.value(QLatin1String("unitCost"))).value_or(0);
     item.location = textOf(o, "location");
     item.supplier = textOf(o, "supplier");
     item.status = textOf(o, "status");

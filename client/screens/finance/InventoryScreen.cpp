@@ -8,7 +8,7 @@
 #include "data/MutationQueue.h"
 #include "kit/ErrorBanner.h"
 #include "kit/ErrorText.h"
-#include "kit/FormatNaira.h"
+#include "kit/Money.h"
 #include "kit/Icons.h"
 #include "kit/ListQuery.h"
 #include "kit/ListStateStack.h"
@@ -165,7 +165,7 @@ void InventoryScreen::showTotals()
 {
     const Totals t = totalsOf(m_model->items());
     m_itemsCard->setValue(QString::number(t.items));
-    m_valueCard->setValue(formatNaira(double(t.valueKobo) / 100.0));
+    m_valueCard->setValue(formatNairaKobo(t.valueKobo));
     m_lowCard->setValue(QString::number(t.lowStock));
     m_outCard->setValue(QString::number(t.outOfStock));
 }
@@ -212,12 +212,12 @@ QCoro::Task<void> InventoryScreen::load()
 {
     QPointer<InventoryScreen> self(this);
     // Only the newest load may draw: an older answer arriving late would show a stale register.
-    const quint64 ticket = ++m_loadTicket;
+    const quint64 ticket = m_loads.next();
     m_loading = true;
     m_error->clear();
     m_states->setState(ListStateStack::State::Loading);
     const ApiResult result = co_await m_context.api->get(u"/inventory"_s, limitOf(500));
-    if (!self || ticket != m_loadTicket)
+    if (!self || !m_loads.isLatest(ticket))
         co_return;
     m_loading = false;
     if (result) {

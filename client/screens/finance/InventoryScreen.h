@@ -4,6 +4,7 @@
 #include "InventoryTableView.h"
 
 #include "data/MutationDescriptor.h"
+#include "kit/LatestRequest.h"
 #include "shell/ScreenContext.h"
 
 #include <QPointer>
@@ -81,7 +82,7 @@ private:
     ScreenContext m_context;
     InventoryTableModel *m_model;
     bool m_loading = true;
-    quint64 m_loadTicket = 0;
+    LatestRequest m_loads;
 
     PageHeader *m_header = nullptr;
     QPushButton *m_add = nullptr;

@@ -1,6 +1,6 @@
 #include "InventoryTableModel.h"
 
-#include "kit/FormatNaira.h"
+#include "kit/Money.h"
 
 namespace korvex {
 
@@ -61,7 +61,7 @@ QVariant InventoryTableModel::data(const QModelIndex &index, int role) const
         case StockColumn:
             return item.stockText();
         case ValueColumn:
-            return formatNaira(double(item.valueKobo()) / 100.0);
+            return formatNairaKobo(item.valueKobo());
         case LocationColumn:
             return item.location.isEmpty() ? QStringLiteral("—") : item.location;
         case StatusColumn:

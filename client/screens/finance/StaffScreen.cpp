@@ -252,7 +252,7 @@ void StaffScreen::reload(bool quiet)
 QCoro::Task<void> StaffScreen::load(bool quiet)
 {
     QPointer<StaffScreen> self(this);
-    const quint64 ticket = ++m_loadTicket;
+    const quint64 ticket = m_loads.next();
     m_error->clear();
     if (!quiet) {
         m_loading = true;
@@ -262,7 +262,7 @@ QCoro::Task<void> StaffScreen::load(bool quiet)
     PageShape shape;
     shape.listKey = u"staffMembers"_s;
     const AllPages all = co_await readAllPages(m_context.api, u"/staff"_s, limitOf(300), shape);
-    if (!self || ticket != m_loadTicket)
+    if (!self || !m_loads.isLatest(ticket))
         co_return;
     m_loading = false;
     m_refresh->setEnabled(true);

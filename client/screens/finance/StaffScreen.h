@@ -3,6 +3,7 @@
 #include "StaffRecords.h"
 
 #include "data/MutationDescriptor.h"
+#include "kit/LatestRequest.h"
 #include "shell/ScreenContext.h"
 
 #include <QPointer>
@@ -100,7 +101,7 @@ private:
     staff::Manager m_manager;
     QList<staff::StaffMember> m_members;
     bool m_loading = true;
-    quint64 m_loadTicket = 0;
+    LatestRequest m_loads;
     int m_page = 1;
     int m_pageSize = 9;
 
