@@ -1,5 +1,6 @@
 #include "BranchCard.h"
 
+#include "InventoryWidgets.h"
 #include "kit/Icons.h"
 
 #include <QGridLayout>
@@ -60,6 +61,8 @@ BranchCard::BranchCard(const Branch &branch, QWidget *parent) : Card(parent), m_
     top->addWidget(code);
     top->addWidget(status);
     top->addStretch();
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(6);
     if (branch.isMainBranch) {
         auto *hq = plain(QStringLiteral("Headquarters"), QStringLiteral("branchHeadquarters"), this);
         hq->setProperty("badge", QStringLiteral("good"));
@@ -69,32 +72,35 @@ BranchCard::BranchCard(const Branch &branch, QWidget *parent) : Card(parent), m_
         m_makeMain->setObjectName(QStringLiteral("makeMain"));
         m_makeMain->setToolTip(QStringLiteral("Set as Main Campus"));
         m_makeMain->setProperty("cardAction", true);
-        top->addWidget(m_makeMain);
+        actions->addWidget(m_makeMain);
     }
+    actions->addStretch();
     m_edit = iconButton(QStringLiteral("pencil"), QStringLiteral("Edit Branch"), this);
-    top->addWidget(m_edit);
+    actions->addWidget(m_edit);
     if (!branch.isMainBranch) {
         m_delete = iconButton(QStringLiteral("trash-2"), QStringLiteral("Delete Branch"), this);
-        top->addWidget(m_delete);
+        actions->addWidget(m_delete);
     }
 
     auto *name = plain(branch.branchName, QStringLiteral("branchName"), this);
     name->setProperty("cardTitle", true);
-    name->setWordWrap(true);
+    adminui::shrinkable(name);
     auto *address = plain(branch.addressLine(), QStringLiteral("branchAddress"), this);
-    address->setWordWrap(true);
+    adminui::shrinkable(address);
     address->setProperty("cardMuted", true);
 
     auto *facts = new QGridLayout;
     facts->setHorizontalSpacing(10);
     facts->setVerticalSpacing(4);
     facts->addWidget(caption(QStringLiteral("Head of School:"), this), 0, 0);
-    facts->addWidget(plain(branch.headName, QStringLiteral("branchHead"), this), 0, 1);
+    auto *head = plain(branch.headName, QStringLiteral("branchHead"), this);
+    adminui::shrinkable(head);
+    facts->addWidget(head, 0, 1);
     facts->addWidget(caption(QStringLiteral("Telephone:"), this), 1, 0);
     facts->addWidget(plain(orDash(branch.phoneNumber), QStringLiteral("branchPhone"), this), 1, 1);
     facts->addWidget(caption(QStringLiteral("Official Email:"), this), 2, 0);
-    auto *email = plain(orDash(branch.email), QStringLiteral("branchEmail"), this);
-    email->setWordWrap(true);
+    auto *email = new adminui::ElidedLabel(orDash(branch.email), this);
+    email->setObjectName(QStringLiteral("branchEmail"));
     facts->addWidget(email, 2, 1);
     facts->setColumnStretch(1, 1);
 
@@ -117,6 +123,7 @@ BranchCard::BranchCard(const Branch &branch, QWidget *parent) : Card(parent), m_
     contentLayout()->addWidget(address);
     contentLayout()->addLayout(facts);
     contentLayout()->addLayout(counts);
+    contentLayout()->addLayout(actions);
     if (branch.isMainBranch) {
         auto *context = plain(QStringLiteral("Main Campus Context"), QStringLiteral("mainContext"), this);
         context->setAlignment(Qt::AlignCenter);
@@ -140,8 +147,10 @@ BranchCard::BranchCard(const Branch &branch, QWidget *parent) : Card(parent), m_
 
 QString BranchCard::text(const QString &objectName) const
 {
-    const auto *label = findChild<QLabel *>(objectName);
-    return label ? label->text() : QString();
+    if (const auto *label = findChild<QLabel *>(objectName))
+        return label->text();
+    const auto *elided = findChild<adminui::ElidedLabel *>(objectName);
+    return elided ? elided->text() : QString();
 }
 
 } // namespace korvex

@@ -75,6 +75,9 @@ Q_SIGNALS:
     void pageLoaded();
     void writeFinished(bool ok);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QWidget *buildTotals();
     QWidget *buildSearch();
@@ -105,6 +108,8 @@ private:
     OfflineBanner *m_offline = nullptr;
     QLabel *m_approximate = nullptr;
     CardGrid *m_grid = nullptr;
+    QWidget *m_gridHolder = nullptr;
+    int m_columns = 3;
     ListStateStack *m_states = nullptr;
     Pagination *m_pages = nullptr;
     BranchDialog *m_dialog = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QResizeEvent>
 
 namespace korvex {
 
@@ -31,14 +32,8 @@ void InventoryTableView::setInventoryModel(InventoryTableModel *model)
     setModel(model);
     QHeaderView *h = horizontalHeader();
     h->setSectionResizeMode(InventoryTableModel::ItemColumn, QHeaderView::Stretch);
-    h->setSectionResizeMode(InventoryTableModel::CategoryColumn, QHeaderView::Interactive);
-    h->resizeSection(InventoryTableModel::CategoryColumn, 160);
-    h->resizeSection(InventoryTableModel::StockColumn, 100);
-    h->resizeSection(InventoryTableModel::ValueColumn, 110);
-    h->resizeSection(InventoryTableModel::LocationColumn, 130);
-    h->resizeSection(InventoryTableModel::StatusColumn, 112);
     h->setSectionResizeMode(InventoryTableModel::ActionsColumn, QHeaderView::Fixed);
-    h->resizeSection(InventoryTableModel::ActionsColumn, 220);
+    fitColumns(viewport()->width());
 }
 
 QColor InventoryTableView::toneColor(const QString &tone) const
@@ -59,6 +54,27 @@ void InventoryTableView::trigger(int row, Action action)
     if (action == Action::Issue && !model()->index(row, 0).data(InventoryTableModel::CanIssueRole).toBool())
         return;
     Q_EMIT actionRequested(row, action);
+}
+
+void InventoryTableView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fitColumns(viewport()->width());
+}
+
+// The fixed columns narrow on a small window, and the category (also in the edit form) gives way, so
+// that the name and the actions stay in view.
+void InventoryTableView::fitColumns(int width)
+{
+    QHeaderView *h = horizontalHeader();
+    const bool narrow = width < 900;
+    setColumnHidden(InventoryTableModel::CategoryColumn, narrow);
+    h->resizeSection(InventoryTableModel::CategoryColumn, 150);
+    h->resizeSection(InventoryTableModel::StockColumn, narrow ? 84 : 96);
+    h->resizeSection(InventoryTableModel::ValueColumn, narrow ? 94 : 104);
+    h->resizeSection(InventoryTableModel::LocationColumn, narrow ? 96 : 118);
+    h->resizeSection(InventoryTableModel::StatusColumn, narrow ? 100 : 108);
+    h->resizeSection(InventoryTableModel::ActionsColumn, 212);
 }
 
 void InventoryTableView::keyPressEvent(QKeyEvent *event)

@@ -35,8 +35,11 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitColumns(int width);
+
     QColor m_good{0x16, 0xA3, 0x4A};
     QColor m_warning{0xD9, 0x77, 0x06};
     QColor m_danger{0xDC, 0x26, 0x26};

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,6 +38,43 @@ QString NoticeBar::notice() const
     return isHidden() ? QString() : m_text->text();
 }
 
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QFrame(parent)
+{
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setText(text);
+}
+
+void ElidedLabel::setText(const QString &text)
+{
+    m_text = text;
+    setToolTip(text);
+    updateGeometry();
+    update();
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    return QSize(fontMetrics().horizontalAdvance(m_text) + 2, fontMetrics().height() + 2);
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return QSize(20, fontMetrics().height() + 2);
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(palette().color(foregroundRole()));
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
+}
+
+void shrinkable(QLabel *label)
+{
+    label->setWordWrap(true);
+    label->setMinimumWidth(1);
+}
+
 StatCard::StatCard(const QString &iconName, const QString &caption, QWidget *parent)
     : QFrame(parent), m_value(new QLabel(this)), m_note(new QLabel(this))
 {
@@ -58,7 +96,8 @@ StatCard::StatCard(const QString &iconName, const QString &caption, QWidget *par
     m_value->setTextFormat(Qt::PlainText);
     m_note->setObjectName(QStringLiteral("statNote"));
     m_note->setTextFormat(Qt::PlainText);
-    m_note->setWordWrap(true);
+    shrinkable(m_note);
+    shrinkable(title);
     m_note->hide();
     texts->addWidget(title);
     texts->addWidget(m_value);

@@ -23,6 +23,27 @@ private:
     QToolButton *m_dismiss;
 };
 
+// A one-line plain-text label that shrinks with its column and elides what does not fit (an e-mail
+// address cannot wrap); the full text is its tooltip.
+class ElidedLabel : public QFrame {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString &text = {}, QWidget *parent = nullptr);
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+};
+
+// Lets a wrapping label give way to its column instead of widening it.
+void shrinkable(QLabel *label);
+
 // A total in a white card: a caption, the value, an optional line under it.
 class StatCard : public QFrame {
     Q_OBJECT

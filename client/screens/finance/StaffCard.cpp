@@ -1,5 +1,6 @@
 #include "StaffCard.h"
 
+#include "InventoryWidgets.h"
 #include "kit/Icons.h"
 
 #include <QGridLayout>
@@ -19,6 +20,11 @@ QLabel *plain(const QString &text, const QString &name, QWidget *parent)
     label->setText(text);
     label->setObjectName(name);
     return label;
+}
+
+void shrinkableName(QLabel *label)
+{
+    adminui::shrinkable(label);
 }
 
 QPushButton *iconButton(const QString &iconName, const QString &tip, QWidget *parent)
@@ -45,7 +51,7 @@ StaffCard::StaffCard(const StaffMember &member, bool mayAct, QWidget *parent) : 
     names->setSpacing(2);
     auto *name = plain(member.fullName(), QStringLiteral("staffName"), this);
     name->setProperty("cardTitle", true);
-    name->setWordWrap(true);
+    shrinkableName(name);
     auto *roleRow = new QHBoxLayout;
     auto *role = plain(roleLabel(member.staffType), QStringLiteral("staffRole"), this);
     role->setProperty("badge", QStringLiteral("neutral"));
@@ -62,16 +68,16 @@ StaffCard::StaffCard(const StaffMember &member, bool mayAct, QWidget *parent) : 
     auto *facts = new QGridLayout;
     facts->setHorizontalSpacing(8);
     facts->setVerticalSpacing(4);
-    auto addFact = [&](int row, const QString &iconName, QLabel *value) {
+    auto addFact = [&](int row, const QString &iconName, QWidget *value) {
         auto *glyph = new QLabel(this);
         glyph->setPixmap(icon(iconName).pixmap(14, 14));
-        value->setWordWrap(true);
         value->setProperty("cardMuted", true);
-        facts->addWidget(glyph, row, 0, Qt::AlignTop);
+        facts->addWidget(glyph, row, 0, Qt::AlignVCenter);
         facts->addWidget(value, row, 1);
     };
-    addFact(0, QStringLiteral("mail"),
-            plain(member.email.isEmpty() ? QStringLiteral("No email") : member.email, QStringLiteral("staffEmail"), this));
+    auto *email = new adminui::ElidedLabel(member.email.isEmpty() ? QStringLiteral("No email") : member.email, this);
+    email->setObjectName(QStringLiteral("staffEmail"));
+    addFact(0, QStringLiteral("mail"), email);
     addFact(1, QStringLiteral("phone"), plain(member.phoneNumber, QStringLiteral("staffPhone"), this));
     facts->setColumnStretch(1, 1);
     auto *subjectsRow = new QHBoxLayout;
@@ -79,11 +85,12 @@ StaffCard::StaffCard(const StaffMember &member, bool mayAct, QWidget *parent) : 
     subjectsCaption->setProperty("cardCaption", true);
     auto *subjects = plain(member.subjects.isEmpty() ? QStringLiteral("General") : member.subjects.join(QStringLiteral(", ")),
                            QStringLiteral("staffSubjects"), this);
-    subjects->setWordWrap(true);
+    adminui::shrinkable(subjects);
     subjectsRow->addWidget(subjectsCaption, 0, Qt::AlignTop);
     subjectsRow->addWidget(subjects, 1);
 
     auto *actions = new QHBoxLayout;
+    actions->setSpacing(4);
     m_profile = new QPushButton(icon(QStringLiteral("eye")), QStringLiteral("View Full Profile"), this);
     m_profile->setObjectName(QStringLiteral("viewProfile"));
     m_profile->setProperty("cardAction", true);
@@ -94,9 +101,10 @@ StaffCard::StaffCard(const StaffMember &member, bool mayAct, QWidget *parent) : 
         m_reset = iconButton(QStringLiteral("key-round"), QStringLiteral("Reset Password"), this);
         m_status = iconButton(member.isActive() ? QStringLiteral("user-x") : QStringLiteral("user-check"),
                               QStringLiteral("Toggle Active Status"), this);
-        actions->addWidget(m_edit);
-        actions->addWidget(m_reset);
-        actions->addWidget(m_status);
+        for (QPushButton *b : {m_edit, m_reset, m_status}) {
+            b->setFixedSize(32, 30);
+            actions->addWidget(b);
+        }
         connect(m_edit, &QPushButton::clicked, this, [this] { Q_EMIT editRequested(m_member); });
         connect(m_reset, &QPushButton::clicked, this, [this] { Q_EMIT resetRequested(m_member); });
         connect(m_status, &QPushButton::clicked, this, [this] { Q_EMIT statusToggleRequested(m_member); });
@@ -113,8 +121,10 @@ StaffCard::StaffCard(const StaffMember &member, bool mayAct, QWidget *parent) : 
 
 QString StaffCard::text(const QString &objectName) const
 {
-    const auto *label = findChild<QLabel *>(objectName);
-    return label ? label->text() : QString();
+    if (const auto *label = findChild<QLabel *>(objectName))
+        return label->text();
+    const auto *elided = findChild<adminui::ElidedLabel *>(objectName);
+    return elided ? elided->text() : QString();
 }
 
 } // namespace korvex

@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace korvex {
@@ -107,7 +108,8 @@ StaffScreen::StaffScreen(const ScreenContext &context, QWidget *parent) : QWidge
     auto *content = new QWidget(this);
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, 0, 0);
-    m_grid = new CardGrid(3, content);
+    m_gridHolder = content;
+    m_grid = new CardGrid(m_columns, content);
     m_grid->setObjectName(u"staffGrid"_s);
     list->addWidget(m_grid);
     m_states = new ListStateStack(u"Loading staff directory…"_s, u"No staff found"_s,
@@ -159,7 +161,7 @@ void StaffScreen::buildHeader()
     m_add = new QPushButton(icon(u"user-plus"_s, Qt::white), u"Add Staff Member"_s, this);
     m_add->setObjectName(u"addStaff"_s);
     m_add->setProperty("primary", true);
-    for (QPushButton *b : {m_refresh, m_export, m_import, m_add})
+    for (QPushButton *b : {m_refresh, m_add})
         m_header->addAction(b);
     connect(m_refresh, &QPushButton::clicked, this, [this] { reload(true); });
     connect(m_export, &QPushButton::clicked, this, &StaffScreen::exportDirectory);
@@ -183,7 +185,7 @@ QWidget *StaffScreen::buildFilters()
     label->setProperty("fieldLabel", true);
     m_roleFilter = new QComboBox(bar);
     m_roleFilter->setObjectName(u"staffRoleFilter"_s);
-    m_roleFilter->setMinimumWidth(180);
+    m_roleFilter->setMinimumWidth(150);
     m_roleFilter->addItem(u"All Roles"_s, kAllRoles);
     m_roleFilter->addItem(roleLabel(u"director"_s), u"director"_s);
     for (const QString &r : kRoleChoices)
@@ -192,6 +194,11 @@ QWidget *StaffScreen::buildFilters()
     layout->addWidget(m_search, 1);
     layout->addWidget(label);
     layout->addWidget(m_roleFilter);
+    // The two file actions sit with the filters: the export takes what the filters show.
+    m_export->setParent(bar);
+    m_import->setParent(bar);
+    layout->addWidget(m_export);
+    layout->addWidget(m_import);
     const auto backToFirst = [this] {
         m_page = 1;
         showMembers();
@@ -517,6 +524,26 @@ void StaffScreen::exportDirectory()
         exportWorkbook(exportRows(filteredMembers()), u"Staff"_s, u"Korvex_Faculty_Directory.xlsx"_s, this);
     if (outcome.status == fileDialogs::SaveOutcome::Status::Failed)
         showAlert(u"The directory could not be saved: "_s + outcome.error);
+}
+
+} // namespace korvex
+
+namespace korvex {
+
+void StaffScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Three cards to a row where they fit, two on a narrow window.
+    const int columns = event->size().width() >= 1000 ? 3 : 2;
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    auto *grid = new CardGrid(m_columns, m_gridHolder);
+    grid->setObjectName(m_grid->objectName());
+    delete m_gridHolder->layout()->replaceWidget(m_grid, grid);
+    delete m_grid;
+    m_grid = grid;
+    showMembers();
 }
 
 } // namespace korvex

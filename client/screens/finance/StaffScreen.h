@@ -84,6 +84,9 @@ Q_SIGNALS:
     void membersLoaded();
     void writeFinished(bool ok);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void buildHeader();
     QWidget *buildFilters();
@@ -116,6 +119,8 @@ private:
     QLineEdit *m_search = nullptr;
     QComboBox *m_roleFilter = nullptr;
     CardGrid *m_grid = nullptr;
+    QWidget *m_gridHolder = nullptr;
+    int m_columns = 3;
     ListStateStack *m_states = nullptr;
     Pagination *m_pages = nullptr;
     StaffMemberDialog *m_memberDialog = nullptr;
