@@ -120,7 +120,7 @@ void InventoryDelegate::paintActions(QPainter *painter, const QStyleOptionViewIt
         if (a == InventoryTableView::Action::Edit || a == InventoryTableView::Action::Delete) {
             const QString name = a == InventoryTableView::Action::Edit ? QStringLiteral("pencil") : QStringLiteral("trash-2");
             const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-            const QPixmap pm = iconPixmap(name, c, 15, dpr);
+            const QPixmap pm = cachedIcon(name, c, dpr);
             painter->drawPixmap(QRect(r.center().x() - 7, r.center().y() - 7, 15, 15), pm);
         } else {
             painter->setPen(c);
@@ -128,6 +128,15 @@ void InventoryDelegate::paintActions(QPainter *painter, const QStyleOptionViewIt
         }
     }
     painter->restore();
+}
+
+QPixmap InventoryDelegate::cachedIcon(const QString &name, const QColor &color, qreal dpr) const
+{
+    const QString key = name + color.name(QColor::HexArgb) + QString::number(dpr);
+    auto it = m_icons.find(key);
+    if (it == m_icons.end())
+        it = m_icons.insert(key, iconPixmap(name, color, 15, dpr));
+    return it.value();
 }
 
 QSize InventoryDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -2,6 +2,8 @@
 
 #include "InventoryTableView.h"
 
+#include <QHash>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 namespace korvex {
@@ -24,8 +26,12 @@ public:
                    const QModelIndex &index) override;
 
 private:
+    // Drawing an icon from its vector source at every paint costs more than the rest of a row.
+    QPixmap cachedIcon(const QString &name, const QColor &color, qreal dpr) const;
     void paintBadge(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintActions(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+
+    mutable QHash<QString, QPixmap> m_icons;
 };
 
 } // namespace korvex

@@ -361,11 +361,11 @@ QCoro::Task<void> StaffScreen::saveMember(QString memberId, MemberForm form)
     if (creating) {
         const RunOutcome &outcome = result.outcome();
         if (outcome.pending) {
-            // Without an e-mail nothing can be mailed: the details are shown to this user once the
-            // account exists.
+            // Without an e-mail nothing can be mailed, so the notice does not say so; the details come
+            // from a password reset once the account exists.
             m_notice->setNotice(form.email.trimmed().isEmpty()
-                                    ? u"Saved on this computer. The account is created when you are back online, and "
-                                      u"its sign-in details are shown to you then."_s
+                                    ? u"Saved on this computer. The account is created when you are back online; "
+                                      u"then use Reset Password to hand out its sign-in details."_s
                                     : u"Saved on this computer. The account is created, and its sign-in details "
                                       u"emailed, when you are back online."_s);
         } else {

@@ -240,8 +240,8 @@ private Q_SLOTS:
                                      << "Saved on this computer. The account is created, and its sign-in details "
                                         "emailed, when you are back online.";
         QTest::newRow("without e-mail") << ""
-                                        << "Saved on this computer. The account is created when you are back online, "
-                                           "and its sign-in details are shown to you then.";
+                                        << "Saved on this computer. The account is created when you are back online; "
+                                           "then use Reset Password to hand out its sign-in details.";
     }
     void queuedAddsSayWhatHappensToTheSignInDetails()
     {
