@@ -4,6 +4,7 @@
 #include "kit/Icons.h"
 
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -20,6 +21,17 @@ QLabel *plain(const QString &text, const QString &name, QWidget *parent)
     label->setText(text);
     label->setObjectName(name);
     return label;
+}
+
+// The small glyphs of every card are the same few drawings: drawn once, not once per card.
+QPixmap glyphPixmap(const QString &name, qreal dpr)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = name + QLatin1Char('@') + QString::number(dpr);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, iconPixmap(name, QColor(0x6B, 0x70, 0x94), 14, dpr));
+    return it.value();
 }
 
 void shrinkableName(QLabel *label)
@@ -70,7 +82,7 @@ StaffCard::StaffCard(const StaffMember &member, bool mayAct, QWidget *parent) : 
     facts->setVerticalSpacing(4);
     auto addFact = [&](int row, const QString &iconName, QWidget *value) {
         auto *glyph = new QLabel(this);
-        glyph->setPixmap(icon(iconName).pixmap(14, 14));
+        glyph->setPixmap(glyphPixmap(iconName, glyph->devicePixelRatioF()));
         value->setProperty("cardMuted", true);
         facts->addWidget(glyph, row, 0, Qt::AlignVCenter);
         facts->addWidget(value, row, 1);
