@@ -1,6 +1,7 @@
 #include "BranchDialog.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -14,6 +15,7 @@ BranchDialog::BranchDialog(QWidget *owner)
       m_lga(new QLineEdit), m_phone(new QLineEdit), m_email(new QLineEdit)
 {
     setObjectName(QStringLiteral("branchDialog"));
+    body()->layout()->setContentsMargins(24, 16, 24, 20);
     setHeaderIcon(QStringLiteral("building-2"));
     m_name->setObjectName(QStringLiteral("branchNameField"));
     m_code->setObjectName(QStringLiteral("branchCodeField"));

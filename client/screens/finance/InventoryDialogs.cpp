@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -44,6 +45,7 @@ InventoryItemDialog::InventoryItemDialog(QWidget *owner)
     : FormModal(owner, QStringLiteral("Add inventory item"), QStringLiteral("Save"))
 {
     setObjectName(QStringLiteral("inventoryItemDialog"));
+    body()->layout()->setContentsMargins(24, 16, 24, 20);
     setBusyText(QStringLiteral("Saving…"));
     m_name = lineEdit(this, QStringLiteral("itemName"), QStringLiteral("e.g. Basic Science textbook"));
     m_category = new QComboBox(this);
@@ -189,6 +191,7 @@ void InventoryItemDialog::submit()
 InventoryStockDialog::InventoryStockDialog(QWidget *owner) : FormModal(owner, QString(), QStringLiteral("Save"))
 {
     setObjectName(QStringLiteral("inventoryStockDialog"));
+    body()->layout()->setContentsMargins(24, 16, 24, 20);
     setBusyText(QStringLiteral("Saving…"));
     m_stock = plain(this, QStringLiteral("stockInStock"));
     addWidget(m_stock);
@@ -262,6 +265,7 @@ InventoryDeleteDialog::InventoryDeleteDialog(QWidget *owner)
     : FormModal(owner, QStringLiteral("Delete item?"), QStringLiteral("Delete"))
 {
     setObjectName(QStringLiteral("inventoryDeleteDialog"));
+    body()->layout()->setContentsMargins(24, 16, 24, 20);
     setBusyText(QStringLiteral("Saving…"));
     m_text = plain(this, QStringLiteral("deleteQuestion"));
     addWidget(m_text);

@@ -65,7 +65,7 @@ StaffImportDialog::StaffImportDialog(QWidget *owner)
     setWide(true);
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(24, 16, 24, 20);
     layout->setSpacing(12);
     auto *explain = new QLabel(body);
     explain->setTextFormat(Qt::RichText);

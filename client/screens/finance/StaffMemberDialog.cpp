@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,7 +20,9 @@ StaffMemberDialog::StaffMemberDialog(QWidget *owner)
       m_permissionsBox(new QWidget)
 {
     setObjectName(QStringLiteral("staffMemberDialog"));
+    body()->layout()->setContentsMargins(24, 16, 24, 20);
     setHeaderIcon(QStringLiteral("user-plus"));
+    setWide(true);
     m_staffId->setPlaceholderText(QStringLiteral("e.g. STF/001"));
     m_phone->setPlaceholderText(QStringLiteral("08012345678"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -29,14 +32,29 @@ StaffMemberDialog::StaffMemberDialog(QWidget *owner)
     m_surname->setObjectName(QStringLiteral("staffSurname"));
     m_staffId->setObjectName(QStringLiteral("staffIdField"));
     m_role->setObjectName(QStringLiteral("staffRoleField"));
-    addField(QStringLiteral("First Name *"), m_first);
-    addField(QStringLiteral("Surname *"), m_surname);
-    addField(QStringLiteral("Other Name"), m_other);
-    addField(QStringLiteral("Staff ID *"), m_staffId);
-    addField(QStringLiteral("Email Address"), m_email);
-    addField(QStringLiteral("Phone Number *"), m_phone);
-    addField(QStringLiteral("Gender *"), m_gender);
-    addField(QStringLiteral("Role *"), m_role);
+    // Two fields to a row keeps the whole form, permissions included, in view on a small window.
+    auto *fields = new QWidget;
+    auto *grid = new QGridLayout(fields);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(6);
+    const QList<std::pair<QString, QWidget *>> pairs = {
+        {QStringLiteral("First Name *"), m_first},    {QStringLiteral("Surname *"), m_surname},
+        {QStringLiteral("Other Name"), m_other},      {QStringLiteral("Staff ID *"), m_staffId},
+        {QStringLiteral("Email Address"), m_email},   {QStringLiteral("Phone Number *"), m_phone},
+        {QStringLiteral("Gender *"), m_gender},       {QStringLiteral("Role *"), m_role}};
+    for (int i = 0; i < pairs.size(); ++i) {
+        auto *caption = new QLabel(pairs[i].first, fields);
+        caption->setProperty("fieldLabel", true);
+        caption->setBuddy(pairs[i].second);
+        const int row = (i / 2) * 2;
+        grid->addWidget(caption, row, i % 2);
+        grid->addWidget(pairs[i].second, row + 1, i % 2);
+        grid->setRowMinimumHeight(row + 1, 0);
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    addWidget(fields);
     auto *box = new QVBoxLayout(m_permissionsBox);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(6);

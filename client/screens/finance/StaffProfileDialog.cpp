@@ -27,7 +27,7 @@ StaffProfileDialog::StaffProfileDialog(QWidget *owner) : Modal(owner, QStringLit
     setObjectName(QStringLiteral("staffProfileDialog"));
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(24, 16, 24, 20);
     layout->setSpacing(14);
     auto *top = new QHBoxLayout;
     m_initials = plain(QStringLiteral("staffInitials"), body);
