@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QFile>
@@ -453,6 +454,23 @@ private Q_SLOTS:
                 QCOMPARE(screen->profileDialog()->value("profileEmail"), m.email.isEmpty() ? "—" : m.email);
             }
         signInAs(SandboxProcess::principalEmail());
+    }
+
+    void closingWhileAnAddWaitsIsSafe()
+    {
+        m_harness.open(m_env);
+        QPointer<StaffScreen> guard(m_harness.screen);
+        QVERIFY(m_env.sandbox.setDelay(500, "/staff/create"));
+        m_harness.screen->openAdd();
+        fillAdd(m_harness.screen->memberDialog(), QStringLiteral("Closing"), QStringLiteral("STF/C1"), QString());
+        QTest::mouseClick(m_harness.screen->memberDialog()->submitButton(), Qt::LeftButton);
+        QTest::qWait(50);
+        m_harness = Harness(); // the tab closes while the write waits
+        QVERIFY(!guard);
+        QVERIFY(waitUntil([&] { return !serviceMember(m_env, "staffId", "STF/C1").isEmpty(); }));
+        m_env.settle();
+        QCOMPARE(m_env.requests("POST", "/staff/create").size(), 1);
+        QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
     }
 
     void editListsTheCurrentRoleAndSavesAnEmptyEmail()
