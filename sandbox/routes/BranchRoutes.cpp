@@ -24,9 +24,9 @@ QJsonObject view(ApiContext &ctx, QJsonObject b)
     if (!managerId.isEmpty()) {
         const QJsonObject m = ctx.store.get("staff", managerId);
         if (!m.isEmpty())
-            b.insert("branchManager", QJsonObject{{"_id", managerId},
-                                                  {"firstName", m.value("firstName")},
-                                                  {"lastName", m.value("surname")}});
+            b.insert(
+                "branchManager",
+                QJsonObject{{"_id", managerId}, {"firstName", m.value("firstName")}, {"lastName", m.value("surname")}});
     }
     return b;
 }
@@ -46,7 +46,8 @@ HttpResponse listBranches(ApiContext &ctx)
     Paging paging = Paging::from(ctx, 9);
     const QString q = ctx.query("q").trimmed();
     QJsonArray items;
-    for (const QJsonObject &b : paging.slice(ownRecords(ctx, "branches", [&](const QJsonObject &b) { return matches(b, q); })))
+    for (const QJsonObject &b :
+         paging.slice(ownRecords(ctx, "branches", [&](const QJsonObject &b) { return matches(b, q); })))
         items.append(view(ctx, b));
     QJsonObject meta = paging.meta();
     meta.insert("totalItems", paging.total);

@@ -15,8 +15,8 @@ namespace korvex::sandbox {
 
 namespace {
 
-const QStringList kCategories = {"Textbooks",          "Classroom Furniture", "Laboratory & Science",
-                                 "IT & Electronics",   "Sports Equipment",    "Uniforms & Apparel",
+const QStringList kCategories = {"Textbooks",           "Classroom Furniture",   "Laboratory & Science",
+                                 "IT & Electronics",    "Sports Equipment",      "Uniforms & Apparel",
                                  "Office & Stationery", "Facility & Maintenance"};
 
 // A number the client may send as a JSON number or as numeric text; nullopt when it is neither.
@@ -189,8 +189,8 @@ HttpResponse issueItem(ApiContext &ctx)
         return reply::invalid("Say who received the items", {{"issuedTo", "Say who received the items"}});
     const double stock = item.value("quantity").toDouble();
     if (*quantity > stock)
-        return reply::conflict(QStringLiteral("Only %1 %2 in stock")
-                                   .arg(QString::number(stock, 'g', 15), item.value("unit").toString()));
+        return reply::conflict(
+            QStringLiteral("Only %1 %2 in stock").arg(QString::number(stock, 'g', 15), item.value("unit").toString()));
     const QJsonObject movement{{"date", DocumentStore::nowIso()},
                                {"type", "issue"},
                                {"quantity", *quantity},

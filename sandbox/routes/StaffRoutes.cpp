@@ -116,7 +116,8 @@ Checked checkMember(ApiContext &ctx, const QJsonObject &body, bool creating, con
     if (creating || body.contains("staffType")) {
         const QString role = trimmed(body, "staffType");
         if (!kRoleChoices.contains(role) && !(role == "director" && !creating))
-            fail(422, QStringLiteral("%1 is not a staff role").arg(role.isEmpty() ? QStringLiteral("An empty role") : role));
+            fail(422,
+                 QStringLiteral("%1 is not a staff role").arg(role.isEmpty() ? QStringLiteral("An empty role") : role));
         else if (!isHead(ctx) && !kLimitedRoles.contains(role))
             fail(403, QStringLiteral("Your role cannot give the %1 role").arg(role));
         c.record.insert("staffType", role);
@@ -132,7 +133,8 @@ Checked checkMember(ApiContext &ctx, const QJsonObject &body, bool creating, con
             if (!kDelegable.contains(perm))
                 fail(422, QStringLiteral("%1 cannot be delegated").arg(perm));
             else if (!isHead(ctx) && !held.contains(perm))
-                fail(403, QStringLiteral("You cannot grant the %1 permission, which your role does not hold").arg(perm));
+                fail(403,
+                     QStringLiteral("You cannot grant the %1 permission, which your role does not hold").arg(perm));
             else if (!permissions.contains(perm))
                 permissions.append(perm);
         }
@@ -142,7 +144,8 @@ Checked checkMember(ApiContext &ctx, const QJsonObject &body, bool creating, con
         if (taken(ctx, "email", email, exceptId))
             fail(409, QStringLiteral("A staff member with the email %1 already exists").arg(email));
         else if (taken(ctx, "staffId", trimmed(body, "staffId"), exceptId))
-            fail(409, QStringLiteral("A staff member with the staff ID %1 already exists").arg(trimmed(body, "staffId")));
+            fail(409,
+                 QStringLiteral("A staff member with the staff ID %1 already exists").arg(trimmed(body, "staffId")));
     }
     return c;
 }
@@ -176,15 +179,11 @@ QJsonObject withTemporaryPassword(QJsonObject record, QString *password)
     return record;
 }
 
-QJsonObject credentialsBody(ApiContext &ctx, const QJsonObject &member, const QString &password,
-                            const QString &message)
+QJsonObject credentialsBody(ApiContext &ctx, const QJsonObject &member, const QString &password, const QString &message)
 {
     const QJsonObject view = views::staff(ctx.store, member);
-    return QJsonObject{{"message", message},
-                       {"data", view},
-                       {"staff", view},
-                       {"temporaryPassword", password},
-                       {"emailSent", false}};
+    return QJsonObject{
+        {"message", message}, {"data", view}, {"staff", view}, {"temporaryPassword", password}, {"emailSent", false}};
 }
 
 HttpResponse createStaff(ApiContext &ctx)
@@ -262,8 +261,8 @@ HttpResponse bulkCreateStaff(ApiContext &ctx)
     const QJsonValue rowsValue = ctx.bodyObject().value("staffArray");
     const QJsonArray rows = rowsValue.toArray();
     if (!rowsValue.isArray() || rows.isEmpty())
-        return HttpResponse::json(422, QJsonObject{{"message", "No staff to import"},
-                                                   {"errors", QJsonArray{"The staff list is empty"}}});
+        return HttpResponse::json(
+            422, QJsonObject{{"message", "No staff to import"}, {"errors", QJsonArray{"The staff list is empty"}}});
     if (rows.size() > kMaxBulkRows)
         return HttpResponse::json(
             422, QJsonObject{{"message", QStringLiteral("At most %1 staff can be imported at once").arg(kMaxBulkRows)},
@@ -283,7 +282,8 @@ HttpResponse bulkCreateStaff(ApiContext &ctx)
         if (problem.isEmpty() && !email.isEmpty() && emails.contains(email))
             problem = QStringLiteral("the email %1 appears twice in the file").arg(email);
         else if (problem.isEmpty() && ids.contains(id))
-            problem = QStringLiteral("the staff ID %1 appears twice in the file").arg(c.record.value("staffId").toString());
+            problem =
+                QStringLiteral("the staff ID %1 appears twice in the file").arg(c.record.value("staffId").toString());
         if (c.status == 403)
             worst = 403;
         if (!problem.isEmpty()) {

@@ -26,16 +26,15 @@ void seedBranches(SeedContext &ctx)
          "08075550133", "ibadan@sunriseheights.example", "pending_verification", 0, 3},
         {"Sunrise Heights Academy — Wuse II", "SHA-ABJ", "7 Aminu Kano Crescent", "Abuja", "FCT", "Abuja Municipal",
          "09035550111", "abuja@sunriseheights.example", "active", 221, 20},
-        {"Sunrise Heights Academy — Port Harcourt", "SHA-PHC", "19 Aba Road", "Port Harcourt", "Rivers",
-         "Obio-Akpor", "08085550155", "ph@sunriseheights.example", "active", 176, 16},
+        {"Sunrise Heights Academy — Port Harcourt", "SHA-PHC", "19 Aba Road", "Port Harcourt", "Rivers", "Obio-Akpor",
+         "08085550155", "ph@sunriseheights.example", "active", 176, 16},
         {"Sunrise Heights Academy — Enugu", "SHA-ENU", "2 Ogui Road", "Enugu", "Enugu", "Enugu North", "08045550166",
          "enugu@sunriseheights.example", "inactive", 0, 0},
         {"Sunrise Heights Academy — Benin", "SHA-BEN", "40 Sapele Road", "Benin City", "Edo", "Oredo", "08055550188",
          "benin@sunriseheights.example", "active", 98, 11},
         {"Sunrise Heights Academy — Kano", "SHA-KAN", "8 Zoo Road", "Kano", "Kano", "Tarauni", "08015550144",
          "kano@sunriseheights.example", "pending_verification", 0, 2},
-        {"Sunrise Heights Academy — Ikorodu", "SHA-IKD", "", "Ikorodu", "Lagos", "Ikorodu", "", "", "active", 64,
-         7},
+        {"Sunrise Heights Academy — Ikorodu", "SHA-IKD", "", "Ikorodu", "Lagos", "Ikorodu", "", "", "active", 64, 7},
     };
     int i = 0;
     for (const Campus &c : campuses) {

@@ -35,26 +35,31 @@ double median(QList<double> v)
 
 QList<inventory::InventoryItem> items(int n)
 {
-    const QStringList names{u"Mathematics textbook"_s, u"Lab coat"_s, u"Student desk"_s, u"Projector"_s,
-                            u"Football"_s,             u"A4 paper"_s, u"Microscope"_s,   u"Uniform"_s};
+    const QStringList names{
+        u"Mathematics textbook"_s, u"Lab coat"_s, u"Student desk"_s, u"Projector"_s, u"Football"_s, u"A4 paper"_s,
+        u"Microscope"_s,           u"Uniform"_s};
     const QStringList places{u"Library store"_s, u"Lab 1"_s, u"Block A"_s, u"Sports store"_s, u"Admin store"_s};
     QList<inventory::InventoryItem> out;
     for (int i = 0; i < n; ++i) {
         QJsonArray moves;
         for (int m = 0; m < 6; ++m)
-            moves.append(QJsonObject{{u"date"_s, u"2025-10-01T10:00:00.000Z"_s}, {u"type"_s, m % 2 ? u"issue"_s : u"restock"_s},
-                                     {u"quantity"_s, m + 1}, {u"issuedTo"_s, u"JSS1 A"_s}});
-        out.append(inventory::InventoryItem::fromJson(QJsonObject{
-            {u"_id"_s, u"item%1"_s.arg(i)},
-            {u"itemName"_s, u"%1 %2"_s.arg(names.at(i % names.size())).arg(i)},
-            {u"category"_s, inventory::kCategories.at(i % inventory::kCategories.size())},
-            {u"quantity"_s, (i * 7) % 120},
-            {u"minThreshold"_s, 10},
-            {u"unit"_s, u"pieces"_s},
-            {u"unitCost"_s, 1500.5 + i},
-            {u"location"_s, places.at(i % places.size())},
-            {u"status"_s, (i * 7) % 120 == 0 ? u"out_of_stock"_s : (i * 7) % 120 <= 10 ? u"low_stock"_s : u"in_stock"_s},
-            {u"movements"_s, moves}}));
+            moves.append(QJsonObject{{u"date"_s, u"2025-10-01T10:00:00.000Z"_s},
+                                     {u"type"_s, m % 2 ? u"issue"_s : u"restock"_s},
+                                     {u"quantity"_s, m + 1},
+                                     {u"issuedTo"_s, u"JSS1 A"_s}});
+        out.append(inventory::InventoryItem::fromJson(
+            QJsonObject{{u"_id"_s, u"item%1"_s.arg(i)},
+                        {u"itemName"_s, u"%1 %2"_s.arg(names.at(i % names.size())).arg(i)},
+                        {u"category"_s, inventory::kCategories.at(i % inventory::kCategories.size())},
+                        {u"quantity"_s, (i * 7) % 120},
+                        {u"minThreshold"_s, 10},
+                        {u"unit"_s, u"pieces"_s},
+                        {u"unitCost"_s, 1500.5 + i},
+                        {u"location"_s, places.at(i % places.size())},
+                        {u"status"_s, (i * 7) % 120 == 0    ? u"out_of_stock"_s
+                                      : (i * 7) % 120 <= 10 ? u"low_stock"_s
+                                                            : u"in_stock"_s},
+                        {u"movements"_s, moves}}));
     }
     return out;
 }
@@ -122,15 +127,16 @@ void staffFigures()
 {
     QList<staff::StaffMember> members;
     for (int i = 0; i < 100; ++i) {
-        members.append(staff::StaffMember::fromJson(QJsonObject{
-            {u"_id"_s, u"s%1"_s.arg(i)},
-            {u"firstName"_s, u"Teacher"_s},
-            {u"surname"_s, u"Number %1"_s.arg(i)},
-            {u"email"_s, u"teacher%1@sunriseheights.example"_s.arg(i)},
-            {u"phoneNumber"_s, u"0803%1"_s.arg(1000000 + i)},
-            {u"staffType"_s, i % 5 ? u"teacher"_s : u"exam-officer"_s},
-            {u"status"_s, i % 9 ? u"active"_s : u"inactive"_s},
-            {u"subjectAssign"_s, QJsonArray{QJsonObject{{u"subject"_s, QJsonObject{{u"subjectName"_s, u"Chemistry"_s}}}}}}}));
+        members.append(staff::StaffMember::fromJson(
+            QJsonObject{{u"_id"_s, u"s%1"_s.arg(i)},
+                        {u"firstName"_s, u"Teacher"_s},
+                        {u"surname"_s, u"Number %1"_s.arg(i)},
+                        {u"email"_s, u"teacher%1@sunriseheights.example"_s.arg(i)},
+                        {u"phoneNumber"_s, u"0803%1"_s.arg(1000000 + i)},
+                        {u"staffType"_s, i % 5 ? u"teacher"_s : u"exam-officer"_s},
+                        {u"status"_s, i % 9 ? u"active"_s : u"inactive"_s},
+                        {u"subjectAssign"_s,
+                         QJsonArray{QJsonObject{{u"subject"_s, QJsonObject{{u"subjectName"_s, u"Chemistry"_s}}}}}}}));
     }
     QScrollArea window;
     window.setWidgetResizable(true);

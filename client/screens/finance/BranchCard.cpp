@@ -106,7 +106,8 @@ BranchCard::BranchCard(const Branch &branch, QWidget *parent) : Card(parent), m_
 
     auto *counts = new QHBoxLayout;
     for (const auto &[title, value, objectName] :
-         {std::tuple{QStringLiteral("Enrolled Students"), countText(branch.studentCount), QStringLiteral("branchStudents")},
+         {std::tuple{QStringLiteral("Enrolled Students"), countText(branch.studentCount),
+                     QStringLiteral("branchStudents")},
           std::tuple{QStringLiteral("Staff Count"), countText(branch.staffCount), QStringLiteral("branchStaff")}}) {
         auto *box = new QVBoxLayout;
         box->setSpacing(0);

@@ -16,8 +16,8 @@ struct Branch {
     QString description;
     QString status;
     bool isMainBranch = false;
-    QString headName;             // "Unassigned" unless the manager is a person with a name
-    QJsonValue studentCount;      // shown as "—" when missing
+    QString headName;        // "Unassigned" unless the manager is a person with a name
+    QJsonValue studentCount; // shown as "—" when missing
     QJsonValue staffCount;
     QJsonObject raw;
 

@@ -25,8 +25,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace korvex {
@@ -159,10 +159,10 @@ BranchesScreen::BranchesScreen(const ScreenContext &context, QWidget *parent, in
             m_dialog->setError(u"No active school context found. Please re-login and try again."_s);
             return;
         }
-        QCoro::connect(save(descriptor(u"CREATE"_s, u"POST"_s, u"/branches"_s, newBranchBody(form, schoolId),
-                                       std::nullopt),
-                            true, u"Could not create branch."_s),
-                       this, [] {});
+        QCoro::connect(
+            save(descriptor(u"CREATE"_s, u"POST"_s, u"/branches"_s, newBranchBody(form, schoolId), std::nullopt), true,
+                 u"Could not create branch."_s),
+            this, [] {});
     });
 
     showPage();
@@ -331,10 +331,10 @@ void BranchesScreen::makeMain(const Branch &branch)
 {
     if (branch.isMainBranch)
         return;
-    QCoro::connect(save(descriptor(u"UPDATE"_s, u"PATCH"_s, u"/branches/"_s + branch.id + u"/set-main"_s,
-                                   std::nullopt, branch.id),
-                        false, u"Could not set main campus."_s),
-                   this, [] {});
+    QCoro::connect(
+        save(descriptor(u"UPDATE"_s, u"PATCH"_s, u"/branches/"_s + branch.id + u"/set-main"_s, std::nullopt, branch.id),
+             false, u"Could not set main campus."_s),
+        this, [] {});
 }
 
 void BranchesScreen::showAlert(const QString &message)

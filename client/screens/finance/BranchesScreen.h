@@ -41,7 +41,8 @@ public:
     static constexpr int kSearchPauseMs = 450;
     static void registerIn(ScreenRegistry &registry);
 
-    explicit BranchesScreen(const ScreenContext &context, QWidget *parent = nullptr, int searchPauseMs = kSearchPauseMs);
+    explicit BranchesScreen(const ScreenContext &context, QWidget *parent = nullptr,
+                            int searchPauseMs = kSearchPauseMs);
 
     const QList<branches::Branch> &branchList() const { return m_page.branches; }
     int total() const { return m_page.total; }

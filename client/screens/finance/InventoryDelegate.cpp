@@ -33,8 +33,9 @@ QString labelOf(InventoryTableView::Action a)
     return {};
 }
 
-constexpr InventoryTableView::Action kActions[] = {InventoryTableView::Action::Restock, InventoryTableView::Action::Issue,
-                                                   InventoryTableView::Action::Edit, InventoryTableView::Action::Delete};
+constexpr InventoryTableView::Action kActions[] = {InventoryTableView::Action::Restock,
+                                                   InventoryTableView::Action::Issue, InventoryTableView::Action::Edit,
+                                                   InventoryTableView::Action::Delete};
 } // namespace
 
 QRect InventoryDelegate::actionRect(const QRect &cell, InventoryTableView::Action action)
@@ -42,8 +43,9 @@ QRect InventoryDelegate::actionRect(const QRect &cell, InventoryTableView::Actio
     const int top = cell.center().y() - kButtonHeight / 2 + 1;
     int x = cell.left() + kPad;
     for (const auto a : kActions) {
-        const int w = (a == InventoryTableView::Action::Restock || a == InventoryTableView::Action::Issue) ? kTextButton
-                                                                                                        : kIconButton;
+        const int w = (a == InventoryTableView::Action::Restock || a == InventoryTableView::Action::Issue)
+                          ? kTextButton
+                          : kIconButton;
         if (a == action)
             return QRect(x, top, w, kButtonHeight);
         x += w + kGap;
@@ -118,7 +120,8 @@ void InventoryDelegate::paintActions(QPainter *painter, const QStyleOptionViewIt
         painter->setBrush(fill);
         painter->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
         if (a == InventoryTableView::Action::Edit || a == InventoryTableView::Action::Delete) {
-            const QString name = a == InventoryTableView::Action::Edit ? QStringLiteral("pencil") : QStringLiteral("trash-2");
+            const QString name =
+                a == InventoryTableView::Action::Edit ? QStringLiteral("pencil") : QStringLiteral("trash-2");
             const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
             const QPixmap pm = cachedIcon(name, c, dpr);
             painter->drawPixmap(QRect(r.center().x() - 7, r.center().y() - 7, 15, 15), pm);

@@ -130,8 +130,8 @@ QStringList recentMovementLines(const InventoryItem &item, int count)
     for (qsizetype i = item.movements.size() - 1; i >= 0 && lines.size() < count; --i) {
         const Movement &m = item.movements.at(i);
         const QDateTime when = QDateTime::fromString(m.date, Qt::ISODateWithMs);
-        const QString date = when.isValid() ? QLocale().toString(when.toLocalTime().date(), QLocale::ShortFormat)
-                                            : m.date.left(10);
+        const QString date =
+            when.isValid() ? QLocale().toString(when.toLocalTime().date(), QLocale::ShortFormat) : m.date.left(10);
         QString line = date + QStringLiteral(" · ");
         line += m.type == QLatin1String("issue")
                     ? QStringLiteral("Issued %1 to %2").arg(numberText(m.quantity), m.issuedTo)

@@ -9,10 +9,14 @@
 
 namespace korvex::inventory {
 
-inline const QStringList kCategories = {
-    QStringLiteral("Textbooks"),          QStringLiteral("Classroom Furniture"), QStringLiteral("Laboratory & Science"),
-    QStringLiteral("IT & Electronics"),   QStringLiteral("Sports Equipment"),    QStringLiteral("Uniforms & Apparel"),
-    QStringLiteral("Office & Stationery"), QStringLiteral("Facility & Maintenance")};
+inline const QStringList kCategories = {QStringLiteral("Textbooks"),
+                                        QStringLiteral("Classroom Furniture"),
+                                        QStringLiteral("Laboratory & Science"),
+                                        QStringLiteral("IT & Electronics"),
+                                        QStringLiteral("Sports Equipment"),
+                                        QStringLiteral("Uniforms & Apparel"),
+                                        QStringLiteral("Office & Stationery"),
+                                        QStringLiteral("Facility & Maintenance")};
 
 struct Movement {
     QString date; // date-time text

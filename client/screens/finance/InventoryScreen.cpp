@@ -8,10 +8,10 @@
 #include "data/MutationQueue.h"
 #include "kit/ErrorBanner.h"
 #include "kit/ErrorText.h"
-#include "kit/Money.h"
 #include "kit/Icons.h"
 #include "kit/ListQuery.h"
 #include "kit/ListStateStack.h"
+#include "kit/Money.h"
 #include "kit/OfflineBanner.h"
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
@@ -82,9 +82,9 @@ InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
     m_table = new InventoryTableView(this);
     m_table->setInventoryModel(m_model);
     m_table->setMinimumHeight(320);
-    m_states = new ListStateStack(u"Loading inventory…"_s, u"No items"_s,
-                                  u"Add the school's textbooks, uniforms and equipment to track stock."_s, m_table,
-                                  this);
+    m_states =
+        new ListStateStack(u"Loading inventory…"_s, u"No items"_s,
+                           u"Add the school's textbooks, uniforms and equipment to track stock."_s, m_table, this);
     frame->addWidget(m_states, 1);
 
     m_itemDialog = new InventoryItemDialog(this);

@@ -6,7 +6,9 @@ namespace korvex {
 
 using namespace inventory;
 
-InventoryTableModel::InventoryTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+InventoryTableModel::InventoryTableModel(QObject *parent) : QAbstractTableModel(parent)
+{
+}
 
 void InventoryTableModel::setItems(QList<InventoryItem> items)
 {
@@ -88,9 +90,12 @@ QVariant InventoryTableModel::headerData(int section, Qt::Orientation orientatio
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const QStringList titles = {QStringLiteral("Item"),     QStringLiteral("Category"),
-                                       QStringLiteral("In stock"), QStringLiteral("Value"),
-                                       QStringLiteral("Location"), QStringLiteral("Status"),
+    static const QStringList titles = {QStringLiteral("Item"),
+                                       QStringLiteral("Category"),
+                                       QStringLiteral("In stock"),
+                                       QStringLiteral("Value"),
+                                       QStringLiteral("Location"),
+                                       QStringLiteral("Status"),
                                        QString()};
     return titles.value(section);
 }

@@ -10,8 +10,16 @@ namespace korvex {
 class InventoryTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { ItemColumn, CategoryColumn, StockColumn, ValueColumn, LocationColumn, StatusColumn, ActionsColumn,
-                  ColumnCount };
+    enum Column {
+        ItemColumn,
+        CategoryColumn,
+        StockColumn,
+        ValueColumn,
+        LocationColumn,
+        StatusColumn,
+        ActionsColumn,
+        ColumnCount
+    };
     enum Role { StatusRole = Qt::UserRole + 1, ToneRole, CanIssueRole };
 
     explicit InventoryTableModel(QObject *parent = nullptr);

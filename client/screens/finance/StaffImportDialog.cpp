@@ -79,8 +79,8 @@ StaffImportDialog::StaffImportDialog(QWidget *owner)
     auto *picker = new QWidget;
     auto *pickerLayout = new QVBoxLayout(picker);
     pickerLayout->setContentsMargins(0, 8, 0, 8);
-    m_browse = new QPushButton(icon(QStringLiteral("file-spreadsheet")), QStringLiteral("Click to browse spreadsheet file"),
-                               picker);
+    m_browse = new QPushButton(icon(QStringLiteral("file-spreadsheet")),
+                               QStringLiteral("Click to browse spreadsheet file"), picker);
     m_browse->setObjectName(QStringLiteral("browseStaffSheet"));
     m_browse->setProperty("secondary", true);
     m_browse->setMinimumHeight(72);

@@ -14,10 +14,9 @@ namespace korvex {
 using namespace staff;
 
 StaffMemberDialog::StaffMemberDialog(QWidget *owner)
-    : FormModal(owner, QStringLiteral("Add Staff Member"), QStringLiteral("Save Staff Member")),
-      m_first(new QLineEdit), m_surname(new QLineEdit), m_other(new QLineEdit), m_staffId(new QLineEdit),
-      m_email(new QLineEdit), m_phone(new QLineEdit), m_gender(new QComboBox), m_role(new QComboBox),
-      m_permissionsBox(new QWidget)
+    : FormModal(owner, QStringLiteral("Add Staff Member"), QStringLiteral("Save Staff Member")), m_first(new QLineEdit),
+      m_surname(new QLineEdit), m_other(new QLineEdit), m_staffId(new QLineEdit), m_email(new QLineEdit),
+      m_phone(new QLineEdit), m_gender(new QComboBox), m_role(new QComboBox), m_permissionsBox(new QWidget)
 {
     setObjectName(QStringLiteral("staffMemberDialog"));
     body()->layout()->setContentsMargins(24, 16, 24, 20);
@@ -39,10 +38,10 @@ StaffMemberDialog::StaffMemberDialog(QWidget *owner)
     grid->setHorizontalSpacing(14);
     grid->setVerticalSpacing(6);
     const QList<std::pair<QString, QWidget *>> pairs = {
-        {QStringLiteral("First Name *"), m_first},    {QStringLiteral("Surname *"), m_surname},
-        {QStringLiteral("Other Name"), m_other},      {QStringLiteral("Staff ID *"), m_staffId},
-        {QStringLiteral("Email Address"), m_email},   {QStringLiteral("Phone Number *"), m_phone},
-        {QStringLiteral("Gender *"), m_gender},       {QStringLiteral("Role *"), m_role}};
+        {QStringLiteral("First Name *"), m_first},  {QStringLiteral("Surname *"), m_surname},
+        {QStringLiteral("Other Name"), m_other},    {QStringLiteral("Staff ID *"), m_staffId},
+        {QStringLiteral("Email Address"), m_email}, {QStringLiteral("Phone Number *"), m_phone},
+        {QStringLiteral("Gender *"), m_gender},     {QStringLiteral("Role *"), m_role}};
     for (int i = 0; i < pairs.size(); ++i) {
         auto *caption = new QLabel(pairs[i].first, fields);
         caption->setProperty("fieldLabel", true);
@@ -151,9 +150,15 @@ QCheckBox *StaffMemberDialog::permissionToggle(const QString &permission) const
 
 MemberForm StaffMemberDialog::form() const
 {
-    MemberForm f{m_first->text(),  m_surname->text(), m_other->text(),
-                 m_staffId->text(), m_email->text(),   m_phone->text(),
-                 m_gender->currentData().toString(), m_role->currentData().toString(), {}};
+    MemberForm f{m_first->text(),
+                 m_surname->text(),
+                 m_other->text(),
+                 m_staffId->text(),
+                 m_email->text(),
+                 m_phone->text(),
+                 m_gender->currentData().toString(),
+                 m_role->currentData().toString(),
+                 {}};
     for (QCheckBox *t : m_toggles)
         if (t->isChecked())
             f.permissions.append(t->property("permission").toString());
@@ -163,11 +168,10 @@ MemberForm StaffMemberDialog::form() const
 void StaffMemberDialog::submit()
 {
     // Every starred field must be filled; the first empty one takes the focus.
-    const QList<std::pair<QLineEdit *, QString>> required = {
-        {m_first, QStringLiteral("First name is required.")},
-        {m_surname, QStringLiteral("Surname is required.")},
-        {m_staffId, QStringLiteral("Staff ID is required.")},
-        {m_phone, QStringLiteral("Phone number is required.")}};
+    const QList<std::pair<QLineEdit *, QString>> required = {{m_first, QStringLiteral("First name is required.")},
+                                                             {m_surname, QStringLiteral("Surname is required.")},
+                                                             {m_staffId, QStringLiteral("Staff ID is required.")},
+                                                             {m_phone, QStringLiteral("Phone number is required.")}};
     for (const auto &[field, message] : required) {
         if (field->text().trimmed().isEmpty()) {
             setError(message);

@@ -222,8 +222,8 @@ QString cellText(const QJsonValue &v)
 
 QJsonObject ImportRow::toJson() const
 {
-    return QJsonObject{{QStringLiteral("firstName"), firstName}, {QStringLiteral("surname"), surname},
-                       {QStringLiteral("staffId"), staffId},     {QStringLiteral("gender"), gender},
+    return QJsonObject{{QStringLiteral("firstName"), firstName},     {QStringLiteral("surname"), surname},
+                       {QStringLiteral("staffId"), staffId},         {QStringLiteral("gender"), gender},
                        {QStringLiteral("phoneNumber"), phoneNumber}, {QStringLiteral("email"), email},
                        {QStringLiteral("staffType"), staffType}};
 }

@@ -10,10 +10,10 @@
 namespace korvex::staff {
 
 inline const QStringList kRoleChoices = {
-    QStringLiteral("principal"),    QStringLiteral("head-master"),     QStringLiteral("head-mistress"),
-    QStringLiteral("admin-officer"), QStringLiteral("exam-officer"),   QStringLiteral("finance-officer"),
-    QStringLiteral("teacher"),      QStringLiteral("non-academic"),    QStringLiteral("librarian"),
-    QStringLiteral("counselor"),    QStringLiteral("proprietor"),      QStringLiteral("chairman")};
+    QStringLiteral("principal"),     QStringLiteral("head-master"),  QStringLiteral("head-mistress"),
+    QStringLiteral("admin-officer"), QStringLiteral("exam-officer"), QStringLiteral("finance-officer"),
+    QStringLiteral("teacher"),       QStringLiteral("non-academic"), QStringLiteral("librarian"),
+    QStringLiteral("counselor"),     QStringLiteral("proprietor"),   QStringLiteral("chairman")};
 inline const QStringList kLimitedRoles = {QStringLiteral("teacher"), QStringLiteral("non-academic"),
                                           QStringLiteral("librarian"), QStringLiteral("counselor")};
 inline const QStringList kDelegablePermissions = {QStringLiteral("exam-officer"), QStringLiteral("finance-officer"),
@@ -46,7 +46,7 @@ QList<StaffMember> membersFrom(const QJsonValue &body); // body.staffMembers, el
 struct Manager {
     QString staffType; // lower case
     bool universalDirector = false;
-    QStringList held;  // their role and their delegated permissions, lower case
+    QStringList held; // their role and their delegated permissions, lower case
 
     static Manager fromUser(const QJsonObject &user);
     bool isLimited() const;

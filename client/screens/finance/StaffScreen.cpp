@@ -131,9 +131,8 @@ StaffScreen::StaffScreen(const ScreenContext &context, QWidget *parent) : QWidge
     m_importDialog = new StaffImportDialog(this);
     m_credentials = new CredentialsDialog(this);
     m_credentials->setLoginLabel(u"Email / staff ID"_s);
-    connect(m_memberDialog, &StaffMemberDialog::submitted, this, [this](const QString &id, const MemberForm &form) {
-        QCoro::connect(saveMember(id, form), this, [] {});
-    });
+    connect(m_memberDialog, &StaffMemberDialog::submitted, this,
+            [this](const QString &id, const MemberForm &form) { QCoro::connect(saveMember(id, form), this, [] {}); });
     connect(m_importDialog, &StaffImportDialog::importRequested, this,
             [this](const QList<ImportRow> &rows) { QCoro::connect(importRows(rows), this, [] {}); });
     connect(m_profile, &StaffProfileDialog::editRequested, this, &StaffScreen::openEdit);
@@ -146,9 +145,9 @@ StaffScreen::StaffScreen(const ScreenContext &context, QWidget *parent) : QWidge
 
 void StaffScreen::buildHeader()
 {
-    m_header = new PageHeader(u"users"_s, u"Staff & Faculty Directory"_s,
-                              u"Teaching faculty, department heads, bursary accounts, and administrative officers"_s,
-                              this);
+    m_header =
+        new PageHeader(u"users"_s, u"Staff & Faculty Directory"_s,
+                       u"Teaching faculty, department heads, bursary accounts, and administrative officers"_s, this);
     m_refresh = new QPushButton(icon(u"refresh-cw"_s), QString(), this);
     m_refresh->setObjectName(u"refreshStaff"_s);
     m_refresh->setToolTip(u"Refresh staff"_s);
@@ -284,7 +283,8 @@ QCoro::Task<void> StaffScreen::load(bool quiet)
         m_partial->setVisible(!all.complete || all.offlineApproximate);
         if (!all.complete)
             m_partial->setText(u"Only part of the directory could be read (%1 of %2 pages); the list below is "
-                               u"incomplete."_s.arg(all.pagesRead).arg(all.totalPages));
+                               u"incomplete."_s.arg(all.pagesRead)
+                                   .arg(all.totalPages));
         else if (all.offlineApproximate)
             m_partial->setText(u"Offline: this directory was saved on this computer for another request and may be "
                                u"incomplete."_s);
@@ -342,9 +342,9 @@ QCoro::Task<void> StaffScreen::saveMember(QString memberId, MemberForm form)
     const bool creating = memberId.isEmpty();
     dialog->setError({});
     dialog->setSaving(true);
-    MutationDescriptor d = creating
-                               ? descriptor(u"CREATE"_s, u"POST"_s, u"/staff/create"_s, newMemberBody(form), std::nullopt)
-                               : descriptor(u"UPDATE"_s, u"PUT"_s, u"/staff/"_s + memberId, updateBody(form), memberId);
+    MutationDescriptor d =
+        creating ? descriptor(u"CREATE"_s, u"POST"_s, u"/staff/create"_s, newMemberBody(form), std::nullopt)
+                 : descriptor(u"UPDATE"_s, u"PUT"_s, u"/staff/"_s + memberId, updateBody(form), memberId);
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;
@@ -443,8 +443,8 @@ QCoro::Task<void> StaffScreen::switchStatus(StaffMember member)
 {
     QPointer<StaffScreen> self(this);
     const QString next = member.isActive() ? u"inactive"_s : u"active"_s;
-    MutationDescriptor d = descriptor(u"UPDATE"_s, u"PATCH"_s, u"/staff/deactivate/"_s + member.id + u"?status="_s + next,
-                                      std::nullopt, member.id);
+    MutationDescriptor d = descriptor(
+        u"UPDATE"_s, u"PATCH"_s, u"/staff/deactivate/"_s + member.id + u"?status="_s + next, std::nullopt, member.id);
     // The direct request carries an empty object; the queued entry keeps no payload.
     MutationQueue::Send send = [api = m_context.api, path = d.path](HeaderPairs headers) {
         RequestOptions options;
@@ -473,10 +473,10 @@ void StaffScreen::confirmReset(const StaffMember &member)
         showAlert(u"Resetting a password needs an internet connection."_s);
         return;
     }
-    auto *box = new QMessageBox(QMessageBox::Question, u"Reset Password"_s,
-                                u"Reset the password for %1? Their current password will stop working."_s.arg(
-                                    member.fullName()),
-                                QMessageBox::Yes | QMessageBox::Cancel, this);
+    auto *box = new QMessageBox(
+        QMessageBox::Question, u"Reset Password"_s,
+        u"Reset the password for %1? Their current password will stop working."_s.arg(member.fullName()),
+        QMessageBox::Yes | QMessageBox::Cancel, this);
     box->setObjectName(u"staffResetConfirm"_s);
     box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(QMessageBox::Cancel);

@@ -71,8 +71,11 @@ private Q_SLOTS:
     void createTrimsAndGeneratesTheCode()
     {
         auto r = m_sandbox.call("POST", "/branches",
-                                QJsonObject{{"branchName", "  Sunrise Ajah "}, {"branchCode", "  SHA-AJH "},
-                                            {"address", " 1 Ajah Road "}, {"city", "Ajah"}, {"state", "Lagos"},
+                                QJsonObject{{"branchName", "  Sunrise Ajah "},
+                                            {"branchCode", "  SHA-AJH "},
+                                            {"address", " 1 Ajah Road "},
+                                            {"city", "Ajah"},
+                                            {"state", "Lagos"},
                                             {"description", ""}},
                                 m_director);
         QCOMPARE(r.status, 201);
@@ -87,10 +90,10 @@ private Q_SLOTS:
         stored = branch(r.payload().toObject().value("_id").toString());
         QVERIFY(!stored.value("branchCode").toString().isEmpty());
 
-        QCOMPARE(m_sandbox.call("POST", "/branches", QJsonObject{{"branchName", "X"}, {"branchCode", "sha-ajh"}},
-                                m_director)
-                     .status,
-                 409);
+        QCOMPARE(
+            m_sandbox.call("POST", "/branches", QJsonObject{{"branchName", "X"}, {"branchCode", "sha-ajh"}}, m_director)
+                .status,
+            409);
         QCOMPARE(m_sandbox.call("POST", "/branches", QJsonObject{{"branchName", "  "}}, m_director).status, 422);
     }
 
@@ -98,9 +101,9 @@ private Q_SLOTS:
     {
         const QJsonObject target = allBranches().at(3).toObject();
         const QString id = target.value("_id").toString();
-        const auto r = m_sandbox.call("PUT", "/branches/" + id,
-                                      QJsonObject{{"branchName", "Renamed campus"}, {"branchCode", "NEW"}, {"city", " Ota "}},
-                                      m_director);
+        const auto r = m_sandbox.call(
+            "PUT", "/branches/" + id,
+            QJsonObject{{"branchName", "Renamed campus"}, {"branchCode", "NEW"}, {"city", " Ota "}}, m_director);
         QCOMPARE(r.status, 200);
         const QJsonObject stored = branch(id);
         QCOMPARE(stored.value("branchName").toString(), QStringLiteral("Renamed campus"));

@@ -42,13 +42,18 @@ private Q_SLOTS:
         QTest::addColumn<double>("quantity");
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("status");
-        QTest::newRow("in stock") << QJsonObject{{"itemName", "  Microscopes "}, {"category", "Laboratory & Science"},
-                                                 {"quantity", 12}, {"minThreshold", 5}, {"unit", "pieces"},
+        QTest::newRow("in stock") << QJsonObject{{"itemName", "  Microscopes "},
+                                                 {"category", "Laboratory & Science"},
+                                                 {"quantity", 12},
+                                                 {"minThreshold", 5},
+                                                 {"unit", "pieces"},
                                                  {"unitCost", 45000}}
-                                  << 12.0 << "pieces" << "in_stock";
-        QTest::newRow("at the alert level") << QJsonObject{{"itemName", "Atlases"}, {"quantity", 5}, {"minThreshold", 5},
-                                                           {"unit", ""}, {"unitCost", 0}}
-                                            << 5.0 << "units" << "low_stock";
+                                  << 12.0 << "pieces"
+                                  << "in_stock";
+        QTest::newRow("at the alert level")
+            << QJsonObject{{"itemName", "Atlases"}, {"quantity", 5}, {"minThreshold", 5}, {"unit", ""}, {"unitCost", 0}}
+            << 5.0 << "units"
+            << "low_stock";
         QTest::newRow("none yet") << QJsonObject{{"itemName", "Beakers"}, {"quantity", 0}} << 0.0 << "units"
                                   << "out_of_stock";
     }
@@ -89,8 +94,12 @@ private Q_SLOTS:
     {
         const QString id = create({{"itemName", "Desks"}, {"quantity", 20}, {"minThreshold", 4}, {"unitCost", 15000}});
         const auto r = m_sandbox.call("PUT", "/inventory/" + id,
-                                      QJsonObject{{"itemName", "Student desks"}, {"quantity", 999}, {"minThreshold", 25},
-                                                  {"unit", "pieces"}, {"unitCost", 16000}, {"location", "Block A"}},
+                                      QJsonObject{{"itemName", "Student desks"},
+                                                  {"quantity", 999},
+                                                  {"minThreshold", 25},
+                                                  {"unit", "pieces"},
+                                                  {"unitCost", 16000},
+                                                  {"location", "Block A"}},
                                       m_finance);
         QCOMPARE(r.status, 200);
         const QJsonObject stored = item(id);
@@ -109,7 +118,8 @@ private Q_SLOTS:
         QCOMPARE(item(id).value("quantity").toDouble(), 3.5);
 
         r = m_sandbox.call("PATCH", "/inventory/" + id + "/issue",
-                           QJsonObject{{"quantity", 3}, {"issuedTo", " JSS2 A — Mrs. Okafor "}, {"note", ""}}, m_finance);
+                           QJsonObject{{"quantity", 3}, {"issuedTo", " JSS2 A — Mrs. Okafor "}, {"note", ""}},
+                           m_finance);
         QCOMPARE(r.status, 200);
         const QJsonObject stored = item(id);
         QCOMPARE(stored.value("quantity").toDouble(), 0.5);

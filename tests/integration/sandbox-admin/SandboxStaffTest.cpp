@@ -31,13 +31,17 @@ private:
 
     QJsonObject stored(const QString &id)
     {
-        for (const QJsonValue &v : m_sandbox.get("/staff?limit=300", m_principal).object().value("staffMembers").toArray())
+        for (const QJsonValue &v :
+             m_sandbox.get("/staff?limit=300", m_principal).object().value("staffMembers").toArray())
             if (v.toObject().value("_id").toString() == id)
                 return v.toObject();
         return {};
     }
 
-    QString createdId(const SandboxProcess::Reply &r) { return r.object().value("staff").toObject().value("_id").toString(); }
+    QString createdId(const SandboxProcess::Reply &r)
+    {
+        return r.object().value("staff").toObject().value("_id").toString();
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -155,15 +159,16 @@ private Q_SLOTS:
         QCOMPARE(m_sandbox.call("PUT", "/staff/" + id, edit, m_admin).status, status);
         QCOMPARE(m_sandbox.call("PATCH", "/staff/deactivate/" + id + "?status=inactive", {}, m_admin).status, status);
         QCOMPARE(m_sandbox.call("POST", "/staff/" + id + "/reset-password", {}, m_admin).status, status);
-        QCOMPARE(stored(id).value("firstName").toString(), status == 200 ? QStringLiteral("Adaeze") : QStringLiteral("Ada"));
+        QCOMPARE(stored(id).value("firstName").toString(),
+                 status == 200 ? QStringLiteral("Adaeze") : QStringLiteral("Ada"));
     }
 
     void limitedManagerCannotPromote()
     {
         const QString id = createdId(m_sandbox.call("POST", "/staff/create", member("Efe", "teacher"), m_principal));
-        const auto r = m_sandbox.call("PUT", "/staff/" + id,
-                                      QJsonObject{{"firstName", "Efe"}, {"surname", "Adebayo"}, {"staffType", "principal"}},
-                                      m_admin);
+        const auto r = m_sandbox.call(
+            "PUT", "/staff/" + id,
+            QJsonObject{{"firstName", "Efe"}, {"surname", "Adebayo"}, {"staffType", "principal"}}, m_admin);
         QCOMPARE(r.status, 403);
         QCOMPARE(stored(id).value("staffType").toString(), QStringLiteral("teacher"));
     }
@@ -178,7 +183,8 @@ private Q_SLOTS:
     {
         QFETCH(QJsonValue, body);
         const QString id = createdId(m_sandbox.call("POST", "/staff/create", member("Ify", "teacher"), m_principal));
-        QCOMPARE(m_sandbox.call("PATCH", "/staff/deactivate/" + id + "?status=inactive", body, m_principal).status, 200);
+        QCOMPARE(m_sandbox.call("PATCH", "/staff/deactivate/" + id + "?status=inactive", body, m_principal).status,
+                 200);
         QCOMPARE(stored(id).value("status").toString(), QStringLiteral("inactive"));
         QCOMPARE(m_sandbox.call("PATCH", "/staff/deactivate/" + id + "?status=active", body, m_principal).status, 200);
         QCOMPARE(stored(id).value("status").toString(), QStringLiteral("active"));
@@ -218,15 +224,16 @@ private Q_SLOTS:
         QCOMPARE(creds.size(), 2);
         QCOMPARE(creds.at(0).toObject().value("email").toString(), a.value("email").toString());
         QCOMPARE(creds.at(1).toObject().value("staffId").toString(), b.value("staffId").toString());
-        QVERIFY(!m_sandbox.signIn(a.value("email").toString(), creds.at(0).toObject().value("temporaryPassword").toString())
-                     .isEmpty());
+        QVERIFY(
+            !m_sandbox.signIn(a.value("email").toString(), creds.at(0).toObject().value("temporaryPassword").toString())
+                 .isEmpty());
     }
 
     void bulkCreateByLimitedManagerRefusesHigherRoles()
     {
         const QJsonObject ok = member("Femi", "teacher"), high = member("Gbenga", "exam-officer");
-        const auto r = m_sandbox.call("POST", "/staff/bulk-create", QJsonObject{{"staffArray", QJsonArray{ok, high}}},
-                                      m_admin);
+        const auto r =
+            m_sandbox.call("POST", "/staff/bulk-create", QJsonObject{{"staffArray", QJsonArray{ok, high}}}, m_admin);
         QCOMPARE(r.status, 403);
         const auto all = m_sandbox.get("/staff?limit=300", m_principal).object().value("staffMembers").toArray();
         QVERIFY(std::none_of(all.begin(), all.end(), [&](const QJsonValue &v) {

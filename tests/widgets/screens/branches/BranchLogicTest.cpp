@@ -8,8 +8,8 @@ using namespace korvex::branches;
 namespace {
 Branch branch(bool main, const QJsonValue &students = 10, const QJsonValue &staff = 2)
 {
-    return Branch::fromJson(QJsonObject{{"_id", "b"}, {"isMainBranch", main}, {"studentCount", students},
-                                        {"staffCount", staff}});
+    return Branch::fromJson(
+        QJsonObject{{"_id", "b"}, {"isMainBranch", main}, {"studentCount", students}, {"staffCount", staff}});
 }
 } // namespace
 
@@ -22,8 +22,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<Branch>>("page");
         QTest::addColumn<int>("total");
         QTest::addColumn<QString>("text");
-        QTest::newRow("main on the page") << QList<Branch>{branch(false), branch(true), branch(false)} << 7
-                                          << "1 Main Campus, 6 Satellites";
+        QTest::newRow("main on the page")
+            << QList<Branch>{branch(false), branch(true), branch(false)} << 7 << "1 Main Campus, 6 Satellites";
         QTest::newRow("main elsewhere") << QList<Branch>{branch(false), branch(false)} << 7 << "7 Satellites";
         QTest::newRow("only the main") << QList<Branch>{branch(true)} << 1 << "1 Main Campus, 0 Satellites";
         QTest::newRow("never below zero") << QList<Branch>{branch(true)} << 0 << "1 Main Campus, 0 Satellites";
@@ -49,7 +49,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonValue>("manager");
         QTest::addColumn<QString>("name");
-        QTest::newRow("person") << QJsonValue(QJsonObject{{"firstName", "Ngozi"}, {"lastName", "Okafor"}}) << "Ngozi Okafor";
+        QTest::newRow("person") << QJsonValue(QJsonObject{{"firstName", "Ngozi"}, {"lastName", "Okafor"}})
+                                << "Ngozi Okafor";
         QTest::newRow("first name only") << QJsonValue(QJsonObject{{"firstName", "Ngozi"}}) << "Ngozi";
         QTest::newRow("identifier only") << QJsonValue("64f0c0ffee") << "Unassigned";
         QTest::newRow("empty person") << QJsonValue(QJsonObject{{"firstName", ""}, {"lastName", " "}}) << "Unassigned";

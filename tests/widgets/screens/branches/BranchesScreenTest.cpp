@@ -239,7 +239,8 @@ private Q_SLOTS:
         QVERIFY(!d->isOpen());
         const QJsonObject body = m_env.requests("POST", "/branches").last().toObject().value("body").toObject();
         QCOMPARE(body.value("branchCode").toString(), QStringLiteral("SHA-AJH"));
-        QCOMPARE(body.value("schoolId").toString(), m_env.data->schoolStore()->state().school.toObject().value("_id").toString());
+        QCOMPARE(body.value("schoolId").toString(),
+                 m_env.data->schoolStore()->state().school.toObject().value("_id").toString());
         const QJsonObject stored = serviceBranchNamed(m_env, QStringLiteral("Sunrise Heights Academy Ajah"));
         QCOMPARE(stored.value("branchCode").toString(), QStringLiteral("SHA-AJH"));
         QCOMPARE(stored.value("city").toString(), QStringLiteral("Ajah"));
@@ -265,9 +266,10 @@ private Q_SLOTS:
     {
         QJsonObject target = serviceBranches(m_env).at(2).toObject();
         const QString id = target.value("_id").toString();
-        QCOMPARE(m_env.sandbox.call("PUT", "/branches/" + id,
-                                    QJsonObject{{"branchName", target.value("branchName")}, {"description", "Science annexe"}},
-                                    token(m_env))
+        QCOMPARE(m_env.sandbox
+                     .call("PUT", "/branches/" + id,
+                           QJsonObject{{"branchName", target.value("branchName")}, {"description", "Science annexe"}},
+                           token(m_env))
                      .status,
                  200);
         m_harness.open(m_env);
@@ -365,7 +367,8 @@ private Q_SLOTS:
         QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
         const auto queued = m_env.data->mutationQueue()->mutations();
         QCOMPARE(queued.size(), 2);
-        QCOMPARE(queued[0].descriptor.payload->toObject().value("branchName").toString(), QStringLiteral("Offline campus"));
+        QCOMPARE(queued[0].descriptor.payload->toObject().value("branchName").toString(),
+                 QStringLiteral("Offline campus"));
         QVERIFY(!queued[0].descriptor.payload->toObject().contains("branchCode"));
         QCOMPARE(queued[1].descriptor.path, "/branches/" + id + "/set-main");
         QCOMPARE(queued[1].descriptor.entityId.value_or(QString()), id);

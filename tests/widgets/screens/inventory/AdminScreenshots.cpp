@@ -67,7 +67,8 @@ int main(int argc, char **argv)
         return 1;
     }
     env.data->schoolStore()->setSchool(
-        env.sandbox.get("/schools/director/school", env.data->sessionStore()->accessToken().value_or(QString())).payload());
+        env.sandbox.get("/schools/director/school", env.data->sessionStore()->accessToken().value_or(QString()))
+            .payload());
     ScreenRegistry registry;
     InventoryScreen::registerIn(registry);
     StaffScreen::registerIn(registry);
@@ -116,7 +117,8 @@ int main(int argc, char **argv)
         StaffMemberDialog *d = staff->memberDialog();
         d->firstNameField()->setText(QStringLiteral("Amarachi"));
         d->surnameField()->setText(QStringLiteral("Nwankwo"));
-        d->staffIdField()->setText(size.width() == 1280 ? QStringLiteral("SHA/STF/201") : QStringLiteral("SHA/STF/202"));
+        d->staffIdField()->setText(size.width() == 1280 ? QStringLiteral("SHA/STF/201")
+                                                        : QStringLiteral("SHA/STF/202"));
         d->phoneField()->setText(QStringLiteral("08031230000"));
         ok = shoot(&workspace, out + QStringLiteral("/staff-add-limited%1.png").arg(suffix)) && ok;
         QTest::mouseClick(d->submitButton(), Qt::LeftButton);

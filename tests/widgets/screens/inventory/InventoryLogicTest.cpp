@@ -25,14 +25,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<InventoryItem>>("items");
         QTest::addColumn<qint64>("kobo");
-        QTest::newRow("10 × ₦500 and 2 × ₦1,000") << QList<InventoryItem>{item(10, 500), item(2, 1000)} << qint64(700000);
+        QTest::newRow("10 × ₦500 and 2 × ₦1,000")
+            << QList<InventoryItem>{item(10, 500), item(2, 1000)} << qint64(700000);
         // Prices with kobo add up exactly, with no floating-point drift.
         QTest::newRow("kobo prices") << QList<InventoryItem>{item(3, 0.1), item(3, 0.2)} << qint64(90);
         QTest::newRow("fractional stock") << QList<InventoryItem>{item(1.5, 1999.99)} << qint64(299999);
         QTest::newRow("missing and text cost")
             << QList<InventoryItem>{item(4, QJsonValue()), item(2, QStringLiteral("250.50"))} << qint64(50100);
-        QTest::newRow("large register")
-            << QList<InventoryItem>{item(120000, 95000000), item(1, 0.01)} << qint64(1140000000000001LL);
+        QTest::newRow("large register") << QList<InventoryItem>{item(120000, 95000000), item(1, 0.01)}
+                                        << qint64(1140000000000001LL);
     }
     void totalValueMultipliesPerItemInKobo()
     {
@@ -57,16 +58,30 @@ private Q_SLOTS:
         QTest::addColumn<double>("sent");
         const QString positive = QStringLiteral("Enter a quantity greater than zero.");
         const QString whole = QStringLiteral("Enter a whole number greater than zero.");
-        QTest::newRow("restock 1.5") << "restock" << "1.5" << "" << 1.5;
-        QTest::newRow("restock 0") << "restock" << "0" << positive << 0.0;
-        QTest::newRow("restock negative") << "restock" << "-4" << positive << 0.0;
-        QTest::newRow("restock text") << "restock" << "ten" << positive << 0.0;
-        QTest::newRow("restock infinite") << "restock" << "inf" << positive << 0.0;
-        QTest::newRow("issue 2 of 2") << "issue" << "2" << "" << 2.0;
-        QTest::newRow("issue 1.5") << "issue" << "1.5" << whole << 0.0;
-        QTest::newRow("issue 0") << "issue" << "0" << whole << 0.0;
-        QTest::newRow("issue 3 of 2") << "issue" << "3" << "Only 2 pieces in stock." << 0.0;
-        QTest::newRow("issue spaces") << "issue" << " 1 " << "" << 1.0;
+        QTest::newRow("restock 1.5") << "restock"
+                                     << "1.5"
+                                     << "" << 1.5;
+        QTest::newRow("restock 0") << "restock"
+                                   << "0" << positive << 0.0;
+        QTest::newRow("restock negative") << "restock"
+                                          << "-4" << positive << 0.0;
+        QTest::newRow("restock text") << "restock"
+                                      << "ten" << positive << 0.0;
+        QTest::newRow("restock infinite") << "restock"
+                                          << "inf" << positive << 0.0;
+        QTest::newRow("issue 2 of 2") << "issue"
+                                      << "2"
+                                      << "" << 2.0;
+        QTest::newRow("issue 1.5") << "issue"
+                                   << "1.5" << whole << 0.0;
+        QTest::newRow("issue 0") << "issue"
+                                 << "0" << whole << 0.0;
+        QTest::newRow("issue 3 of 2") << "issue"
+                                      << "3"
+                                      << "Only 2 pieces in stock." << 0.0;
+        QTest::newRow("issue spaces") << "issue"
+                                      << " 1 "
+                                      << "" << 1.0;
     }
     void restockAndIssueChecks()
     {
@@ -75,7 +90,8 @@ private Q_SLOTS:
         QFETCH(double, sent);
         double quantity = 0;
         const InventoryItem two = item(2, 100);
-        const QString problem = kind == "restock" ? restockProblem(typed, &quantity) : issueProblem(typed, two, &quantity);
+        const QString problem =
+            kind == "restock" ? restockProblem(typed, &quantity) : issueProblem(typed, two, &quantity);
         QTEST(problem, "problem");
         QCOMPARE(quantity, sent);
     }
@@ -139,10 +155,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("tone");
-        QTest::newRow("in") << "in_stock" << "in stock" << "good";
-        QTest::newRow("low") << "low_stock" << "low stock" << "warning";
-        QTest::newRow("out") << "out_of_stock" << "out of stock" << "danger";
-        QTest::newRow("disposed") << "disposed" << "disposed" << "muted";
+        QTest::newRow("in") << "in_stock"
+                            << "in stock"
+                            << "good";
+        QTest::newRow("low") << "low_stock"
+                             << "low stock"
+                             << "warning";
+        QTest::newRow("out") << "out_of_stock"
+                             << "out of stock"
+                             << "danger";
+        QTest::newRow("disposed") << "disposed"
+                                  << "disposed"
+                                  << "muted";
     }
     void statusBadges()
     {

@@ -116,8 +116,8 @@ private:
     {
         const auto r = m_env.sandbox.call(
             "POST", "/inventory",
-            QJsonObject{{"itemName", name}, {"quantity", quantity}, {"unit", unit}, {"unitCost", 1000},
-                        {"minThreshold", 1}},
+            QJsonObject{
+                {"itemName", name}, {"quantity", quantity}, {"unit", unit}, {"unitCost", 1000}, {"minThreshold", 1}},
             token(m_env));
         return r.payload().toObject().value("_id").toString();
     }
@@ -221,9 +221,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("message");
-        QTest::newRow("quantity") << "quantity" << "The quantity cannot be negative.";
-        QTest::newRow("alert level") << "threshold" << "The low-stock alert level cannot be negative.";
-        QTest::newRow("unit cost") << "cost" << "The unit cost cannot be negative.";
+        QTest::newRow("quantity") << "quantity"
+                                  << "The quantity cannot be negative.";
+        QTest::newRow("alert level") << "threshold"
+                                     << "The low-stock alert level cannot be negative.";
+        QTest::newRow("unit cost") << "cost"
+                                   << "The unit cost cannot be negative.";
     }
     void negativeNumbersAreRefusedInTheForm()
     {
@@ -232,7 +235,9 @@ private Q_SLOTS:
         InventoryItemDialog *d = m_harness.screen->itemDialog();
         m_harness.screen->openAdd();
         QTest::keyClicks(d->nameField(), QStringLiteral("Chairs"));
-        QLineEdit *edit = field == "quantity" ? d->quantityField() : field == "threshold" ? d->thresholdField() : d->costField();
+        QLineEdit *edit = field == "quantity"    ? d->quantityField()
+                          : field == "threshold" ? d->thresholdField()
+                                                 : d->costField();
         typeInto(edit, QStringLiteral("-2"));
         QTest::mouseClick(d->submitButton(), Qt::LeftButton);
         QTEST(d->error(), "message");
@@ -376,8 +381,9 @@ private Q_SLOTS:
 
         // Meanwhile another office issues most of the stock.
         QVERIFY(m_env.sandbox.up());
-        QCOMPARE(m_env.sandbox.call("PATCH", "/inventory/" + id + "/issue",
-                                    QJsonObject{{"quantity", 3}, {"issuedTo", "Exams office"}}, token(m_env))
+        QCOMPARE(m_env.sandbox
+                     .call("PATCH", "/inventory/" + id + "/issue",
+                           QJsonObject{{"quantity", 3}, {"issuedTo", "Exams office"}}, token(m_env))
                      .status,
                  200);
         replayQueue(m_env);

@@ -14,7 +14,8 @@ QJsonObject user(const QString &role, const QJsonArray &permissions = {}, bool u
 
 StaffMember member(const QString &role)
 {
-    return StaffMember::fromJson(QJsonObject{{"_id", "m"}, {"firstName", "Ada"}, {"surname", "Obi"}, {"staffType", role}});
+    return StaffMember::fromJson(
+        QJsonObject{{"_id", "m"}, {"firstName", "Ada"}, {"surname", "Obi"}, {"staffType", role}});
 }
 
 OrderedRecord row(std::initializer_list<QPair<QString, QJsonValue>> cells)
@@ -98,7 +99,9 @@ private Q_SLOTS:
     void derivedValues()
     {
         const StaffMember m = StaffMember::fromJson(QJsonObject{
-            {"firstName", "Ngozi"}, {"otherName", ""}, {"surname", "Okafor"},
+            {"firstName", "Ngozi"},
+            {"otherName", ""},
+            {"surname", "Okafor"},
             {"subjectAssign", QJsonArray{QJsonObject{{"subject", QJsonObject{{"subjectName", "Chemistry"}}}},
                                          QJsonObject{{"subject", "64f0c0ffee"}},
                                          QJsonObject{{"subject", QJsonObject{{"subjectName", ""}}}}}},
@@ -121,13 +124,18 @@ private Q_SLOTS:
         QTest::newRow("staff ID") << "stf/0" << kAllRoles << true;
         QTest::newRow("email") << "@sunrise" << kAllRoles << true;
         QTest::newRow("not trimmed") << " ngozi" << kAllRoles << false;
-        QTest::newRow("role exact") << "" << "teacher" << true;
-        QTest::newRow("other role") << "" << "librarian" << false;
+        QTest::newRow("role exact") << ""
+                                    << "teacher" << true;
+        QTest::newRow("other role") << ""
+                                    << "librarian" << false;
     }
     void searchAndRoleFilter()
     {
         const StaffMember m = StaffMember::fromJson(QJsonObject{
-            {"firstName", "Ngozi"}, {"surname", "Okafor"}, {"staffId", "STF/007"}, {"email", "n@sunrise.example"},
+            {"firstName", "Ngozi"},
+            {"surname", "Okafor"},
+            {"staffId", "STF/007"},
+            {"email", "n@sunrise.example"},
             {"staffType", "teacher"},
             {"subjectAssign", QJsonArray{QJsonObject{{"subject", QJsonObject{{"subjectName", "Chemistry"}}}}}}});
         QFETCH(QString, search);
@@ -143,14 +151,20 @@ private Q_SLOTS:
             << row({{"Full Name", "Ada Chioma Obi"}, {"Staff ID", "STF/9"}, {"Phone", "08031234567"}})
             << QStringList{"Ada", "Chioma Obi", "STF/9", "Male", "08031234567", "", "teacher"};
         QTest::newRow("separate names, role lower-cased")
-            << row({{"First Name", "Musa"}, {"Last Name", "Bello"}, {"Role", "Non-Academic"}, {"Gender", "Male"},
-                    {"Staff ID", "S1"}, {"Phone", "0803"}})
+            << row({{"First Name", "Musa"},
+                    {"Last Name", "Bello"},
+                    {"Role", "Non-Academic"},
+                    {"Gender", "Male"},
+                    {"Staff ID", "S1"},
+                    {"Phone", "0803"}})
             << QStringList{"Musa", "Bello", "S1", "Male", "0803", "", "non-academic"};
         QTest::newRow("surname wins over last name")
             << row({{"First Name", "Ife"}, {"Surname", "Ade"}, {"Last Name", "Other"}, {"Gender", "Female"}})
             << QStringList{"Ife", "Ade", "", "Female", "", "", "teacher"};
         QTest::newRow("numbers keep their digits")
-            << row({{"Full Name", "Bola Tinubu"}, {"Staff ID", 20250001.0}, {"Phone", 8031234567.0},
+            << row({{"Full Name", "Bola Tinubu"},
+                    {"Staff ID", 20250001.0},
+                    {"Phone", 8031234567.0},
                     {"Email", "b@x.ng"}})
             << QStringList{"Bola", "Tinubu", "20250001", "Male", "8031234567", "b@x.ng", "teacher"};
         QTest::newRow("phone as text keeps its leading zero")
@@ -164,7 +178,8 @@ private Q_SLOTS:
         QFETCH(OrderedRecord, sheet);
         QFETCH(QStringList, expected);
         const ImportRow r = importRowFrom(sheet);
-        QCOMPARE((QStringList{r.firstName, r.surname, r.staffId, r.gender, r.phoneNumber, r.email, r.staffType}), expected);
+        QCOMPARE((QStringList{r.firstName, r.surname, r.staffId, r.gender, r.phoneNumber, r.email, r.staffType}),
+                 expected);
     }
 
     void importLeavesOutIncompleteRowsAndSaysWhich()
@@ -178,7 +193,8 @@ private Q_SLOTS:
         QCOMPARE(plan.kept.size(), 3);
         QCOMPARE(plan.kept.at(1).staffId, QStringLiteral("S3"));
         // Sheet rows count from the heading line, so the second record is row 3.
-        QCOMPARE(plan.leftOut, (QStringList{"Row 3 (Staff Member2): phone number", "Row 5 (Staff Member4): phone number"}));
+        QCOMPARE(plan.leftOut,
+                 (QStringList{"Row 3 (Staff Member2): phone number", "Row 5 (Staff Member4): phone number"}));
         const ImportPlan none = planImport({importRowFrom(row({{"Email", "a@b.ng"}}))});
         QCOMPARE(none.leftOut, QStringList{"Row 2: first name, surname, staff ID, phone number"});
     }

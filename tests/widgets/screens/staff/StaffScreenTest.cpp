@@ -19,13 +19,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -302,8 +302,9 @@ private Q_SLOTS:
         QVERIFY(m_env.sandbox.up());
         replayQueue(m_env);
         QCOMPARE(serviceMember(m_env, "_id", member.id).value("status").toString(), QStringLiteral("inactive"));
-        QCOMPARE(m_env.sandbox.call("PATCH", "/staff/deactivate/" + member.id + "?status=active", {}, token(m_env)).status,
-                 200);
+        QCOMPARE(
+            m_env.sandbox.call("PATCH", "/staff/deactivate/" + member.id + "?status=active", {}, token(m_env)).status,
+            200);
     }
 
     void passwordResetNeedsTheNetwork()
@@ -322,8 +323,8 @@ private Q_SLOTS:
         m_env.data->schoolStore()->setOfflineMode(false);
         screen->confirmReset(member);
         box = openMessageBox(screen);
-        QCOMPARE(box->text(),
-                 QStringLiteral("Reset the password for %1? Their current password will stop working.").arg(member.fullName()));
+        QCOMPARE(box->text(), QStringLiteral("Reset the password for %1? Their current password will stop working.")
+                                  .arg(member.fullName()));
         box->button(QMessageBox::Yes)->click();
         QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
         QVERIFY(screen->credentialsDialog()->isOpen());
@@ -365,8 +366,13 @@ private Q_SLOTS:
         QTest::mouseClick(d->importButton(), Qt::LeftButton);
         QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
         QVERIFY(!d->isOpen());
-        const QJsonArray sent =
-            m_env.requests("POST", "/staff/bulk-create").last().toObject().value("body").toObject().value("staffArray").toArray();
+        const QJsonArray sent = m_env.requests("POST", "/staff/bulk-create")
+                                    .last()
+                                    .toObject()
+                                    .value("body")
+                                    .toObject()
+                                    .value("staffArray")
+                                    .toArray();
         QCOMPARE(sent.size(), 3);
         QCOMPARE(screen->notice(), QStringLiteral("3 staff imported."));
         QVERIFY(screen->credentialsDialog()->isOpen());
