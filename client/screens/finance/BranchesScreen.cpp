@@ -274,8 +274,12 @@ QCoro::Task<void> BranchesScreen::load(bool quiet)
     if (!search.isEmpty())
         options.params.append({u"q"_s, search});
     const ApiResult result = co_await m_context.api->get(u"/branches"_s, std::move(options));
-    if (!self || !m_loads.isLatest(ticket))
+    if (!self)
         co_return;
+    if (!m_loads.isLatest(ticket)) {
+        ++m_dropped;
+        co_return;
+    }
     m_loading = false;
     m_sync->setEnabled(true);
     m_appliedSearch = search;

@@ -51,6 +51,8 @@ public:
     bool isLoading() const { return m_loading; }
     QString loadError() const;
     QString showingText() const;
+    // How many answers came back after a newer load had started, and were dropped.
+    int droppedAnswers() const { return m_dropped; }
     QList<BranchCard *> cards() const;
 
     PageHeader *header() const { return m_header; }
@@ -94,6 +96,7 @@ private:
     int m_pageSize = 9;
     bool m_loading = true;
     LatestRequest m_loads;
+    int m_dropped = 0;
     QString m_appliedSearch;
 
     PageHeader *m_header = nullptr;

@@ -206,13 +206,7 @@ private Q_SLOTS:
         QCOMPARE(screen->cards().size(), 1);
         QVERIFY(screen->cards().first()->branch().state == QStringLiteral("Rivers"));
         // The page-2 answer arrives later and changes nothing.
-        QVERIFY(waitUntil([&] {
-            for (const QJsonValue &v : m_env.sandbox.requestLog())
-                if (v.toObject().value("path").toString() == "/branches" && queryOf(v, "page") == "2")
-                    return true;
-            return false;
-        }));
-        QTest::qWait(1800);
+        QVERIFY(waitUntil([&] { return screen->droppedAnswers() == 1; }, 15000));
         QCOMPARE(screen->cards().size(), 1);
         QCOMPARE(screen->page(), 1);
         QCOMPARE(screen->showingText(), QStringLiteral("Showing 1 of 1 campuses"));
