@@ -316,7 +316,8 @@ private Q_SLOTS:
         QVERIFY(box);
         QCOMPARE(box->text(), QStringLiteral("Delete \"%1\"? This cannot be undone.").arg(name));
         box->button(QMessageBox::Cancel)->click();
-        QTest::qWait(50);
+        m_env.settle();
+        QVERIFY(m_env.requests("DELETE", "/branches/" + doomed).isEmpty());
         QVERIFY(!serviceBranch(m_env, doomed).isEmpty());
         QTest::mouseClick(other->deleteButton(), Qt::LeftButton);
         openMessageBox(screen)->button(QMessageBox::Yes)->click();

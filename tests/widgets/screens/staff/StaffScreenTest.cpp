@@ -470,8 +470,8 @@ private Q_SLOTS:
         m_harness.screen->openAdd();
         fillAdd(m_harness.screen->memberDialog(), QStringLiteral("Closing"), QStringLiteral("STF/C1"), QString());
         QTest::mouseClick(m_harness.screen->memberDialog()->submitButton(), Qt::LeftButton);
-        QTest::qWait(50);
-        m_harness = Harness(); // the tab closes while the write waits
+        QVERIFY(waitUntil([&] { return m_env.requests("POST", "/staff/create").size() == 1; }));
+        m_harness = Harness(); // the tab closes while the write waits for its answer
         QVERIFY(!guard);
         QVERIFY(waitUntil([&] { return !serviceMember(m_env, "staffId", "STF/C1").isEmpty(); }));
         m_env.settle();
