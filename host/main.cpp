@@ -11,13 +11,16 @@
 #include "screens/academic/StudentsScreen.h"
 #include "screens/academic/SubjectsScreen.h"
 #include "screens/academic/TimetableScreen.h"
+#include "screens/communication/ActivityLogScreen.h"
+#include "screens/communication/CalendarScreen.h"
+#include "screens/communication/ComplaintsScreen.h"
+#include "screens/communication/NotificationsScreen.h"
+#include "screens/finance/BranchesScreen.h"
 #include "screens/finance/ExpensesScreen.h"
 #include "screens/finance/FeesScreen.h"
+#include "screens/finance/InventoryScreen.h"
+#include "screens/finance/StaffScreen.h"
 #include "screens/finance/SubscriptionScreen.h"
-#include "screens/communication/NotificationsScreen.h"
-#include "screens/communication/ComplaintsScreen.h"
-#include "screens/communication/CalendarScreen.h"
-#include "screens/communication/ActivityLogScreen.h"
 #include "shell/AppRoot.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/StatusDump.h"
@@ -63,6 +66,9 @@ korvex::ScreenRegistry screenCatalogue()
     korvex::ComplaintsScreen::registerIn(registry);
     korvex::CalendarScreen::registerIn(registry);
     korvex::ActivityLogScreen::registerIn(registry);
+    korvex::InventoryScreen::registerIn(registry);
+    korvex::BranchesScreen::registerIn(registry);
+    korvex::StaffScreen::registerIn(registry);
     return registry;
 }
 

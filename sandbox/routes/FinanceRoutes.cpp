@@ -55,17 +55,6 @@ HttpResponse listExpenses(ApiContext &ctx)
                  {"message", "Expenses"}, {"expenses", items}, {"total", paging.total}, {"pagination", paging.meta()}});
 }
 
-HttpResponse listInventory(ApiContext &ctx)
-{
-    Paging paging = Paging::from(ctx);
-    QJsonArray items;
-    for (QJsonObject item : paging.slice(ownRecords(ctx, "inventory"))) {
-        item.remove("school");
-        items.append(item);
-    }
-    return reply::data(QJsonObject{{"items", items}, {"pagination", paging.meta()}}, "Inventory");
-}
-
 } // namespace
 
 void addFinanceRoutes(Router &router, Services &)
@@ -73,7 +62,6 @@ void addFinanceRoutes(Router &router, Services &)
     router.add("GET", "/schoolfees", roles::kFinance, listFees);
     router.add("GET", "/payment/get-all-school-fees-transaction", roles::kFinance, listPayments);
     router.add("GET", "/expenses", roles::kFinance, listExpenses);
-    router.add("GET", "/inventory", roles::kFinance, listInventory);
 }
 
 } // namespace korvex::sandbox

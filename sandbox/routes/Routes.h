@@ -23,6 +23,9 @@ void addSubscriptionRoutes(Router &router, Services &services);
 void addAttendanceRoutes(Router &router, Services &services);
 void addAdmissionRoutes(Router &router, Services &services);
 void addTimetableRoutes(Router &router, Services &services);
+void addInventoryRoutes(Router &router, Services &services);
+void addStaffRoutes(Router &router, Services &services);
+void addBranchRoutes(Router &router, Services &services);
 
 inline void addAllRoutes(Router &router, Services &services)
 {
@@ -43,6 +46,9 @@ inline void addAllRoutes(Router &router, Services &services)
     addAttendanceRoutes(router, services);
     addAdmissionRoutes(router, services);
     addTimetableRoutes(router, services);
+    addInventoryRoutes(router, services);
+    addStaffRoutes(router, services);
+    addBranchRoutes(router, services);
 }
 
 } // namespace korvex::sandbox

@@ -187,23 +187,6 @@ HttpResponse overview(ApiContext &ctx)
                        "Dashboard overview");
 }
 
-HttpResponse staffList(ApiContext &ctx)
-{
-    Paging paging = Paging::from(ctx);
-    const QString type = ctx.query("staffType").toLower();
-    const QString status = ctx.query("status");
-    const auto all = ctx.store.find("staff", [&](const QJsonObject &s) {
-        return s.value("school").toString() == ctx.schoolId() &&
-               (type.isEmpty() || s.value("staffType").toString().toLower() == type) &&
-               (status.isEmpty() || s.value("status").toString() == status);
-    });
-    QJsonArray items;
-    for (const QJsonObject &s : paging.slice(all))
-        items.append(views::staff(ctx.store, s));
-    return HttpResponse::json(200, QJsonObject{{"message", "Staff"},
-                                               {"staffMembers", items},
-                                               {"total", paging.total},
-                                               {"pagination", paging.meta()}});
 }
 
 } // namespace
@@ -215,7 +198,6 @@ void addSchoolRoutes(Router &router, Services &)
     router.add("GET", "/schools/director/school", roles::kManagement, directorSchool);
     router.add("GET", "/schools/dashboard/overview", roles::kOverview, overview);
     router.add("GET", "/staff/last-term-session", lastTermSession);
-    router.add("GET", "/staff", roles::kStaffDirectory, staffList);
 }
 
 } // namespace korvex::sandbox

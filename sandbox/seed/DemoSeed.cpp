@@ -1,6 +1,7 @@
 #include "DemoSeed.h"
 
 #include "DemoAccounts.h"
+#include "SeedBranches.h"
 #include "SeedContext.h"
 #include "SeedNames.h"
 #include "SeedSchoolDays.h"
@@ -40,6 +41,7 @@ bool DemoSeed::run(QString *error)
     seedAttendance(ctx, QDate::currentDate());
     seedAdmissions(ctx);
     seedTimetables(ctx);
+    seedBranches(ctx);
     m_store.setMeta(QStringLiteral("seed"), QStringLiteral("demo"));
     if (!m_store.commit()) {
         if (error)

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace korvex::branches {
+
+// One campus, as GET /branches lists it.
+struct Branch {
+    QString id;
+    QString branchName;
+    QString branchCode;
+    QString address, city, state, lga;
+    QString phoneNumber, email;
+    QString description;
+    QString status;
+    bool isMainBranch = false;
+    QString headName;        // "Unassigned" unless the manager is a person with a name
+    QJsonValue studentCount; // shown as "—" when missing
+    QJsonValue staffCount;
+    QJsonObject raw;
+
+    static Branch fromJson(const QJsonObject &o);
+    // Address, city and state, empty ones dropped, joined with ", "; else "No address on file".
+    QString addressLine() const;
+};
+
+struct BranchPage {
+    QList<Branch> branches;
+    int total = 0; // pagination.totalItems, else the number of branches on the page
+};
+BranchPage pageFrom(const QJsonValue &body);
+
+// "Active", "Pending Verification" or "Inactive", and the badge tone ("good", "waiting", "neutral").
+QString statusLabel(const QString &status);
+QString statusTone(const QString &status);
+
+// The line under "Operating Campuses": "1 Main Campus, 6 Satellites" or "7 Satellites".
+QString campusSplit(const QList<Branch> &page, int total);
+// Sums of a count over the page; what is not a number counts as 0.
+qint64 pageSum(const QList<Branch> &page, bool students);
+// A count as the card shows it.
+QString countText(const QJsonValue &count);
+
+// The bodies of POST /branches and PUT /branches/<_id>.
+struct BranchForm {
+    QString branchName, branchCode, state, address, city, lga, phoneNumber, email;
+};
+QJsonObject newBranchBody(const BranchForm &form, const QString &schoolId);
+QJsonObject updateBody(const BranchForm &form, const QString &description);
+
+} // namespace korvex::branches

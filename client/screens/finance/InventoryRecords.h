@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace korvex::inventory {
+
+inline const QStringList kCategories = {QStringLiteral("Textbooks"),
+                                        QStringLiteral("Classroom Furniture"),
+                                        QStringLiteral("Laboratory & Science"),
+                                        QStringLiteral("IT & Electronics"),
+                                        QStringLiteral("Sports Equipment"),
+                                        QStringLiteral("Uniforms & Apparel"),
+                                        QStringLiteral("Office & Stationery"),
+                                        QStringLiteral("Facility & Maintenance")};
+
+struct Movement {
+    QString date; // date-time text
+    QString type; // "issue", anything else is a restock
+    double quantity = 0;
+    QString issuedTo;
+    QString note;
+};
+
+// One entry of the register, as GET /inventory lists it. Money is held in kobo.
+struct InventoryItem {
+    QString id;
+    QString itemName;
+    QString category;
+    double quantity = 0;
+    double minThreshold = 0;
+    QString unit;
+    qint64 unitCostKobo = 0;
+    QString location;
+    QString supplier;
+    QString status;
+    QList<Movement> movements; // oldest first
+    QJsonObject raw;
+
+    static InventoryItem fromJson(const QJsonObject &o);
+    // quantity × unit cost, rounded to the kobo.
+    qint64 valueKobo() const;
+    QString stockText() const; // "12 pieces"
+};
+
+QList<InventoryItem> itemsFrom(const QJsonValue &body); // body.data.items, else empty
+
+struct Totals {
+    int items = 0;
+    qint64 valueKobo = 0; // each item multiplied first, then summed
+    int lowStock = 0;
+    int outOfStock = 0;
+};
+Totals totalsOf(const QList<InventoryItem> &items);
+
+// "in stock" for in_stock.
+QString statusLabel(const QString &status);
+// "good", "warning", "danger" or "muted": the badge colour of the status.
+QString statusTone(const QString &status);
+
+// The search as the register reads it: lower-cased name or location containing the lower-cased text.
+bool matches(const InventoryItem &item, const QString &search);
+
+// A number as the form shows and sends it: no exponent, no trailing zeros ("1.5", "12", "0").
+QString numberText(double value);
+
+// "<date> · Issued 5 to Mr. Nwosu (For class use)", newest first, at most `count`.
+QStringList recentMovementLines(const InventoryItem &item, int count = 8);
+
+// What the user typed in a numeric field of the item form.
+struct NumberInput {
+    std::optional<double> value; // nullopt: not a number (the form sends 0)
+    bool negative = false;
+};
+NumberInput readNumber(const QString &typed);
+
+// The checks of the two stock dialogs; an empty text means the quantity may be sent.
+QString restockProblem(const QString &typedQuantity, double *quantity);
+QString issueProblem(const QString &typedQuantity, const InventoryItem &item, double *quantity);
+
+} // namespace korvex::inventory

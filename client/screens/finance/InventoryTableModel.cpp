@@ -1,0 +1,103 @@
+#include "InventoryTableModel.h"
+
+#include "kit/Money.h"
+
+namespace korvex {
+
+using namespace inventory;
+
+InventoryTableModel::InventoryTableModel(QObject *parent) : QAbstractTableModel(parent)
+{
+}
+
+void InventoryTableModel::setItems(QList<InventoryItem> items)
+{
+    beginResetModel();
+    m_items = std::move(items);
+    refilter();
+    endResetModel();
+}
+
+void InventoryTableModel::setSearch(const QString &search)
+{
+    if (search == m_search)
+        return;
+    beginResetModel();
+    m_search = search;
+    refilter();
+    endResetModel();
+}
+
+void InventoryTableModel::refilter()
+{
+    m_rows.clear();
+    const QString needle = m_search.toLower();
+    for (int i = 0; i < m_items.size(); ++i)
+        if (matches(m_items.at(i), needle))
+            m_rows.append(i);
+}
+
+int InventoryTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int InventoryTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant InventoryTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const InventoryItem &item = itemAt(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        switch (index.column()) {
+        case ItemColumn:
+            return item.itemName;
+        case CategoryColumn:
+            return item.category;
+        case StockColumn:
+            return item.stockText();
+        case ValueColumn:
+            return formatNairaKobo(item.valueKobo());
+        case LocationColumn:
+            return item.location.isEmpty() ? QStringLiteral("—") : item.location;
+        case StatusColumn:
+            return statusLabel(item.status);
+        default:
+            return {};
+        }
+    case StatusRole:
+        return item.status;
+    case ToneRole:
+        return statusTone(item.status);
+    case CanIssueRole:
+        return item.quantity > 0;
+    case Qt::TextAlignmentRole:
+        if (index.column() == ValueColumn || index.column() == StockColumn)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant InventoryTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const QStringList titles = {QStringLiteral("Item"),
+                                       QStringLiteral("Category"),
+                                       QStringLiteral("In stock"),
+                                       QStringLiteral("Value"),
+                                       QStringLiteral("Location"),
+                                       QStringLiteral("Status"),
+                                       QString()};
+    return titles.value(section);
+}
+
+} // namespace korvex

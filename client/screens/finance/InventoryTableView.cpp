@@ -1,0 +1,106 @@
+#include "InventoryTableView.h"
+
+#include "InventoryDelegate.h"
+#include "InventoryTableModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QResizeEvent>
+
+namespace korvex {
+
+InventoryTableView::InventoryTableView(QWidget *parent) : QTableView(parent)
+{
+    setObjectName(QStringLiteral("inventoryTable"));
+    setItemDelegate(new InventoryDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setAlternatingRowColors(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void InventoryTableView::setInventoryModel(InventoryTableModel *model)
+{
+    setModel(model);
+    QHeaderView *h = horizontalHeader();
+    h->setSectionResizeMode(InventoryTableModel::ItemColumn, QHeaderView::Stretch);
+    h->setSectionResizeMode(InventoryTableModel::ActionsColumn, QHeaderView::Fixed);
+    fitColumns(viewport()->width());
+}
+
+QColor InventoryTableView::toneColor(const QString &tone) const
+{
+    if (tone == QLatin1String("good"))
+        return m_good;
+    if (tone == QLatin1String("warning"))
+        return m_warning;
+    if (tone == QLatin1String("danger"))
+        return m_danger;
+    return m_muted;
+}
+
+void InventoryTableView::trigger(int row, Action action)
+{
+    if (row < 0 || row >= model()->rowCount())
+        return;
+    if (action == Action::Issue && !model()->index(row, 0).data(InventoryTableModel::CanIssueRole).toBool())
+        return;
+    Q_EMIT actionRequested(row, action);
+}
+
+void InventoryTableView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fitColumns(viewport()->width());
+}
+
+// The fixed columns narrow on a small window, and the category (also in the edit form) gives way, so
+// that the name and the actions stay in view.
+void InventoryTableView::fitColumns(int width)
+{
+    QHeaderView *h = horizontalHeader();
+    const bool narrow = width < 900;
+    setColumnHidden(InventoryTableModel::CategoryColumn, narrow);
+    h->resizeSection(InventoryTableModel::CategoryColumn, 150);
+    h->resizeSection(InventoryTableModel::StockColumn, narrow ? 84 : 96);
+    h->resizeSection(InventoryTableModel::ValueColumn, narrow ? 94 : 104);
+    h->resizeSection(InventoryTableModel::LocationColumn, narrow ? 96 : 118);
+    h->resizeSection(InventoryTableModel::StatusColumn, narrow ? 100 : 108);
+    h->resizeSection(InventoryTableModel::ActionsColumn, 212);
+}
+
+void InventoryTableView::keyPressEvent(QKeyEvent *event)
+{
+    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+    if (row >= 0 && event->modifiers() == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_R:
+            trigger(row, Action::Restock);
+            return;
+        case Qt::Key_I:
+            trigger(row, Action::Issue);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_E:
+            trigger(row, Action::Edit);
+            return;
+        case Qt::Key_Delete:
+            trigger(row, Action::Delete);
+            return;
+        default:
+            break;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+} // namespace korvex

@@ -1,0 +1,121 @@
+#include "BranchRecords.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+using namespace korvex::branches;
+
+namespace {
+Branch branch(bool main, const QJsonValue &students = 10, const QJsonValue &staff = 2)
+{
+    return Branch::fromJson(
+        QJsonObject{{"_id", "b"}, {"isMainBranch", main}, {"studentCount", students}, {"staffCount", staff}});
+}
+} // namespace
+
+// How the campus list reads the service's page and what it sends back.
+class BranchLogicTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void campusSplit_data()
+    {
+        QTest::addColumn<QList<Branch>>("page");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("main on the page")
+            << QList<Branch>{branch(false), branch(true), branch(false)} << 7 << "1 Main Campus, 6 Satellites";
+        QTest::newRow("main elsewhere") << QList<Branch>{branch(false), branch(false)} << 7 << "7 Satellites";
+        QTest::newRow("only the main") << QList<Branch>{branch(true)} << 1 << "1 Main Campus, 0 Satellites";
+        QTest::newRow("never below zero") << QList<Branch>{branch(true)} << 0 << "1 Main Campus, 0 Satellites";
+        QTest::newRow("empty") << QList<Branch>{} << 0 << "0 Satellites";
+    }
+    void campusSplit()
+    {
+        QFETCH(QList<Branch>, page);
+        QFETCH(int, total);
+        QTEST(korvex::branches::campusSplit(page, total), "text");
+    }
+
+    void pageSumsCountOnlyNumbers()
+    {
+        const QList<Branch> page{branch(true, 120, 9), branch(false, "40", 3), branch(false, QJsonValue(), 1.0)};
+        QCOMPARE(pageSum(page, true), qint64(120));
+        QCOMPARE(pageSum(page, false), qint64(13));
+        QCOMPARE(countText(QJsonValue()), QStringLiteral("—"));
+        QCOMPARE(countText(268), QStringLiteral("268"));
+    }
+
+    void headOfSchool_data()
+    {
+        QTest::addColumn<QJsonValue>("manager");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("person") << QJsonValue(QJsonObject{{"firstName", "Ngozi"}, {"lastName", "Okafor"}})
+                                << "Ngozi Okafor";
+        QTest::newRow("first name only") << QJsonValue(QJsonObject{{"firstName", "Ngozi"}}) << "Ngozi";
+        QTest::newRow("identifier only") << QJsonValue("64f0c0ffee") << "Unassigned";
+        QTest::newRow("empty person") << QJsonValue(QJsonObject{{"firstName", ""}, {"lastName", " "}}) << "Unassigned";
+        QTest::newRow("missing") << QJsonValue() << "Unassigned";
+    }
+    void headOfSchool()
+    {
+        QFETCH(QJsonValue, manager);
+        QJsonObject o{{"_id", "b"}};
+        if (!manager.isUndefined() && !manager.isNull())
+            o.insert("branchManager", manager);
+        QTEST(Branch::fromJson(o).headName, "name");
+    }
+
+    void addressAndStatus()
+    {
+        QCOMPARE(Branch::fromJson({{"address", "3 Admiralty Way"}, {"city", ""}, {"state", "Lagos"}}).addressLine(),
+                 QStringLiteral("3 Admiralty Way, Lagos"));
+        QCOMPARE(Branch::fromJson({}).addressLine(), QStringLiteral("No address on file"));
+        QCOMPARE(statusLabel("active"), QStringLiteral("Active"));
+        QCOMPARE(statusLabel("pending_verification"), QStringLiteral("Pending Verification"));
+        QCOMPARE(statusLabel("suspended"), QStringLiteral("Inactive"));
+        QCOMPARE(statusTone("pending_verification"), QStringLiteral("waiting"));
+    }
+
+    void pageTotalFallsBackToTheListLength()
+    {
+        const QJsonArray two{QJsonObject{{"_id", "a"}}, QJsonObject{{"_id", "b"}}};
+        QCOMPARE(pageFrom(QJsonObject{{"data", two}, {"pagination", QJsonObject{{"totalItems", 31}}}}).total, 31);
+        QCOMPARE(pageFrom(QJsonObject{{"data", two}}).total, 2);
+        QCOMPARE(pageFrom(QJsonObject{{"data", "nonsense"}}).branches.size(), 0);
+    }
+
+    void newBranchOmitsAnEmptyCodeAndTrims_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("spaces") << "   " << false;
+        QTest::newRow("typed with spaces") << "  LKK-2 " << true;
+    }
+    void newBranchOmitsAnEmptyCodeAndTrims()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, sent);
+        BranchForm f{" Lekki 2 ", code, " Lagos", "", " Lekki ", "Eti-Osa", "0800", " a@b.ng "};
+        const QJsonObject body = newBranchBody(f, "school-1");
+        QCOMPARE(body.contains("branchCode"), sent);
+        if (sent)
+            QCOMPARE(body.value("branchCode").toString(), QStringLiteral("LKK-2"));
+        QCOMPARE(body.value("branchName").toString(), QStringLiteral("Lekki 2"));
+        QCOMPARE(body.value("schoolId").toString(), QStringLiteral("school-1"));
+        QCOMPARE(body.value("email").toString(), QStringLiteral("a@b.ng"));
+        QCOMPARE(body.value("description").toString(), QString());
+    }
+
+    void updateKeepsTheDescriptionAndNeverTheCode()
+    {
+        BranchForm f{"Yaba", "NEW-CODE", "Lagos", "22 Herbert Macaulay", "Yaba", "", "", ""};
+        const QJsonObject body = updateBody(f, "Science annexe");
+        QVERIFY(!body.contains("branchCode"));
+        QCOMPARE(body.value("description").toString(), QStringLiteral("Science annexe"));
+        QCOMPARE(body.keys().size(), 8);
+    }
+};
+
+QTEST_GUILESS_MAIN(BranchLogicTest)
+#include "BranchLogicTest.moc"

@@ -1,0 +1,432 @@
+#include "ScreenSandbox.h"
+
+#include "InventoryDelegate.h"
+#include "InventoryDialogs.h"
+#include "InventoryScreen.h"
+#include "InventoryTableModel.h"
+#include "InventoryWidgets.h"
+
+#include "data/MutationQueue.h"
+#include "data/SessionStore.h"
+#include "kit/FormatNaira.h"
+#include "kit/ListStateStack.h"
+#include "kit/OfflineBanner.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace korvex;
+using namespace korvex::test;
+
+namespace {
+
+struct Harness {
+    std::unique_ptr<QWidget> window;
+    InventoryScreen *screen = nullptr;
+
+    void open(ScreenSandbox &env)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 840);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        screen = new InventoryScreen(env.context(), window.get());
+        layout->addWidget(screen);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(waitUntil([&] { return !screen->isLoading(); }));
+        env.settle();
+        env.sandbox.clearLog();
+    }
+};
+
+QString token(ScreenSandbox &env)
+{
+    return env.data->sessionStore()->accessToken().value_or(QString());
+}
+
+QList<QJsonObject> serviceItems(ScreenSandbox &env)
+{
+    QList<QJsonObject> out;
+    const auto items =
+        env.sandbox.get("/inventory?limit=500", token(env)).object().value("data").toObject().value("items").toArray();
+    for (const QJsonValue &v : items)
+        out.append(v.toObject());
+    return out;
+}
+
+QJsonObject serviceItem(ScreenSandbox &env, const QString &id)
+{
+    for (const QJsonObject &o : serviceItems(env))
+        if (o.value("_id").toString() == id)
+            return o;
+    return {};
+}
+
+int rowOf(InventoryScreen *screen, const QString &name)
+{
+    for (int r = 0; r < screen->model()->rowCount(); ++r)
+        if (screen->model()->itemAt(r).itemName == name)
+            return r;
+    return -1;
+}
+
+// Clicks one of the drawn action buttons of a row, the way a person does.
+void clickAction(InventoryScreen *screen, int row, InventoryTableView::Action action)
+{
+    InventoryTableView *table = screen->table();
+    table->scrollTo(screen->model()->index(row, 0));
+    const QRect cell = table->visualRect(screen->model()->index(row, InventoryTableModel::ActionsColumn));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, InventoryDelegate::actionRect(cell, action).center());
+}
+
+// Sends what waits in the queue and returns when the run has ended.
+void replayQueue(ScreenSandbox &env)
+{
+    bool done = false;
+    QObject context;
+    QCoro::connect(env.data->mutationQueue()->processQueue(), &context, [&] { done = true; });
+    QVERIFY(waitUntil([&] { return done; }, 20000));
+}
+
+void typeInto(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+} // namespace
+
+class InventoryScreenTest : public QObject {
+    Q_OBJECT
+private:
+    ScreenSandbox m_env;
+    Harness m_harness;
+
+    // An item of the register made directly at the service, for one test.
+    QString makeItem(const QString &name, double quantity, const QString &unit = QStringLiteral("pieces"))
+    {
+        const auto r = m_env.sandbox.call(
+            "POST", "/inventory",
+            QJsonObject{
+                {"itemName", name}, {"quantity", quantity}, {"unit", unit}, {"unitCost", 1000}, {"minThreshold", 1}},
+            token(m_env));
+        return r.payload().toObject().value("_id").toString();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_env.start(SandboxProcess::financeEmail())); }
+    void init()
+    {
+        m_env.sandbox.resetControls();
+        QVERIFY(m_env.sandbox.up());
+        m_env.data->mutationQueue()->clearQueue();
+        m_env.sandbox.clearLog();
+    }
+    void cleanup()
+    {
+        m_harness = Harness();
+        m_env.settle();
+    }
+
+    void loadsTheRegisterWithItsTotals()
+    {
+        m_harness.open(m_env);
+        InventoryScreen *screen = m_harness.screen;
+        const auto items = serviceItems(m_env);
+        QCOMPARE(screen->model()->rowCount(), int(items.size()));
+        qint64 kobo = 0;
+        int low = 0, out = 0;
+        for (const QJsonObject &o : items) {
+            kobo += qRound64(o.value("quantity").toDouble() * o.value("unitCost").toDouble() * 100);
+            low += o.value("status").toString() == "low_stock";
+            out += o.value("status").toString() == "out_of_stock";
+        }
+        QVERIFY(low > 0 && out > 0);
+        QCOMPARE(screen->itemsCard()->value(), QString::number(items.size()));
+        QCOMPARE(screen->lowCard()->value(), QString::number(low));
+        QCOMPARE(screen->outCard()->value(), QString::number(out));
+        QCOMPARE(screen->valueCard()->value(), formatNaira(double(kobo) / 100.0));
+        QCOMPARE(screen->listStates()->state(), ListStateStack::State::Content);
+        QVERIFY(!screen->offlineBanner()->isVisibleTo(screen));
+    }
+
+    void searchFiltersPerKeystrokeAndShowsTheEmptyState()
+    {
+        m_harness.open(m_env);
+        InventoryScreen *screen = m_harness.screen;
+        const int all = screen->model()->rowCount();
+        QTest::keyClicks(screen->searchField(), QStringLiteral("STORE"));
+        QVERIFY(screen->model()->rowCount() > 0 && screen->model()->rowCount() < all);
+        for (int r = 0; r < screen->model()->rowCount(); ++r) {
+            const auto &it = screen->model()->itemAt(r);
+            QVERIFY(it.itemName.toLower().contains("store") || it.location.toLower().contains("store"));
+        }
+        QTest::keyClicks(screen->searchField(), QStringLiteral("zzz"));
+        QCOMPARE(screen->model()->rowCount(), 0);
+        QCOMPARE(screen->listStates()->state(), ListStateStack::State::Empty);
+        screen->searchField()->clear();
+        QCOMPARE(screen->model()->rowCount(), all);
+    }
+
+    void addSendsTheTypedFormAndTheServiceStoresIt()
+    {
+        m_harness.open(m_env);
+        InventoryScreen *screen = m_harness.screen;
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        InventoryItemDialog *d = screen->itemDialog();
+        QVERIFY(d->isOpen());
+        QCOMPARE(d->title(), QStringLiteral("Add inventory item"));
+        QCOMPARE(d->quantityField()->text(), QStringLiteral("1"));
+        QCOMPARE(d->thresholdField()->text(), QStringLiteral("5"));
+        QCOMPARE(d->categoryField()->currentText(), QStringLiteral("Textbooks"));
+
+        // The name is required: the form says so, keeps the focus there and sends nothing.
+        QTest::keyClick(d->quantityField(), Qt::Key_Return);
+        QCOMPARE(d->error(), QStringLiteral("Item name is required."));
+        QVERIFY(d->nameField()->hasFocus());
+        QVERIFY(m_env.requests("POST", "/inventory").isEmpty());
+
+        QTest::keyClicks(d->nameField(), QStringLiteral("  Spirit lamps "));
+        d->categoryField()->setCurrentIndex(2);
+        typeInto(d->quantityField(), QStringLiteral("7"));
+        typeInto(d->unitField(), QString());
+        typeInto(d->costField(), QStringLiteral("abc"));
+        typeInto(d->locationField(), QStringLiteral(" Lab 1 "));
+        QTest::keyClick(d->locationField(), Qt::Key_Return);
+        QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
+        QVERIFY(!d->isOpen());
+        QCOMPARE(screen->notice(), QStringLiteral("Item added."));
+
+        const QJsonObject body = m_env.requests("POST", "/inventory").last().toObject().value("body").toObject();
+        QCOMPARE(body.value("unit").toString(), QStringLiteral("units"));
+        QCOMPARE(body.value("unitCost").toDouble(), 0.0);
+        QCOMPARE(body.value("quantity").toDouble(), 7.0);
+        QCOMPARE(body.value("category").toString(), QStringLiteral("Laboratory & Science"));
+        QVERIFY(waitUntil([&] { return rowOf(screen, "Spirit lamps") >= 0; }));
+        const QJsonObject stored = serviceItem(m_env, screen->model()->itemAt(rowOf(screen, "Spirit lamps")).id);
+        QCOMPARE(stored.value("location").toString(), QStringLiteral("Lab 1"));
+        QCOMPARE(stored.value("quantity").toDouble(), 7.0);
+    }
+
+    void negativeNumbersAreRefusedInTheForm_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("quantity") << "quantity"
+                                  << "The quantity cannot be negative.";
+        QTest::newRow("alert level") << "threshold"
+                                     << "The low-stock alert level cannot be negative.";
+        QTest::newRow("unit cost") << "cost"
+                                   << "The unit cost cannot be negative.";
+    }
+    void negativeNumbersAreRefusedInTheForm()
+    {
+        QFETCH(QString, field);
+        m_harness.open(m_env);
+        InventoryItemDialog *d = m_harness.screen->itemDialog();
+        m_harness.screen->openAdd();
+        QTest::keyClicks(d->nameField(), QStringLiteral("Chairs"));
+        QLineEdit *edit = field == "quantity"    ? d->quantityField()
+                          : field == "threshold" ? d->thresholdField()
+                                                 : d->costField();
+        typeInto(edit, QStringLiteral("-2"));
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QTEST(d->error(), "message");
+        QVERIFY(edit->hasFocus());
+        QVERIFY(d->isOpen());
+        QVERIFY(m_env.requests("POST", "/inventory").isEmpty());
+    }
+
+    void editNeverSendsTheQuantity()
+    {
+        const QString id = makeItem(QStringLiteral("Assembly projector"), 4);
+        m_harness.open(m_env);
+        InventoryScreen *screen = m_harness.screen;
+        clickAction(screen, rowOf(screen, "Assembly projector"), InventoryTableView::Action::Edit);
+        InventoryItemDialog *d = screen->itemDialog();
+        QVERIFY(d->isOpen());
+        QCOMPARE(d->title(), QStringLiteral("Edit item"));
+        QVERIFY(!d->quantityField()->isVisibleTo(d));
+        QCOMPARE(d->costField()->text(), QStringLiteral("1000"));
+        typeInto(d->nameField(), QStringLiteral("Assembly projector (hall)"));
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
+        QCOMPARE(screen->notice(), QStringLiteral("Item updated."));
+        const QJsonObject body = m_env.requests("PUT", "/inventory/" + id).last().toObject().value("body").toObject();
+        QVERIFY(!body.contains("quantity"));
+        QCOMPARE(serviceItem(m_env, id).value("itemName").toString(), QStringLiteral("Assembly projector (hall)"));
+        QCOMPARE(serviceItem(m_env, id).value("quantity").toDouble(), 4.0);
+    }
+
+    void restockTakesFractionsAndIssueChecksTheStockShown()
+    {
+        const QString id = makeItem(QStringLiteral("Cement bags"), 2, QStringLiteral("bags"));
+        m_harness.open(m_env);
+        InventoryScreen *screen = m_harness.screen;
+        InventoryStockDialog *d = screen->stockDialog();
+
+        clickAction(screen, rowOf(screen, "Cement bags"), InventoryTableView::Action::Issue);
+        QCOMPARE(d->title(), QStringLiteral("Issue Cement bags"));
+        QCOMPARE(d->stockLabel()->text(), QStringLiteral("In stock: 2 bags"));
+        typeInto(d->quantityField(), QStringLiteral("3"));
+        QTest::keyClicks(d->issuedToField(), QStringLiteral("Works department"));
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QCOMPARE(d->error(), QStringLiteral("Only 2 bags in stock."));
+        typeInto(d->quantityField(), QStringLiteral("1.5"));
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QCOMPARE(d->error(), QStringLiteral("Enter a whole number greater than zero."));
+        typeInto(d->quantityField(), QStringLiteral("1"));
+        typeInto(d->issuedToField(), QStringLiteral("  "));
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QCOMPARE(d->error(), QStringLiteral("Say who received the items."));
+        QVERIFY(d->issuedToField()->hasFocus());
+        QVERIFY(m_env.requests("PATCH", "/inventory/" + id + "/issue").isEmpty());
+        d->close();
+
+        clickAction(screen, rowOf(screen, "Cement bags"), InventoryTableView::Action::Restock);
+        QCOMPARE(d->title(), QStringLiteral("Restock Cement bags"));
+        typeInto(d->quantityField(), QStringLiteral("1.5"));
+        QTest::keyClicks(d->noteField(), QStringLiteral("INV-12"));
+        QTest::keyClick(d->noteField(), Qt::Key_Return);
+        QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
+        QCOMPARE(screen->notice(), QStringLiteral("Restock recorded."));
+        QCOMPARE(serviceItem(m_env, id).value("quantity").toDouble(), 3.5);
+        QVERIFY(waitUntil([&] { return screen->model()->itemAt(rowOf(screen, "Cement bags")).quantity == 3.5; }));
+    }
+
+    void issueIsNotOfferedWithoutStock()
+    {
+        const QString id = makeItem(QStringLiteral("Empty crate"), 0);
+        m_harness.open(m_env);
+        InventoryScreen *screen = m_harness.screen;
+        const int row = rowOf(screen, "Empty crate");
+        QVERIFY(!screen->model()->index(row, 0).data(InventoryTableModel::CanIssueRole).toBool());
+        clickAction(screen, row, InventoryTableView::Action::Issue);
+        QVERIFY(!screen->stockDialog()->isOpen());
+        screen->table()->setCurrentIndex(screen->model()->index(row, 0));
+        QTest::keyClick(screen->table(), Qt::Key_I);
+        QVERIFY(!screen->stockDialog()->isOpen());
+        QTest::keyClick(screen->table(), Qt::Key_R);
+        QVERIFY(screen->stockDialog()->isOpen());
+        QCOMPARE(screen->stockDialog()->item().id, id);
+    }
+
+    void deleteAsksThenRemoves()
+    {
+        const QString id = makeItem(QStringLiteral("Broken stool"), 1);
+        m_harness.open(m_env);
+        InventoryScreen *screen = m_harness.screen;
+        clickAction(screen, rowOf(screen, "Broken stool"), InventoryTableView::Action::Delete);
+        InventoryDeleteDialog *d = screen->deleteDialog();
+        QVERIFY(d->isOpen());
+        QCOMPARE(d->title(), QStringLiteral("Delete item?"));
+        QCOMPARE(d->question(), QStringLiteral("“Broken stool” will be removed from the register."));
+        QCOMPARE(d->submitButton()->text(), QStringLiteral("Delete"));
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
+        QCOMPARE(screen->notice(), QStringLiteral("Item deleted."));
+        QVERIFY(serviceItem(m_env, id).isEmpty());
+        QVERIFY(waitUntil([&] { return rowOf(screen, "Broken stool") < 0; }));
+    }
+
+    void queuedRestockLeavesTheTableAndReplays()
+    {
+        const QString id = makeItem(QStringLiteral("Lab stools"), 6);
+        m_harness.open(m_env);
+        InventoryScreen *screen = m_harness.screen;
+        QVERIFY(m_env.sandbox.down());
+        clickAction(screen, rowOf(screen, "Lab stools"), InventoryTableView::Action::Restock);
+        typeInto(screen->stockDialog()->quantityField(), QStringLiteral("4"));
+        QTest::mouseClick(screen->stockDialog()->submitButton(), Qt::LeftButton);
+        QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
+        QVERIFY(!screen->stockDialog()->isOpen());
+        QCOMPARE(screen->notice(),
+                 QStringLiteral("Restock recorded on this computer. It will sync when you are back online."));
+        QCOMPARE(screen->model()->itemAt(rowOf(screen, "Lab stools")).quantity, 6.0);
+        const auto queued = m_env.data->mutationQueue()->mutations();
+        QCOMPARE(queued.size(), 1);
+        QCOMPARE(queued[0].descriptor.feature, QStringLiteral("general"));
+        QCOMPARE(queued[0].descriptor.operation, QStringLiteral("UPDATE"));
+        QCOMPARE(queued[0].descriptor.method, QStringLiteral("PATCH"));
+        QCOMPARE(queued[0].descriptor.path, "/inventory/" + id + "/restock");
+        QVERIFY(!queued[0].descriptor.entityId);
+
+        QVERIFY(m_env.sandbox.up());
+        replayQueue(m_env);
+        QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+        QCOMPARE(serviceItem(m_env, id).value("quantity").toDouble(), 10.0);
+    }
+
+    void queuedIssueIsRefusedAtReplayWhenTheStockWentMeanwhile()
+    {
+        const QString id = makeItem(QStringLiteral("Graph paper"), 5, QStringLiteral("reams"));
+        m_harness.open(m_env);
+        InventoryScreen *screen = m_harness.screen;
+        QVERIFY(m_env.sandbox.down());
+        clickAction(screen, rowOf(screen, "Graph paper"), InventoryTableView::Action::Issue);
+        typeInto(screen->stockDialog()->quantityField(), QStringLiteral("4"));
+        QTest::keyClicks(screen->stockDialog()->issuedToField(), QStringLiteral("SS2 Science"));
+        QTest::mouseClick(screen->stockDialog()->submitButton(), Qt::LeftButton);
+        QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
+        QVERIFY(screen->notice().startsWith(QStringLiteral("Items issued on this computer.")));
+
+        // Meanwhile another office issues most of the stock.
+        QVERIFY(m_env.sandbox.up());
+        QCOMPARE(m_env.sandbox
+                     .call("PATCH", "/inventory/" + id + "/issue",
+                           QJsonObject{{"quantity", 3}, {"issuedTo", "Exams office"}}, token(m_env))
+                     .status,
+                 200);
+        replayQueue(m_env);
+        const auto after = m_env.data->mutationQueue()->mutations();
+        QCOMPARE(after.size(), 1);
+        QCOMPARE(after[0].status, MutationQueue::kFailed);
+        QCOMPARE(after[0].errorMessage.value_or(QString()), QStringLiteral("Only 2 reams in stock"));
+        QCOMPARE(serviceItem(m_env, id).value("quantity").toDouble(), 2.0);
+    }
+
+    void refusalIsShownInTheDialog()
+    {
+        const QString id = makeItem(QStringLiteral("Glass boards"), 3);
+        m_harness.open(m_env);
+        InventoryScreen *screen = m_harness.screen;
+        QVERIFY(m_env.sandbox.failNext("/inventory/" + id + "/restock", 1, 500, QJsonObject()));
+        clickAction(screen, rowOf(screen, "Glass boards"), InventoryTableView::Action::Restock);
+        QTest::mouseClick(screen->stockDialog()->submitButton(), Qt::LeftButton);
+        QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
+        QVERIFY(screen->stockDialog()->isOpen());
+        QVERIFY(!screen->stockDialog()->error().isEmpty());
+        QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+        QVERIFY(screen->stockDialog()->submitButton()->isEnabled());
+    }
+
+    void offlineLoadShowsTheBannerAndAFailedOneTheError()
+    {
+        m_harness.open(m_env);
+        const int rows = m_harness.screen->model()->rowCount();
+        m_harness = Harness();
+        QVERIFY(m_env.sandbox.down());
+        m_harness.open(m_env);
+        QCOMPARE(m_harness.screen->model()->rowCount(), rows);
+        QVERIFY(m_harness.screen->offlineBanner()->isVisibleTo(m_harness.screen));
+        QVERIFY(m_env.sandbox.up());
+
+        QVERIFY(m_env.sandbox.failNext("/inventory", 1, 500, QJsonObject{{"message", "Inventory is resting"}}));
+        m_harness.screen->reload();
+        QVERIFY(waitFor(m_harness.screen, SIGNAL(itemsLoaded())));
+        QCOMPARE(m_harness.screen->loadError(), QStringLiteral("Inventory is resting"));
+        QCOMPARE(m_harness.screen->model()->rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(InventoryScreenTest)
+#include "InventoryScreenTest.moc"
