@@ -187,8 +187,6 @@ HttpResponse overview(ApiContext &ctx)
                        "Dashboard overview");
 }
 
-}
-
 } // namespace
 
 void addSchoolRoutes(Router &router, Services &)
