@@ -19,6 +19,7 @@
 #include "kit/ListQuery.h"
 #include "kit/ListStateStack.h"
 #include "kit/PageFrame.h"
+#include "kit/PendingCredentials.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/SignInCredential.h"
@@ -103,6 +104,21 @@ StaffScreen::StaffScreen(const ScreenContext &context, QWidget *parent) : QWidge
     frame->addWidget(m_error);
     frame->addWidget(m_partial);
     frame->addWidget(m_notice);
+    m_replayedBox = new QFrame(this);
+    m_replayedBox->setObjectName(u"staffReplayedCredentials"_s);
+    m_replayedBox->setProperty("adminNotice", true);
+    auto *replayedRow = new QHBoxLayout(m_replayedBox);
+    replayedRow->setContentsMargins(14, 10, 10, 10);
+    m_replayedText = new QLabel(m_replayedBox);
+    m_replayedText->setTextFormat(Qt::PlainText);
+    m_replayedText->setWordWrap(true);
+    m_replayedShow = new QPushButton(u"Show sign-in details"_s, m_replayedBox);
+    m_replayedShow->setProperty("secondary", true);
+    replayedRow->addWidget(m_replayedText, 1);
+    replayedRow->addWidget(m_replayedShow);
+    m_replayedBox->hide();
+    connect(m_replayedShow, &QPushButton::clicked, this, &StaffScreen::showReplayedCredentials);
+    frame->addWidget(m_replayedBox);
     frame->addWidget(buildFilters());
 
     auto *content = new QWidget(this);
@@ -139,8 +155,37 @@ StaffScreen::StaffScreen(const ScreenContext &context, QWidget *parent) : QWidge
     connect(m_profile, &StaffProfileDialog::resetRequested, this, &StaffScreen::confirmReset);
     connect(m_credentials, &Modal::closed, this, [this] { m_credentials->setCredentials({}); });
 
+    // Accounts queued while offline hand out their sign-in details when the queue is replayed; the
+    // shared inbox keeps them for the user who queued them and this screen offers them once.
+    if (PendingCredentials *inbox = PendingCredentials::attach(m_context.queue))
+        connect(inbox, &PendingCredentials::changed, this, &StaffScreen::refreshReplayedNotice);
+    refreshReplayedNotice();
+
     showMembers();
     reload(false);
+}
+
+QString StaffScreen::replayedNotice() const
+{
+    return m_replayedBox->isHidden() ? QString() : m_replayedText->text();
+}
+
+void StaffScreen::refreshReplayedNotice()
+{
+    const PendingCredentials *inbox = PendingCredentials::of(m_context.queue);
+    const QString text = inbox ? inbox->noticeText(u"staff"_s) : QString();
+    m_replayedText->setText(text);
+    m_replayedBox->setVisible(!text.isEmpty());
+}
+
+void StaffScreen::showReplayedCredentials()
+{
+    // Offered once: the inbox forgets them as they are shown.
+    if (PendingCredentials *inbox = PendingCredentials::of(m_context.queue)) {
+        m_credentials->setLoginLabel(u"Email / staff ID"_s);
+        inbox->offer(m_credentials, u"staff"_s);
+    }
+    refreshReplayedNotice();
 }
 
 void StaffScreen::buildHeader()
@@ -361,11 +406,11 @@ QCoro::Task<void> StaffScreen::saveMember(QString memberId, MemberForm form)
     if (creating) {
         const RunOutcome &outcome = result.outcome();
         if (outcome.pending) {
-            // Without an e-mail nothing can be mailed, so the notice does not say so; the details come
-            // from a password reset once the account exists.
+            // Without an e-mail nothing can be mailed: the details are offered to this user once the
+            // queued account exists.
             m_notice->setNotice(form.email.trimmed().isEmpty()
-                                    ? u"Saved on this computer. The account is created when you are back online; "
-                                      u"then use Reset Password to hand out its sign-in details."_s
+                                    ? u"Saved on this computer. The account is created when you are back online, and "
+                                      u"its sign-in details are shown to you then."_s
                                     : u"Saved on this computer. The account is created, and its sign-in details "
                                       u"emailed, when you are back online."_s);
         } else {

@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -69,6 +70,9 @@ public:
     StaffProfileDialog *profileDialog() const { return m_profile; }
     StaffImportDialog *importDialog() const { return m_importDialog; }
     CredentialsDialog *credentialsDialog() const { return m_credentials; }
+    // The notice of sign-in details that came back when queued accounts were created.
+    QString replayedNotice() const;
+    QPushButton *replayedShowButton() const { return m_replayedShow; }
 
 public Q_SLOTS:
     void reload(bool quiet = true);
@@ -93,6 +97,8 @@ private:
     void showMembers();
     void showAlert(const QString &message);
     void showCredentials(const QList<SignInCredential> &credentials);
+    void refreshReplayedNotice();
+    void showReplayedCredentials();
     bool mayActOn(const staff::StaffMember &member) const;
     QCoro::Task<void> load(bool quiet);
     QCoro::Task<void> saveMember(QString memberId, staff::MemberForm form);
@@ -116,6 +122,9 @@ private:
     ErrorBanner *m_error = nullptr;
     QLabel *m_partial = nullptr;
     adminui::NoticeBar *m_notice = nullptr;
+    QFrame *m_replayedBox = nullptr;
+    QLabel *m_replayedText = nullptr;
+    QPushButton *m_replayedShow = nullptr;
     QLineEdit *m_search = nullptr;
     QComboBox *m_roleFilter = nullptr;
     CardGrid *m_grid = nullptr;

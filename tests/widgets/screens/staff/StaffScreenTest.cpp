@@ -241,8 +241,8 @@ private Q_SLOTS:
                                      << "Saved on this computer. The account is created, and its sign-in details "
                                         "emailed, when you are back online.";
         QTest::newRow("without e-mail") << ""
-                                        << "Saved on this computer. The account is created when you are back online; "
-                                           "then use Reset Password to hand out its sign-in details.";
+                                        << "Saved on this computer. The account is created when you are back online, "
+                                           "and its sign-in details are shown to you then.";
     }
     void queuedAddsSayWhatHappensToTheSignInDetails()
     {
@@ -268,6 +268,19 @@ private Q_SLOTS:
         replayQueue(m_env);
         QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
         QCOMPARE(serviceMember(m_env, "staffId", staffId).value("email").toString(), email);
+
+        // The account's temporary details came back in the replayed answer: offered once, to this user.
+        QVERIFY(waitUntil([&] { return !screen->replayedNotice().isEmpty(); }));
+        QTest::mouseClick(screen->replayedShowButton(), Qt::LeftButton);
+        CredentialsDialog *creds = screen->credentialsDialog();
+        QVERIFY(creds->isOpen());
+        QCOMPARE(creds->loginLabel(), QStringLiteral("Email / staff ID"));
+        QCOMPARE(creds->credentials().size(), 1);
+        QCOMPARE(creds->credentials().first().login, email.isEmpty() ? staffId : email);
+        if (!email.isEmpty())
+            QVERIFY(!m_env.sandbox.signIn(email, creds->credentials().first().temporaryPassword).isEmpty());
+        QTest::mouseClick(creds->doneButton(), Qt::LeftButton);
+        QVERIFY(screen->replayedNotice().isEmpty());
     }
 
     void statusSwitchOfflineQueuesThePathAndShowsInTheProfile()
