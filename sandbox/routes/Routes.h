@@ -17,6 +17,8 @@ void addResultRoutes(Router &router, Services &services);
 void addScoreSheetRoutes(Router &router, Services &services);
 void addFinanceRoutes(Router &router, Services &services);
 void addCommunicationRoutes(Router &router, Services &services);
+void addResultGenerationRoutes(Router &router, Services &services);
+void addExamSettingsRoutes(Router &router, Services &services);
 
 inline void addAllRoutes(Router &router, Services &services)
 {
@@ -31,6 +33,8 @@ inline void addAllRoutes(Router &router, Services &services)
     addScoreSheetRoutes(router, services);
     addFinanceRoutes(router, services);
     addCommunicationRoutes(router, services);
+    addResultGenerationRoutes(router, services);
+    addExamSettingsRoutes(router, services);
 }
 
 } // namespace korvex::sandbox
