@@ -47,10 +47,16 @@ HttpResponse listResults(ApiContext &ctx)
     Paging paging = Paging::from(ctx);
     const QString session = ctx.query("session");
     const QString term = ctx.query("term");
-    const auto results = paging.slice(ownRecords(ctx, "results", [&](const QJsonObject &r) {
+    const auto matching = ownRecords(ctx, "results", [&](const QJsonObject &r) {
         return (session.isEmpty() || r.value("session").toString() == session) &&
                (term.isEmpty() || r.value("term").toString() == term);
-    }));
+    });
+    // Class sizes count every result of the class and period, not only those on this page.
+    QHash<QString, int> classSizes; // "class|session|term"
+    for (const QJsonObject &r : matching)
+        ++classSizes[r.value("class").toString() + '|' + r.value("session").toString() + '|' +
+                     r.value("term").toString()];
+    const auto results = paging.slice(matching);
     const QJsonObject school = ctx.store.get("schools", ctx.schoolId());
     QJsonArray sections;
     for (const QJsonObject &section : ownRecords(ctx, "sections")) {
@@ -71,7 +77,7 @@ HttpResponse listResults(ApiContext &ctx)
                 const auto &list = byPeriod.value(key);
                 QJsonArray out;
                 for (const QJsonObject &r : list)
-                    out.append(studentResult(ctx, r, int(list.size()), school));
+                    out.append(studentResult(ctx, r, classSizes.value(arm.value("_id").toString() + '|' + key), school));
                 classes.append(
                     QJsonObject{{"class", QJsonObject{{"_id", arm.value("_id")},
                                                       {"code", arm.value("code")},

@@ -26,6 +26,8 @@ void addTimetableRoutes(Router &router, Services &services);
 void addInventoryRoutes(Router &router, Services &services);
 void addStaffRoutes(Router &router, Services &services);
 void addBranchRoutes(Router &router, Services &services);
+void addResultGenerationRoutes(Router &router, Services &services);
+void addExamSettingsRoutes(Router &router, Services &services);
 
 inline void addAllRoutes(Router &router, Services &services)
 {
@@ -49,6 +51,8 @@ inline void addAllRoutes(Router &router, Services &services)
     addInventoryRoutes(router, services);
     addStaffRoutes(router, services);
     addBranchRoutes(router, services);
+    addResultGenerationRoutes(router, services);
+    addExamSettingsRoutes(router, services);
 }
 
 } // namespace korvex::sandbox

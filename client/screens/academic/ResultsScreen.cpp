@@ -1,5 +1,6 @@
 #include "ResultsScreen.h"
 
+#include "ResultsOverviewView.h"
 #include "ScoreSheetView.h"
 
 #include "data/Json.h"
@@ -19,24 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace korvex {
 
-namespace {
-// Where the generated results will be listed; until then it points the way to the score sheets.
-QWidget *overviewPage(QWidget *parent)
-{
-    auto *frame = new PageFrame(parent);
-    frame->setObjectName(u"resultsOverview"_s);
-    frame->addWidget(new PageHeader(u"award"_s, u"Exams & Results"_s,
-                                    u"Score sheets, generated results and report cards"_s, frame));
-    auto *hint = new EmptyState(u"Open a score sheet"_s,
-                                u"Choose \"Enter Marks\" or \"Open Score Sheet\" on the Subjects screen to enter the "
-                                "CA and examination scores of a class."_s,
-                                u"clipboard-list"_s, frame);
-    hint->setProperty("card", true);
-    frame->addWidget(hint);
-    frame->addStretch();
-    return frame;
-}
-} // namespace
 
 void ResultsScreen::registerIn(ScreenRegistry &registry)
 {
@@ -57,7 +40,7 @@ ResultsScreen::ResultsScreen(const ScreenContext &context, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
-    m_overview = overviewPage(m_stack);
+    m_overview = new ResultsOverviewView(context, m_stack);
     m_sheet = new ScoreSheetView(context, m_stack);
     m_stack->addWidget(m_overview);
     m_stack->addWidget(m_sheet);
@@ -89,7 +72,13 @@ void ResultsScreen::followActiveTab()
 void ResultsScreen::showOverview()
 {
     // The sheet stays as it is, unsaved marks included, until another sheet is opened.
+    const bool entering = m_stack->currentWidget() != m_overview || !m_overviewLoaded;
     m_stack->setCurrentWidget(m_overview);
+    if (entering) {
+        m_overviewLoaded = true;
+        m_overview->closeCards();
+        m_overview->reload();
+    }
     if (m_mode != Mode::Overview) {
         m_mode = Mode::Overview;
         Q_EMIT modeChanged(m_mode);

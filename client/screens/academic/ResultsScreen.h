@@ -10,6 +10,7 @@ class QStackedWidget;
 
 namespace korvex {
 
+class ResultsOverviewView;
 class ScoreSheetView;
 class ScreenRegistry;
 
@@ -28,7 +29,7 @@ public:
 
     Mode mode() const { return m_mode; }
     ScoreSheetView *scoreSheet() const { return m_sheet; }
-    QWidget *overview() const { return m_overview; }
+    ResultsOverviewView *overview() const { return m_overview; }
     // The question shown while another sheet waits for an answer about unsaved marks, or null.
     QMessageBox *pendingQuestion() const { return m_question; }
 
@@ -48,7 +49,8 @@ private:
 
     ScreenContext m_context;
     QStackedWidget *m_stack;
-    QWidget *m_overview;
+    ResultsOverviewView *m_overview;
+    bool m_overviewLoaded = false;
     ScoreSheetView *m_sheet;
     Mode m_mode = Mode::Overview;
     QPointer<QMessageBox> m_question;
