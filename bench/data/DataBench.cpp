@@ -196,7 +196,7 @@ void benchQueue()
         }
     }
     std::printf("100 writes sent raw: median %.1f ms; processQueue of the same 100: median %.1f ms; ratio %.2fx "
-                "(goal <= 1.25x)\n",
+                "(goal <= 1.15x)\n",
                 median(raw), median(replay), median(replay) / median(raw));
 }
 
