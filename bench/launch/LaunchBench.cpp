@@ -3,8 +3,8 @@
 // first status dump that shows the workspace (the application has no first-frame marker of its own; its
 // development build rewrites the dump on a 100 ms timer, so each figure holds up to 100 ms of that
 // timer), with the page cache warm and, where this process may drop it, cold; the CPU the process burned
-// by then; and the memory (PSS and private, /proc/<pid>/smaps_rollup) of the running application. Prints medians; asserts nothing. Run under scripts/with-test-session:
-//   bench/run-user-figures (which runs it with the other figures of what a user feels)
+// by then; and the memory (PSS and private, /proc/<pid>/smaps_rollup) of the running application.
+// Prints medians; asserts nothing. bench/run-user-figures runs it under scripts/with-test-session.
 #include "RealApp.h"
 #include "SandboxProcess.h"
 
@@ -201,9 +201,9 @@ QProcessEnvironment appEnvironment(const QString &dir, const QString &baseUrl, c
 }
 
 struct Launch {
-    double firstDumpMs = -1;  // the first dump of any screen: the window exists and runs its event loop
-    double workspaceMs = -1;  // the first dump that shows the workspace
-    double directoryMs = -1;  // the first dump with the directory's total shown
+    double firstDumpMs = -1; // the first dump of any screen: the window exists and runs its event loop
+    double workspaceMs = -1; // the first dump that shows the workspace
+    double directoryMs = -1; // the first dump with the directory's total shown
     double cpuAtWorkspaceMs = -1;
 };
 
@@ -285,7 +285,8 @@ Footprint footprintOnce(const QString &dir, const QString &baseUrl, int tabs)
 int main(int argc, char **argv)
 {
     // A keychain entry of its own, so that the bench never restores or replaces another run's session.
-    const QByteArray service = "com.korvex.desktop.bench-launch-" + QByteArray::number(QCoreApplication::applicationPid());
+    const QByteArray service =
+        "com.korvex.desktop.bench-launch-" + QByteArray::number(QCoreApplication::applicationPid());
     qputenv("KORVEX_KEYCHAIN_SERVICE", service);
     QApplication app(argc, argv);
     if (qEnvironmentVariable("KORVEX_BIN").isEmpty() || display().isEmpty()) {
@@ -353,8 +354,9 @@ int main(int argc, char **argv)
                 kStudents, kEntries);
     std::printf("  %-44s %10s %12s\n", "state", "PSS MB", "private MB");
     std::printf("  %-44s %10.1f %12.1f\n", "directory shown (restored)", median(dirPss), median(dirPriv));
-    std::printf("  %-52s %10.1f %12.1f\n", qPrintable(u"after every screen opened once (%1 of %2 other tabs)"_s.arg(visited).arg(kScreens.size())),
-                median(allPss), median(allPriv));
+    const QString everyScreen =
+        u"after every screen opened once (%1 of %2 other tabs)"_s.arg(visited).arg(kScreens.size());
+    std::printf("  %-52s %10.1f %12.1f\n", qPrintable(everyScreen), median(allPss), median(allPriv));
     std::printf("  ratio of the directory's PSS to the 60 MB goal: %.2f\n", median(dirPss) / 60.0);
 
     // The same directory from a data directory without the 10,000 answers: what the cache itself costs.

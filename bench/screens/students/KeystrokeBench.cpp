@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -80,6 +81,20 @@ bool growSchool(ScreenSandbox &env)
     return true;
 }
 
+// Private memory (clean and dirty) of this process in kB.
+long privateKb()
+{
+    QFile f(u"/proc/self/smaps_rollup"_s);
+    long kb = 0;
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+            kb += line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toLong();
+    }
+    return kb;
+}
+
 // One key into the focused search field, then everything it set off, then the painted window.
 double keyOnce(QWidget *window, QLineEdit *search, Qt::Key key, char text)
 {
@@ -131,6 +146,9 @@ int main(int argc, char **argv)
                 "five Backspaces per page size\n",
                 qPrintable(QGuiApplication::platformName()), qlonglong(screen->students().size()), kRounds);
     std::printf("  %-10s %12s %10s %10s %8s\n", "page size", "median (ms)", "min (ms)", "max (ms)", "/16 ms");
+    // Rows drawn at the smallest and the largest page, with no search: what each further row costs.
+    long privateAt10 = 0;
+    long privateAt100 = 0;
     for (int size : {10, 25, 50, 100}) {
         if (!sizes || sizes->findData(size) < 0) {
             std::printf("  %-10d page size not offered\n", size);
@@ -143,6 +161,11 @@ int main(int argc, char **argv)
         search->setFocus();
         search->clear();
         QCoreApplication::processEvents();
+        window.repaint();
+        if (size == 10)
+            privateAt10 = privateKb();
+        if (size == 100)
+            privateAt100 = privateKb();
         QList<double> keys;
         for (int round = 0; round < kRounds; ++round) {
             for (char c : QByteArrayView("Pupil"))
@@ -154,5 +177,9 @@ int main(int argc, char **argv)
         std::printf("  %-10d %12.2f %10.2f %10.2f %8.2f\n", size, m, *std::min_element(keys.cbegin(), keys.cend()),
                     *std::max_element(keys.cbegin(), keys.cend()), m / 16.0);
     }
+    if (privateAt10 > 0 && privateAt100 > 0)
+        std::printf("memory per drawn row: %.1f kB (private memory with 100 rows drawn minus with 10, over 90 rows; "
+                    "goal < 10 kB)\n",
+                    double(privateAt100 - privateAt10) / 90.0);
     return 0;
 }
