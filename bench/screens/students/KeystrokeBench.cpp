@@ -147,25 +147,32 @@ int main(int argc, char **argv)
                 qPrintable(QGuiApplication::platformName()), qlonglong(screen->students().size()), kRounds);
     std::printf("  %-10s %12s %10s %10s %8s\n", "page size", "median (ms)", "min (ms)", "max (ms)", "/16 ms");
     // Rows drawn at the smallest and the largest page, with no search: what each further row costs.
+    // Measured before any typing, so that nothing else the rounds allocate is counted.
+    const auto showPage = [&](int size) {
+        sizes->setCurrentIndex(sizes->findData(size));
+        Q_EMIT sizes->activated(sizes->currentIndex());
+        QCoreApplication::processEvents();
+        window.repaint();
+        QCoreApplication::processEvents();
+        return privateKb();
+    };
     long privateAt10 = 0;
     long privateAt100 = 0;
+    if (sizes && sizes->findData(10) >= 0 && sizes->findData(100) >= 0) {
+        showPage(100); // the first time a page this large is drawn fills caches every later one reuses
+        privateAt10 = showPage(10);
+        privateAt100 = showPage(100);
+    }
     for (int size : {10, 25, 50, 100}) {
         if (!sizes || sizes->findData(size) < 0) {
             std::printf("  %-10d page size not offered\n", size);
             continue;
         }
-        sizes->setCurrentIndex(sizes->findData(size));
-        Q_EMIT sizes->activated(sizes->currentIndex());
-        QCoreApplication::processEvents();
-        window.repaint();
+        showPage(size);
         search->setFocus();
         search->clear();
         QCoreApplication::processEvents();
         window.repaint();
-        if (size == 10)
-            privateAt10 = privateKb();
-        if (size == 100)
-            privateAt100 = privateKb();
         QList<double> keys;
         for (int round = 0; round < kRounds; ++round) {
             for (char c : QByteArrayView("Pupil"))
