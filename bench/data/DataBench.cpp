@@ -85,7 +85,7 @@ void benchCache()
         if (cache.size() != 10000)
             std::printf("hydrate read %lld entries\n", qint64(cache.size()));
     }
-    std::printf("hydrate 10,000 entries: median %.1f ms (goal < 100 ms)\n", median(hydrate));
+    std::printf("hydrate 10,000 entries: median %.1f ms (goal < 50 ms)\n", median(hydrate));
 
     LocalStorage local(QString{});
     OfflineCache cache(&local, file);
@@ -116,6 +116,18 @@ void benchCache()
             std::printf("no entry\n");
     }
     std::printf("getLatestForEndpoint over %lld entries: median %.3f ms\n", qint64(cache.size()), median(latest));
+
+    QList<double> exact;
+    for (int i = 0; i < 200; ++i) {
+        const QString key = u"/student:{\"page\":%1}"_s.arg((i * 37) % 10000);
+        QElapsedTimer t;
+        t.start();
+        const auto hit = cache.getExact(key);
+        exact.append(t.nsecsElapsed() / 1e6);
+        if (!hit)
+            std::printf("no entry for %s\n", qPrintable(key));
+    }
+    std::printf("getExact over %lld entries: median %.3f ms\n", qint64(cache.size()), median(exact));
 }
 
 MutationDescriptor section(const QString &name)
@@ -184,7 +196,7 @@ void benchQueue()
         }
     }
     std::printf("100 writes sent raw: median %.1f ms; processQueue of the same 100: median %.1f ms; ratio %.2fx "
-                "(goal <= 1.25x)\n",
+                "(goal <= 1.15x)\n",
                 median(raw), median(replay), median(replay) / median(raw));
 }
 
