@@ -88,7 +88,7 @@ int main(int argc, char **argv)
         sixty.append(StudentResult::from(result(i, 0, 15)));
     QList<double> printMs;
     int pages = 0;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 1; ++run) {
         const QString path = dir.filePath(QStringLiteral("cards-%1.pdf").arg(run));
         QElapsedTimer t;
         t.start();
@@ -100,7 +100,7 @@ int main(int argc, char **argv)
         printMs.append(double(t.elapsed()));
         pages = pdfPages(path);
     }
-    std::printf("60 report cards of 15 subjects to PDF: median %.0f ms over %lld runs, %d pages, peak memory %ld MB\n",
+    std::printf("60 report cards of 15 subjects to PDF: median %.0f ms over %lld run(s), %d pages, peak memory %ld MB\n",
                 median(printMs), qlonglong(printMs.size()), pages, peakKb() / 1024);
 
     QJsonArray rs;
