@@ -51,6 +51,19 @@ int pdfPageCount(const QString &path)
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
+// The text of each page of a PDF, as pdftotext reads it.
+QStringList pdfPageTexts(const QString &path)
+{
+    QProcess p;
+    p.start(u"pdftotext"_s, {path, u"-"_s});
+    if (!p.waitForFinished(60000))
+        return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QChar(u'\f'));
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
 // Each page of a PDF drawn at a low resolution; a page with nothing on it is all white.
 QList<QImage> pdfImages(const QString &path, const QString &prefix)
 {
@@ -312,6 +325,16 @@ private Q_SLOTS:
         QVERIFY(PrintHost::printToPdf(cards, path));
         qDeleteAll(cards);
         QCOMPARE(pdfPageCount(path), 3);
+        // Read back from the file: page i is student i's card and no other student's.
+        const QStringList texts = pdfPageTexts(path);
+        QCOMPARE(texts.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(texts.at(i).contains(three.at(i).registrationNumber), qPrintable(texts.at(i)));
+            for (int j = 0; j < 3; ++j) {
+                if (j != i)
+                    QVERIFY(!texts.at(i).contains(three.at(j).registrationNumber));
+            }
+        }
         const QList<QImage> pages = pdfImages(path, m_out.filePath(u"three"_s));
         QCOMPARE(pages.size(), 3);
         for (const QImage &page : pages)
@@ -341,6 +364,10 @@ private Q_SLOTS:
         auto card = std::make_unique<ReportCard>(StudentResult::from(raw), u"Greenfield College"_s);
         QVERIFY(PrintHost::printToPdf({card.get()}, path));
         QCOMPARE(pdfPageCount(path), 1);
+        const QStringList texts = pdfPageTexts(path);
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.first().contains(u"Subject number 20"_s), qPrintable(texts.first()));
+        QVERIFY(texts.first().contains(u"THE-END"_s)); // the comment's last words are on the page
         // Drawn whole on the page: the card is shrunk onto the sheet rather than cut or split.
         QCOMPARE(card->findChild<QLabel *>(u"fact_Position"_s)->text(), u"1st of 45"_s);
         QCOMPARE(card->findChild<QLabel *>(u"reportCardTeacherComment"_s)->text(), longComment);
