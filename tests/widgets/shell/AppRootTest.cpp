@@ -190,8 +190,18 @@ private Q_SLOTS:
         m_root->show();
         QTRY_VERIFY(m_root->signInScreen());
         QVERIFY(!m_root->signInScreen()->errorNotice()->isVisibleTo(m_root.get()));
-        QTest::mouseClick(m_root->signInScreen()->demoButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::Workspace, 10000);
+        // The reachable service may end the demo before a poll would see its workspace: the screens
+        // shown are recorded as they change.
+        QList<AppRoot::Screen> shown;
+        const auto record = connect(m_root.get(), &AppRoot::screenChanged, this,
+                                    [&shown](AppRoot::Screen s) { shown.append(s); });
+        QPushButton *demo = m_root->signInScreen()->demoButton();
+        QTRY_VERIFY(demo->isVisible() && demo->isEnabled());
+        QTest::mouseClick(demo, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.contains(AppRoot::Screen::Workspace), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.lastIndexOf(AppRoot::Screen::SignIn) > shown.indexOf(AppRoot::Screen::Workspace),
+                                 20000);
+        disconnect(record);
         QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::SignIn, 20000);
         QTRY_VERIFY(m_root->signInScreen());
         QLabel *notice = m_root->signInScreen()->errorNotice();
