@@ -46,12 +46,29 @@ PageHeader::PageHeader(const QString &iconName, const QString &title, const QStr
 
     m_actions->setSpacing(8);
 
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->setSpacing(16);
-    layout->addWidget(m_iconTile, 0, Qt::AlignVCenter);
-    layout->addLayout(texts, 1);
-    layout->addLayout(m_actions);
+    m_outer = new QVBoxLayout(this);
+    m_outer->setContentsMargins(20, 16, 20, 16);
+    m_outer->setSpacing(12);
+    m_top = new QHBoxLayout;
+    m_top->setSpacing(16);
+    m_top->addWidget(m_iconTile, 0, Qt::AlignVCenter);
+    m_top->addLayout(texts, 1);
+    m_top->addLayout(m_actions);
+    m_outer->addLayout(m_top);
+}
+
+void PageHeader::setActionsBelow(bool below)
+{
+    if (below == m_actionsBelow)
+        return;
+    m_actionsBelow = below;
+    if (below) {
+        m_top->removeItem(m_actions);
+        m_outer->addLayout(m_actions);
+    } else {
+        m_outer->removeItem(m_actions);
+        m_top->addLayout(m_actions);
+    }
 }
 
 void PageHeader::setTitle(const QString &title)

@@ -3,6 +3,7 @@
 #include <QFrame>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 
 namespace korvex {
@@ -28,6 +29,9 @@ public:
     // Actions in the order added, at the right; the header takes ownership.
     void addAction(QWidget *action);
     QHBoxLayout *actionsLayout() const { return m_actions; }
+    // Puts the actions on their own row under the title, for screens with more actions than fit beside
+    // it in the smallest window.
+    void setActionsBelow(bool below);
 
 private:
     QLabel *m_iconTile;
@@ -37,6 +41,9 @@ private:
     QHBoxLayout *m_titleRow;
     QLabel *m_subtitle;
     QHBoxLayout *m_actions;
+    QHBoxLayout *m_top = nullptr;
+    QVBoxLayout *m_outer = nullptr;
+    bool m_actionsBelow = false;
 };
 
 } // namespace korvex

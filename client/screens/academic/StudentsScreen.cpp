@@ -36,6 +36,7 @@
 #include "shell/ShellSync.h"
 
 #include <QComboBox>
+#include <QResizeEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -241,6 +242,13 @@ QWidget *StudentsScreen::buildHeader()
     connect(enrol, &QPushButton::clicked, this, &StudentsScreen::openEnrol);
     connect(refresh, &QPushButton::clicked, this, &StudentsScreen::quietReload);
     return m_header;
+}
+
+void StudentsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_header)
+        m_header->setActionsBelow(width() < kNarrowWidth);
 }
 
 QWidget *StudentsScreen::buildFilters()

@@ -19,6 +19,8 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 
+class QResizeEvent;
+
 namespace korvex {
 
 class ApiClient;
@@ -134,6 +136,11 @@ Q_SIGNALS:
     void studentsLoaded();
     // A write started from the screen itself (status switch, password reset) finished.
     void actionFinished();
+
+protected:
+    // Below this width the header's actions stand under its title, so the page fits the smallest window.
+    static constexpr int kNarrowWidth = 960;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void build();
