@@ -177,14 +177,10 @@ QWidget *ExpensesScreen::buildFilters()
 
 QWidget *ExpensesScreen::buildTable()
 {
-    auto *page = new QFrame(this);
-    page->setProperty("card", true);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(16, 14, 16, 14);
-    auto *content = new QWidget(page);
-    auto *contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(12);
+    QVBoxLayout *layout = nullptr;
+    auto *page = listCard(this, &layout);
+    QVBoxLayout *contentLayout = nullptr;
+    QWidget *content = listContent(page, &contentLayout);
     m_table = new FinanceTableView(content);
     m_table->setObjectName(u"expenseTable"_s);
     m_table->setModel(m_model);

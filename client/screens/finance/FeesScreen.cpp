@@ -179,11 +179,8 @@ QWidget *FeesScreen::buildTabs()
 
 QWidget *FeesScreen::buildTransactionsView()
 {
-    auto *page = new QFrame(this);
-    page->setProperty("card", true);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(16, 14, 16, 14);
-    layout->setSpacing(12);
+    QVBoxLayout *layout = nullptr;
+    auto *page = listCard(this, &layout, 12);
     auto *bar = new QHBoxLayout;
     m_search = new QLineEdit(page);
     m_search->setObjectName(u"feeSearch"_s);
@@ -204,10 +201,8 @@ QWidget *FeesScreen::buildTransactionsView()
     bar->addWidget(m_status);
     layout->addLayout(bar);
 
-    auto *content = new QWidget(page);
-    auto *contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(12);
+    QVBoxLayout *contentLayout = nullptr;
+    QWidget *content = listContent(page, &contentLayout);
     m_transactionTable = new FinanceTableView(content);
     m_transactionTable->setObjectName(u"transactionTable"_s);
     m_transactionTable->setModel(m_transactions);
@@ -238,14 +233,10 @@ QWidget *FeesScreen::buildTransactionsView()
 
 QWidget *FeesScreen::buildSchedulesView()
 {
-    auto *page = new QFrame(this);
-    page->setProperty("card", true);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(16, 14, 16, 14);
-    auto *content = new QWidget(page);
-    auto *contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(12);
+    QVBoxLayout *layout = nullptr;
+    auto *page = listCard(this, &layout);
+    QVBoxLayout *contentLayout = nullptr;
+    QWidget *content = listContent(page, &contentLayout);
     m_scheduleTable = new FinanceTableView(content);
     m_scheduleTable->setObjectName(u"scheduleTable"_s);
     m_scheduleTable->setModel(m_schedules);

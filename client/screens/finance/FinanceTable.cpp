@@ -1,11 +1,33 @@
 #include "FinanceTable.h"
 
+#include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace korvex {
+
+QFrame *listCard(QWidget *parent, QVBoxLayout **layout, int spacing)
+{
+    auto *card = new QFrame(parent);
+    card->setProperty("card", true);
+    *layout = new QVBoxLayout(card);
+    (*layout)->setContentsMargins(16, 14, 16, 14);
+    if (spacing >= 0)
+        (*layout)->setSpacing(spacing);
+    return card;
+}
+
+QWidget *listContent(QWidget *card, QVBoxLayout **layout)
+{
+    auto *content = new QWidget(card);
+    *layout = new QVBoxLayout(content);
+    (*layout)->setContentsMargins(0, 0, 0, 0);
+    (*layout)->setSpacing(12);
+    return content;
+}
 
 namespace {
 

@@ -3,6 +3,9 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+class QFrame;
+class QVBoxLayout;
+
 namespace korvex {
 
 namespace finance {
@@ -21,6 +24,11 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
+
+// A white card that holds a list, with its column layout (`spacing` < 0 keeps the style's).
+QFrame *listCard(QWidget *parent, QVBoxLayout **layout, int spacing = -1);
+// The area of a list card that its table and pages go in, shown through the list's states.
+QWidget *listContent(QWidget *card, QVBoxLayout **layout);
 
 // A read-only table of one page of records: whole-row selection, no row numbers, the last column
 // stretched. A click on a pill of tone "action", or Enter on a row, asks for that row's action.

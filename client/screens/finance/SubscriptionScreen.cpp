@@ -218,11 +218,8 @@ QWidget *SubscriptionScreen::buildStatusPanel()
 
 QWidget *SubscriptionScreen::buildLedger()
 {
-    auto *card = new QFrame(this);
-    card->setProperty("card", true);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 14, 16, 14);
-    layout->setSpacing(10);
+    QVBoxLayout *layout = nullptr;
+    auto *card = listCard(this, &layout, 10);
     auto *top = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->addWidget(named(new QLabel(u"Payment & Transaction Ledger"_s, card), u"sectionTitle"_s));
@@ -240,10 +237,8 @@ QWidget *SubscriptionScreen::buildLedger()
     m_verify->setParent(card);
     top->addWidget(m_verify, 0, Qt::AlignBottom);
     layout->addLayout(top);
-    auto *content = new QWidget(card);
-    auto *contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(12);
+    QVBoxLayout *contentLayout = nullptr;
+    QWidget *content = listContent(card, &contentLayout);
     m_table = new FinanceTableView(content);
     m_table->setObjectName(u"subscriptionTable"_s);
     m_table->setModel(m_ledger);
