@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -51,8 +52,9 @@ ExamSettingsDialog::ExamSettingsDialog(QWidget *owner, ApiClient *api, std::opti
         // Another session offers other terms: the chosen term goes.
         connect(m_session, &QComboBox::activated, this, [this] { fillTerms(); });
     }
-    addWindowFields(u"CA Portal Opening & Closing"_s, m_fields[0], m_fields[1]);
-    addWindowFields(u"Exam Portal Opening & Closing"_s, m_fields[2], m_fields[3]);
+    // Doubled ampersands: the caption is the fields' buddy, where a single one marks a shortcut key.
+    addWindowFields(u"CA Portal Opening && Closing"_s, m_fields[0], m_fields[1]);
+    addWindowFields(u"Exam Portal Opening && Closing"_s, m_fields[2], m_fields[3]);
     if (m_editing) {
         setField(m_fields[0], m_editing->ca.openDate);
         setField(m_fields[1], m_editing->ca.closeDate);
@@ -92,8 +94,10 @@ void ExamSettingsDialog::addWindowFields(const QString &label, DateField &open, 
     to->setProperty("cardMuted", true);
     layout->addWidget(to);
     layout->addWidget(close.edit, 1);
-    open.edit->setAccessibleName(label + u" (opening)"_s);
-    close.edit->setAccessibleName(label + u" (closing)"_s);
+    QString plain = label;
+    plain.replace(u"&&"_s, u"&"_s);
+    open.edit->setAccessibleName(plain + u" (opening)"_s);
+    close.edit->setAccessibleName(plain + u" (closing)"_s);
     addField(label, row);
 }
 
@@ -221,6 +225,18 @@ QCoro::Task<void> ExamSettingsDialog::loadChoices()
     if (active)
         m_term->setCurrentIndex(std::max(0, m_term->findData(active->id)));
     Q_EMIT choicesLoaded();
+}
+
+void ExamSettingsDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Enter in any field saves, as the fields pass it on once they have taken what was typed.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (submitButton()->isEnabled())
+            submitButton()->click();
+        event->accept();
+        return;
+    }
+    FormModal::keyPressEvent(event);
 }
 
 void ExamSettingsDialog::submit()

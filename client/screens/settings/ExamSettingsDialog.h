@@ -49,6 +49,7 @@ Q_SIGNALS:
 
 protected:
     void submit() override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct DateField {

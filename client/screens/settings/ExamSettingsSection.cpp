@@ -35,6 +35,8 @@ QPushButton *actionButton(const QString &text, const QString &objectName, QWidge
     b->setObjectName(objectName);
     b->setProperty("secondary", true);
     b->setCursor(Qt::PointingHandCursor);
+    // Room for both wordings, so a row's buttons keep their place when a portal opens or closes.
+    b->setMinimumWidth(std::max(b->sizeHint().width(), b->fontMetrics().horizontalAdvance(u"Close Exam"_s) + 32));
     return b;
 }
 
@@ -45,6 +47,7 @@ QPushButton *iconButton(const QString &iconName, const QString &tip, const QStri
     b->setToolTip(tip);
     b->setAccessibleName(tip);
     b->setProperty("secondary", true);
+    b->setFixedWidth(38);
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
@@ -105,9 +108,9 @@ ExamSettingsSection::ExamSettingsSection(const ScreenContext &context, SettingsN
     columns->setSectionResizeMode(ExamSettingsModel::Term, QHeaderView::Fixed);
     columns->setSectionResizeMode(ExamSettingsModel::Session, QHeaderView::Fixed);
     columns->setSectionResizeMode(ExamSettingsModel::Actions, QHeaderView::Fixed);
-    columns->resizeSection(ExamSettingsModel::Term, 70);
-    columns->resizeSection(ExamSettingsModel::Session, 96);
-    columns->resizeSection(ExamSettingsModel::Actions, 250);
+    columns->resizeSection(ExamSettingsModel::Term, 64);
+    columns->resizeSection(ExamSettingsModel::Session, 92);
+    columns->resizeSection(ExamSettingsModel::Actions, 320);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 

@@ -104,6 +104,8 @@ GradeScaleEditor::Row GradeScaleEditor::makeRow(const GradeBand &band)
     row.remove->setToolTip(u"Remove grade"_s);
     row.remove->setAccessibleName(u"Remove grade"_s);
     row.remove->setProperty("secondary", true);
+    for (QLineEdit *edit : {row.grade, row.score, row.remark})
+        connect(edit, &QLineEdit::returnPressed, this, &GradeScaleEditor::submitRequested);
     layout->addWidget(row.grade);
     layout->addWidget(row.score);
     layout->addWidget(row.remark, 1);

@@ -44,6 +44,10 @@ public:
     const QList<Row> &rows() const { return m_rows; }
     QPushButton *addButton() const { return m_add; }
 
+Q_SIGNALS:
+    // Enter in a field: the rows are ready to save.
+    void submitRequested();
+
 public Q_SLOTS:
     void addRow();
     void removeRow(int index);

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace korvex {
@@ -52,6 +53,23 @@ QWidget *caption(const QString &text, bool required, QWidget *parent)
     }
     layout->addStretch();
     return box;
+}
+
+// A field that reads as text until the card is edited, then as its input.
+QStackedWidget *readOrEdit(QWidget *input, QLabel *&value, QWidget *parent)
+{
+    auto *stack = new QStackedWidget(parent);
+    value = new QLabel(stack);
+    value->setObjectName(u"generalSettingValue"_s);
+    value->setTextFormat(Qt::PlainText);
+    QFont strong = value->font();
+    strong.setWeight(QFont::DemiBold);
+    value->setFont(strong);
+    value->setMinimumHeight(input->sizeHint().height());
+    value->setContentsMargins(2, 0, 0, 0);
+    stack->addWidget(value);
+    stack->addWidget(input);
+    return stack;
 }
 
 QJsonArray bandsJson(const QList<GradeBand> &bands)
@@ -143,10 +161,15 @@ QWidget *GradingSection::buildGeneralCard()
     m_ranking = new QComboBox(c);
     m_ranking->setObjectName(u"rankingMethod"_s);
     m_ranking->addItems({u"Position"_s, u"Average"_s});
-    form->addRow(caption(u"Number of CA"_s, true, c), m_ca);
+    m_stacks = {readOrEdit(m_ca, m_caValue, c), readOrEdit(m_branchCount, m_branchValue, c),
+                readOrEdit(m_ranking, m_rankingValue, c)};
+    form->addRow(caption(u"Number of CA"_s, true, c), m_stacks.at(0));
     form->addRow(m_hasBranches);
-    form->addRow(caption(u"Number of Branches"_s, true, c), m_branchCount);
-    form->addRow(caption(u"Ranking Method"_s, false, c), m_ranking);
+    form->addRow(caption(u"Number of Branches"_s, true, c), m_stacks.at(1));
+    form->addRow(caption(u"Ranking Method"_s, false, c), m_stacks.at(2));
+    connect(m_ca, &QComboBox::currentIndexChanged, this, &GradingSection::showValues);
+    connect(m_branchCount, &QSpinBox::valueChanged, this, &GradingSection::showValues);
+    connect(m_ranking, &QComboBox::currentIndexChanged, this, &GradingSection::showValues);
     layout->addLayout(form);
 
     m_editActions = new QWidget(c);
@@ -201,6 +224,10 @@ QWidget *GradingSection::buildScaleCard()
     layout->addStretch();
     connect(m_saveScale, &QPushButton::clicked, this, [this] { saveScale(false); });
     connect(m_standard, &QPushButton::clicked, this, [this] { saveScale(true); });
+    connect(m_scale, &GradeScaleEditor::submitRequested, this, [this] {
+        if (m_saveScale->isEnabled())
+            saveScale(false);
+    });
     return c;
 }
 
@@ -230,13 +257,22 @@ void GradingSection::showSettings(const GeneralSettings &s)
     m_hasBranches->setChecked(s.hasBranches);
     m_branchCount->setValue(s.numberOfBranches);
     m_ranking->setCurrentIndex(std::max(0, m_ranking->findText(s.rankingMethod)));
+    showValues();
+}
+
+void GradingSection::showValues()
+{
+    m_caValue->setText(m_ca->currentText());
+    m_branchValue->setText(QString::number(m_branchCount->value()));
+    m_rankingValue->setText(m_ranking->currentText());
 }
 
 void GradingSection::setEditing(bool editing)
 {
     m_editing = editing;
-    for (QWidget *w : std::initializer_list<QWidget *>{m_ca, m_hasBranches, m_branchCount, m_ranking})
-        w->setEnabled(editing);
+    m_hasBranches->setEnabled(editing);
+    for (QStackedWidget *stack : m_stacks)
+        stack->setCurrentIndex(editing ? 1 : 0);
     m_edit->setIcon(icon(editing ? u"x"_s : u"pencil"_s));
     m_edit->setToolTip(editing ? u"Cancel Edit"_s : u"Edit Settings"_s);
     m_edit->setAccessibleName(m_edit->toolTip());

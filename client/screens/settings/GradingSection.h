@@ -6,6 +6,7 @@
 #include "shell/ScreenContext.h"
 
 #include <QJsonValue>
+#include <QList>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -17,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+class QStackedWidget;
 
 namespace korvex {
 
@@ -61,6 +63,7 @@ private:
     QWidget *buildScaleCard();
     void setEditing(bool editing);
     void showSettings(const GeneralSettings &s);
+    void showValues();
     void updateButtons();
     void saveSettings();
     void saveScale(bool standard);
@@ -81,6 +84,10 @@ private:
     QCheckBox *m_hasBranches;
     QSpinBox *m_branchCount;
     QComboBox *m_ranking;
+    QLabel *m_caValue = nullptr;
+    QLabel *m_branchValue = nullptr;
+    QLabel *m_rankingValue = nullptr;
+    QList<QStackedWidget *> m_stacks; // each field's text and input
     QWidget *m_editActions;
     QPushButton *m_cancel;
     QPushButton *m_saveSettings;

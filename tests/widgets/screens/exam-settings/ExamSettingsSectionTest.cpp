@@ -104,12 +104,16 @@ struct Harness {
         return d;
     }
 
-    // Saves the open dialog and waits for the answer and, after a success, the reloaded list.
-    bool submit()
+    // Saves the open dialog (its button, or Enter in a field) and waits for the answer and, after a
+    // success, the reloaded list.
+    bool submit(QWidget *enterIn = nullptr)
     {
         QSignalSpy finished(section, SIGNAL(writeFinished(bool)));
         QSignalSpy reloaded(section, SIGNAL(loaded()));
-        QTest::mouseClick(section->dialog()->submitButton(), Qt::LeftButton);
+        if (enterIn)
+            QTest::keyClick(enterIn, Qt::Key_Return);
+        else
+            QTest::mouseClick(section->dialog()->submitButton(), Qt::LeftButton);
         if (finished.isEmpty() && !finished.wait(10000))
             return false;
         return !finished.first().first().toBool() || reloaded.size() > 0 || reloaded.wait(10000);
@@ -373,7 +377,7 @@ private Q_SLOTS:
         QVERIFY(d);
         d->examClose()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(d->examClose(), Qt::Key_Up); // one year later
-        QVERIFY(m_h.submit());
+        QVERIFY(m_h.submit(d->examClose()));
         const QJsonObject moved = m_h.storedFor("2nd");
         QCOMPARE(moved.value("exam").toObject().value("closeDate").toString(),
                  QStringLiteral("2027-04-02T17:00:00.000Z"));

@@ -72,11 +72,14 @@ struct Harness {
     }
 
     // Clicks a save and waits for its answer and the reload that follows a success.
-    bool save(QPushButton *button)
+    bool save(QPushButton *button, QWidget *enterIn = nullptr)
     {
         QSignalSpy finished(section, SIGNAL(writeFinished(bool)));
         QSignalSpy loaded(section, SIGNAL(loaded(bool)));
-        QTest::mouseClick(button, Qt::LeftButton);
+        if (enterIn)
+            QTest::keyClick(enterIn, Qt::Key_Return);
+        else
+            QTest::mouseClick(button, Qt::LeftButton);
         if (finished.isEmpty() && !finished.wait(10000))
             return false;
         return !finished.first().first().toBool() || loaded.size() > 0 || loaded.wait(10000);
@@ -125,11 +128,13 @@ private Q_SLOTS:
         QCOMPARE(s->rankingBox()->currentText(), QStringLiteral("Position"));
         QCOMPARE(s->caBox()->count(), 2); // the sheets support 2 or 3 CA columns only
         QCOMPARE(s->caBox()->itemText(0), QStringLiteral("2"));
-        QVERIFY(!s->caBox()->isEnabled());
+        QVERIFY(!s->caBox()->isVisible());
+        QVERIFY(!s->branchesBox()->isEnabled());
         QVERIFY(!s->saveSettingsButton()->isVisible());
         QCOMPARE(s->editButton()->toolTip(), QStringLiteral("Edit Settings"));
         QTest::mouseClick(s->editButton(), Qt::LeftButton);
-        QVERIFY(s->caBox()->isEnabled());
+        QVERIFY(s->caBox()->isVisible());
+        QVERIFY(s->branchesBox()->isEnabled());
         QVERIFY(s->saveSettingsButton()->isVisible());
         QCOMPARE(s->editButton()->toolTip(), QStringLiteral("Cancel Edit"));
         QCOMPARE(s->scaleEditor()->rows().size(), 6);
@@ -241,7 +246,7 @@ private Q_SLOTS:
         retype(e->rows().at(4).grade, QString());  // E
         retype(e->rows().at(5).score, QString());  // F from an empty score
         retype(e->rows().at(0).remark, "  Distinction  ");
-        QVERIFY(m_h.save(m_h.section->saveScaleButton()));
+        QVERIFY(m_h.save(nullptr, e->rows().at(0).remark)); // Enter in a field saves
         QCOMPARE(m_h.notices.last, QStringLiteral("Grading scale saved"));
         const QStringList expected{"A 70 Distinction", "B 60 Very Good", "C 50 Good", "D 45 Pass", "F 0 Fail"};
         QCOMPARE(bandsText(m_h.stored().value("gradeBands").toArray()), expected);
