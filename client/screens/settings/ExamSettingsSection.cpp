@@ -68,6 +68,7 @@ ExamSettingsSection::ExamSettingsSection(const ScreenContext &context, SettingsN
     layout->setContentsMargins(20, 18, 20, 14);
     layout->setSpacing(12);
     outer->addWidget(card);
+    outer->addStretch();
 
     auto *head = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
@@ -111,7 +112,8 @@ ExamSettingsSection::ExamSettingsSection(const ScreenContext &context, SettingsN
     columns->resizeSection(ExamSettingsModel::Term, 64);
     columns->resizeSection(ExamSettingsModel::Session, 92);
     columns->resizeSection(ExamSettingsModel::Actions, 320);
-    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The table is as tall as its rows; the settings screen scrolls when they pass the window.
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_empty = new QLabel(u"No exam portal settings configured yet. Click \"+ Create Exam Settings\" to setup."_s, card);
@@ -127,7 +129,7 @@ ExamSettingsSection::ExamSettingsSection(const ScreenContext &context, SettingsN
     m_states->addWidget(loading);
     m_states->addWidget(m_empty);
     m_states->addWidget(m_table);
-    layout->addWidget(m_states, 1);
+    layout->addWidget(m_states);
 
     auto *foot = new QHBoxLayout;
     m_footer = new QLabel(card);
@@ -192,6 +194,7 @@ void ExamSettingsSection::showRecords()
         m_states->setCurrentIndex(0);
     else
         m_states->setCurrentIndex(n == 0 ? 1 : 2);
+    m_table->setFixedHeight(m_table->horizontalHeader()->sizeHint().height() + 2 + n * kRowHeight);
     placeActions();
 }
 
