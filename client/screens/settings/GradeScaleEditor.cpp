@@ -146,11 +146,21 @@ void GradeScaleEditor::removeRow(int index)
     updateLimits();
 }
 
+QList<QWidget *> GradeScaleEditor::focusOrder() const
+{
+    QList<QWidget *> out;
+    for (const Row &r : m_rows)
+        out << r.grade << r.score << r.remark << r.remove;
+    out << m_add;
+    return out;
+}
+
 void GradeScaleEditor::updateLimits()
 {
     for (const Row &r : m_rows)
         r.remove->setEnabled(m_rows.size() > kMinRows);
     m_add->setEnabled(m_rows.size() < kMaxRows);
+    Q_EMIT rowsChanged();
 }
 
 GradeScaleEditor::Reading GradeScaleEditor::read() const

@@ -42,11 +42,15 @@ public:
     Reading read() const;
 
     const QList<Row> &rows() const { return m_rows; }
+    // The fields row by row, then the add button: the order Tab walks them.
+    QList<QWidget *> focusOrder() const;
     QPushButton *addButton() const { return m_add; }
 
 Q_SIGNALS:
     // Enter in a field: the rows are ready to save.
     void submitRequested();
+    // Rows were added, removed or replaced.
+    void rowsChanged();
 
 public Q_SLOTS:
     void addRow();

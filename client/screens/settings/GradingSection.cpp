@@ -122,6 +122,7 @@ GradingSection::GradingSection(const ScreenContext &context, SettingsNotices &no
 
     showSettings(GeneralSettings());
     setEditing(false);
+    orderFocus();
 }
 
 QWidget *GradingSection::buildGeneralCard()
@@ -224,11 +225,22 @@ QWidget *GradingSection::buildScaleCard()
     layout->addStretch();
     connect(m_saveScale, &QPushButton::clicked, this, [this] { saveScale(false); });
     connect(m_standard, &QPushButton::clicked, this, [this] { saveScale(true); });
+    connect(m_scale, &GradeScaleEditor::rowsChanged, this, &GradingSection::orderFocus);
     connect(m_scale, &GradeScaleEditor::submitRequested, this, [this] {
         if (m_saveScale->isEnabled())
             saveScale(false);
     });
     return c;
+}
+
+// Rows made after the buttons would otherwise be reached last.
+void GradingSection::orderFocus()
+{
+    QList<QWidget *> order{m_edit, m_ca, m_hasBranches, m_branchCount, m_ranking, m_cancel, m_saveSettings};
+    order += m_scale->focusOrder();
+    order << m_standard << m_saveScale;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void GradingSection::reload()

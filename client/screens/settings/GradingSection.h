@@ -65,6 +65,7 @@ private:
     void showSettings(const GeneralSettings &s);
     void showValues();
     void updateButtons();
+    void orderFocus();
     void saveSettings();
     void saveScale(bool standard);
     QCoro::Task<void> load();

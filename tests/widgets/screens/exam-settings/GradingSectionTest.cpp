@@ -10,6 +10,7 @@
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
@@ -300,6 +301,27 @@ private Q_SLOTS:
         QCOMPARE(e->rows().size(), 12);
         QVERIFY(e->rows().first().remove->isEnabled());
         QVERIFY(e->rows().last().grade->text().isEmpty());
+    }
+
+    void tabWalksTheRowsInOrder()
+    {
+        QVERIFY(m_h.open());
+        QApplication::setActiveWindow(m_h.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_h.window.get()));
+        GradeScaleEditor *e = m_h.section->scaleEditor();
+        QTest::mouseClick(e->addButton(), Qt::LeftButton); // a row made after everything else
+        QCOMPARE(e->rows().size(), 7);
+        const QList<QWidget *> expected{e->rows().at(5).remark, e->rows().at(5).remove, e->rows().at(6).grade,
+                                        e->rows().at(6).score,  e->rows().at(6).remark, e->rows().at(6).remove,
+                                        e->addButton(),         m_h.section->standardScaleButton(),
+                                        m_h.section->saveScaleButton()};
+        QTRY_VERIFY(e->rows().last().grade->isVisible()); // new rows show once the event loop runs
+        expected.first()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), expected.first());
+        for (qsizetype i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected.at(i));
+        }
     }
 
     void theLowestGradeStartsAtZero_data()
