@@ -1,6 +1,7 @@
 #include "ExamSettingsDialog.h"
 
 #include "data/ApiClient.h"
+#include "kit/ErrorText.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -265,7 +266,7 @@ QCoro::Task<void> ExamSettingsDialog::save()
         co_return;
     setBusy(false);
     if (!result) {
-        const QString message = settingsFailureText(result.error(), u"Failed to save exam settings"_s);
+        const QString message = serviceOrOwnMessage(result.error(), u"Failed to save exam settings"_s);
         setError(message);
         Q_EMIT saveFailed(message);
         co_return;

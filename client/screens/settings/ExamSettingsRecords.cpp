@@ -139,12 +139,4 @@ QString wireInstant(const QDateTime &instant)
     return instant.toUTC().toString(Qt::ISODateWithMs);
 }
 
-QString settingsFailureText(const ApiError &error, const QString &fallback)
-{
-    const QString service = error.serviceMessage();
-    if (!service.isEmpty())
-        return service;
-    return error.message.trimmed().isEmpty() ? fallback : error.message;
-}
-
 } // namespace korvex

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "data/ApiTypes.h"
-
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -56,9 +54,5 @@ QString portalDateText(const QJsonValue &value);
 QDateTime parseInstant(const QString &text);
 // An instant as the service takes it: UTC, ISO 8601 with milliseconds.
 QString wireInstant(const QDateTime &instant);
-
-// The sentence for a failed write: the service's message, else the failure's own message, else the
-// fallback. Offline the failure's message says so; nothing here is queued.
-QString settingsFailureText(const ApiError &error, const QString &fallback);
 
 } // namespace korvex

@@ -6,6 +6,7 @@
 #include "SettingsNotices.h"
 
 #include "data/ApiClient.h"
+#include "kit/ErrorText.h"
 #include "data/Json.h"
 #include "kit/ErrorBanner.h"
 #include "kit/Icons.h"
@@ -180,7 +181,7 @@ QCoro::Task<void> ExamSettingsSection::load()
         qWarning().noquote() << "Failed to load /exam-settings:" << result.error().message;
         // The list keeps what it showed; an empty table would claim that no portals are set up.
         m_error->setMessage(u"Could not load the exam settings: "_s +
-                            settingsFailureText(result.error(), u"Failed to load exam settings"_s));
+                            serviceOrOwnMessage(result.error(), u"Failed to load exam settings"_s));
     }
     showRecords();
     Q_EMIT loaded();
@@ -293,7 +294,7 @@ QCoro::Task<void> ExamSettingsSection::sendToggle(QString id, bool examPortal)
     const QString portal = examPortal ? u"Exam Portal"_s : u"CA Portal"_s;
     if (!result) {
         placeActions();
-        m_notices.showError(settingsFailureText(
+        m_notices.showError(serviceOrOwnMessage(
             result.error(), examPortal ? u"Toggle Exam portal failed"_s : u"Toggle CA portal failed"_s));
         Q_EMIT writeFinished(false);
         co_return;
@@ -353,7 +354,7 @@ QCoro::Task<void> ExamSettingsSection::sendDelete(QString id)
     m_busyIds.removeAll(id);
     if (!result) {
         placeActions();
-        m_notices.showError(settingsFailureText(result.error(), u"Failed to delete exam settings"_s));
+        m_notices.showError(serviceOrOwnMessage(result.error(), u"Failed to delete exam settings"_s));
         Q_EMIT writeFinished(false);
         co_return;
     }

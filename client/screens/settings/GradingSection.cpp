@@ -5,6 +5,7 @@
 #include "SettingsNotices.h"
 
 #include "data/ApiClient.h"
+#include "kit/ErrorText.h"
 #include "data/Json.h"
 #include "data/SchoolStore.h"
 #include "kit/ErrorBanner.h"
@@ -316,7 +317,7 @@ QCoro::Task<void> GradingSection::load()
         const QString message = result ? (isApproximateAnswer(result)
                                               ? u"The school settings saved on this computer are not this school's."_s
                                               : u"The service sent no school settings."_s)
-                                       : settingsFailureText(result.error(), u"Failed to load school settings"_s);
+                                       : serviceOrOwnMessage(result.error(), u"Failed to load school settings"_s);
         qWarning().noquote() << "Failed to load /school-settings:" << message;
         m_error->setMessage(u"Could not load the school settings: "_s + message);
         updateButtons();
@@ -379,7 +380,7 @@ QCoro::Task<void> GradingSection::send(QJsonObject body, Save kind)
     if (!result) {
         const QString fallback = kind == Save::General ? u"Failed to save school settings"_s
                                                        : u"Failed to save grading scale"_s;
-        m_notices.showError(settingsFailureText(result.error(), fallback));
+        m_notices.showError(serviceOrOwnMessage(result.error(), fallback));
         Q_EMIT writeFinished(false);
         co_return;
     }
