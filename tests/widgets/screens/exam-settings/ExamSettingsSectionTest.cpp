@@ -338,12 +338,16 @@ private Q_SLOTS:
     void editingDatesRoundTrips_data()
     {
         QTest::addColumn<QString>("storedOpening"); // empty: as seeded
-        QTest::newRow("whole minutes") << QString();
-        QTest::newRow("seconds and milliseconds kept") << "2026-01-05T08:00:30.500Z";
+        QTest::addColumn<QDateTime>("shownOpening"); // in Lagos, to the minute
+        const QDate day(2026, 1, 5);
+        QTest::newRow("whole minutes") << QString() << QDateTime(day, QTime(9, 0));
+        QTest::newRow("seconds and milliseconds kept") << "2026-01-05T08:00:30.500Z" << QDateTime(day, QTime(9, 0));
+        QTest::newRow("the day before in UTC") << "2026-01-04T23:30:00.000Z" << QDateTime(day, QTime(0, 30));
     }
     void editingDatesRoundTrips()
     {
         QFETCH(QString, storedOpening);
+        QFETCH(QDateTime, shownOpening);
         QVERIFY(m_h.open(SandboxProcess::directorEmail()));
         const QString id = m_h.storedFor("2nd").value("_id").toString();
         if (!storedOpening.isEmpty()) {
@@ -362,8 +366,7 @@ private Q_SLOTS:
         QCOMPARE(d->title(), QStringLiteral("Edit dates · 2nd 2025/2026"));
         QCOMPARE(d->submitButton()->text(), QStringLiteral("Save dates"));
         QVERIFY(!d->sessionBox());
-        // 08:00 UTC is 09:00 in Lagos, to the minute.
-        QCOMPARE(d->caOpen()->dateTime(), QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+        QCOMPARE(d->caOpen()->dateTime(), shownOpening);
         QVERIFY(m_h.submit());
         QCOMPARE(m_h.notices.last, QStringLiteral("Exam dates updated"));
         QTRY_VERIFY(!m_h.section->dialog());
