@@ -13,6 +13,7 @@
 #include "kit/PlainText.h"
 
 #include <QDebug>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,7 +29,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int kRowHeight = 78;
+constexpr int kRowHeight = 86;
 
 QPushButton *actionButton(const QString &text, const QString &objectName, QWidget *parent)
 {
@@ -112,7 +113,7 @@ ExamSettingsSection::ExamSettingsSection(const ScreenContext &context, SettingsN
     columns->setSectionResizeMode(ExamSettingsModel::Actions, QHeaderView::Fixed);
     columns->resizeSection(ExamSettingsModel::Term, 64);
     columns->resizeSection(ExamSettingsModel::Session, 92);
-    columns->resizeSection(ExamSettingsModel::Actions, 320);
+    columns->resizeSection(ExamSettingsModel::Actions, 180);
     // The table is as tall as its rows; the settings screen scrolls when they pass the window.
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -206,18 +207,21 @@ void ExamSettingsSection::placeActions()
         const QString id = r->id;
         auto *cell = new QWidget(m_table);
         cell->setObjectName(u"examSettingsActions"_s);
-        auto *layout = new QHBoxLayout(cell);
-        layout->setContentsMargins(6, 0, 6, 0);
+        // Two by two, so the portal columns keep their room in a narrow settings frame.
+        auto *layout = new QGridLayout(cell);
+        layout->setContentsMargins(6, 4, 6, 4);
         layout->setSpacing(6);
         auto *ca = actionButton(r->ca.isOpen ? u"Close CA"_s : u"Open CA"_s, u"toggleCa"_s, cell);
         auto *exam = actionButton(r->exam.isOpen ? u"Close Exam"_s : u"Open Exam"_s, u"toggleExam"_s, cell);
         auto *edit = iconButton(u"pencil"_s, u"Edit dates"_s, u"editExamSettings"_s, cell);
         auto *remove = iconButton(u"trash-2"_s, u"Delete"_s, u"deleteExamSettings"_s, cell);
-        for (QPushButton *b : {ca, exam, edit, remove}) {
+        for (QPushButton *b : {ca, exam, edit, remove})
             b->setEnabled(!m_busyIds.contains(id));
-            layout->addWidget(b);
-        }
-        layout->addStretch();
+        layout->addWidget(ca, 0, 0);
+        layout->addWidget(edit, 0, 1);
+        layout->addWidget(exam, 1, 0);
+        layout->addWidget(remove, 1, 1);
+        layout->setColumnStretch(2, 1);
         connect(ca, &QPushButton::clicked, this, [this, id] { togglePortal(id, false); });
         connect(exam, &QPushButton::clicked, this, [this, id] { togglePortal(id, true); });
         connect(edit, &QPushButton::clicked, this, [this, id] { openEdit(id); });

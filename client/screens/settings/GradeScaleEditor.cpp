@@ -18,8 +18,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int kGradeWidth = 90;
-constexpr int kScoreWidth = 120;
+constexpr int kGradeWidth = 72;
+constexpr int kScoreWidth = 96;
 
 // 0 to 100 with up to two decimals, typed with a point whatever the system language.
 QValidator *scoreValidator(QObject *parent)

@@ -16,7 +16,9 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QFormLayout>
+#include <QBoxLayout>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
@@ -114,7 +116,8 @@ GradingSection::GradingSection(const ScreenContext &context, SettingsNotices &no
     m_error = new ErrorBanner(this);
     outer->addWidget(m_error);
 
-    auto *cards = new QHBoxLayout;
+    auto *cards = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_cards = cards;
     cards->setSpacing(12);
     cards->addWidget(buildGeneralCard(), 2);
     cards->addWidget(buildScaleCard(), 3);
@@ -232,6 +235,13 @@ QWidget *GradingSection::buildScaleCard()
             saveScale(false);
     });
     return c;
+}
+
+void GradingSection::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Side by side the scale's remarks get too narrow below this width: the cards stack.
+    m_cards->setDirection(width() < kSideBySideWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 // Rows made after the buttons would otherwise be reached last.

@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -54,9 +55,14 @@ public:
     QPushButton *saveScaleButton() const { return m_saveScale; }
     QPushButton *standardScaleButton() const { return m_standard; }
 
+    static constexpr int kSideBySideWidth = 860;
+
 Q_SIGNALS:
     void loaded(bool ok);
     void writeFinished(bool ok);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *buildGeneralCard();
@@ -80,6 +86,7 @@ private:
     bool m_editing = false;
     bool m_saving = false;
     ErrorBanner *m_error;
+    QBoxLayout *m_cards = nullptr;
     QPushButton *m_edit;
     QComboBox *m_ca;
     QCheckBox *m_hasBranches;

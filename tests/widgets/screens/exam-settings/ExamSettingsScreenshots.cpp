@@ -68,7 +68,8 @@ int main(int argc, char **argv)
     }
     RecordingNotices notices;
     bool ok = true;
-    for (const QSize size : {QSize(1024, 640), QSize(1280, 840)}) {
+    // 720 wide: what is left of a 1024 window beside the settings screen's section list.
+    for (const QSize size : {QSize(1024, 640), QSize(1280, 840), QSize(720, 640)}) {
         const QString suffix = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
         {
             auto *section = new ExamSettingsSection(env.context(), notices);
