@@ -4,8 +4,8 @@
 #include "kit/ErrorText.h"
 
 #include <QComboBox>
-#include <QDebug>
 #include <QDateTimeEdit>
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -259,8 +259,8 @@ QCoro::Task<void> ExamSettingsDialog::save()
     setBusy(true);
     const QJsonValue payload(body());
     const bool edit = isEdit();
-    QCoro::Task<ApiResult> request = edit ? m_api->put(u"/exam-settings/"_s + m_editing->id, payload)
-                                          : m_api->post(u"/exam-settings"_s, payload);
+    QCoro::Task<ApiResult> request =
+        edit ? m_api->put(u"/exam-settings/"_s + m_editing->id, payload) : m_api->post(u"/exam-settings"_s, payload);
     const ApiResult result = co_await std::move(request);
     if (!self)
         co_return;

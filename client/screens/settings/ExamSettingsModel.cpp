@@ -18,7 +18,9 @@ QString windowText(const PortalWindow &w)
 
 } // namespace
 
-ExamSettingsModel::ExamSettingsModel(QObject *parent) : QAbstractTableModel(parent) {}
+ExamSettingsModel::ExamSettingsModel(QObject *parent) : QAbstractTableModel(parent)
+{
+}
 
 int ExamSettingsModel::rowCount(const QModelIndex &parent) const
 {

@@ -11,7 +11,7 @@ namespace korvex {
 // The opening window of one portal (CA or examination) of a term.
 struct PortalWindow {
     bool isOpen = false;
-    QJsonValue openDate;  // as the service sent it: a date-time text, or missing
+    QJsonValue openDate; // as the service sent it: a date-time text, or missing
     QJsonValue closeDate;
 
     static PortalWindow fromJson(const QJsonValue &v);
@@ -33,10 +33,10 @@ struct ExamSettingsRecord {
 // A session or term of the create dialog's choices.
 struct PeriodChoice {
     QString id;
-    QString name;          // "2025/2026", or the term's "1st"
-    QString status;        // "active" or anything else
-    QString sessionId;     // terms: the id of their session when the record carries one
-    QString sessionName;   // terms: the name of their session when the record carries one
+    QString name;        // "2025/2026", or the term's "1st"
+    QString status;      // "active" or anything else
+    QString sessionId;   // terms: the id of their session when the record carries one
+    QString sessionName; // terms: the name of their session when the record carries one
 
     bool isActive() const { return status == QLatin1String("active"); }
 };

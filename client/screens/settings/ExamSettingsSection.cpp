@@ -6,9 +6,9 @@
 #include "SettingsNotices.h"
 
 #include "data/ApiClient.h"
-#include "kit/ErrorText.h"
 #include "data/Json.h"
 #include "kit/ErrorBanner.h"
+#include "kit/ErrorText.h"
 #include "kit/Icons.h"
 #include "kit/PlainText.h"
 
@@ -298,16 +298,15 @@ QCoro::Task<void> ExamSettingsSection::sendToggle(QString id, bool examPortal)
     const QString portal = examPortal ? u"Exam Portal"_s : u"CA Portal"_s;
     if (!result) {
         placeActions();
-        m_notices.showError(serviceOrOwnMessage(
-            result.error(), examPortal ? u"Toggle Exam portal failed"_s : u"Toggle CA portal failed"_s));
+        m_notices.showError(serviceOrOwnMessage(result.error(), examPortal ? u"Toggle Exam portal failed"_s
+                                                                           : u"Toggle CA portal failed"_s));
         Q_EMIT writeFinished(false);
         co_return;
     }
     // The state the service answers, not a flip of a row that may be stale; without a readable
     // answer the reloaded list says it.
     const QJsonValue answered = json::payload(result.response().data);
-    const QJsonValue isOpen =
-        json::member(json::member(answered, examPortal ? u"exam"_s : u"ca"_s), u"isOpen"_s);
+    const QJsonValue isOpen = json::member(json::member(answered, examPortal ? u"exam"_s : u"ca"_s), u"isOpen"_s);
     std::optional<bool> open;
     if (isOpen.isBool())
         open = isOpen.toBool();

@@ -5,23 +5,23 @@
 #include "SettingsNotices.h"
 
 #include "data/ApiClient.h"
-#include "kit/ErrorText.h"
 #include "data/Json.h"
 #include "data/SchoolStore.h"
 #include "kit/ErrorBanner.h"
+#include "kit/ErrorText.h"
 #include "kit/Grading.h"
 #include "kit/Icons.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
 #include <QFormLayout>
-#include <QBoxLayout>
 #include <QHBoxLayout>
-#include <QResizeEvent>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -388,8 +388,8 @@ QCoro::Task<void> GradingSection::send(QJsonObject body, Save kind)
     button->setText(idle);
     updateButtons();
     if (!result) {
-        const QString fallback = kind == Save::General ? u"Failed to save school settings"_s
-                                                       : u"Failed to save grading scale"_s;
+        const QString fallback =
+            kind == Save::General ? u"Failed to save school settings"_s : u"Failed to save grading scale"_s;
         m_notices.showError(serviceOrOwnMessage(result.error(), fallback));
         Q_EMIT writeFinished(false);
         co_return;
@@ -399,7 +399,8 @@ QCoro::Task<void> GradingSection::send(QJsonObject body, Save kind)
         m_notices.showSuccess(u"School settings updated successfully"_s);
         setEditing(false);
     } else {
-        m_notices.showSuccess(kind == Save::Scale ? u"Grading scale saved"_s : u"Grading reset to the standard scale"_s);
+        m_notices.showSuccess(kind == Save::Scale ? u"Grading scale saved"_s
+                                                  : u"Grading reset to the standard scale"_s);
     }
     reload();
     // Score sheets and report cards read the CA count and the bands from the school context.

@@ -7,7 +7,7 @@ namespace korvex {
 
 // The school-wide settings of the general settings card, as the form holds them.
 struct GeneralSettings {
-    int noOfCa = 2;            // the score sheets support 2 or 3 CA columns
+    int noOfCa = 2; // the score sheets support 2 or 3 CA columns
     bool hasBranches = true;
     int numberOfBranches = 3;
     QString rankingMethod = QStringLiteral("Position"); // "Position" or "Average"

@@ -60,10 +60,10 @@ private Q_SLOTS:
         QTest::newRow("same session id as text") << R"({"_id":"t","term":"1st","session":"s2"})" << chosen << true;
         QTest::newRow("same session id beside the name")
             << R"({"_id":"t","term":"1st","session":"old name","sessionId":"s2"})" << chosen << true;
-        QTest::newRow("session record") << R"({"_id":"t","term":"1st","session":{"_id":"s2","session":"x"}})"
-                                        << chosen << true;
-        QTest::newRow("other session") << R"({"_id":"t","term":"1st","session":"2024/2025","sessionId":"s1"})"
-                                       << chosen << false;
+        QTest::newRow("session record") << R"({"_id":"t","term":"1st","session":{"_id":"s2","session":"x"}})" << chosen
+                                        << true;
+        QTest::newRow("other session") << R"({"_id":"t","term":"1st","session":"2024/2025","sessionId":"s1"})" << chosen
+                                       << false;
     }
     void termsOfASession()
     {
@@ -85,8 +85,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("branches");
         QTest::addColumn<QString>("ranking");
         QTest::newRow("nothing loaded keeps the defaults") << "{}" << 2 << true << 3 << "Position";
-        QTest::newRow("as stored") << R"({"noOfCa":3,"hasBranches":false,"numberOfBranches":4,"rankingMethod":"average"})"
-                                   << 3 << false << 4 << "Average";
+        QTest::newRow("as stored")
+            << R"({"noOfCa":3,"hasBranches":false,"numberOfBranches":4,"rankingMethod":"average"})" << 3 << false << 4
+            << "Average";
         QTest::newRow("CA count as text") << R"({"noOfCa":"3"})" << 3 << true << 3 << "Position";
         QTest::newRow("CA count the sheets cannot show") << R"({"noOfCa":4})" << 2 << true << 3 << "Position";
         QTest::newRow("unknown ranking method") << R"({"rankingMethod":"grade"})" << 2 << true << 3 << "Position";

@@ -194,10 +194,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("portal");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<bool>("storedOpen");
-        QTest::newRow("director closes an open CA portal")
-            << SandboxProcess::directorEmail() << "2nd" << "toggleCa" << "ca" << "CA Portal is now Closed" << false;
-        QTest::newRow("exam officer opens the exam portal")
-            << SandboxProcess::examOfficerEmail() << "1st" << "toggleExam" << "exam" << "Exam Portal is now Open" << true;
+        QTest::newRow("director closes an open CA portal") << SandboxProcess::directorEmail() << "2nd"
+                                                           << "toggleCa"
+                                                           << "ca"
+                                                           << "CA Portal is now Closed" << false;
+        QTest::newRow("exam officer opens the exam portal") << SandboxProcess::examOfficerEmail() << "1st"
+                                                            << "toggleExam"
+                                                            << "exam"
+                                                            << "Exam Portal is now Open" << true;
     }
     void togglingAPortalShowsWhatTheServiceHolds()
     {
@@ -307,15 +311,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("termActive");
         QTest::addColumn<QString>("session");
         QTest::addColumn<QString>("term");
-        QTest::newRow("active term and its session") << true << "2025/2026" << "2nd";
-        QTest::newRow("no active term: first session, no term") << false << "2024/2025" << "Select term";
+        QTest::newRow("active term and its session") << true << "2025/2026"
+                                                     << "2nd";
+        QTest::newRow("no active term: first session, no term") << false << "2024/2025"
+                                                                << "Select term";
     }
     void preselection()
     {
         QFETCH(bool, termActive);
         QVERIFY(m_h.open(SandboxProcess::directorEmail()));
         if (!termActive) {
-            for (const QJsonValue &v : m_h.env->sandbox.get("/term?limit=100", m_h.token).object().value("terms").toArray()) {
+            for (const QJsonValue &v :
+                 m_h.env->sandbox.get("/term?limit=100", m_h.token).object().value("terms").toArray()) {
                 if (v.toObject().value("status").toString() == "active")
                     QCOMPARE(m_h.env->sandbox
                                  .call("PATCH", "/term/" + v.toObject().value("_id").toString() + "?status=inactive",
@@ -337,7 +344,7 @@ private Q_SLOTS:
 
     void editingDatesRoundTrips_data()
     {
-        QTest::addColumn<QString>("storedOpening"); // empty: as seeded
+        QTest::addColumn<QString>("storedOpening");  // empty: as seeded
         QTest::addColumn<QDateTime>("shownOpening"); // in Lagos, to the minute
         const QDate day(2026, 1, 5);
         QTest::newRow("whole minutes") << QString() << QDateTime(day, QTime(9, 0));
@@ -352,8 +359,8 @@ private Q_SLOTS:
         const QString id = m_h.storedFor("2nd").value("_id").toString();
         if (!storedOpening.isEmpty()) {
             QCOMPARE(m_h.env->sandbox
-                         .call("PUT", "/exam-settings/" + id, QJsonObject{{"ca", QJsonObject{{"openDate", storedOpening}}}},
-                               m_h.token)
+                         .call("PUT", "/exam-settings/" + id,
+                               QJsonObject{{"ca", QJsonObject{{"openDate", storedOpening}}}}, m_h.token)
                          .status,
                      200);
             QVERIFY(m_h.reload());
@@ -400,7 +407,8 @@ private Q_SLOTS:
             QTest::mouseClick(box->button(confirm ? QMessageBox::Yes : QMessageBox::Cancel), Qt::LeftButton);
             if (!confirm) {
                 m_h.env->settle();
-                QCOMPARE(m_h.env->requests("DELETE", "/exam-settings/" + m_h.storedFor("1st").value("_id").toString()).size(),
+                QCOMPARE(m_h.env->requests("DELETE", "/exam-settings/" + m_h.storedFor("1st").value("_id").toString())
+                             .size(),
                          0);
                 QCOMPARE(m_h.section->model()->rowCount(), 2);
             }

@@ -106,7 +106,9 @@ QStringList bandsText(const QJsonArray &bands)
     QStringList out;
     for (const QJsonValue &v : bands) {
         const QJsonObject b = v.toObject();
-        out.append(QStringLiteral("%1 %2 %3").arg(b.value("grade").toString()).arg(b.value("minScore").toDouble())
+        out.append(QStringLiteral("%1 %2 %3")
+                       .arg(b.value("grade").toString())
+                       .arg(b.value("minScore").toDouble())
                        .arg(b.value("remark").toString()));
     }
     return out;
@@ -155,7 +157,8 @@ private Q_SLOTS:
         QVERIFY(m_h.start());
         GradingSection *s = m_h.section;
         if (loadFails)
-            QVERIFY(m_h.env->sandbox.failNext("/school-settings", 1, 500, QJsonObject{{"message", "Settings store down"}}));
+            QVERIFY(
+                m_h.env->sandbox.failNext("/school-settings", 1, 500, QJsonObject{{"message", "Settings store down"}}));
         else
             QVERIFY(m_h.env->sandbox.setDelay(1500, "/school-settings"));
         QSignalSpy loaded(s, SIGNAL(loaded(bool)));
@@ -182,8 +185,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ca");
         QTest::addColumn<QString>("ranking");
         QTest::addColumn<int>("branches");
-        QTest::newRow("Average sent as average") << "3" << "Average" << 2;
-        QTest::newRow("two CA columns and four branches") << "2" << "Position" << 4;
+        QTest::newRow("Average sent as average") << "3"
+                                                 << "Average" << 2;
+        QTest::newRow("two CA columns and four branches") << "2"
+                                                          << "Position" << 4;
     }
     void generalSettingsSave()
     {
@@ -244,8 +249,8 @@ private Q_SLOTS:
     {
         QVERIFY(m_h.open());
         GradeScaleEditor *e = m_h.section->scaleEditor();
-        retype(e->rows().at(4).grade, QString());  // E
-        retype(e->rows().at(5).score, QString());  // F from an empty score
+        retype(e->rows().at(4).grade, QString()); // E
+        retype(e->rows().at(5).score, QString()); // F from an empty score
         retype(e->rows().at(0).remark, "  Distinction  ");
         QVERIFY(m_h.save(nullptr, e->rows().at(0).remark)); // Enter in a field saves
         QCOMPARE(m_h.notices.last, QStringLiteral("Grading scale saved"));
@@ -264,15 +269,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("grade in capitals") << "grade" << "b+" << "B+";
-        QTest::newRow("grade of at most 3 characters") << "grade" << "abcd" << "ABC";
-        QTest::newRow("score up to 100") << "score" << "100" << "100";
-        QTest::newRow("score above 100 refused") << "score" << "150" << "15";
-        QTest::newRow("score past 100 refused") << "score" << "100.5" << "100.";
-        QTest::newRow("negative score refused") << "score" << "-5" << "5";
-        QTest::newRow("letters in a score refused") << "score" << "7a0" << "70";
-        QTest::newRow("decimal score") << "score" << "44.5" << "44.5";
-        QTest::newRow("remark of at most 40 characters") << "remark" << QString(45, QLatin1Char('x')) << QString(40, QLatin1Char('x'));
+        QTest::newRow("grade in capitals") << "grade"
+                                           << "b+"
+                                           << "B+";
+        QTest::newRow("grade of at most 3 characters") << "grade"
+                                                       << "abcd"
+                                                       << "ABC";
+        QTest::newRow("score up to 100") << "score"
+                                         << "100"
+                                         << "100";
+        QTest::newRow("score above 100 refused") << "score"
+                                                 << "150"
+                                                 << "15";
+        QTest::newRow("score past 100 refused") << "score"
+                                                << "100.5"
+                                                << "100.";
+        QTest::newRow("negative score refused") << "score"
+                                                << "-5"
+                                                << "5";
+        QTest::newRow("letters in a score refused") << "score"
+                                                    << "7a0"
+                                                    << "70";
+        QTest::newRow("decimal score") << "score"
+                                       << "44.5"
+                                       << "44.5";
+        QTest::newRow("remark of at most 40 characters")
+            << "remark" << QString(45, QLatin1Char('x')) << QString(40, QLatin1Char('x'));
     }
     void scaleFieldLimits()
     {
@@ -311,9 +333,14 @@ private Q_SLOTS:
         GradeScaleEditor *e = m_h.section->scaleEditor();
         QTest::mouseClick(e->addButton(), Qt::LeftButton); // a row made after everything else
         QCOMPARE(e->rows().size(), 7);
-        const QList<QWidget *> expected{e->rows().at(5).remark, e->rows().at(5).remove, e->rows().at(6).grade,
-                                        e->rows().at(6).score,  e->rows().at(6).remark, e->rows().at(6).remove,
-                                        e->addButton(),         m_h.section->standardScaleButton(),
+        const QList<QWidget *> expected{e->rows().at(5).remark,
+                                        e->rows().at(5).remove,
+                                        e->rows().at(6).grade,
+                                        e->rows().at(6).score,
+                                        e->rows().at(6).remark,
+                                        e->rows().at(6).remove,
+                                        e->addButton(),
+                                        m_h.section->standardScaleButton(),
                                         m_h.section->saveScaleButton()};
         QTRY_VERIFY(e->rows().last().grade->isVisible()); // new rows show once the event loop runs
         expected.first()->setFocus(Qt::TabFocusReason);
@@ -329,8 +356,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lowest");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<int>("posts");
-        QTest::newRow("lowest at 5") << "5" << "The lowest grade must start at 0." << 0;
-        QTest::newRow("lowest empty, so 0") << "" << "Grading scale saved" << 1;
+        QTest::newRow("lowest at 5") << "5"
+                                     << "The lowest grade must start at 0." << 0;
+        QTest::newRow("lowest empty, so 0") << ""
+                                            << "Grading scale saved" << 1;
     }
     void theLowestGradeStartsAtZero()
     {
@@ -351,8 +380,9 @@ private Q_SLOTS:
         QVERIFY(m_h.open());
         const QJsonArray custom{QJsonObject{{"grade", "P"}, {"minScore", 50}, {"remark", "Pass"}},
                                 QJsonObject{{"grade", "N"}, {"minScore", 0}, {"remark", "Not yet"}}};
-        QCOMPARE(m_h.env->sandbox.call("POST", "/school-settings", QJsonObject{{"gradeBands", custom}}, m_h.token).status,
-                 200);
+        QCOMPARE(
+            m_h.env->sandbox.call("POST", "/school-settings", QJsonObject{{"gradeBands", custom}}, m_h.token).status,
+            200);
         QVERIFY(m_h.reload());
         QCOMPARE(m_h.section->scaleEditor()->rows().size(), 2);
         QVERIFY(m_h.save(m_h.section->standardScaleButton()));
