@@ -351,6 +351,26 @@ QString AttendanceScreen::draftKey() const
     return attendance::Drafts::keyOf(userId(), m_armId, m_date.toString(Qt::ISODate));
 }
 
+bool AttendanceScreen::hasUnsavedWork() const
+{
+    return m_registerModel && m_registerModel->isDirty() && !m_registerKey.isEmpty();
+}
+
+QString AttendanceScreen::unsavedWorkSummary() const
+{
+    const QString arm = m_classChoice->currentText();
+    const QString day = m_date.toString(u"d MMMM yyyy"_s);
+    return arm.isEmpty() ? u"The attendance marks for %1 have not been saved."_s.arg(day)
+                         : u"The attendance marks of %1 for %2 have not been saved."_s.arg(arm, day);
+}
+
+void AttendanceScreen::discardUnsavedWork()
+{
+    if (!m_registerKey.isEmpty())
+        attendance::Drafts::instance().drop(m_registerKey);
+    m_registerModel->setClean();
+}
+
 void AttendanceScreen::keepDraft()
 {
     // Marks made and not saved are kept for the next visit to the same class and day.
@@ -613,9 +633,10 @@ QCoro::Task<void> AttendanceScreen::sendRegister()
     descriptor.operation = u"RECORD"_s;
     descriptor.method = u"PUT"_s;
     descriptor.path = kRegisterPath;
+    const QJsonArray records = attendance::recordsOf(m_registerModel->rows());
     descriptor.payload = QJsonObject{{u"classId"_s, m_armId},
                                      {u"date"_s, m_date.toString(Qt::ISODate)},
-                                     {u"records"_s, attendance::recordsOf(m_registerModel->rows())}};
+                                     {u"records"_s, records}};
     m_saving = true;
     setError({});
     refreshCounts();
@@ -626,7 +647,9 @@ QCoro::Task<void> AttendanceScreen::sendRegister()
     if (result.ok()) {
         if (key == m_registerKey) {
             m_register.taken = true;
-            m_registerModel->setClean();
+            // A mark changed while the register was on its way is still to be saved.
+            if (attendance::recordsOf(m_registerModel->rows()) == records)
+                m_registerModel->setClean();
         }
         attendance::Drafts::instance().drop(key);
         QString text = result.outcome().pending ? u"Saved on this computer. It will sync when you are back online."_s

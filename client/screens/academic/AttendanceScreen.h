@@ -3,6 +3,7 @@
 #include "AttendanceRecords.h"
 
 #include "kit/LatestRequest.h"
+#include "shell/LeaveGuard.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -40,8 +41,8 @@ struct ScreenContext;
 // and saved through the mutation queue, so a register taken without a network reaches the service
 // when the connection is back. Offline, an exact saved copy of the register is shown; failing that,
 // an empty register is built from the saved student list. The summary shows each student's counts
-// and rate over a range of days.
-class AttendanceScreen : public QWidget {
+// and rate over a range of days. Marks not saved yet are asked about before the screen goes away.
+class AttendanceScreen : public QWidget, public LeaveGuard {
     Q_OBJECT
 public:
     static inline const QString kScreenName = QStringLiteral("attendance");
@@ -94,6 +95,10 @@ public:
     ListStateStack *summaryState() const { return m_summaryState; }
     EmptyState *pageEmptyState() const { return m_pageEmpty; }
     BarChart *summaryChart() const { return m_chart; }
+
+    bool hasUnsavedWork() const override;
+    QString unsavedWorkSummary() const override;
+    void discardUnsavedWork() override;
 
 public Q_SLOTS:
     void chooseArm(const QString &armId);

@@ -134,6 +134,18 @@ QString ScoreSheetView::userId() const
     return user ? user->value(u"_id"_s).toString() : QString();
 }
 
+void ScoreSheetView::discardUnsavedChanges()
+{
+    if (!m_subjectClassId.isEmpty())
+        ScoreSheetDrafts::instance().take(userId(), m_subjectClassId);
+    m_dirty = false;
+    ++m_editGeneration;
+    // The typed marks still on the page are not this sheet's any more: showing the sheet again loads it.
+    m_subjectClassId.clear();
+    m_available = false;
+    ++m_loadSeq;
+}
+
 void ScoreSheetView::restoreDraft()
 {
     const auto draft = ScoreSheetDrafts::instance().take(userId(), m_subjectClassId);

@@ -53,6 +53,9 @@ public:
     void load(const QString &subjectClassId);
     const QString &subjectClassId() const { return m_subjectClassId; }
     bool hasUnsavedChanges() const { return m_dirty; }
+    // Forgets the marks typed since the last save, and any copy kept of them for a later visit; the
+    // next load of any sheet, this one included, starts from the service's marks.
+    void discardUnsavedChanges();
     bool isLoading() const { return m_loading; }
     bool isSaving() const { return m_saving; }
     const ScoreSheetData &sheet() const { return m_sheet; }

@@ -236,6 +236,24 @@ void TimetableScreen::setNotice(const QString &text)
     m_noticeBox->setVisible(!text.isEmpty());
 }
 
+bool TimetableScreen::hasUnsavedWork() const
+{
+    return m_dirty && !m_periodsKey.isEmpty();
+}
+
+QString TimetableScreen::unsavedWorkSummary() const
+{
+    const QString arm = m_armChoice->currentText();
+    return arm.isEmpty() ? u"The periods added to or removed from this timetable have not been saved."_s
+                         : u"The periods added to or removed from the timetable of %1 have not been saved."_s.arg(arm);
+}
+
+void TimetableScreen::discardUnsavedWork()
+{
+    keptEdits().remove(m_periodsKey);
+    m_dirty = false;
+}
+
 QString TimetableScreen::draftKey() const
 {
     const QString user = m_services.session && m_services.session->state().user
@@ -465,6 +483,7 @@ QCoro::Task<void> TimetableScreen::sendTimetable()
                                      {u"timeSlots"_s, m_periods}};
     descriptor.entityId = m_armId;
     const QString key = m_periodsKey;
+    const QJsonArray sent = m_periods;
     m_saving = true;
     setError({});
     refreshButtons();
@@ -473,7 +492,8 @@ QCoro::Task<void> TimetableScreen::sendTimetable()
         co_return;
     m_saving = false;
     if (result.ok()) {
-        if (key == m_periodsKey)
+        // A period added or removed while the list was on its way is still to be saved.
+        if (key == m_periodsKey && m_periods == sent)
             m_dirty = false;
         m_savedTimer->start(); // "Saved!" for three seconds, queued or sent
     } else {
