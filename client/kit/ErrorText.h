@@ -6,6 +6,8 @@
 
 namespace korvex {
 
+struct AllPages;
+
 // The sentence shown when a network failure stops an operation that needs the service.
 inline constexpr const char *kOfflineSentence = "You appear to be offline. This needs an internet connection.";
 
@@ -13,5 +15,9 @@ inline constexpr const char *kOfflineSentence = "You appear to be offline. This 
 // or the fallback when it has none; without a response (no network, timeout), the offline sentence.
 QString errorText(const ApiError &error, const QString &fallback);
 QString errorText(const ApiResult &result, const QString &fallback); // empty when the result is a success
+
+// Said over a paged list that could not be read to its end: which pages are shown, of how many.
+// `what` names the items ("applicants").
+QString partialListText(const AllPages &pages, const QString &what);
 
 } // namespace korvex
