@@ -4,6 +4,11 @@
 
 namespace korvex {
 
+QCoro::Task<bool> LeaveGuard::saveUnsavedWork()
+{
+    co_return false;
+}
+
 LeaveGuard *LeaveGuard::of(QWidget *screen)
 {
     return dynamic_cast<LeaveGuard *>(screen);

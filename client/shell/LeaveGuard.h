@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 class QWidget;
 
 namespace korvex {
@@ -33,6 +35,13 @@ public:
         (void)change;
         return true;
     }
+
+    // Whether the question may offer to save first: the screen saves the way its own save button
+    // does, through the mutation queue, so a save kept on this computer counts.
+    virtual bool canSaveUnsavedWork() const { return false; }
+    // Saves the work; true once it was sent or kept on this computer, false when the screen or the
+    // service refused it (the screen then says why, as after its own save button).
+    virtual QCoro::Task<bool> saveUnsavedWork();
 
     // The guard a screen implements, or null.
     static LeaveGuard *of(QWidget *screen);

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -134,7 +135,37 @@ void Workspace::leaveThen(std::function<void()> proceed)
         proceed();
         return;
     }
-    m_leaveQuestion->ask(guard->unsavedWorkSummary(), std::move(proceed));
+    ask(proceed, proceed);
+}
+
+// The question for the screen shown. "Save and leave" saves through the screen and goes on only
+// once the work was sent or kept on this computer.
+void Workspace::ask(std::function<void()> onLeave, std::function<void()> proceedAfterSave)
+{
+    const LeaveGuard *guard = m_router->currentGuard();
+    if (!guard)
+        return;
+    std::function<void()> onSave;
+    if (guard->canSaveUnsavedWork())
+        onSave = [this, proceedAfterSave = std::move(proceedAfterSave)] {
+            QCoro::connect(saveThen(proceedAfterSave), this, [] {});
+        };
+    m_leaveQuestion->ask(guard->unsavedWorkSummary(), std::move(onLeave), std::move(onSave));
+}
+
+QCoro::Task<void> Workspace::saveThen(std::function<void()> proceed)
+{
+    QPointer<Workspace> self(this);
+    QPointer<QWidget> screen = m_router->currentWidget();
+    LeaveGuard *guard = m_router->currentGuard();
+    const bool saved = guard ? co_await guard->saveUnsavedWork() : false;
+    if (!self)
+        co_return;
+    m_leaveQuestion->finishSaving();
+    // The screen went away meanwhile (a forced sign-out): nothing is left to go on from.
+    if (!saved || !screen || screen != m_router->currentWidget() || m_router->currentGuard()->hasUnsavedWork())
+        co_return;
+    proceed();
 }
 
 // The tab store asks before the active tab moves or a tab closes. A change that keeps the screen
@@ -148,10 +179,12 @@ bool Workspace::mayChangeTabs(const TabChange &change, const std::function<void(
     const bool sameScreen = m_router->screenFor(change.nextActiveId) == m_router->currentScreen();
     if (sameScreen && guard->keepsUnsavedWork(change))
         return true;
-    m_leaveQuestion->ask(guard->unsavedWorkSummary(), [this, proceed] {
-        discardUnsavedWork();
-        proceed();
-    });
+    ask(
+        [this, proceed] {
+            discardUnsavedWork();
+            proceed();
+        },
+        proceed);
     return false;
 }
 

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include <qcoro/qcorotask.h>
+
 namespace korvex {
 
 class CommandPalette;
@@ -67,6 +69,8 @@ private:
     void cycleTab(int step);
     void closeActiveTab();
     bool mayChangeTabs(const TabChange &change, const std::function<void()> &proceed);
+    void ask(std::function<void()> onLeave, std::function<void()> proceedAfterSave);
+    QCoro::Task<void> saveThen(std::function<void()> proceed);
 
     ScreenContext m_ctx;
     TopBar *m_topBar;

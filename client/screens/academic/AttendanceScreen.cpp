@@ -602,8 +602,13 @@ void AttendanceScreen::markAllPresent()
 
 void AttendanceScreen::save()
 {
+    QCoro::connect(saveNow(), this, [](bool) {});
+}
+
+QCoro::Task<bool> AttendanceScreen::saveNow()
+{
     if (m_saving || m_armId.isEmpty() || m_registerModel->rowCount() == 0)
-        return;
+        co_return false;
     const int left = attendance::countMarks(m_registerModel->rows()).unmarked;
     if (left > 0) {
         setError(u"Mark every student first (%1 left)."_s.arg(left));
@@ -616,15 +621,15 @@ void AttendanceScreen::save()
                 break;
             }
         }
-        return;
+        co_return false;
     }
-    sendRegister();
+    co_return co_await sendRegister();
 }
 
-QCoro::Task<void> AttendanceScreen::sendRegister()
+QCoro::Task<bool> AttendanceScreen::sendRegister()
 {
     if (!m_services.queue)
-        co_return;
+        co_return false;
     QPointer<AttendanceScreen> self(this);
     const QString key = m_registerKey;
     const bool partial = m_register.builtFromStudents && m_register.maybePartial;
@@ -642,9 +647,10 @@ QCoro::Task<void> AttendanceScreen::sendRegister()
     refreshCounts();
     const RunResult result = co_await m_services.queue->run(descriptor);
     if (!self)
-        co_return;
+        co_return false;
     m_saving = false;
-    if (result.ok()) {
+    const bool saved = result.ok();
+    if (saved) {
         if (key == m_registerKey) {
             m_register.taken = true;
             // A mark changed while the register was on its way is still to be saved.
@@ -662,6 +668,7 @@ QCoro::Task<void> AttendanceScreen::sendRegister()
     }
     refreshCounts();
     Q_EMIT saveFinished();
+    co_return saved;
 }
 
 // ---- the summary --------------------------------------------------------------------------------

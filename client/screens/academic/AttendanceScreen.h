@@ -99,6 +99,11 @@ public:
     bool hasUnsavedWork() const override;
     QString unsavedWorkSummary() const override;
     void discardUnsavedWork() override;
+    bool canSaveUnsavedWork() const override { return true; }
+    QCoro::Task<bool> saveUnsavedWork() override { return saveNow(); }
+    // Saves as the save button does; the answer says whether the register was sent or kept on this
+    // computer (false when a student is unmarked or the service refused it).
+    QCoro::Task<bool> saveNow();
 
 public Q_SLOTS:
     void chooseArm(const QString &armId);
@@ -124,7 +129,7 @@ private:
     QCoro::Task<void> loadArms();
     QCoro::Task<void> loadRegister();
     QCoro::Task<void> loadSummary();
-    QCoro::Task<void> sendRegister();
+    QCoro::Task<bool> sendRegister();
     void showRegister(attendance::Register reg, bool unsaved);
     void refreshPage();
     void refreshRegisterFace();

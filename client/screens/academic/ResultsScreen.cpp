@@ -72,6 +72,11 @@ void ResultsScreen::discardUnsavedWork()
     m_sheet->discardUnsavedChanges();
 }
 
+QCoro::Task<bool> ResultsScreen::saveUnsavedWork()
+{
+    return m_sheet->saveNow();
+}
+
 bool ResultsScreen::keepsUnsavedWork(const TabChange &change) const
 {
     const QString shown = m_sheet->subjectClassId();

@@ -43,6 +43,8 @@ public:
     void discardUnsavedWork() override;
     // The marks survive a move to the overview; not the closing of the sheet's tab nor another sheet.
     bool keepsUnsavedWork(const TabChange &change) const override;
+    bool canSaveUnsavedWork() const override { return true; }
+    QCoro::Task<bool> saveUnsavedWork() override;
 
 public Q_SLOTS:
     void followActiveTab();

@@ -461,15 +461,20 @@ void TimetableScreen::removePeriod(int position)
 
 void TimetableScreen::save()
 {
-    if (!m_saveButton->isEnabled())
-        return;
-    sendTimetable();
+    QCoro::connect(saveNow(), this, [](bool) {});
 }
 
-QCoro::Task<void> TimetableScreen::sendTimetable()
+QCoro::Task<bool> TimetableScreen::saveNow()
+{
+    if (!m_saveButton->isEnabled())
+        co_return false;
+    co_return co_await sendTimetable();
+}
+
+QCoro::Task<bool> TimetableScreen::sendTimetable()
 {
     if (!m_services.queue)
-        co_return;
+        co_return false;
     QPointer<TimetableScreen> self(this);
     MutationDescriptor descriptor;
     descriptor.feature = u"general"_s;
@@ -489,9 +494,10 @@ QCoro::Task<void> TimetableScreen::sendTimetable()
     refreshButtons();
     const RunResult result = co_await m_services.queue->run(descriptor);
     if (!self)
-        co_return;
+        co_return false;
     m_saving = false;
-    if (result.ok()) {
+    const bool saved = result.ok();
+    if (saved) {
         // A period added or removed while the list was on its way is still to be saved.
         if (key == m_periodsKey && m_periods == sent)
             m_dirty = false;
@@ -501,6 +507,7 @@ QCoro::Task<void> TimetableScreen::sendTimetable()
     }
     refreshButtons();
     Q_EMIT saveFinished();
+    co_return saved;
 }
 
 // ---- printing -----------------------------------------------------------------------------------

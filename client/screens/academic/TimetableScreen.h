@@ -82,6 +82,11 @@ public:
     bool hasUnsavedWork() const override;
     QString unsavedWorkSummary() const override;
     void discardUnsavedWork() override;
+    bool canSaveUnsavedWork() const override { return true; }
+    QCoro::Task<bool> saveUnsavedWork() override { return saveNow(); }
+    // Saves as "Save Timetable" does; the answer says whether the list was sent or kept on this
+    // computer (false when it cannot be saved now or the service refused it).
+    QCoro::Task<bool> saveNow();
 
     // The printed schedule: one A4 landscape page of the week.
     bool printToPdf(const QString &path);
@@ -107,7 +112,7 @@ private:
     QCoro::Task<void> open();
     QCoro::Task<void> loadSubjects();
     QCoro::Task<void> loadTimetable();
-    QCoro::Task<void> sendTimetable();
+    QCoro::Task<bool> sendTimetable();
     void refillArms();
     void refillCombos();
     void setPeriods(const QJsonArray &periods, bool dirty);

@@ -14,12 +14,14 @@
 #include "ScoreSheetView.h"
 #include "ScoreTableView.h"
 #include "TimetableGrid.h"
+#include "TimetableRecords.h"
 #include "TimetableScreen.h"
 
 #include "client/assets/assets.h"
 #include "data/LocalStorage.h"
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
+#include "kit/ErrorBanner.h"
 #include "kit/Modal.h"
 #include "shell/ContentRouter.h"
 #include "shell/LeaveQuestion.h"
@@ -50,6 +52,7 @@ enum class Kind { ScoreSheet, Register, Timetable };
 enum class Action { CtrlW, CloseButton, OtherTab, Sidebar };
 enum class Answer { StayClick, StayEnter, StayEscape, Leave };
 enum class Before { Untouched, Saved, Queued };
+enum class Outcome { Sent, Queued, Refused };
 
 QString tabOf(Kind kind)
 {
@@ -246,6 +249,88 @@ private:
         return nullptr;
     }
 
+    // The path a screen saves to, for the sandbox's refusals.
+    QString savePath(Kind kind) const
+    {
+        switch (kind) {
+        case Kind::ScoreSheet:
+            return u"/result/add-assignment/"_s + m_allocation;
+        case Kind::Register:
+            return u"/attendance/register"_s;
+        case Kind::Timetable:
+            return u"/timetable/manage"_s;
+        }
+        return {};
+    }
+
+    QString errorShown(Kind kind) const
+    {
+        switch (kind) {
+        case Kind::ScoreSheet:
+            return qobject_cast<ResultsScreen *>(current())->scoreSheet()->errorBanner()->message();
+        case Kind::Register:
+            return qobject_cast<AttendanceScreen *>(current())->errorMessage();
+        case Kind::Timetable:
+            return qobject_cast<TimetableScreen *>(current())->errorMessage();
+        }
+        return {};
+    }
+
+    // What the service holds of the work, read back through its API: the first student's CA 1 and
+    // mark for the sheet and the register, the number of periods of the timetable.
+    QString storedValue(Kind kind, const QString &studentId, const QStringList &choices)
+    {
+        const QString admin = m_env.sandbox.signIn(SandboxProcess::adminOfficerEmail());
+        switch (kind) {
+        case Kind::ScoreSheet:
+            for (const QJsonValue &v : m_env.sandbox.get(u"/result/get-assignment?subjectClass="_s + m_allocation, admin)
+                                           .payload()
+                                           .toObject()
+                                           .value("assignments")
+                                           .toArray())
+                if (v.toObject().value("studentId").toObject().value("_id").toString() == studentId)
+                    return QString::number(v.toObject().value("firstCA").toDouble());
+            return u"(none)"_s;
+        case Kind::Register:
+            for (const QJsonValue &v :
+                 m_env.sandbox.get(u"/attendance/register?classId=%1&date=%2"_s.arg(m_arm, choices.value(0)), admin)
+                     .payload()
+                     .toObject()
+                     .value("students")
+                     .toArray())
+                if (v.toObject().value("studentId").toString() == studentId)
+                    return v.toObject().value("status").toString();
+            return u"(none)"_s;
+        case Kind::Timetable: {
+            const auto r = m_env.sandbox.get(u"/timetable/get?session=%1&term=%2&class=%3&section=%4"_s.arg(
+                                                 choices.value(0), choices.value(1), choices.value(2), choices.value(3)),
+                                             admin);
+            return QString::number(r.status == 200 ? timetable::slotsOf(r.json).size() : 0);
+        }
+        }
+        return {};
+    }
+
+    QString firstStudent(Kind kind) const
+    {
+        if (kind == Kind::ScoreSheet)
+            return qobject_cast<ResultsScreen *>(current())->scoreSheet()->model()->rows().at(0).studentId;
+        if (kind == Kind::Register)
+            return qobject_cast<AttendanceScreen *>(current())->registerModel()->rows().at(0).studentId;
+        return {};
+    }
+
+    QStringList choicesOf(Kind kind) const
+    {
+        if (kind == Kind::Register)
+            return {qobject_cast<AttendanceScreen *>(current())->registerDate().toString(Qt::ISODate)};
+        if (kind == Kind::Timetable) {
+            const auto *t = qobject_cast<TimetableScreen *>(current());
+            return {t->sessionId(), t->termId(), t->armId(), t->sectionId()};
+        }
+        return {};
+    }
+
     QString savedTabs() const { return m_env.data->localStorage()->getItem(TabStore::kStorageKey).value_or(QString()); }
 
 private Q_SLOTS:
@@ -428,6 +513,66 @@ private Q_SLOTS:
         QVERIFY(!asking());
         QVERIFY(!openIds().contains(tabOf(kind)));
         QCOMPARE(m_tabs->activeTabId(), TabStore::kDashboard);
+    }
+
+    void saveFromTheQuestion_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<Outcome>("outcome");
+        const std::pair<const char *, Kind> kinds[] = {
+            {"score sheet", Kind::ScoreSheet}, {"register", Kind::Register}, {"timetable", Kind::Timetable}};
+        for (const auto &[name, kind] : kinds) {
+            const QByteArray n(name);
+            QTest::newRow(n + ", sent") << kind << Outcome::Sent;
+            QTest::newRow(n + ", kept on this computer") << kind << Outcome::Queued;
+            QTest::newRow(n + ", refused") << kind << Outcome::Refused;
+        }
+    }
+
+    // "Save and leave" saves the way the screen's own button does and goes on only once the work was
+    // sent or kept on this computer; a refusal keeps the user, the tab and the work, with the reason.
+    void saveFromTheQuestion()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(Outcome, outcome);
+        const QString tab = tabOf(kind);
+        QVERIFY(openScreen(kind));
+        makeWork(kind);
+        const QString typed = workValue(kind);
+        const QString student = firstStudent(kind);
+        const QStringList choices = choicesOf(kind);
+        QWidget *screen = current();
+        if (outcome == Outcome::Queued)
+            QVERIFY(m_env.sandbox.down());
+        if (outcome == Outcome::Refused)
+            QVERIFY(m_env.sandbox.failNext(savePath(kind), 1, 422, QJsonObject{{"message", "The term is closed"}}));
+        QTest::keyClick(m_workspace.get(), Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(asking());
+        QVERIFY(question()->saveButton()->isVisible());
+        QTest::mouseClick(question()->saveButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !asking(); }, 20000));
+
+        if (outcome == Outcome::Refused) {
+            QCOMPARE(m_tabs->activeTabId(), tab);
+            QVERIFY(openIds().contains(tab));
+            QCOMPARE(current(), screen);
+            QCOMPARE(workValue(kind), typed);
+            QVERIFY(LeaveGuard::of(screen)->hasUnsavedWork());
+            QCOMPARE(errorShown(kind), u"The term is closed"_s);
+            QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+            return;
+        }
+        QVERIFY(!openIds().contains(tab));
+        QCOMPARE(m_tabs->activeTabId(), TabStore::kDashboard);
+        if (outcome == Outcome::Queued) {
+            const QList<QueuedMutation> &queued = m_env.data->mutationQueue()->mutations();
+            QCOMPARE(queued.size(), 1);
+            QCOMPARE(queued.first().descriptor.path, savePath(kind));
+            QVERIFY(m_env.sandbox.up());
+            QCoro::waitFor(m_env.data->mutationQueue()->processQueue());
+            QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+        }
+        QCOMPARE(storedValue(kind, student, choices), typed);
     }
 
     // Moving between the results tabs: the overview keeps the typed marks behind it, so nothing is
