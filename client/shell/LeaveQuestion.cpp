@@ -14,11 +14,13 @@ LeaveQuestion::LeaveQuestion(QWidget *owner) : QObject(owner), m_owner(owner)
 {
 }
 
-QString LeaveQuestion::message(const QString &summary)
+QString LeaveQuestion::message(const QString &summary, bool canSave)
 {
     const QString first = summary.trimmed().isEmpty() ? u"This screen holds changes that have not been saved."_s
                                                       : summary.trimmed();
-    return first + u"\n\nLeaving now discards them. Stay to save them first."_s;
+    return first + (canSave ? u"\n\nSave them before you leave, or stay on this screen. Leaving without saving "
+                              "discards them."_s
+                            : u"\n\nLeaving without saving discards them. Stay to save them first."_s);
 }
 
 void LeaveQuestion::build()
@@ -81,7 +83,7 @@ void LeaveQuestion::ask(const QString &summary, std::function<void()> onLeave, s
     m_onLeave = std::move(onLeave);
     m_onSave = std::move(onSave);
     m_save->setVisible(bool(m_onSave));
-    m_text->setText(message(summary));
+    m_text->setText(message(summary, bool(m_onSave)));
     m_modal->open();
     m_stay->setFocus(Qt::PopupFocusReason);
 }

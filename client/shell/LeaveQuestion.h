@@ -39,8 +39,8 @@ public:
     // when it succeeded; a refused save leaves the user on the screen, which says why).
     void finishSaving();
 
-    // The full text under the title for a screen's sentence.
-    static QString message(const QString &summary);
+    // The full text under the title for a screen's sentence; canSave: "Save and leave" is offered.
+    static QString message(const QString &summary, bool canSave);
 
     Modal *dialog() const { return m_modal; }
     QPushButton *stayButton() const { return m_stay; }
