@@ -184,6 +184,40 @@ private:
         }
     }
 
+    // A second change on top of the first: another CA 1, another mark, another period removed.
+    void makeMoreWork(Kind kind)
+    {
+        switch (kind) {
+        case Kind::ScoreSheet:
+            makeWork(kind); // types the other of its two values
+            break;
+        case Kind::Register: {
+            auto *screen = qobject_cast<AttendanceScreen *>(current());
+            screen->registerTable()->setCurrentIndex(screen->registerModel()->index(0, 0));
+            screen->registerTable()->setFocus();
+            QTest::keyClick(screen->registerTable(), Qt::Key_L);
+            QCOMPARE(screen->registerModel()->rows().at(0).status, u"late"_s);
+            break;
+        }
+        case Kind::Timetable:
+            makeWork(kind);
+            break;
+        }
+    }
+
+    bool isSaving(Kind kind) const
+    {
+        switch (kind) {
+        case Kind::ScoreSheet:
+            return qobject_cast<ResultsScreen *>(current())->scoreSheet()->isSaving();
+        case Kind::Register:
+            return qobject_cast<AttendanceScreen *>(current())->isSaving();
+        case Kind::Timetable:
+            return qobject_cast<TimetableScreen *>(current())->isSaving();
+        }
+        return false;
+    }
+
     // Saves through the screen's own button and waits for the answer (sent or queued).
     bool save(Kind kind)
     {
@@ -573,6 +607,41 @@ private Q_SLOTS:
             QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
         }
         QCOMPARE(storedValue(kind, student, choices), typed);
+    }
+
+    void changesMadeWhileSavingStayUnsaved_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("score sheet") << Kind::ScoreSheet;
+        QTest::newRow("register") << Kind::Register;
+        QTest::newRow("timetable") << Kind::Timetable;
+    }
+
+    // A change made while the save was on its way did not travel with it: it is still unsaved when
+    // the save answers, so leaving still asks.
+    void changesMadeWhileSavingStayUnsaved()
+    {
+        QFETCH(Kind, kind);
+        QVERIFY(openScreen(kind));
+        makeWork(kind);
+        QVERIFY(m_env.sandbox.setDelay(1500, savePath(kind)));
+        QWidget *screen = current();
+        QWidget *emitter = kind == Kind::ScoreSheet ? qobject_cast<ResultsScreen *>(screen)->scoreSheet() : screen;
+        QSignalSpy done(emitter, kind == Kind::ScoreSheet ? SIGNAL(saveFinished(bool, bool)) : SIGNAL(saveFinished()));
+        QPushButton *button = kind == Kind::ScoreSheet ? qobject_cast<ScoreSheetView *>(emitter)->saveButton()
+                              : kind == Kind::Register ? qobject_cast<AttendanceScreen *>(screen)->saveButton()
+                                                       : qobject_cast<TimetableScreen *>(screen)->saveButton();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(isSaving(kind));
+        makeMoreWork(kind);
+        const QString later = workValue(kind);
+        QVERIFY(done.count() > 0 || done.wait(20000));
+        QVERIFY(m_env.sandbox.setDelay(0, savePath(kind)));
+        QCOMPARE(workValue(kind), later);
+        QVERIFY(LeaveGuard::of(screen)->hasUnsavedWork());
+        QTest::keyClick(m_workspace.get(), Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(asking());
+        QTest::mouseClick(question()->stayButton(), Qt::LeftButton);
     }
 
     // Moving between the results tabs: the overview keeps the typed marks behind it, so nothing is
