@@ -23,6 +23,7 @@
 #include "data/SchoolStore.h"
 #include "kit/ErrorBanner.h"
 #include "kit/Modal.h"
+#include "shell/CommandPalette.h"
 #include "shell/ContentRouter.h"
 #include "shell/LeaveQuestion.h"
 #include "shell/ScreenRegistry.h"
@@ -49,7 +50,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 enum class Kind { ScoreSheet, Register, Timetable };
-enum class Action { CtrlW, CloseButton, OtherTab, Sidebar };
+enum class Action { CtrlW, CloseButton, OtherTab, Sidebar, Palette };
 enum class Answer { StayClick, StayEnter, StayEscape, Leave };
 enum class Before { Untouched, Saved, Queued };
 enum class Outcome { Sent, Queued, Refused };
@@ -270,6 +271,15 @@ private:
             QTest::mouseClick(item, Qt::LeftButton);
             break;
         }
+        case Action::Palette: {
+            QTest::keyClick(m_workspace.get(), Qt::Key_K, Qt::ControlModifier);
+            QLineEdit *search = m_workspace->palette()->searchField();
+            QVERIFY(search->isVisible());
+            search->clear();
+            QTest::keyClicks(search, u"staff"_s);
+            QTest::keyClick(search, Qt::Key_Return);
+            break;
+        }
         }
     }
 
@@ -435,10 +445,12 @@ private Q_SLOTS:
             QTest::newRow(n + ", close button, Stay") << kind << Action::CloseButton << Answer::StayClick;
             QTest::newRow(n + ", other tab, Escape stays") << kind << Action::OtherTab << Answer::StayEscape;
             QTest::newRow(n + ", sidebar, Stay") << kind << Action::Sidebar << Answer::StayClick;
+            QTest::newRow(n + ", palette, Stay") << kind << Action::Palette << Answer::StayClick;
             QTest::newRow(n + ", Ctrl+W, Leave") << kind << Action::CtrlW << Answer::Leave;
             QTest::newRow(n + ", close button, Leave") << kind << Action::CloseButton << Answer::Leave;
             QTest::newRow(n + ", other tab, Leave") << kind << Action::OtherTab << Answer::Leave;
             QTest::newRow(n + ", sidebar, Leave") << kind << Action::Sidebar << Answer::Leave;
+            QTest::newRow(n + ", palette, Leave") << kind << Action::Palette << Answer::Leave;
         }
     }
 
