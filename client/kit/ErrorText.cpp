@@ -17,6 +17,18 @@ QString errorText(const ApiResult &result, const QString &fallback)
     return result.ok() ? QString() : errorText(result.error(), fallback);
 }
 
+QString serviceOrOwnMessage(const ApiError &error, const QString &fallback)
+{
+    if (const QString message = error.serviceMessage(); !message.isEmpty())
+        return message;
+    return error.message.isEmpty() ? fallback : error.message;
+}
+
+QString failureText(const ApiError &error, const QString &fallback)
+{
+    return error.isNetworkFailure() ? errorText(error, fallback) : serviceOrOwnMessage(error, fallback);
+}
+
 QString partialListText(const AllPages &pages, const QString &what)
 {
     return QStringLiteral("Showing the %1 of %2 of %3 pages; the rest could not be read.")
