@@ -64,7 +64,11 @@ QString ResultsScreen::unsavedWorkSummary() const
 {
     const ScoreSheetData &data = m_sheet->sheet();
     const QString of = data.classLabel.isEmpty() ? QString() : u" for "_s + data.classLabel;
-    return u"The marks typed on the %1 score sheet%2 have not been saved."_s.arg(data.subjectName, of);
+    // A sheet the service names no subject for is called "Score Sheet" already.
+    const QString subject = data.subjectName.isEmpty() || data.subjectName == u"Score Sheet"_s
+                                ? u"this"_s
+                                : u"the "_s + data.subjectName;
+    return u"The marks typed on %1 score sheet%2 have not been saved."_s.arg(subject, of);
 }
 
 void ResultsScreen::discardUnsavedWork()
