@@ -158,7 +158,9 @@ QCoro::Task<void> Workspace::saveThen(std::function<void()> proceed)
     QPointer<Workspace> self(this);
     QPointer<QWidget> screen = m_router->currentWidget();
     LeaveGuard *guard = m_router->currentGuard();
-    const bool saved = guard ? co_await guard->saveUnsavedWork() : false;
+    bool saved = false;
+    if (guard)
+        saved = co_await guard->saveUnsavedWork();
     if (!self)
         co_return;
     m_leaveQuestion->finishSaving();
