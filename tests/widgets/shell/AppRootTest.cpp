@@ -384,6 +384,15 @@ private Q_SLOTS:
         QVERIFY(screen->hasUnsavedWork());
         QCOMPARE(screen->registerModel()->rows().first().status, u"present"_s);
 
+        // Saving first, refused by the service: the window stays, with the reason on the screen.
+        QVERIFY(m_sandbox.failNext(u"/attendance/register"_s, 1, 422, QJsonObject{{"message", "The term is closed"}}));
+        QVERIFY(!m_root->close());
+        QTest::mouseClick(question->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!question->isOpen(), 15000);
+        QVERIFY(m_root->isVisible());
+        QCOMPARE(screen->errorMessage(), u"The term is closed"_s);
+        QVERIFY(screen->hasUnsavedWork());
+
         QVERIFY(!m_root->close());
         QVERIFY(question->isOpen());
         QTest::mouseClick(question->leaveButton(), Qt::LeftButton);
