@@ -489,7 +489,11 @@ void StudentsScreen::refreshFilters()
 
 void StudentsScreen::refreshBody()
 {
-    m_pagination->setState(m_model->page(), int(m_model->filteredCount()), m_model->pageSize());
+    // A keystroke that leaves the count and the page as they were leaves the page buttons alone.
+    const int filtered = int(m_model->filteredCount());
+    if (m_pagination->currentPage() != m_model->page() || m_pagination->totalItems() != filtered ||
+        m_pagination->pageSize() != m_model->pageSize())
+        m_pagination->setState(m_model->page(), filtered, m_model->pageSize());
     m_pagination->setVisible(!m_loading);
     if (m_loading) {
         m_body->setCurrentWidget(m_loadingState);
