@@ -125,7 +125,7 @@ void StudentCellDelegate::paintActions(QPainter *painter, const QStyleOptionView
         }
         const QRect iconArea(square.center().x() - kIconSize / 2 + 1, square.center().y() - kIconSize / 2 + 1,
                              kIconSize, kIconSize);
-        view->actionIcon(row, action).paint(painter, iconArea);
+        painter->drawPixmap(iconArea, view->actionPixmap(row, action, painter->device()->devicePixelRatioF()));
         if (keyboardHere && action == view->focusedAction()) {
             painter->setBrush(Qt::NoBrush);
             painter->setPen(QPen(view->focusRing(), 2));

@@ -132,28 +132,31 @@ QString StudentTableView::actionTextAt(int row, int action) const
     return StudentTableModel::actionText(action, m_model->index(row, 0).data(StudentTableModel::StatusRole).toString());
 }
 
-QIcon StudentTableView::cachedIcon(const QString &name) const
+QPixmap StudentTableView::cachedPixmap(const QString &name, qreal devicePixelRatio) const
 {
     // Rendering an icon from its drawing costs more than the rest of a row; every row shares five.
-    auto it = m_icons.constFind(name);
-    if (it == m_icons.constEnd())
-        it = m_icons.insert(name, icon(name));
+    const QString key = name + u'@' + QString::number(devicePixelRatio);
+    auto it = m_pixmaps.constFind(key);
+    if (it == m_pixmaps.constEnd()) {
+        const int size = StudentCellDelegate::kIconSize;
+        it = m_pixmaps.insert(key, icon(name, QColor(), size).pixmap(QSize(size, size), devicePixelRatio));
+    }
     return *it;
 }
 
-QIcon StudentTableView::actionIcon(int row, int action) const
+QPixmap StudentTableView::actionPixmap(int row, int action, qreal devicePixelRatio) const
 {
     switch (action) {
     case ViewProfile:
-        return cachedIcon(u"eye"_s);
+        return cachedPixmap(u"eye"_s, devicePixelRatio);
     case EditStudent:
-        return cachedIcon(u"pencil"_s);
+        return cachedPixmap(u"pencil"_s, devicePixelRatio);
     case ResetPassword:
-        return cachedIcon(u"key-round"_s);
+        return cachedPixmap(u"key-round"_s, devicePixelRatio);
     case ToggleStatus: {
         const bool active = m_model && m_model->index(row, 0).data(StudentTableModel::StatusRole).toString() ==
                                            u"active"_s;
-        return cachedIcon(active ? u"user-x"_s : u"user-check"_s);
+        return cachedPixmap(active ? u"user-x"_s : u"user-check"_s, devicePixelRatio);
     }
     default:
         return {};

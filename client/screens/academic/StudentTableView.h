@@ -4,7 +4,7 @@
 
 #include <QColor>
 #include <QHash>
-#include <QIcon>
+#include <QPixmap>
 #include <QTableView>
 
 #include <utility>
@@ -59,7 +59,8 @@ public:
 
     // The text of a row's action: its tooltip and accessible name.
     QString actionTextAt(int row, int action) const;
-    QIcon actionIcon(int row, int action) const;
+    // An action's icon, drawn once per name and screen density and then reused by every row.
+    QPixmap actionPixmap(int row, int action, qreal devicePixelRatio) const;
     // Where an action of a row is drawn, in viewport coordinates (empty for no such row or action).
     QRect actionRect(int row, int action) const;
     // The action drawn at a point of the viewport, or kNoAction.
@@ -97,10 +98,10 @@ private:
     void updateRow(int row);
     void fitStatusColumn(int first, int last);
     void announceFocus();
-    QIcon cachedIcon(const QString &name) const;
+    QPixmap cachedPixmap(const QString &name, qreal devicePixelRatio) const;
 
     StudentTableModel *m_model = nullptr;
-    mutable QHash<QString, QIcon> m_icons;
+    mutable QHash<QString, QPixmap> m_pixmaps;
     int m_hoverRow = -1;
     int m_hoverAction = kNoAction;
     int m_pressRow = -1;
