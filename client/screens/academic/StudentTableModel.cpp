@@ -140,6 +140,20 @@ QVariant StudentTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
+    // Drawing a cell asks for many roles this table has nothing for; they cost no lookup.
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+    case Qt::AccessibleTextRole:
+    case SubtextRole:
+    case InitialsRole:
+    case StudentIdRole:
+    case StatusRole:
+    case StudentRole:
+        break;
+    default:
+        return {};
+    }
     const QJsonObject s = studentAt(index.row());
     switch (role) {
     case StudentIdRole:

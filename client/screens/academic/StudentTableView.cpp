@@ -41,7 +41,9 @@ StudentTableView::StudentTableView(QWidget *parent) : QTableView(parent)
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    // The screen sets the table's height from its rows and the page gives it its width, so the rows
+    // that come and go with a keystroke do not ask the whole page to lay itself out again.
+    setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
     connect(this, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (m_model && index.column() != StudentTableModel::ActionsColumn)
             Q_EMIT profileRequested(m_model->studentAt(index.row()));
@@ -94,15 +96,18 @@ void StudentTableView::fitStatusColumn(int first, int last)
     if (!m_model)
         return;
     ensurePolished();
+    // Measured once per status and type: a keystroke brings up the same few words on every row.
+    const auto widthOf = [this](const QString &status) {
+        auto it = m_statusWidths.constFind(status);
+        if (it == m_statusWidths.constEnd())
+            it = m_statusWidths.insert(status, StudentCellDelegate::statusColumnWidth(status, font()));
+        return *it;
+    };
     int needed = kStatusColumnMinimum;
     for (const QString &word : {u"active"_s, u"inactive"_s, u"graduated"_s})
-        needed = std::max(needed, StudentCellDelegate::statusColumnWidth(word, font()));
-    for (int row = std::max(0, first); row <= last && row < m_model->rowCount(); ++row) {
-        const QString status = m_model->index(row, StudentTableModel::StatusColumn)
-                                   .data(StudentTableModel::StatusRole)
-                                   .toString();
-        needed = std::max(needed, StudentCellDelegate::statusColumnWidth(status, font()));
-    }
+        needed = std::max(needed, widthOf(word));
+    for (int row = std::max(0, first); row <= last && row < m_model->rowCount(); ++row)
+        needed = std::max(needed, widthOf(m_model->index(row, 0).data(StudentTableModel::StatusRole).toString()));
     QHeaderView *h = horizontalHeader();
     if (needed > h->sectionSize(StudentTableModel::StatusColumn))
         h->resizeSection(StudentTableModel::StatusColumn, needed);
@@ -391,6 +396,16 @@ void StudentTableView::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     QTableView::mouseDoubleClickEvent(event);
+}
+
+void StudentTableView::changeEvent(QEvent *event)
+{
+    // Another type (the style sheet's, or the system's) measures the badges anew.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_statusWidths.clear();
+        m_pixmaps.clear();
+    }
+    QTableView::changeEvent(event);
 }
 
 bool StudentTableView::viewportEvent(QEvent *event)

@@ -89,6 +89,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
@@ -102,6 +103,7 @@ private:
 
     StudentTableModel *m_model = nullptr;
     mutable QHash<QString, QPixmap> m_pixmaps;
+    QHash<QString, int> m_statusWidths; // the status column's width each status needs
     int m_hoverRow = -1;
     int m_hoverAction = kNoAction;
     int m_pressRow = -1;
