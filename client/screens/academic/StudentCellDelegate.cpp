@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <cmath>
+
 namespace korvex {
 
 namespace {
@@ -40,10 +42,16 @@ QFont StudentCellDelegate::badgeFont(const QFont &tableFont)
     return font;
 }
 
+// The text's own width, rounded up: the painter shortens a text a fraction of a pixel too wide.
+int StudentCellDelegate::badgeTextWidth(const QString &text, const QFont &tableFont)
+{
+    return int(std::ceil(QFontMetricsF(badgeFont(tableFont)).horizontalAdvance(text))) + 1;
+}
+
 QRect StudentCellDelegate::badgeRect(const QRect &cell, const QString &text, const QFont &tableFont)
 {
     const QFontMetrics metrics(badgeFont(tableFont));
-    const int width = metrics.horizontalAdvance(text) + 2 * kBadgePadX;
+    const int width = badgeTextWidth(text, tableFont) + 2 * kBadgePadX;
     const int height = metrics.height() + 2 * kBadgePadY;
     // Long words keep to the cell; the text is then shortened with an ellipsis.
     const int room = std::max(0, cell.width() - kBadgeLeft - kPad);
@@ -52,7 +60,7 @@ QRect StudentCellDelegate::badgeRect(const QRect &cell, const QString &text, con
 
 int StudentCellDelegate::statusColumnWidth(const QString &text, const QFont &tableFont)
 {
-    return QFontMetrics(badgeFont(tableFont)).horizontalAdvance(text) + 2 * kBadgePadX + kBadgeLeft + kPad;
+    return badgeTextWidth(text, tableFont) + 2 * kBadgePadX + kBadgeLeft + kPad;
 }
 
 void StudentCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const

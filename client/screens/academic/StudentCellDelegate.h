@@ -21,6 +21,8 @@ public:
     static constexpr int kBadgePadX = 10;
     // The badge's type, taken from the table's.
     static QFont badgeFont(const QFont &tableFont);
+    // The room the badge's text takes.
+    static int badgeTextWidth(const QString &text, const QFont &tableFont);
     // The badge's pill inside its cell for this text.
     static QRect badgeRect(const QRect &cell, const QString &text, const QFont &tableFont);
     // The width a status column needs to show this badge whole.

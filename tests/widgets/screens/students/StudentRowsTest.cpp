@@ -392,6 +392,18 @@ void StudentRowsTest::badgeShowsTheRecordsStatusAsPlainText()
         const int advance = metrics.horizontalAdvance(status);
         QVERIFY2(right - left + 1 >= advance * 85 / 100,
                  qPrintable(u"\"%1\": ink %2 px for %3 px of text"_s.arg(status).arg(right - left + 1).arg(advance)));
+        // Not shortened: the text's last character stands above the line, where an ellipsis's dots do not.
+        int top = INT_MAX;
+        int bottom = -1;
+        for (int x = right - 5; x <= right; ++x) {
+            for (int y = pill.top(); y <= pill.bottom(); ++y) {
+                if (near(image.pixelColor(x, y), looks.at(row).second, 60)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        QVERIFY2(bottom - top + 1 >= 4, qPrintable(u"\"%1\" ends in an ellipsis"_s.arg(status)));
     }
 }
 

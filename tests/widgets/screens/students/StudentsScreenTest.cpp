@@ -44,6 +44,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cmath>
+
 using namespace korvex;
 using namespace korvex::test;
 using namespace Qt::Literals::StringLiterals;
@@ -830,7 +832,8 @@ void StudentsScreenTest::statusBadgesFitAfterSearchAndPaging()
     auto checkBadges = [&](const char *when) {
         // The column keeps its width while the rows change: nothing shifts under the pointer.
         QCOMPARE(s->table()->horizontalHeader()->sectionSize(StudentTableModel::StatusColumn), statusWidthAtOpening);
-        const QFontMetrics metrics(StudentCellDelegate::badgeFont(s->table()->font()));
+        // Measured to the fraction of a pixel: the painter shortens a word that is a fraction too wide.
+        const QFontMetricsF metrics(StudentCellDelegate::badgeFont(s->table()->font()));
         for (int row = 0; row < s->model()->rowCount(); ++row) {
             const QModelIndex index = s->model()->index(row, StudentTableModel::StatusColumn);
             const QString status = s->model()->studentAt(row).value("status").toString();
@@ -838,7 +841,7 @@ void StudentsScreenTest::statusBadgesFitAfterSearchAndPaging()
             const QRect badge = s->table()->badgeRect(row);
             QVERIFY2(!badge.isEmpty(), when);
             // The word and the badge's padding on both sides fit, so nothing is shortened.
-            const int needed = metrics.horizontalAdvance(status) + 2 * StudentCellDelegate::kBadgePadX;
+            const int needed = int(std::ceil(metrics.horizontalAdvance(status))) + 2 * StudentCellDelegate::kBadgePadX;
             QVERIFY2(badge.width() >= needed,
                      qPrintable(u"%1: row %2 \"%3\" has %4 px for %5 px"_s.arg(QLatin1StringView(when))
                                     .arg(row)
