@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace korvex {
 
@@ -39,7 +40,10 @@ StudentTableView::StudentTableView(QWidget *parent) : QTableView(parent)
     verticalHeader()->setDefaultSectionSize(kRowHeight);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page scrolls up and down, not the table; in a window too narrow for every column the table
+    // scrolls sideways, so the actions stay within reach.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The screen sets the table's height from its rows and the page gives it its width, so the rows
     // that come and go with a keystroke do not ask the whole page to lay itself out again.
@@ -204,6 +208,22 @@ void StudentTableView::updateRow(int row)
     viewport()->update(QRect(0, first.top(), viewport()->width(), first.height()));
 }
 
+int StudentTableView::heightFor(int rows) const
+{
+    const int bar = m_overflows ? horizontalScrollBar()->sizeHint().height() : 0;
+    return horizontalHeader()->sizeHint().height() + rows * kRowHeight + 2 * frameWidth() + bar;
+}
+
+void StudentTableView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    const bool overflows = horizontalHeader()->length() > viewport()->width();
+    if (overflows != m_overflows) {
+        m_overflows = overflows;
+        Q_EMIT heightNeedChanged();
+    }
+}
+
 void StudentTableView::setHover(int row, int action)
 {
     if (row == m_hoverRow && action == m_hoverAction)
@@ -225,7 +245,12 @@ void StudentTableView::setFocusedAction(int action)
     if (action == m_focusAction)
         return;
     m_focusAction = action;
-    updateRow(currentIndex().row());
+    const int row = currentIndex().row();
+    updateRow(row);
+    // In a narrow window the table scrolls sideways to the action, or back to the row's start.
+    if (m_model && row >= 0)
+        scrollTo(m_model->index(row, action == kNoAction ? int(StudentTableModel::StudentColumn)
+                                                         : int(StudentTableModel::ActionsColumn)));
     announceFocus();
 }
 

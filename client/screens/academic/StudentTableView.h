@@ -68,6 +68,10 @@ public:
     // Where a row's status badge is drawn, in viewport coordinates.
     QRect badgeRect(int row) const;
 
+    // The height that shows this many rows whole, with the sideways scroll bar when the columns
+    // are wider than the table.
+    int heightFor(int rows) const;
+
     int hoveredRow() const { return m_hoverRow; }
     int hoveredAction() const { return m_hoverAction; }
     // The action of the current row that has the keyboard, or kNoAction for the row itself.
@@ -78,6 +82,8 @@ Q_SIGNALS:
     void editRequested(const QJsonObject &student);
     void resetPasswordRequested(const QJsonObject &student);
     void statusToggleRequested(const QJsonObject &student);
+    // heightFor() changed: the sideways scroll bar came or went.
+    void heightNeedChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -90,6 +96,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void updateGeometries() override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
@@ -109,6 +116,7 @@ private:
     int m_pressRow = -1;
     int m_pressAction = kNoAction;
     int m_focusAction = kNoAction;
+    bool m_overflows = false; // the columns are wider than the table
     QColor m_avatarBackground{0xE8, 0xEA, 0xFF};
     QColor m_avatarText{0x00, 0x12, 0xBF};
     QColor m_primaryText{0x30, 0x39, 0x72};

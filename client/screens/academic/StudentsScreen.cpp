@@ -198,6 +198,7 @@ void StudentsScreen::build()
     connect(m_table, &StudentTableView::editRequested, this, &StudentsScreen::openEdit);
     connect(m_table, &StudentTableView::resetPasswordRequested, this, &StudentsScreen::resetPassword);
     connect(m_table, &StudentTableView::statusToggleRequested, this, &StudentsScreen::toggleStatus);
+    connect(m_table, &StudentTableView::heightNeedChanged, this, &StudentsScreen::refreshBody);
     refreshBody();
 }
 
@@ -507,7 +508,7 @@ void StudentsScreen::refreshBody()
     }
     m_body->setCurrentWidget(m_table);
     // The page grows with its rows; the page frame scrolls, the table never does.
-    const int height = m_table->horizontalHeader()->sizeHint().height() + rows * StudentTableView::kRowHeight + 2;
+    const int height = m_table->heightFor(rows);
     m_table->setFixedHeight(height);
     m_body->setFixedHeight(height);
 }

@@ -89,7 +89,9 @@ int main(int argc, char **argv)
         StudentTableView *table = screen->table();
         const QString suffix = u"%1x%2"_s.arg(size.width()).arg(size.height());
 
-        // The pointer on the second row's "Edit Student".
+        // The pointer on the second row's "Edit Student" (in the narrow window, with the table scrolled
+        // sideways to its actions).
+        table->scrollTo(screen->model()->index(1, StudentTableModel::ActionsColumn));
         QWidget *viewport = table->viewport();
         QTest::mouseMove(viewport, actionPoint(table, 1, 1));
         QTest::qWait(100);

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHelpEvent>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void pointerHighlightsAndNamesEachAction();
     void pressReleasedOffTheIconDoesNothing();
     void arrowKeysMoveBetweenRowsAndActions();
+    void narrowWindowScrollsToTheActions();
     void keyboardRunsEachAction_data();
     void keyboardRunsEachAction();
     void badgeShowsTheRecordsStatusAsPlainText();
@@ -268,6 +270,37 @@ void StudentRowsTest::arrowKeysMoveBetweenRowsAndActions()
     QTest::keyClick(table, Qt::Key_Tab);
     QTRY_VERIFY(!table->hasFocus());
     QVERIFY(!s->profileDialog()->isOpen());
+}
+
+// In the smallest window the columns are wider than the table: it scrolls sideways to the action the
+// keyboard is on and back, and its scroll bar takes no row's room.
+void StudentRowsTest::narrowWindowScrollsToTheActions()
+{
+    QVERIFY(m_h.open(m_env));
+    // The room the screen has in a 1024 x 640 window beside the expanded sidebar.
+    m_h.window->resize(1024 - 240, 640);
+    StudentsScreen *s = m_h.screen;
+    StudentTableView *table = s->table();
+    QTRY_VERIFY(table->horizontalHeader()->length() > table->viewport()->width());
+    const int last = s->model()->rowCount() - 1;
+    QTRY_VERIFY(table->visualRect(s->model()->index(last, 0)).bottom() < table->viewport()->height());
+    QVERIFY(!table->viewport()->rect().contains(table->actionRect(0, StudentTableView::ToggleStatus)));
+
+    QVERIFY(focusTable());
+    for (int i = 0; i < StudentTableView::RowActionCount; ++i)
+        QTest::keyClick(table, Qt::Key_Right);
+    QCOMPARE(table->focusedAction(), int(StudentTableView::ToggleStatus));
+    QVERIFY(table->viewport()->rect().contains(table->actionRect(0, StudentTableView::ToggleStatus)));
+    // The pointer reaches it there too.
+    QVERIFY(clickRowAction(s, 0, StudentTableView::EditStudent));
+    QVERIFY(s->editDialog()->isOpen());
+    s->editDialog()->close();
+
+    QVERIFY(focusTable());
+    for (int i = 0; i < StudentTableView::RowActionCount; ++i)
+        QTest::keyClick(table, Qt::Key_Left);
+    QCOMPARE(table->focusedAction(), int(StudentTableView::kNoAction));
+    QCOMPARE(table->visualRect(s->model()->index(0, StudentTableModel::StudentColumn)).left(), 0);
 }
 
 void StudentRowsTest::keyboardRunsEachAction_data()
