@@ -262,8 +262,9 @@ void StudentTableView::announceFocus()
         return;
     const int column = m_focusAction == kNoAction ? int(StudentTableModel::StudentColumn)
                                                   : int(StudentTableModel::ActionsColumn);
+    // The table's accessible children count its header row and header column first.
     QAccessibleEvent event(this, QAccessible::Focus);
-    event.setChild(currentIndex().row() * m_model->columnCount() + column);
+    event.setChild((currentIndex().row() + 1) * (m_model->columnCount() + 1) + column + 1);
     QAccessible::updateAccessibility(&event);
 }
 
