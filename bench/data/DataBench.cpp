@@ -73,6 +73,7 @@ QString entryKey(int i)
 struct Memory {
     double pssMb = 0;
     double privateMb = 0;
+    double anonymousMb = 0; // the heap and other memory no file backs
 };
 
 // This process's proportional and private memory, from /proc/self/smaps_rollup.
@@ -89,6 +90,8 @@ Memory memoryOfSelf()
             m.pssMb = kb / 1024.0;
         else if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
             priv += kb;
+        else if (line.startsWith("Anonymous:"))
+            m.anonymousMb = kb / 1024.0;
     }
     m.privateMb = priv / 1024.0;
     return m;
@@ -96,7 +99,7 @@ Memory memoryOfSelf()
 
 // Run in a process of its own (--cache-memory FILE), so that nothing the writing of the file left on
 // the heap is counted: what a hydrate of the file adds, and what reading every entry once adds on
-// top. Prints one line of four figures for the parent to collect.
+// top. Prints one line of figures for the parent to collect.
 int cacheMemoryChild(const QString &file)
 {
     {
@@ -116,14 +119,15 @@ int cacheMemoryChild(const QString &file)
     for (const QString &key : cache.keys())
         found += cache.getExact(key).has_value();
     const Memory read = memoryOfSelf();
-    std::printf("%f %f %f %f %lld\n", hydrated.pssMb - before.pssMb, hydrated.privateMb - before.privateMb,
-                read.pssMb - before.pssMb, read.privateMb - before.privateMb, qint64(found));
+    std::printf("%f %f %f %f %f %f %lld\n", hydrated.pssMb - before.pssMb, hydrated.privateMb - before.privateMb,
+                hydrated.anonymousMb - before.anonymousMb, read.pssMb - before.pssMb,
+                read.privateMb - before.privateMb, read.anonymousMb - before.anonymousMb, qint64(found));
     return 0;
 }
 
 void benchCacheMemory(const QString &file)
 {
-    QList<double> hydPss, hydPriv, readPss, readPriv;
+    QList<double> hydPss, hydPriv, hydAnon, readPss, readPriv, readAnon;
     for (int run = 0; run < 3; ++run) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -133,22 +137,24 @@ void benchCacheMemory(const QString &file)
             return;
         }
         const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
-        if (f.size() != 5) {
+        if (f.size() != 7) {
             std::printf("memory: unexpected answer of the measuring process\n");
             return;
         }
-        if (f[4].toLongLong() != kEntries)
-            std::printf("memory: only %lld entries answered\n", f[4].toLongLong());
+        if (f[6].toLongLong() != kEntries)
+            std::printf("memory: only %lld entries answered\n", f[6].toLongLong());
         hydPss << f[0].toDouble();
         hydPriv << f[1].toDouble();
-        readPss << f[2].toDouble();
-        readPriv << f[3].toDouble();
+        hydAnon << f[2].toDouble();
+        readPss << f[3].toDouble();
+        readPriv << f[4].toDouble();
+        readAnon << f[5].toDouble();
     }
-    std::printf("  memory added by the hydrate: median %.1f MB PSS, %.1f MB private\n", median(hydPss),
-                median(hydPriv));
+    std::printf("  memory added by the hydrate: median %.1f MB PSS, %.1f MB private, %.1f MB anonymous\n",
+                median(hydPss), median(hydPriv), median(hydAnon));
     std::printf("  memory added by the hydrate and one getExact of every entry: median %.1f MB PSS, %.1f MB "
-                "private\n",
-                median(readPss), median(readPriv));
+                "private, %.1f MB anonymous\n",
+                median(readPss), median(readPriv), median(readAnon));
 }
 
 void benchCache(int perPage, bool withPut)
