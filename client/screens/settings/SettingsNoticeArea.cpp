@@ -32,15 +32,15 @@ SettingsNoticeArea::SettingsNoticeArea(QWidget *parent) : QFrame(parent)
 
 void SettingsNoticeArea::showSuccess(const QString &text)
 {
-    show(Kind::Success, text);
+    present(Kind::Success, text);
 }
 
 void SettingsNoticeArea::showError(const QString &text)
 {
-    show(Kind::Error, text);
+    present(Kind::Error, text);
 }
 
-void SettingsNoticeArea::show(Kind kind, const QString &text)
+void SettingsNoticeArea::present(Kind kind, const QString &text)
 {
     m_kind = kind;
     setPlainText(m_text, text);

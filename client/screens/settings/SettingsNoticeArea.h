@@ -35,7 +35,7 @@ Q_SIGNALS:
     void noticeChanged();
 
 private:
-    void show(Kind kind, const QString &text);
+    void present(Kind kind, const QString &text);
 
     QLabel *m_icon;
     QLabel *m_text;
