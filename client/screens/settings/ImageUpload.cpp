@@ -49,9 +49,13 @@ QString uploadedAddress(const QJsonValue &body)
     const QJsonValue direct = json::member(body, u"fileUrl"_s);
     if (direct.isString() && !direct.toString().trimmed().isEmpty())
         return direct.toString().trimmed();
-    const QJsonValue nested = json::member(json::member(body, u"data"_s), u"url"_s);
-    if (nested.isString())
-        return nested.toString().trimmed();
+    // The local service wraps the address as `data.fileUrl`; it is read last.
+    const QJsonValue data = json::member(body, u"data"_s);
+    for (const QString &key : {u"url"_s, u"fileUrl"_s}) {
+        const QJsonValue nested = json::member(data, key);
+        if (nested.isString() && !nested.toString().trimmed().isEmpty())
+            return nested.toString().trimmed();
+    }
     return {};
 }
 

@@ -34,7 +34,8 @@ QString chooseImageFile(QWidget *parent, const QString &caption);
 // only its name), so nothing else is sent to the service as a picture.
 ChosenImage readImageFile(const QString &path);
 
-// The address of an uploaded file: body `fileUrl`, else `url` of body `data`; empty when neither.
+// The address of an uploaded file: body `fileUrl`, else `url` of body `data`, else `fileUrl` of body
+// `data`; empty when none.
 QString uploadedAddress(const QJsonValue &body);
 
 struct UploadOutcome {
