@@ -6,9 +6,16 @@
 #include "PasswordField.h"
 #include "ProfileSection.h"
 #include "SettingsNoticeArea.h"
+#include "SettingsScreen.h"
 #include "SettingsSupport.h"
+#include "UpdatesSection.h"
 
+#include "ScriptedHost.h"
+#include "data/UpdateManager.h"
+
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QJsonDocument>
@@ -227,6 +234,122 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget()->objectName(), focused);
         // Nothing typed is lost by a refusal.
         QCOMPARE(profile->newPassword()->text(), next);
+    }
+
+    void updatesSectionFollowsTheManager_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<QString>("pill");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("install");
+        QTest::addColumn<bool>("dot");
+        QTest::newRow("before any check") << u"idle"_s << u"Up to Date"_s << QString() << QString() << false;
+        QTest::newRow("update found") << u"available"_s << u"Update Available"_s
+                                      << u"Version 1.2.0 is ready to download"_s << u"Download & Install Now"_s
+                                      << true;
+        QTest::newRow("nothing newer") << u"none"_s << u"Up to Date"_s
+                                       << u"You are running the newest release of Korvex Desktop. No updates needed."_s
+                                       << QString() << false;
+        QTest::newRow("check failed") << u"error"_s << u"Up to Date"_s << u"Manifest unreachable"_s << QString()
+                                      << false;
+        QTest::newRow("downloading") << u"downloading"_s << u"Downloading..."_s
+                                     << u"Downloading update package... 40%"_s << QString() << false;
+        QTest::newRow("downloaded") << u"downloaded"_s << u"Ready to Relaunch"_s
+                                    << u"Update downloaded successfully! Click relaunch to apply."_s
+                                    << u"Relaunch & Apply"_s << false;
+    }
+    void updatesSectionFollowsTheManager()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(QString, pill);
+        QFETCH(QString, status);
+        QFETCH(QString, install);
+        QFETCH(bool, dot);
+        test::ScriptedHost host;
+        UpdateManager updates(&host, nullptr);
+        ScreenContext context;
+        context.updates = &updates;
+        SettingsScreen screen(context);
+        screen.resize(1024, 640);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        UpdatesSection *section = screen.updates();
+        if (scenario == u"available" || scenario == u"downloading" || scenario == u"downloaded")
+            host.checkAnswer.update = test::release();
+        if (scenario == u"error")
+            host.checkAnswer.error = u"Manifest unreachable"_s;
+        if (scenario != u"idle") {
+            // The interactive check from the section's own button.
+            QTest::mouseClick(section->checkButton(), Qt::LeftButton);
+            QTRY_VERIFY(updates.state().status != UpdateManager::Status::Checking &&
+                        updates.state().status != UpdateManager::Status::Idle);
+            QCOMPARE(host.checks, 1);
+        }
+        if (scenario == u"downloading" || scenario == u"downloaded") {
+            host.events = {test::started(1000), test::chunk(400)};
+            host.holdInstall = true;
+            QTest::mouseClick(section->installButton(), Qt::LeftButton);
+            QTRY_COMPARE(updates.state().downloadProgress, 40);
+            if (scenario == u"downloaded") {
+                host.releaseInstall();
+                QTRY_COMPARE(updates.state().status, UpdateManager::Status::Downloaded);
+            } else {
+                QVERIFY(!section->checkButton()->isEnabled());
+                QCOMPARE(section->progressValue(), 40);
+            }
+        }
+        QCOMPARE(section->pillText(), pill);
+        QCOMPARE(section->statusText(), status);
+        QCOMPARE(section->installButton()->isVisibleTo(section), !install.isEmpty());
+        if (!install.isEmpty())
+            QCOMPARE(section->installButton()->text(), install);
+        QCOMPARE(section->retryButton()->isVisibleTo(section), scenario == u"error");
+        QCOMPARE(screen.isUpdateDotShown(), dot);
+        QCOMPARE(section->isPillPulsing(), scenario == u"available");
+        if (scenario == u"available")
+            QCOMPARE(section->notesText(), u"Notes\nMore"_s);
+        if (scenario == u"idle")
+            QCOMPARE(section->lastCheckedText(), u"Update service active — checks automatically at app startup"_s);
+        else
+            QVERIFY(QRegularExpression(u"^Last checked: \\d\\d:\\d\\d$"_s).match(section->lastCheckedText()).hasMatch());
+        if (scenario == u"downloaded")
+            host.releaseInstall();
+        if (scenario == u"downloading") {
+            host.releaseInstall();
+            QTRY_COMPARE(updates.state().status, UpdateManager::Status::Downloaded);
+        }
+    }
+
+    void silentCheckShowsTheDotWithoutOpeningTheDialog()
+    {
+        test::ScriptedHost host;
+        UpdateManager updates(&host, nullptr);
+        ScreenContext context;
+        context.updates = &updates;
+        SettingsScreen screen(context);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QVERIFY(!screen.isUpdateDotShown());
+        host.checkAnswer.update = test::release();
+        QCoro::Task<bool> check = updates.checkForUpdates(true);
+        QTRY_VERIFY(check.isReady());
+        QVERIFY(screen.isUpdateDotShown());
+        QVERIFY(!updates.state().isModalOpen);
+        host.checkAnswer.update.reset();
+        QCoro::Task<bool> again = updates.checkForUpdates(true);
+        QTRY_VERIFY(again.isReady());
+        QVERIFY(!screen.isUpdateDotShown());
+    }
+
+    void runningVersionIsShown()
+    {
+        const QString before = QCoreApplication::applicationVersion();
+        QCoreApplication::setApplicationVersion(u"7.3.1"_s);
+        UpdatesSection section(nullptr);
+        QCOMPARE(section.versionText(), u"v7.3.1"_s);
+        QCoreApplication::setApplicationVersion(QString());
+        QCOMPARE(UpdatesSection::runningVersionText(), u"v"_s + QStringLiteral(KORVEX_VERSION));
+        QCoreApplication::setApplicationVersion(before);
     }
 
     void sixCharactersPassTheChecks()
