@@ -16,6 +16,7 @@
 #include "shell/ScreenRegistry.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -85,7 +86,8 @@ QWidget *SettingsScreen::buildChoice()
     m_choice = new QButtonGroup(this);
     m_choice->setExclusive(true);
     for (const settings::Section &section : m_sections) {
-        auto *button = new QPushButton(section.label, bar);
+        // "&" in a button label marks a shortcut letter; the label shows it as written.
+        auto *button = new QPushButton(QString(section.label).replace(u'&', u"&&"_s), bar);
         button->setObjectName(u"section-"_s + section.id);
         button->setCheckable(true);
         button->setProperty("secondary", true);
@@ -100,7 +102,7 @@ QWidget *SettingsScreen::buildChoice()
             m_updateDot = new QLabel(button);
             m_updateDot->setObjectName(u"updateDot"_s);
             m_updateDot->setFixedSize(8, 8);
-            m_updateDot->move(6, 6);
+            button->installEventFilter(this);
             m_updateDot->setAttribute(Qt::WA_TransparentForMouseEvents);
             m_updateDot->setToolTip(u"An update is available"_s);
             m_updatePulse = new Pulse(m_updateDot);
@@ -108,6 +110,13 @@ QWidget *SettingsScreen::buildChoice()
     }
     row->addStretch();
     return bar;
+}
+
+bool SettingsScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_updateDot && watched == m_updateDot->parent() && event->type() == QEvent::Resize)
+        m_updateDot->move(m_updateDot->parentWidget()->width() - m_updateDot->width() - 5, 5);
+    return QWidget::eventFilter(watched, event);
 }
 
 QStringList SettingsScreen::sectionIds() const

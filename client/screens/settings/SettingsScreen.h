@@ -53,6 +53,9 @@ public:
     BankDetailsSection *bankDetails() const { return m_bankDetails; }
     UpdatesSection *updates() const { return m_updatesSection; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *buildChoice();
     void showUpdateDot();

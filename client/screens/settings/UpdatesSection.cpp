@@ -174,10 +174,13 @@ QWidget *UpdatesSection::buildStaticCards()
     for (int i = 0; i < infos.size(); ++i) {
         auto *card = new Card(box);
         card->setObjectName(u"updateInfoCard"_s);
-        card->addWidget(styled(new QLabel(infos.at(i).title, card), "cardMuted"));
-        card->addWidget(styled(new QLabel(infos.at(i).value, card), "cardFigure"));
-        if (!infos.at(i).detail.isEmpty())
-            card->addWidget(new QLabel(infos.at(i).detail, card));
+        card->addWidget(wrapped(infos.at(i).title, "cardMuted", card));
+        card->addWidget(wrapped(infos.at(i).value, "cardFigure", card));
+        if (!infos.at(i).detail.isEmpty()) {
+            auto *detail = new QLabel(infos.at(i).detail, card);
+            detail->setWordWrap(true);
+            card->addWidget(detail);
+        }
         card->addWidget(wrapped(infos.at(i).line, "cardMuted", card));
         card->contentLayout()->addStretch();
         grid->addWidget(card, 0, i);
@@ -275,7 +278,8 @@ void UpdatesSection::showState()
     m_notes->setVisible(!notes.isEmpty());
     m_progress->setValue(state.downloadProgress);
     m_progress->setVisible(showProgress);
-    m_install->setText(installText);
+    // "&" would mark a shortcut letter in a button label.
+    m_install->setText(QString(installText).replace(u'&', u"&&"_s));
     m_install->setVisible(!installText.isEmpty());
     m_retry->setVisible(showRetry);
 }

@@ -302,7 +302,7 @@ private Q_SLOTS:
         QCOMPARE(section->statusText(), status);
         QCOMPARE(section->installButton()->isVisibleTo(section), !install.isEmpty());
         if (!install.isEmpty())
-            QCOMPARE(section->installButton()->text(), install);
+            QCOMPARE(section->installButton()->text().replace(u"&&"_s, u"&"_s), install);
         QCOMPARE(section->retryButton()->isVisibleTo(section), scenario == u"error");
         QCOMPARE(screen.isUpdateDotShown(), dot);
         QCOMPARE(section->isPillPulsing(), scenario == u"available");

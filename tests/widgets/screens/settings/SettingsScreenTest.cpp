@@ -126,7 +126,7 @@ private Q_SLOTS:
         h.open(env);
         QStringList shown;
         for (const QString &id : h.screen->sectionIds())
-            shown.append(h.screen->sectionButton(id)->text());
+            shown.append(h.screen->sectionButton(id)->text().replace(u"&&"_s, u"&"_s));
         QCOMPARE(shown, labels);
         QCOMPARE(h.screen->currentSection(), u"profile"_s);
         QVERIFY(h.screen->profile()->isVisible());
