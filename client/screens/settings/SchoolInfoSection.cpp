@@ -153,6 +153,12 @@ QWidget *SchoolInfoSection::buildFields()
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     card->contentLayout()->addLayout(grid);
+    // Reading order, as the fields are laid out; Enter in a one-line field saves.
+    const QList<QWidget *> order = {m_name, m_motto, m_address, m_phone, m_email, m_state, m_lga, m_plan};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+    for (QLineEdit *edit : {m_name, m_motto, m_phone, m_email, m_plan})
+        connect(edit, &QLineEdit::returnPressed, this, &SchoolInfoSection::save);
     connect(m_state, &QComboBox::currentIndexChanged, this,
             [this] { fillAreas(m_state->currentData().toString()); });
     return card;

@@ -241,6 +241,11 @@ private Q_SLOTS:
         QVERIFY(env.requests(u"PUT"_s, u"/schools/update-by-director"_s).isEmpty());
 
         typeInto(s->nameField(), u"Sunrise Heights College"_s);
+        // Tab walks the fields in the order they are laid out.
+        QTest::keyClick(s->nameField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), s->mottoField());
+        QTest::keyClick(s->mottoField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), s->addressField());
         s->addressField()->setFocus();
         s->addressField()->selectAll();
         QTest::keyClick(s->addressField(), Qt::Key_Backspace);
@@ -262,7 +267,8 @@ private Q_SLOTS:
         s->featureBoxes().at(7)->setFocus();
         QTest::keyClick(s->featureBoxes().at(7), Qt::Key_Space);
         QSignalSpy saved(s, &SchoolInfoSection::saveFinished);
-        QTest::mouseClick(s->saveButton(), Qt::LeftButton);
+        // Enter in a field saves, as the button does.
+        QTest::keyClick(s->planField(), Qt::Key_Return);
         QCOMPARE(s->saveButton()->text(), u"Saving Changes..."_s);
         QVERIFY(!s->saveButton()->isEnabled());
         QVERIFY(saved.wait(10000));
