@@ -7,6 +7,7 @@
 #include "data/ApiClient.h"
 #include "data/Json.h"
 #include "kit/Card.h"
+#include "kit/ErrorText.h"
 #include "kit/Icons.h"
 #include "kit/PlainText.h"
 
@@ -178,7 +179,7 @@ QCoro::Task<void> BankDetailsSection::add(QJsonObject body)
         co_return;
     m_dialog->setSaving(false);
     if (!result) {
-        const QString failure = settings::failureText(result.error(), u"Failed to save bank details"_s);
+        const QString failure = serviceOrOwnMessage(result.error(), u"Failed to save bank details"_s);
         m_dialog->setError(failure);
         m_notices.showError(failure);
         Q_EMIT addFinished();

@@ -8,6 +8,7 @@
 #include "data/ApiClient.h"
 #include "data/Json.h"
 #include "kit/Card.h"
+#include "kit/ErrorText.h"
 #include "kit/Icons.h"
 #include "kit/PlainText.h"
 #include "kit/RemoteImage.h"
@@ -267,7 +268,7 @@ QCoro::Task<void> ProfileSection::uploadAvatar(QString path)
         co_return;
     QString failure;
     if (uploaded.error) {
-        failure = settings::failureText(*uploaded.error, fallback);
+        failure = serviceOrOwnMessage(*uploaded.error, fallback);
     } else if (uploaded.address.isEmpty()) {
         failure = u"File upload did not return URL"_s;
     } else {
@@ -276,7 +277,7 @@ QCoro::Task<void> ProfileSection::uploadAvatar(QString path)
         if (!self)
             co_return;
         if (!saved)
-            failure = settings::failureText(saved.error(), fallback);
+            failure = serviceOrOwnMessage(saved.error(), fallback);
     }
     m_camera->setEnabled(true);
     if (failure.isEmpty()) {
@@ -333,7 +334,7 @@ QCoro::Task<void> ProfileSection::sendPassword(QString current, QString next)
         m_confirm->clear();
         m_notices.showSuccess(u"Password updated successfully"_s);
     } else {
-        m_notices.showError(settings::failureText(result.error(), u"Failed to update password"_s));
+        m_notices.showError(serviceOrOwnMessage(result.error(), u"Failed to update password"_s));
     }
     Q_EMIT passwordFinished();
 }

@@ -7,6 +7,7 @@
 #include "data/ApiClient.h"
 #include "data/Json.h"
 #include "kit/Card.h"
+#include "kit/ErrorText.h"
 #include "kit/Icons.h"
 #include "kit/PlainText.h"
 #include "kit/RemoteImage.h"
@@ -327,7 +328,7 @@ QCoro::Task<void> SchoolInfoSection::sendSchool(QJsonObject body)
     if (result)
         m_notices.showSuccess(u"School information updated successfully"_s);
     else
-        m_notices.showError(settings::failureText(result.error(), u"Failed to update school info"_s));
+        m_notices.showError(serviceOrOwnMessage(result.error(), u"Failed to update school info"_s));
     Q_EMIT saveFinished();
 }
 
@@ -370,7 +371,7 @@ QCoro::Task<void> SchoolInfoSection::sendLogo(settings::ChosenImage image)
         co_return;
     QString failure;
     if (uploaded.error) {
-        failure = settings::failureText(*uploaded.error, fallback);
+        failure = serviceOrOwnMessage(*uploaded.error, fallback);
     } else if (uploaded.address.isEmpty()) {
         failure = u"Logo upload failed"_s;
     } else {
@@ -379,7 +380,7 @@ QCoro::Task<void> SchoolInfoSection::sendLogo(settings::ChosenImage image)
         if (!self)
             co_return;
         if (!saved)
-            failure = settings::failureText(saved.error(), fallback);
+            failure = serviceOrOwnMessage(saved.error(), fallback);
     }
     m_saveLogo->setEnabled(true);
     m_browse->setEnabled(true);

@@ -1,6 +1,7 @@
 #include "SettingsSupport.h"
 
 #include "data/Roles.h"
+#include "kit/ErrorText.h"
 
 #include <QDebug>
 #include <QJsonObject>
@@ -48,17 +49,9 @@ QList<Section> sectionsFor(const QJsonValue &user)
     return shown;
 }
 
-QString failureText(const ApiError &error, const QString &fallback)
-{
-    QString text = error.serviceMessage();
-    if (text.isEmpty())
-        text = error.message;
-    return text.isEmpty() ? fallback : text;
-}
-
 void logLoadFailure(const QString &path, const ApiError &error)
 {
-    qWarning().noquote() << u"Failed to load %1:"_s.arg(path) << failureText(error, u"unknown failure"_s);
+    qWarning().noquote() << u"Failed to load %1:"_s.arg(path) << serviceOrOwnMessage(error, u"unknown failure"_s);
 }
 
 QString capitalised(const QString &text)

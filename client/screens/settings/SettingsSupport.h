@@ -24,10 +24,6 @@ QList<Section> sectionsFor(const QJsonValue &user);
 // The role the section choice is made for.
 QString sectionRole(const QJsonValue &user);
 
-// A write's failure as the notice says it: the service's message, else the failure's own message
-// (an offline write says "Network Error"), else the step's fallback.
-QString failureText(const ApiError &error, const QString &fallback);
-
 // A load that failed only leaves its section with defaults; the reason goes to the log.
 void logLoadFailure(const QString &path, const ApiError &error);
 
