@@ -75,7 +75,7 @@ QWidget *ProfileSection::buildCard()
     m_avatar->setObjectName(u"profileAvatar"_s);
     m_camera = new QToolButton(pictureBox);
     m_camera->setObjectName(u"changeAvatar"_s);
-    m_camera->setIcon(icon(u"upload"_s));
+    m_camera->setIcon(icon(u"camera"_s));
     m_camera->setToolTip(u"Change Avatar"_s);
     m_camera->setAccessibleName(u"Change Avatar"_s);
     m_camera->setFocusPolicy(Qt::StrongFocus);
