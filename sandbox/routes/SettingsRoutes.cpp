@@ -18,23 +18,23 @@ namespace korvex::sandbox {
 namespace {
 
 // The feature codes a school may switch on, in the order the settings screen lists them.
-const QStringList kFeatureCodes = {"COMPLAIN_MANAGEMENT",  "EMAIL_NOTIFICATION",         "EXPENSE_TRACKING",
-                                   "FORM_MASTER_MANAGEMENT", "RESULT_MANAGEMENT",        "SCHOOL_FEES_PAYMENT",
+const QStringList kFeatureCodes = {"COMPLAIN_MANAGEMENT",        "EMAIL_NOTIFICATION",  "EXPENSE_TRACKING",
+                                   "FORM_MASTER_MANAGEMENT",     "RESULT_MANAGEMENT",   "SCHOOL_FEES_PAYMENT",
                                    "SUBJECT_TEACHER_MANAGEMENT", "TIMETABLE_GENERATION"};
 
 // The CBN codes of the banks this service settles to.
 const QSet<QString> kBankCodes = {"044", "023", "050", "070", "011", "214", "00103", "058", "030", "301", "082",
-                                  "076", "101", "221", "068", "232", "100", "102", "032", "033", "215", "035",
-                                  "057", "303", "302", "105", "106", "107", "559", "502", "501"};
+                                  "076", "101", "221", "068", "232", "100", "102",   "032", "033", "215", "035",
+                                  "057", "303", "302", "105", "106", "107", "559",   "502", "501"};
 
 // The school profile fields a head of school may change, and their limits.
 struct ProfileField {
     const char *key;
     int maxLength;
 };
-constexpr ProfileField kProfileFields[] = {{"schoolName", 150}, {"address", 300}, {"phoneNumber", 30},
-                                           {"email", 150},      {"motto", 200},   {"state", 60},
-                                           {"lga", 80},         {"subscriptionPlanPeriod", 30}};
+constexpr ProfileField kProfileFields[] = {
+    {"schoolName", 150}, {"address", 300}, {"phoneNumber", 30}, {"email", 150},
+    {"motto", 200},      {"state", 60},    {"lga", 80},         {"subscriptionPlanPeriod", 30}};
 
 // An address a picture may be shown from: absolute http(s) only, so no script or file address is stored.
 bool isPictureAddress(const QString &text)
@@ -89,7 +89,8 @@ HttpResponse updateSchool(ApiContext &ctx)
         QStringList chosen;
         for (const QJsonValue &code : body.value("features").toArray()) {
             if (!kFeatureCodes.contains(code.toString()))
-                return reply::invalid(QStringLiteral("Unknown feature %1").arg(code.isString() ? code.toString() : QStringLiteral("(not a code)")));
+                return reply::invalid(QStringLiteral("Unknown feature %1")
+                                          .arg(code.isString() ? code.toString() : QStringLiteral("(not a code)")));
             if (!chosen.contains(code.toString()))
                 chosen.append(code.toString());
         }
@@ -166,18 +167,18 @@ HttpResponse addBankDetails(ApiContext &ctx)
         errors.insert("autoSettlement", "autoSettlement must be true or false");
     if (!errors.isEmpty())
         return reply::invalid(errors.begin().value().toString(), errors);
-    const bool taken = !ownRecords(ctx, "bankDetails", [&](const QJsonObject &a) {
-                            return a.value("accountNumber").toString() == accountNumber &&
-                                   a.value("bankCode").toString() == bankCode;
-                        }).isEmpty();
+    const bool taken =
+        !ownRecords(ctx, "bankDetails", [&](const QJsonObject &a) {
+             return a.value("accountNumber").toString() == accountNumber && a.value("bankCode").toString() == bankCode;
+         }).isEmpty();
     if (taken)
         return reply::conflict("This account is already registered");
-    const QJsonObject saved = ctx.store.insert(
-        "bankDetails", stamped(ctx, {{"bankName", bankName},
-                                     {"bankCode", bankCode},
-                                     {"accountNumber", accountNumber},
-                                     {"accountName", accountName},
-                                     {"autoSettlement", body.value("autoSettlement").toBool(true)}}));
+    const QJsonObject saved =
+        ctx.store.insert("bankDetails", stamped(ctx, {{"bankName", bankName},
+                                                      {"bankCode", bankCode},
+                                                      {"accountNumber", accountNumber},
+                                                      {"accountName", accountName},
+                                                      {"autoSettlement", body.value("autoSettlement").toBool(true)}}));
     return reply::created(bankView(saved), "Bank details saved successfully");
 }
 

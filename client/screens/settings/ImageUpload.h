@@ -39,7 +39,7 @@ ChosenImage readImageFile(const QString &path);
 QString uploadedAddress(const QJsonValue &body);
 
 struct UploadOutcome {
-    QString address;              // set on success
+    QString address;               // set on success
     std::optional<ApiError> error; // the upload's failure
 };
 

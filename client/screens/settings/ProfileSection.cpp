@@ -307,7 +307,7 @@ void ProfileSection::submitPassword()
     const QString problem = passwordProblem(m_current->text(), m_new->text(), m_confirm->text());
     if (!problem.isEmpty()) {
         m_notices.showError(problem);
-        PasswordField *focus = m_current->text().isEmpty() ? m_current
+        PasswordField *focus = m_current->text().isEmpty()                 ? m_current
                                : m_new->text().size() < kMinPasswordLength ? m_new
                                                                            : m_confirm;
         focus->edit()->setFocus();

@@ -160,8 +160,7 @@ QWidget *SchoolInfoSection::buildFields()
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
     for (QLineEdit *edit : {m_name, m_motto, m_phone, m_email, m_plan})
         connect(edit, &QLineEdit::returnPressed, this, &SchoolInfoSection::save);
-    connect(m_state, &QComboBox::currentIndexChanged, this,
-            [this] { fillAreas(m_state->currentData().toString()); });
+    connect(m_state, &QComboBox::currentIndexChanged, this, [this] { fillAreas(m_state->currentData().toString()); });
     return card;
 }
 

@@ -59,9 +59,9 @@ SettingsScreen::SettingsScreen(const ScreenContext &context, QWidget *parent) : 
     m_grading = new GradingSection(m_context, *m_notices, this);
     m_bankDetails = new BankDetailsSection(m_context, *m_notices, this);
     m_updatesSection = new UpdatesSection(m_context.updates, this);
-    m_pages = {{u"profile"_s, m_profile},         {u"school-info"_s, m_schoolInfo},
-               {u"exam-settings"_s, m_examSettings}, {u"school-settings"_s, m_grading},
-               {u"bank-details"_s, m_bankDetails}, {u"updates"_s, m_updatesSection}};
+    m_pages = {
+        {u"profile"_s, m_profile},         {u"school-info"_s, m_schoolInfo},   {u"exam-settings"_s, m_examSettings},
+        {u"school-settings"_s, m_grading}, {u"bank-details"_s, m_bankDetails}, {u"updates"_s, m_updatesSection}};
     for (const settings::Section &section : settings::allSections()) {
         QWidget *page = m_pages.value(section.id);
         page->setVisible(false);

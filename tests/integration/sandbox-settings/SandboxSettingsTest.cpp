@@ -54,7 +54,8 @@ private Q_SLOTS:
 
     void headStoresTheProfileAndItsFeatures()
     {
-        const auto r = m_sandbox.call("PUT", "/schools/update-by-director", profileBody("  Sunrise Academy  "), m_principal);
+        const auto r =
+            m_sandbox.call("PUT", "/schools/update-by-director", profileBody("  Sunrise Academy  "), m_principal);
         QCOMPARE(r.status, 200);
         const QJsonObject stored = school(m_director);
         QCOMPARE(stored.value("schoolName").toString(), QStringLiteral("Sunrise Academy"));
@@ -123,8 +124,8 @@ private Q_SLOTS:
         QCOMPARE(m_sandbox.call("PUT", "/schools/update-logo", QJsonObject{{"logo", address}}, m_director).status,
                  status);
         QCOMPARE(school(m_director).value("logo").toString(), status == 200 ? address : logoBefore);
-        const QString imageBefore = m_sandbox.get("/staff/me", m_teacher).object().value("staffMember").toObject()
-                                        .value("image").toString();
+        const QString imageBefore =
+            m_sandbox.get("/staff/me", m_teacher).object().value("staffMember").toObject().value("image").toString();
         QCOMPARE(m_sandbox.call("PUT", "/staff/upload-profile", QJsonObject{{"image", address}}, m_teacher).status,
                  status);
         const QJsonObject me = m_sandbox.get("/staff/me", m_teacher).object().value("staffMember").toObject();
@@ -133,8 +134,8 @@ private Q_SLOTS:
 
     void teacherMayNotChangeTheLogo()
     {
-        const auto r = m_sandbox.call("PUT", "/schools/update-logo", QJsonObject{{"logo", "https://x.example/a.png"}},
-                                      m_teacher);
+        const auto r =
+            m_sandbox.call("PUT", "/schools/update-logo", QJsonObject{{"logo", "https://x.example/a.png"}}, m_teacher);
         QCOMPARE(r.status, 403);
     }
 

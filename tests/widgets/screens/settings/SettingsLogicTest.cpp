@@ -16,15 +16,15 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QLabel>
-#include <QVBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace korvex;
@@ -35,15 +35,43 @@ class SettingsLogicTest : public QObject {
 private Q_SLOTS:
     void statesInOrderWithTheirAreaCounts()
     {
-        const QList<QPair<QString, int>> expected = {
-            {u"Adamawa"_s, 21}, {u"Akwa Ibom"_s, 31}, {u"Anambra"_s, 21},  {u"Ogun"_s, 20},    {u"Ondo"_s, 18},
-            {u"Rivers"_s, 23},  {u"Bauchi"_s, 20},    {u"Benue"_s, 23},    {u"Borno"_s, 27},   {u"Bayelsa"_s, 8},
-            {u"Cross River"_s, 18}, {u"Delta"_s, 25}, {u"Ebonyi"_s, 13},   {u"Edo"_s, 18},     {u"Ekiti"_s, 16},
-            {u"Enugu"_s, 17},   {u"Federal Capital Territory"_s, 6},       {u"Gombe"_s, 11},   {u"Jigawa"_s, 27},
-            {u"Oyo"_s, 33},     {u"Imo"_s, 27},       {u"Kaduna"_s, 23},   {u"Kebbi"_s, 21},   {u"Kano"_s, 44},
-            {u"Kogi"_s, 21},    {u"Osun"_s, 30},      {u"Sokoto"_s, 23},   {u"Plateau"_s, 17}, {u"Taraba"_s, 16},
-            {u"Yobe"_s, 17},    {u"Zamfara"_s, 14},   {u"Lagos"_s, 20},    {u"Katsina"_s, 34}, {u"Kwara"_s, 16},
-            {u"Nasarawa"_s, 13}, {u"Niger"_s, 25},    {u"Abia"_s, 17}};
+        const QList<QPair<QString, int>> expected = {{u"Adamawa"_s, 21},
+                                                     {u"Akwa Ibom"_s, 31},
+                                                     {u"Anambra"_s, 21},
+                                                     {u"Ogun"_s, 20},
+                                                     {u"Ondo"_s, 18},
+                                                     {u"Rivers"_s, 23},
+                                                     {u"Bauchi"_s, 20},
+                                                     {u"Benue"_s, 23},
+                                                     {u"Borno"_s, 27},
+                                                     {u"Bayelsa"_s, 8},
+                                                     {u"Cross River"_s, 18},
+                                                     {u"Delta"_s, 25},
+                                                     {u"Ebonyi"_s, 13},
+                                                     {u"Edo"_s, 18},
+                                                     {u"Ekiti"_s, 16},
+                                                     {u"Enugu"_s, 17},
+                                                     {u"Federal Capital Territory"_s, 6},
+                                                     {u"Gombe"_s, 11},
+                                                     {u"Jigawa"_s, 27},
+                                                     {u"Oyo"_s, 33},
+                                                     {u"Imo"_s, 27},
+                                                     {u"Kaduna"_s, 23},
+                                                     {u"Kebbi"_s, 21},
+                                                     {u"Kano"_s, 44},
+                                                     {u"Kogi"_s, 21},
+                                                     {u"Osun"_s, 30},
+                                                     {u"Sokoto"_s, 23},
+                                                     {u"Plateau"_s, 17},
+                                                     {u"Taraba"_s, 16},
+                                                     {u"Yobe"_s, 17},
+                                                     {u"Zamfara"_s, 14},
+                                                     {u"Lagos"_s, 20},
+                                                     {u"Katsina"_s, 34},
+                                                     {u"Kwara"_s, 16},
+                                                     {u"Nasarawa"_s, 13},
+                                                     {u"Niger"_s, 25},
+                                                     {u"Abia"_s, 17}};
         QCOMPARE(nigerianStates().size(), expected.size());
         int total = 0;
         for (int i = 0; i < expected.size(); ++i) {
@@ -84,11 +112,16 @@ private Q_SLOTS:
 
     void lagosListsItsTwentyAreasInOrder()
     {
-        const QStringList lagos = {u"Agege"_s,         u"Ajeromi-Ifelodun"_s, u"Alimosho"_s,       u"Amuwo-Odofin"_s,
-                                   u"Badagry"_s,       u"Apapa"_s,            u"Epe"_s,            u"Eti Osa"_s,
-                                   u"Ibeju-Lekki"_s,   u"Ifako-Ijaiye"_s,     u"Ikeja"_s,          u"Ikorodu"_s,
-                                   u"Kosofe"_s,        u"Lagos Island"_s,     u"Mushin"_s,         u"Lagos Mainland"_s,
-                                   u"Ojo"_s,           u"Oshodi-Isolo"_s,     u"Shomolu"_s,        u"Surulere Lagos State"_s};
+        const QStringList lagos = {u"Agege"_s,       u"Ajeromi-Ifelodun"_s,
+                                   u"Alimosho"_s,    u"Amuwo-Odofin"_s,
+                                   u"Badagry"_s,     u"Apapa"_s,
+                                   u"Epe"_s,         u"Eti Osa"_s,
+                                   u"Ibeju-Lekki"_s, u"Ifako-Ijaiye"_s,
+                                   u"Ikeja"_s,       u"Ikorodu"_s,
+                                   u"Kosofe"_s,      u"Lagos Island"_s,
+                                   u"Mushin"_s,      u"Lagos Mainland"_s,
+                                   u"Ojo"_s,         u"Oshodi-Isolo"_s,
+                                   u"Shomolu"_s,     u"Surulere Lagos State"_s};
         QCOMPARE(areasOf(u"Lagos"_s), lagos);
         QCOMPARE(areasOf(u"LAGOS"_s), lagos);
         QCOMPARE(areasOf(u"lagos"_s), lagos);
@@ -120,7 +153,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QStringList>("sections");
-        const QStringList all = {u"profile"_s,       u"school-info"_s,  u"exam-settings"_s,
+        const QStringList all = {u"profile"_s,         u"school-info"_s,  u"exam-settings"_s,
                                  u"school-settings"_s, u"bank-details"_s, u"updates"_s};
         const QStringList heads = {u"profile"_s, u"school-info"_s, u"exam-settings"_s, u"school-settings"_s,
                                    u"updates"_s};
@@ -130,8 +163,8 @@ private Q_SLOTS:
         QTest::newRow("principal") << uR"({"staffType":"principal"})"_s << heads;
         QTest::newRow("head-master in capitals") << uR"({"staffType":"HEAD-MASTER"})"_s << heads;
         QTest::newRow("head-mistress") << uR"({"staffType":"head-mistress"})"_s << heads;
-        QTest::newRow("exam-officer")
-            << uR"({"staffType":"exam-officer"})"_s << QStringList{u"profile"_s, u"exam-settings"_s, u"updates"_s};
+        QTest::newRow("exam-officer") << uR"({"staffType":"exam-officer"})"_s
+                                      << QStringList{u"profile"_s, u"exam-settings"_s, u"updates"_s};
         QTest::newRow("teacher") << uR"({"staffType":"teacher"})"_s << QStringList{u"profile"_s, u"updates"_s};
         QTest::newRow("admin-officer") << uR"({"staffType":"admin-officer"})"_s
                                        << QStringList{u"profile"_s, u"updates"_s};
@@ -148,7 +181,8 @@ private Q_SLOTS:
         QFETCH(QStringList, sections);
         const QJsonDocument doc = QJsonDocument::fromJson(user.toUtf8());
         QStringList ids;
-        for (const settings::Section &s : settings::sectionsFor(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue()))
+        for (const settings::Section &s :
+             settings::sectionsFor(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue()))
             ids.append(s.id);
         QCOMPARE(ids, sections);
     }
@@ -202,13 +236,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("focused");
         QTest::newRow("no current password") << QString() << u"abcdef"_s << u"abcdef"_s
                                              << u"Please enter your current password"_s << u"currentPassword"_s;
-        QTest::newRow("everything empty stops at the first") << QString() << QString() << u"x"_s
-                                                             << u"Please enter your current password"_s
-                                                             << u"currentPassword"_s;
+        QTest::newRow("everything empty stops at the first")
+            << QString() << QString() << u"x"_s << u"Please enter your current password"_s << u"currentPassword"_s;
         QTest::newRow("five characters") << u"old-pass"_s << u"abcde"_s << u"abcde"_s
                                          << u"New password must be at least 6 characters"_s << u"newPassword"_s;
-        QTest::newRow("confirmation differs") << u"old-pass"_s << u"abcdef"_s << u"abcdeF"_s
-                                              << u"New passwords do not match"_s << u"confirmPassword"_s;
+        QTest::newRow("confirmation differs")
+            << u"old-pass"_s << u"abcdef"_s << u"abcdeF"_s << u"New passwords do not match"_s << u"confirmPassword"_s;
     }
     void passwordChecksTyped()
     {
@@ -245,8 +278,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dot");
         QTest::newRow("before any check") << u"idle"_s << u"Up to Date"_s << QString() << QString() << false;
         QTest::newRow("update found") << u"available"_s << u"Update Available"_s
-                                      << u"Version 1.2.0 is ready to download"_s << u"Download & Install Now"_s
-                                      << true;
+                                      << u"Version 1.2.0 is ready to download"_s << u"Download & Install Now"_s << true;
         QTest::newRow("nothing newer") << u"none"_s << u"Up to Date"_s
                                        << u"You are running the newest release of Korvex Desktop. No updates needed."_s
                                        << QString() << false;
@@ -311,7 +343,8 @@ private Q_SLOTS:
         if (scenario == u"idle")
             QCOMPARE(section->lastCheckedText(), u"Update service active — checks automatically at app startup"_s);
         else
-            QVERIFY(QRegularExpression(u"^Last checked: \\d\\d:\\d\\d$"_s).match(section->lastCheckedText()).hasMatch());
+            QVERIFY(
+                QRegularExpression(u"^Last checked: \\d\\d:\\d\\d$"_s).match(section->lastCheckedText()).hasMatch());
         if (scenario == u"downloaded")
             host.releaseInstall();
         if (scenario == u"downloading") {
@@ -381,8 +414,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("refusal");
         QTest::newRow("nothing typed") << QString() << QString() << u"Account number and name are required"_s;
         QTest::newRow("no name") << u"0123456789"_s << QString() << u"Account number and name are required"_s;
-        QTest::newRow("nine digits") << u"012345678"_s << u"SUNRISE"_s << u"The account number must be exactly 10 digits"_s;
-        QTest::newRow("letters") << u"01234abcde"_s << u"SUNRISE"_s << u"The account number must be exactly 10 digits"_s;
+        QTest::newRow("nine digits") << u"012345678"_s << u"SUNRISE"_s
+                                     << u"The account number must be exactly 10 digits"_s;
+        QTest::newRow("letters") << u"01234abcde"_s << u"SUNRISE"_s
+                                 << u"The account number must be exactly 10 digits"_s;
         QTest::newRow("spaces inside") << u"01234 6789"_s << u"SUNRISE"_s
                                        << u"The account number must be exactly 10 digits"_s;
         QTest::newRow("ten digits") << u"0123456789"_s << u"SUNRISE HEIGHTS"_s << QString();

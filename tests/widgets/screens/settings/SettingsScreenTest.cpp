@@ -413,8 +413,7 @@ private Q_SLOTS:
         QVERIFY(h.images->cached(QUrl(address)).has_value());
 
         // The report card asks for the logo the school profile now names.
-        const QJsonValue groups =
-            env.sandbox.get(u"/result/results?limit=20"_s, tokenOf(env)).object().value("data");
+        const QJsonValue groups = env.sandbox.get(u"/result/results?limit=20"_s, tokenOf(env)).object().value("data");
         const QList<StudentResult> rows = results::flatten(groups.toArray());
         QVERIFY(!rows.isEmpty());
         QCOMPARE(ReportCard::logoAddressOf(rows.first()), address);
@@ -441,8 +440,12 @@ private Q_SLOTS:
         QVERIFY(finished.wait(10000));
         QVERIFY(p->cameraButton()->isEnabled());
         QCOMPARE(h.screen->notices()->text(), u"Profile picture updated successfully"_s);
-        const QString image =
-            env.sandbox.get(u"/staff/me"_s, tokenOf(env)).object().value("staffMember").toObject().value("image").toString();
+        const QString image = env.sandbox.get(u"/staff/me"_s, tokenOf(env))
+                                  .object()
+                                  .value("staffMember")
+                                  .toObject()
+                                  .value("image")
+                                  .toString();
         QVERIFY(!image.isEmpty());
         QCOMPARE(p->avatar()->url(), QUrl(image));
         QTRY_VERIFY_WITH_TIMEOUT(!p->avatar()->showsPlaceholder(), 10000);
@@ -535,7 +538,9 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(10000));
         env.settle();
         const QJsonObject before = serviceSchool(env);
-        h.screen->showSection(write == u"bank"_s ? u"bank-details"_s : write == u"password"_s ? u"profile"_s : u"school-info"_s);
+        h.screen->showSection(write == u"bank"_s       ? u"bank-details"_s
+                              : write == u"password"_s ? u"profile"_s
+                                                       : u"school-info"_s);
         QVERIFY(env.sandbox.down());
         if (write == u"school"_s) {
             typeInto(s->nameField(), u"Offline Name"_s);

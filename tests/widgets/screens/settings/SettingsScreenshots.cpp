@@ -22,11 +22,11 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QPainterPath>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -91,10 +91,12 @@ int main(int argc, char **argv)
     // A release waiting, as a silent start-up check would have found it.
     ScriptedHost host;
     host.checkAnswer.update = UpdateHandle{
-        QStringLiteral("1.2.0"), QStringLiteral("2026-12-18"),
+        QStringLiteral("1.2.0"),
+        QStringLiteral("2026-12-18"),
         QStringLiteral("Report cards print a whole class in one go.\nSettlement accounts list the bank's code.\n"
                        "Faster start-up on older computers."),
-        QStringLiteral(KORVEX_VERSION), QStringLiteral("https://example.invalid/korvex-1.2.0.tar.gz"),
+        QStringLiteral(KORVEX_VERSION),
+        QStringLiteral("https://example.invalid/korvex-1.2.0.tar.gz"),
         QStringLiteral("sig")};
     UpdateManager updates(&host, nullptr);
     awaitTask(updates.checkForUpdates(true));
@@ -127,7 +129,8 @@ int main(int argc, char **argv)
     waitUntil([&] { return !screen->schoolInfo()->logo()->showsPlaceholder(); });
     BankDetailsSection *bank = screen->bankDetails();
     bank->openAddDialog();
-    bank->dialog()->bankChoice()->setCurrentIndex(bank->dialog()->bankChoice()->findText(QStringLiteral("Zenith Bank")));
+    bank->dialog()->bankChoice()->setCurrentIndex(
+        bank->dialog()->bankChoice()->findText(QStringLiteral("Zenith Bank")));
     bank->dialog()->accountNumberField()->setText(QStringLiteral("1012345678"));
     bank->dialog()->accountNameField()->setText(QStringLiteral("SUNRISE HEIGHTS ACADEMY"));
     bool added = false;
