@@ -2,6 +2,11 @@
 
 #include "BankDetailsSection.h"
 #include "ExamSettingsSection.h"
+// The exam section's header hands out its dialog through an inline accessor, which needs the
+// dialog's full type wherever the section is built.
+#if __has_include("ExamSettingsDialog.h")
+#include "ExamSettingsDialog.h"
+#endif
 #include "GradingSection.h"
 #include "ProfileSection.h"
 #include "SchoolInfoSection.h"
