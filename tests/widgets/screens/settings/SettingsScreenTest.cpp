@@ -347,7 +347,18 @@ private Q_SLOTS:
         QCOMPARE(h.screen->notices()->text(), u"Current password is incorrect"_s);
         QCOMPARE(p->newPassword()->text(), fresh);
 
+        // Six characters pass this screen's checks; a service that asks for more says so itself.
         typeInto(p->currentPassword()->edit(), old);
+        typeInto(p->newPassword()->edit(), u"abc123"_s);
+        typeInto(p->confirmPassword()->edit(), u"abc123"_s);
+        QTest::keyClick(p->confirmPassword()->edit(), Qt::Key_Return);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(h.screen->notices()->kind(), SettingsNoticeArea::Kind::Error);
+        QCOMPARE(h.screen->notices()->text(), u"New password must be at least 8 characters"_s);
+        QCOMPARE(env.requests(u"PUT"_s, u"/staff/update-password"_s).size(), 2);
+
+        typeInto(p->newPassword()->edit(), fresh);
+        typeInto(p->confirmPassword()->edit(), fresh);
         QTest::keyClick(p->confirmPassword()->edit(), Qt::Key_Return);
         QVERIFY(finished.wait(10000));
         QCOMPARE(h.screen->notices()->kind(), SettingsNoticeArea::Kind::Success);
