@@ -144,8 +144,9 @@ QCoro::Task<void> BankDetailsSection::load()
 {
     QPointer<BankDetailsSection> self(this);
     const QString path = u"/school-bank-details"_s;
+    const quint64 ticket = m_guard.next();
     const ApiResult result = co_await m_context.api->get(path);
-    if (!self)
+    if (!self || !m_guard.isLatest(ticket))
         co_return;
     if (!result) {
         settings::logLoadFailure(path, result.error());

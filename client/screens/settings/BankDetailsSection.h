@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/LatestRequest.h"
 #include "shell/ScreenContext.h"
 
 #include <QJsonObject>
@@ -59,6 +60,7 @@ private:
     ScreenContext m_context;
     SettingsNotices &m_notices;
     QList<BankAccount> m_accounts;
+    LatestRequest m_guard; // a reload after an add wins over an older list still on its way
     QList<QWidget *> m_cards;
     QVBoxLayout *m_list = nullptr;
     QLabel *m_empty = nullptr;
