@@ -35,7 +35,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QStringList kLoads = {u"/staff/me"_s, u"/schools/director/school"_s, u"/school-bank-details"_s};
+const QStringList kLoads = {u"/staff/me"_s, u"/schools/director/school"_s, u"/school-bank-details"_s,
+                            u"/exam-settings"_s, u"/school-settings"_s};
 
 QJsonObject serviceSchool(ScreenSandbox &env)
 {
