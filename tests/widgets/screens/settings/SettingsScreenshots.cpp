@@ -5,6 +5,7 @@
 
 #include "AddBankDialog.h"
 #include "BankDetailsSection.h"
+#include "ProfileSection.h"
 #include "SchoolInfoSection.h"
 #include "SettingsNoticeArea.h"
 #include "SettingsScreen.h"
@@ -127,6 +128,30 @@ int main(int argc, char **argv)
     screen->schoolInfo()->saveLogo();
     waitUntil([&] { return logoDone; });
     waitUntil([&] { return !screen->schoolInfo()->logo()->showsPlaceholder(); });
+    // And the director a picture: initials on a round tile.
+    QImage portrait(160, 160, QImage::Format_ARGB32);
+    portrait.fill(Qt::transparent);
+    {
+        QPainter p(&portrait);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(0x4D, 0x44, 0xB5));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRect(0, 0, 160, 160));
+        p.setPen(Qt::white);
+        QFont f = p.font();
+        f.setPixelSize(60);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRect(0, 0, 160, 160), Qt::AlignCenter, QStringLiteral("AO"));
+    }
+    const QString portraitPath = env.dir.filePath(QStringLiteral("portrait.png"));
+    portrait.save(portraitPath, "PNG");
+    fileDialogs::setOpenHook([portraitPath](const fileDialogs::Request &) { return portraitPath; });
+    bool avatarDone = false;
+    QObject::connect(screen->profile(), &ProfileSection::avatarFinished, [&] { avatarDone = true; });
+    screen->profile()->changeAvatar();
+    waitUntil([&] { return avatarDone; });
+    waitUntil([&] { return !screen->profile()->avatar()->showsPlaceholder(); });
     BankDetailsSection *bank = screen->bankDetails();
     bank->openAddDialog();
     bank->dialog()->bankChoice()->setCurrentIndex(
