@@ -45,19 +45,30 @@ ExpenseFormDialog::ExpenseFormDialog(QWidget *owner, Mode mode)
         connect(e, &QLineEdit::returnPressed, submitButton(), &QPushButton::click);
 }
 
+namespace {
+void chooseWanted(QComboBox *combo, const QString &id)
+{
+    if (!id.isEmpty())
+        combo->setCurrentIndex(combo->findData(id));
+}
+} // namespace
+
 void ExpenseFormDialog::setSections(const Choices &sections)
 {
     fillLookup(m_section, sections, m_mode == Mode::Record ? u"Select section"_s : QString());
+    chooseWanted(m_section, m_wantedSection);
 }
 
 void ExpenseFormDialog::setSessions(const Choices &sessions)
 {
     fillLookup(m_session, sessions);
+    chooseWanted(m_session, m_wantedSession);
 }
 
 void ExpenseFormDialog::setTerms(const Choices &terms)
 {
     fillLookup(m_term, terms);
+    chooseWanted(m_term, m_wantedTerm);
 }
 
 void ExpenseFormDialog::setExpense(const Expense &e)
@@ -65,13 +76,12 @@ void ExpenseFormDialog::setExpense(const Expense &e)
     m_expenseId = e.id;
     m_reason->setText(e.reason);
     m_amount->setText(formatNairaPrecise(e.amountSpent).mid(1).remove(u','));
-    auto choose = [](QComboBox *combo, const QString &id) {
-        const int i = combo->findData(id);
-        combo->setCurrentIndex(i);
-    };
-    choose(m_section, e.sectionId);
-    choose(m_session, e.sessionId);
-    choose(m_term, e.termId);
+    m_wantedSection = e.sectionId;
+    m_wantedSession = e.sessionId;
+    m_wantedTerm = e.termId;
+    m_section->setCurrentIndex(m_section->findData(e.sectionId));
+    m_session->setCurrentIndex(m_session->findData(e.sessionId));
+    m_term->setCurrentIndex(m_term->findData(e.termId));
 }
 
 void ExpenseFormDialog::clearAfterSave()

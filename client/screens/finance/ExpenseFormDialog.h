@@ -47,6 +47,9 @@ private:
 
     Mode m_mode;
     QString m_expenseId;
+    // The edited expense's section, session and term: lists that arrive after the dialog opened
+    // choose them again, and one a list lacks stays unchosen rather than taking the list's first.
+    QString m_wantedSection, m_wantedSession, m_wantedTerm;
     QLineEdit *m_reason;
     QLineEdit *m_amount;
     QComboBox *m_section;

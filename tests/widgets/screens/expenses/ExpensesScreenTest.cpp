@@ -239,7 +239,8 @@ private Q_SLOTS:
         QVERIFY(dialog->isOpen());
         QCOMPARE(dialog->reasonField()->text(), approved.reason);
         QCOMPARE(parseNairaInput(dialog->amountField()->text()), std::optional<Kobo>(approved.amountSpent));
-        QCOMPARE(dialog->sectionChoice()->currentData().toString(), approved.sectionId);
+        // The section list may still be on its way: the dialog chooses the expense's section once it comes.
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->sectionChoice()->currentData().toString(), approved.sectionId, 10000);
         dialog->amountField()->clear();
         QTest::keyClicks(dialog->amountField(), "1");
         QSignalSpy written(screen, &ExpensesScreen::writeFinished);
@@ -249,6 +250,35 @@ private Q_SLOTS:
         QVERIFY(dialog->isOpen());
         QCOMPARE(dialog->error(), QStringLiteral("An approved expense can no longer be edited"));
         QCOMPARE(koboFromJson(storedById(m_env, approved.id).value("amountSpent")), std::optional<Kobo>(approved.amountSpent));
+    }
+
+    // An expense opened for editing before the section list has come keeps its own section when the
+    // list arrives, instead of the list's first.
+    void editOpenedBeforeTheSectionsComeKeepsItsSection()
+    {
+        const QJsonArray sections =
+            m_env.sandbox.get("/section?limit=100", token(m_env)).object().value("sections").toArray();
+        QVERIFY(sections.size() > 1);
+        const QString firstSection = sections.first().toObject().value("_id").toString();
+        QVERIFY(m_env.sandbox.setDelay(2500, "/section"));
+        ExpensesScreen *screen = openScreen(m_env, m_h);
+        QVERIFY(screen);
+        QTest::mouseClick(screen->statusButton("approved"), Qt::LeftButton);
+        int row = -1;
+        for (int i = 0; i < screen->model()->filtered().size() && row < 0; ++i)
+            if (screen->model()->filtered().at(i).sectionId != firstSection)
+                row = i;
+        QVERIFY2(row >= 0, "an approved expense of another section than the first");
+        const Expense approved = screen->model()->filtered().at(row);
+        const QRect cell = screen->table()->visualRect(screen->model()->index(row, ExpenseModel::ActionsColumn));
+        QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {}, cell.center());
+        ExpenseFormDialog *dialog = screen->editDialog();
+        QVERIFY(dialog->isOpen());
+        QVERIFY(dialog->sectionChoice()->count() == 0); // the list has not come yet
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->sectionChoice()->count() > 1, 15000);
+        QCOMPARE(dialog->sectionChoice()->currentData().toString(), approved.sectionId);
+        QVERIFY(m_env.sandbox.setDelay(0, "/section"));
+        dialog->requestClose();
     }
 
     void formRefusals_data()
