@@ -5,6 +5,7 @@
 #include "SignInScreen.h"
 #include "SignOutConfirmation.h"
 #include "SplashScreen.h"
+#include "StartupTrace.h"
 #include "StatusBar.h"
 #include "TabStore.h"
 #include "UpdateDialog.h"
@@ -138,6 +139,7 @@ void AppRoot::start()
     if (m_started)
         return;
     m_started = true;
+    startuptrace::mark("root-start");
     // A store that could not open, or was damaged and replaced, may have lost changes not yet sent:
     // the user is told at once rather than left to trust "All changes synced".
     if (const LocalStorage *local = m_ctx.data ? m_ctx.data->localStorage() : nullptr;
@@ -167,9 +169,11 @@ QCoro::Task<void> AppRoot::loadCacheThenRestore()
     if (!self)
         co_return;
     m_cacheLoaded = true;
+    startuptrace::mark("cache-loaded");
     QPointer<SessionStore> session = m_ctx.session;
     if (session)
         co_await session->initAuth();
+    startuptrace::mark("session-restored");
     if (self)
         self->choose();
 }
@@ -261,6 +265,7 @@ void AppRoot::showScreen(Screen screen)
         connect(m_workspace, &Workspace::signOutConfirmed, this, &AppRoot::signOut);
         wireUpdates(m_workspace);
         next = m_workspace;
+        startuptrace::mark("workspace-built");
         break;
     }
     addWidget(next);
