@@ -103,6 +103,8 @@ int main(int argc, char **argv)
     }
     korvex::Host host;
     auto *root = new korvex::AppRoot(&host, screenCatalogue());
+    // The cache loads on its own thread while the window is created and shows its first frame.
+    root->preloadCache();
     korvex::startuptrace::mark("root-built");
 #if KORVEX_DEV_OVERRIDES
     if (korvex::startuptrace::isEnabled())

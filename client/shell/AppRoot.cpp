@@ -29,6 +29,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
 
 #include <QMessageBox>
 #include <QShowEvent>
@@ -160,12 +163,27 @@ void AppRoot::start()
         m_stopSync = sync->startSyncService();
 }
 
+void AppRoot::preloadCache()
+{
+    if (m_started || m_cachePreloading || !m_ctx.cache)
+        return;
+    m_cachePreloading = true;
+    QCoro::connect(m_ctx.cache->hydrate(), this, [this] {
+        m_cacheHydrated = true;
+        Q_EMIT cacheHydrated();
+    });
+}
+
 QCoro::Task<void> AppRoot::loadCacheThenRestore()
 {
     QPointer<AppRoot> self(this);
     QPointer<OfflineCache> cache = m_ctx.cache;
-    if (cache)
+    if (m_cachePreloading) {
+        if (!m_cacheHydrated)
+            co_await qCoro(this, &AppRoot::cacheHydrated);
+    } else if (cache) {
         co_await cache->hydrate();
+    }
     if (!self)
         co_return;
     m_cacheLoaded = true;
@@ -211,9 +229,69 @@ void AppRoot::onSessionChanged()
     const std::pair<bool, bool> pair{state.isAuthenticated, passwordRequired};
     const bool changed = pair != m_sessionPair;
     m_sessionPair = pair;
+    if (changed)
+        ++m_sessionSerial;
     choose();
-    if (changed && state.isAuthenticated && !passwordRequired)
-        QCoro::connect(syncAfterSessionChange(), this, [] {});
+    // The push and the sync-down wait for the frame just built to be drawn: their requests and
+    // answers would otherwise be handled ahead of it. A session that changes again meanwhile
+    // drops this pass; the change starts its own.
+    if (changed && state.isAuthenticated && !passwordRequired) {
+        afterNextFrame([this, serial = m_sessionSerial] {
+            if (serial == m_sessionSerial)
+                QCoro::connect(syncAfterSessionChange(), this, [] {});
+        });
+    }
+}
+
+namespace {
+
+// Sees the window's next update request through; the zero timer started then fires after that
+// frame has been drawn and flushed.
+class NextFrame : public QObject {
+public:
+    NextFrame(QWidget *window, QObject *owner, std::function<void()> fn)
+        : QObject(owner), m_window(window), m_fn(std::move(fn))
+    {
+        window->installEventFilter(this);
+        // A window that draws nothing (minimised, covered) must not hold the work back for long;
+        // the wait is counted from the event loop's next turn, once whatever is being built now is.
+        QTimer::singleShot(0, this, [this] { QTimer::singleShot(kLongestWaitMs, this, &NextFrame::fire); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::UpdateRequest)
+            QTimer::singleShot(0, this, &NextFrame::fire);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int kLongestWaitMs = 1000;
+
+    void fire()
+    {
+        if (!m_fn)
+            return;
+        if (m_window)
+            m_window->removeEventFilter(this);
+        std::exchange(m_fn, {})();
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_window;
+    std::function<void()> m_fn;
+};
+
+} // namespace
+
+void AppRoot::afterNextFrame(std::function<void()> fn)
+{
+    if (!isVisible()) {
+        fn();
+        return;
+    }
+    new NextFrame(window(), this, std::move(fn));
 }
 
 QCoro::Task<void> AppRoot::syncAfterSessionChange()
