@@ -157,8 +157,14 @@ void AppRoot::start()
     // Independent of each other: the cache load (then the restore), the silent update check, and the
     // sync service, whose first tick does nothing while nobody is signed in.
     QCoro::connect(loadCacheThenRestore(), this, [] {});
-    if (m_ctx.updates)
-        QCoro::connect(m_ctx.updates->checkForUpdates(true), this, [](bool) {});
+    // The silent update check waits for the window's first frame; nothing it finds is shown before
+    // a screen after the splash has been chosen anyway.
+    if (m_ctx.updates) {
+        afterNextFrame([this] {
+            if (m_ctx.updates)
+                QCoro::connect(m_ctx.updates->checkForUpdates(true), this, [](bool) {});
+        });
+    }
     if (SyncService *sync = m_ctx.sync->service())
         m_stopSync = sync->startSyncService();
 }
@@ -354,8 +360,18 @@ void AppRoot::showScreen(Screen screen)
         old->deleteLater();
     }
     m_screen = screen;
-    if (screen != Screen::Splash && !m_updateDialog && m_ctx.updates)
-        m_updateDialog = new UpdateDialog(m_ctx.updates, this);
+    // The update dialog is built once the first screen after the splash has been drawn; it opens
+    // then if the manager already asks for it.
+    if (screen != Screen::Splash && !m_updateDialog && !m_updateDialogPending && m_ctx.updates) {
+        m_updateDialogPending = true;
+        afterNextFrame([this] {
+            m_updateDialogPending = false;
+            if (!m_updateDialog && m_ctx.updates)
+                m_updateDialog = new UpdateDialog(m_ctx.updates, this);
+            if (m_updateDialog && m_updateDialog->isVisible())
+                m_updateDialog->raise();
+        });
+    }
     if (m_updateDialog && m_updateDialog->isVisible())
         m_updateDialog->raise();
     Q_EMIT screenChanged(screen);

@@ -112,7 +112,8 @@ private:
     Screen m_screen = Screen::Splash;
     bool m_started = false;
     bool m_cacheLoaded = false;
-    bool m_cachePreloading = false; // preloadCache began the load
+    bool m_updateDialogPending = false; // built after the next frame
+    bool m_cachePreloading = false;     // preloadCache began the load
     bool m_cacheHydrated = false;   // ... and it has ended
     // Advances whenever the usable session changes, so a deferred sync of an earlier one is dropped.
     quint64 m_sessionSerial = 0;
