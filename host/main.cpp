@@ -24,6 +24,7 @@
 #include "screens/settings/SettingsScreen.h"
 #include "shell/AppRoot.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/StartupTrace.h"
 #include "shell/StatusDump.h"
 
 #include <QApplication>
@@ -79,15 +80,23 @@ korvex::ScreenRegistry screenCatalogue()
 int main(int argc, char **argv)
 {
     g_defaultHandler = qInstallMessageHandler(messageHandler);
+#if KORVEX_DEV_OVERRIDES
+    // Launch benchmarks read the start-up milestones and the first frames from this file.
+    korvex::startuptrace::enable(qEnvironmentVariable("KORVEX_FIRST_FRAME_FILE"));
+#endif
+    korvex::startuptrace::mark("main");
     QApplication::setApplicationName(QString::fromLatin1(korvex::kProductName));
     QApplication::setApplicationVersion(QStringLiteral(KORVEX_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("korvex.com"));
     QApplication::setDesktopFileName(QString::fromLatin1(korvex::kIdentifier));
 
     QApplication app(argc, argv);
+    korvex::startuptrace::mark("application");
     app.setWindowIcon(korvex::MainWindow::appIcon());
     korvex::assets::loadFonts();
+    korvex::startuptrace::mark("fonts");
     app.setStyleSheet(korvex::assets::styleSheet());
+    korvex::startuptrace::mark("style-sheet");
 
     // Secrets and school records travel to the service: a release build refuses a plain address.
     if (const auto problem = korvex::config::addressProblem(korvex::config::apiBaseUrl(), korvex::config::requiresHttps())) {
@@ -96,13 +105,19 @@ int main(int argc, char **argv)
     }
     korvex::Host host;
     auto *root = new korvex::AppRoot(&host, screenCatalogue());
+    // The cache loads on its own thread while the window is created and shows its first frame.
+    root->preloadCache();
+    korvex::startuptrace::mark("root-built");
 #if KORVEX_DEV_OVERRIDES
+    if (korvex::startuptrace::isEnabled())
+        new korvex::FirstFrameWatch(root);
     // End-to-end runs watch the visible status texts through this file.
     if (const QString dump = qEnvironmentVariable("KORVEX_STATUS_DUMP"); !dump.isEmpty())
         new korvex::StatusDump(root, dump);
 #endif
     korvex::MainWindow window(root);
     window.show();
+    korvex::startuptrace::mark("window-shown");
 
     const int status = app.exec();
     if (status != 0) {

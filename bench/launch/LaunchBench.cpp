@@ -1,10 +1,13 @@
 // The real korvex binary launched as a process on an X server, as a user starts it: a saved session to
 // restore, 10,000 cached answers and the Students tab open from the last run. Measures the launch to the
-// first status dump that shows the workspace (the application has no first-frame marker of its own; its
-// development build rewrites the dump on a 100 ms timer, so each figure holds up to 100 ms of that
-// timer), with the page cache warm and, where this process may drop it, cold; the CPU the process burned
-// by then; and the memory (PSS and private, /proc/<pid>/smaps_rollup) of the running application.
-// Prints medians; asserts nothing. bench/run-user-figures runs it under scripts/with-test-session.
+// first painted workspace frame, which the development build marks in KORVEX_FIRST_FRAME_FILE once the
+// workspace has painted the active tab's screen (its loading state or its data, whichever it shows
+// then), together with the CPU the process had used at that mark and the milestones on the way there;
+// then the launch to the first status dump with the directory's total (that dump is rewritten on a
+// 100 ms timer, so this one figure holds up to 100 ms of that timer). With the page cache warm and,
+// where this process may drop it, cold. Last, the memory (PSS and private, /proc/<pid>/smaps_rollup)
+// of the running application. Prints medians and spreads; asserts nothing.
+// bench/run-user-figures runs it under scripts/with-test-session; --launch-only skips the memory.
 #include "RealApp.h"
 #include "SandboxProcess.h"
 
@@ -18,6 +21,7 @@
 #include "shell/TabStore.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -41,8 +45,11 @@ namespace {
 
 constexpr int kEntries = 10000;
 constexpr int kStudents = 500;
-constexpr int kRuns = 7;
-constexpr int kColdRuns = 5;
+int g_runs = 15;     // --runs=N
+int g_coldRuns = 7; // --cold-runs=N
+// --wrap="perf record -g -o /tmp/p.data": each launch runs under this command (profiles; the figures
+// then include the wrapper's own cost).
+QStringList g_wrapper;
 constexpr double kStartGoalMs = 300;
 
 // Every tab the workspace has a screen for.
@@ -152,20 +159,6 @@ QJsonObject readDump(const QString &path)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-// CPU time (user + system) the process has used, in ms.
-double cpuMs(qint64 pid)
-{
-    QFile file(u"/proc/%1/stat"_s.arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = file.readAll();
-    // The fields after the command name, which is in parentheses and may hold spaces.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
-
 struct Memory {
     double pssMb = -1;
     double privateMb = -1;
@@ -189,7 +182,8 @@ Memory memoryOf(qint64 pid)
     return m;
 }
 
-QProcessEnvironment appEnvironment(const QString &dir, const QString &baseUrl, const QString &dump)
+QProcessEnvironment appEnvironment(const QString &dir, const QString &baseUrl, const QString &dump,
+                                   const QString &marks = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"DISPLAY"_s, display());
@@ -197,42 +191,76 @@ QProcessEnvironment appEnvironment(const QString &dir, const QString &baseUrl, c
     env.insert(u"KORVEX_DATA_DIR"_s, dir);
     env.insert(u"KORVEX_API_BASE_URL"_s, baseUrl);
     env.insert(u"KORVEX_STATUS_DUMP"_s, dump);
+    if (!marks.isEmpty())
+        env.insert(u"KORVEX_FIRST_FRAME_FILE"_s, marks);
     return env;
+}
+
+// The milestones the application marks on its way to the first workspace frame, in their order (a
+// build may mark more; those are shown as well).
+const QList<QByteArray> kMilestones{"main",       "application",  "fonts",          "style-sheet",     "root-built",
+                                    "root-start", "window-shown", "window-frame",   "cache-loaded",    "session-restored",
+                                    "workspace-built", "workspace-frame"};
+
+struct Mark {
+    double ms = -1;    // since the launch began
+    double cpuMs = -1; // CPU the process had used by then
+};
+
+// "<name> <monotonic ns> <cpu ns>" lines; times relative to startNs, the launcher's reading of the
+// same clock just before it started the process.
+QHash<QByteArray, Mark> readMarks(const QString &path, qint64 startNs)
+{
+    QHash<QByteArray, Mark> marks;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return marks;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() != 3 || marks.contains(f[0]))
+            continue;
+        marks.insert(f[0], {double(f[1].toLongLong() - startNs) / 1e6, double(f[2].toLongLong()) / 1e6});
+    }
+    return marks;
 }
 
 struct Launch {
     double firstDumpMs = -1; // the first dump of any screen: the window exists and runs its event loop
-    double workspaceMs = -1; // the first dump that shows the workspace
     double directoryMs = -1; // the first dump with the directory's total shown
-    double cpuAtWorkspaceMs = -1;
+    QHash<QByteArray, Mark> marks;
 };
 
-Launch launchOnce(const QString &dir, const QString &baseUrl)
+Launch launchOnce(const QString &binary, const QString &dir, const QString &baseUrl)
 {
     const QString dump = dir + u"/status.json"_s;
+    const QString marksFile = dir + u"/first-frame.txt"_s;
     QFile::remove(dump);
+    QFile::remove(marksFile);
     QProcess app;
-    app.setProcessEnvironment(appEnvironment(dir, baseUrl, dump));
+    app.setProcessEnvironment(appEnvironment(dir, baseUrl, dump, marksFile));
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     Launch l;
     QElapsedTimer clock;
     clock.start();
-    app.start(qEnvironmentVariable("KORVEX_BIN"), {});
+    const qint64 startNs = QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
+    if (g_wrapper.isEmpty())
+        app.start(binary, {});
+    else
+        app.start(g_wrapper.first(), g_wrapper.mid(1) << binary);
     if (!app.waitForStarted(10000))
         return l;
-    while (clock.elapsed() < 20000 && l.directoryMs < 0) {
+    // Until the directory's total is shown and the workspace frame has been marked, in either order.
+    const auto marked = [&] { return readMarks(marksFile, startNs).contains("workspace-frame"); };
+    while (clock.elapsed() < 20000 && (l.directoryMs < 0 || !marked())) {
         const QJsonObject d = readDump(dump);
         const double now = double(clock.nsecsElapsed()) / 1e6;
         if (!d.isEmpty() && l.firstDumpMs < 0)
             l.firstDumpMs = now;
-        if (d.value(u"screen"_s) == u"workspace"_s && l.workspaceMs < 0) {
-            l.workspaceMs = now;
-            l.cpuAtWorkspaceMs = cpuMs(app.processId());
-        }
-        if (!d.value(u"studentsTotal"_s).toString().isEmpty())
+        if (!d.value(u"studentsTotal"_s).toString().isEmpty() && l.directoryMs < 0)
             l.directoryMs = now;
         QThread::msleep(2);
     }
+    l.marks = readMarks(marksFile, startNs);
     QThread::msleep(500);
     app.terminate();
     if (!app.waitForFinished(10000))
@@ -289,6 +317,14 @@ int main(int argc, char **argv)
         "com.korvex.desktop.bench-launch-" + QByteArray::number(QCoreApplication::applicationPid());
     qputenv("KORVEX_KEYCHAIN_SERVICE", service);
     QApplication app(argc, argv);
+    for (const QString &arg : app.arguments()) {
+        if (arg.startsWith(u"--runs="_s))
+            g_runs = std::max(1, arg.mid(7).toInt());
+        else if (arg.startsWith(u"--cold-runs="_s))
+            g_coldRuns = std::max(0, arg.mid(12).toInt());
+        else if (arg.startsWith(u"--wrap="_s))
+            g_wrapper = QProcess::splitCommand(arg.mid(7));
+    }
     if (qEnvironmentVariable("KORVEX_BIN").isEmpty() || display().isEmpty()) {
         std::fprintf(stderr, "bench: needs KORVEX_BIN and an X display (run under scripts/with-test-session)\n");
         return 1;
@@ -305,38 +341,92 @@ int main(int argc, char **argv)
 
     // Cold: the page cache dropped before each launch (binary, libraries, fonts, the data files, and
     // the local service's pages as well), as after a reboot; warm: straight after a launch.
-    const bool canDrop = dropPageCache();
+    const bool canDrop = g_coldRuns > 0 && dropPageCache();
     if (!canDrop)
-        std::printf("page cache: cannot be dropped here (no write access to /proc/sys/vm/drop_caches): warm only\n");
-    for (const bool cold : {false, true}) {
-        if (cold && !canDrop)
-            continue;
-        const int runs = cold ? kColdRuns : kRuns;
-        QList<double> first, workspace, directory, cpu;
-        launchOnce(full, sandbox.apiBaseUrl()); // the first launch after the preparation is neither
-        for (int i = 0; i < runs; ++i) {
-            if (cold)
-                dropPageCache();
-            const Launch l = launchOnce(full, sandbox.apiBaseUrl());
+        std::printf("page cache: %s: warm only\n",
+                    g_coldRuns > 0 ? "cannot be dropped here (no write access to /proc/sys/vm/drop_caches)"
+                                   : "no cold runs asked for");
+    // KORVEX_BIN_BEFORE: an earlier build launched in turn with KORVEX_BIN, run for run, so both see
+    // the same machine; its figures and the ratio of the two medians come first.
+    struct Series {
+        QString binary;
+        QList<double> first, directory, frameCpu;
+        QHash<QByteArray, QList<double>> at;
+        void add(const Launch &l)
+        {
             first << l.firstDumpMs;
-            workspace << l.workspaceMs;
             directory << l.directoryMs;
-            cpu << l.cpuAtWorkspaceMs;
+            for (const QByteArray &name : kMilestones)
+                at[name] << l.marks.value(name).ms;
+            for (auto it = l.marks.cbegin(); it != l.marks.cend(); ++it) {
+                if (!kMilestones.contains(it.key()))
+                    at[it.key()] << it->ms; // marks of a build that has more than these
+            }
+            frameCpu << l.marks.value("workspace-frame").cpuMs;
+        }
+    };
+    const QString before = qEnvironmentVariable("KORVEX_BIN_BEFORE");
+    const auto row = [](const QByteArray &what, const QList<double> &v) {
+        std::printf("  %-48s %10.1f %8.1f %8.1f\n", what.constData(), median(v), *std::min_element(v.cbegin(), v.cend()),
+                    *std::max_element(v.cbegin(), v.cend()));
+    };
+    const auto print = [&](const Series &series, const char *label) {
+        std::printf("  %s (%s)\n", label, qPrintable(series.binary));
+        std::printf("  %-48s %10s %8s %8s\n", "to", "median ms", "min", "max");
+        QList<QByteArray> names = series.at.keys();
+        std::sort(names.begin(), names.end(), [&](const QByteArray &a, const QByteArray &b) {
+            return median(series.at.value(a)) < median(series.at.value(b));
+        });
+        for (const QByteArray &name : names)
+            row("mark " + name, series.at.value(name));
+        row("CPU burned by the workspace frame", series.frameCpu);
+        row("first status dump (window up, any screen)", series.first);
+        row("first dump with the directory's total (+timer)", series.directory);
+        std::printf("  (a mark of -1 ms: the run never reached it)\n");
+        std::printf("  ratio of the workspace frame's median to the %.0f ms goal: %.2f\n", kStartGoalMs,
+                    median(series.at.value("workspace-frame")) / kStartGoalMs);
+    };
+    for (const bool cold : {false, true}) {
+        if (cold && (!canDrop || g_coldRuns == 0))
+            continue;
+        const int runs = cold ? g_coldRuns : g_runs;
+        Series now, then;
+        now.binary = qEnvironmentVariable("KORVEX_BIN");
+        then.binary = before;
+        // The first launch after the preparation is neither.
+        launchOnce(now.binary, full, sandbox.apiBaseUrl());
+        for (int i = 0; i < runs; ++i) {
+            // Each build goes first in every other run.
+            for (const bool earlier : {i % 2 == 0, i % 2 != 0}) {
+                Series &series = earlier ? then : now;
+                if (series.binary.isEmpty())
+                    continue;
+                if (cold)
+                    dropPageCache();
+                series.add(launchOnce(series.binary, full, sandbox.apiBaseUrl()));
+            }
         }
         std::printf("launch of the real binary, restored session, %d cached answers, Students tab, %d runs, %s page "
                     "cache:\n",
                     kEntries, runs, cold ? "COLD" : "warm");
-        std::printf("  %-44s %10s %8s %8s\n", "to", "median ms", "min", "max");
-        const auto row = [](const char *what, const QList<double> &v) {
-            std::printf("  %-44s %10.1f %8.1f %8.1f\n", what, median(v), *std::min_element(v.cbegin(), v.cend()),
-                        *std::max_element(v.cbegin(), v.cend()));
-        };
-        row("first status dump (window up, any screen)", first);
-        row("first dump showing the workspace", workspace);
-        row("first dump with the directory's total", directory);
-        row("CPU burned by the workspace dump", cpu);
-        std::printf("  ratio of the workspace median to the %.0f ms goal: %.2f\n", kStartGoalMs,
-                    median(workspace) / kStartGoalMs);
+        if (!before.isEmpty()) {
+            print(then, "before");
+            print(now, "now");
+            std::printf("  ratio now / before of the workspace frame's median: %.2f; of the CPU by then: %.2f\n",
+                        median(now.at.value("workspace-frame")) / median(then.at.value("workspace-frame")),
+                        median(now.frameCpu) / median(then.frameCpu));
+        } else {
+            print(now, "now");
+        }
+    }
+    const auto forgetSession = [&] {
+        if (!QStandardPaths::findExecutable(u"secret-tool"_s).isEmpty())
+            QProcess::execute(u"secret-tool"_s, {u"clear"_s, u"server"_s, QString::fromLatin1(service)});
+        sandbox.stop();
+    };
+    if (app.arguments().contains(u"--launch-only"_s)) {
+        forgetSession();
+        return 0;
     }
 
     QList<double> dirPss, dirPriv, allPss, allPriv;
@@ -372,8 +462,6 @@ int main(int argc, char **argv)
         std::printf("  the 10,000 cached answers add %.1f MB PSS\n", median(dirPss) - median(pss));
     }
 
-    if (!QStandardPaths::findExecutable(u"secret-tool"_s).isEmpty())
-        QProcess::execute(u"secret-tool"_s, {u"clear"_s, u"server"_s, QString::fromLatin1(service)});
-    sandbox.stop();
+    forgetSession();
     return 0;
 }

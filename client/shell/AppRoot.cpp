@@ -5,6 +5,7 @@
 #include "SignInScreen.h"
 #include "SignOutConfirmation.h"
 #include "SplashScreen.h"
+#include "StartupTrace.h"
 #include "StatusBar.h"
 #include "TabStore.h"
 #include "UpdateDialog.h"
@@ -28,6 +29,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
 
 #include <QCloseEvent>
 #include <QMessageBox>
@@ -164,6 +168,7 @@ void AppRoot::start()
     if (m_started)
         return;
     m_started = true;
+    startuptrace::mark("root-start");
     // A store that could not open, or was damaged and replaced, may have lost changes not yet sent:
     // the user is told at once rather than left to trust "All changes synced".
     if (const LocalStorage *local = m_ctx.data ? m_ctx.data->localStorage() : nullptr;
@@ -178,24 +183,47 @@ void AppRoot::start()
     // Independent of each other: the cache load (then the restore), the silent update check, and the
     // sync service, whose first tick does nothing while nobody is signed in.
     QCoro::connect(loadCacheThenRestore(), this, [] {});
-    if (m_ctx.updates)
-        QCoro::connect(m_ctx.updates->checkForUpdates(true), this, [](bool) {});
+    // The silent update check waits for the window's first frame; nothing it finds is shown before
+    // a screen after the splash has been chosen anyway.
+    if (m_ctx.updates) {
+        afterNextFrame([this] {
+            if (m_ctx.updates)
+                QCoro::connect(m_ctx.updates->checkForUpdates(true), this, [](bool) {});
+        });
+    }
     if (SyncService *sync = m_ctx.sync->service())
         m_stopSync = sync->startSyncService();
+}
+
+void AppRoot::preloadCache()
+{
+    if (m_started || m_cachePreloading || !m_ctx.cache)
+        return;
+    m_cachePreloading = true;
+    QCoro::connect(m_ctx.cache->hydrate(), this, [this] {
+        m_cacheHydrated = true;
+        Q_EMIT cacheHydrated();
+    });
 }
 
 QCoro::Task<void> AppRoot::loadCacheThenRestore()
 {
     QPointer<AppRoot> self(this);
     QPointer<OfflineCache> cache = m_ctx.cache;
-    if (cache)
+    if (m_cachePreloading) {
+        if (!m_cacheHydrated)
+            co_await qCoro(this, &AppRoot::cacheHydrated);
+    } else if (cache) {
         co_await cache->hydrate();
+    }
     if (!self)
         co_return;
     m_cacheLoaded = true;
+    startuptrace::mark("cache-loaded");
     QPointer<SessionStore> session = m_ctx.session;
     if (session)
         co_await session->initAuth();
+    startuptrace::mark("session-restored");
     if (self)
         self->choose();
 }
@@ -233,9 +261,69 @@ void AppRoot::onSessionChanged()
     const std::pair<bool, bool> pair{state.isAuthenticated, passwordRequired};
     const bool changed = pair != m_sessionPair;
     m_sessionPair = pair;
+    if (changed)
+        ++m_sessionSerial;
     choose();
-    if (changed && state.isAuthenticated && !passwordRequired)
-        QCoro::connect(syncAfterSessionChange(), this, [] {});
+    // The push and the sync-down wait for the frame just built to be drawn: their requests and
+    // answers would otherwise be handled ahead of it. A session that changes again meanwhile
+    // drops this pass; the change starts its own.
+    if (changed && state.isAuthenticated && !passwordRequired) {
+        afterNextFrame([this, serial = m_sessionSerial] {
+            if (serial == m_sessionSerial)
+                QCoro::connect(syncAfterSessionChange(), this, [] {});
+        });
+    }
+}
+
+namespace {
+
+// Sees the window's next update request through; the zero timer started then fires after that
+// frame has been drawn and flushed.
+class NextFrame : public QObject {
+public:
+    NextFrame(QWidget *window, QObject *owner, std::function<void()> fn)
+        : QObject(owner), m_window(window), m_fn(std::move(fn))
+    {
+        window->installEventFilter(this);
+        // A window that draws nothing (minimised, covered) must not hold the work back for long;
+        // the wait is counted from the event loop's next turn, once whatever is being built now is.
+        QTimer::singleShot(0, this, [this] { QTimer::singleShot(kLongestWaitMs, this, &NextFrame::fire); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::UpdateRequest)
+            QTimer::singleShot(0, this, &NextFrame::fire);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int kLongestWaitMs = 1000;
+
+    void fire()
+    {
+        if (!m_fn)
+            return;
+        if (m_window)
+            m_window->removeEventFilter(this);
+        std::exchange(m_fn, {})();
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_window;
+    std::function<void()> m_fn;
+};
+
+} // namespace
+
+void AppRoot::afterNextFrame(std::function<void()> fn)
+{
+    if (!isVisible()) {
+        fn();
+        return;
+    }
+    new NextFrame(window(), this, std::move(fn));
 }
 
 QCoro::Task<void> AppRoot::syncAfterSessionChange()
@@ -287,6 +375,7 @@ void AppRoot::showScreen(Screen screen)
         connect(m_workspace, &Workspace::signOutConfirmed, this, &AppRoot::signOut);
         wireUpdates(m_workspace);
         next = m_workspace;
+        startuptrace::mark("workspace-built");
         break;
     }
     addWidget(next);
@@ -297,8 +386,18 @@ void AppRoot::showScreen(Screen screen)
         old->deleteLater();
     }
     m_screen = screen;
-    if (screen != Screen::Splash && !m_updateDialog && m_ctx.updates)
-        m_updateDialog = new UpdateDialog(m_ctx.updates, this);
+    // The update dialog is built once the first screen after the splash has been drawn; it opens
+    // then if the manager already asks for it.
+    if (screen != Screen::Splash && !m_updateDialog && !m_updateDialogPending && m_ctx.updates) {
+        m_updateDialogPending = true;
+        afterNextFrame([this] {
+            m_updateDialogPending = false;
+            if (!m_updateDialog && m_ctx.updates)
+                m_updateDialog = new UpdateDialog(m_ctx.updates, this);
+            if (m_updateDialog && m_updateDialog->isVisible())
+                m_updateDialog->raise();
+        });
+    }
     if (m_updateDialog && m_updateDialog->isVisible())
         m_updateDialog->raise();
     Q_EMIT screenChanged(screen);

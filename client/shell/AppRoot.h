@@ -66,6 +66,10 @@ public:
 
     // Runs the start-up sequence; the first show does it by itself. Later calls do nothing.
     void start();
+    // Begins loading the offline cache now, before the window is shown, so that the load runs while
+    // the window is created and its first frame is drawn; start() then waits for this load instead
+    // of beginning its own. Later calls do nothing.
+    void preloadCache();
 
     // Whom the school context and the tabs belong to: the profile's `_id`, else its e-mail.
     static QString userKey(const QJsonObject &user);
@@ -74,6 +78,8 @@ Q_SIGNALS:
     void screenChanged(korvex::AppRoot::Screen screen);
     // The push and the sync-down run after a session became usable have both finished.
     void sessionSyncFinished(bool completed);
+    // The offline cache load has ended (from preloadCache).
+    void cacheHydrated();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -89,6 +95,8 @@ private:
     void showScreen(Screen screen);
     void signOut();
     void wireUpdates(Workspace *workspace);
+    // Runs fn once the window has drawn the frame now pending (at once when the root is not shown).
+    void afterNextFrame(std::function<void()> fn);
 
     std::unique_ptr<DataLayer> m_ownedData;
     std::unique_ptr<TabStore> m_ownedTabs;
@@ -106,6 +114,11 @@ private:
     Screen m_screen = Screen::Splash;
     bool m_started = false;
     bool m_cacheLoaded = false;
+    bool m_updateDialogPending = false; // built after the next frame
+    bool m_cachePreloading = false;     // preloadCache began the load
+    bool m_cacheHydrated = false;   // ... and it has ended
+    // Advances whenever the usable session changes, so a deferred sync of an earlier one is dropped.
+    quint64 m_sessionSerial = 0;
     // The last (isAuthenticated, passwordUpdateRequired) pair seen, to act only when it changes.
     std::pair<bool, bool> m_sessionPair{false, false};
     bool m_demoSession = false;  // the session now (or last) signed in is the offline demo

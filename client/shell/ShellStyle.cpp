@@ -147,6 +147,10 @@ void trackKeyboardFocus()
 
 void restyle(QWidget *widget)
 {
+    // A widget not polished yet reads its properties when it is first shown; polishing it now would
+    // only be done again then (a restored workspace sets up hundreds before its first frame).
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();

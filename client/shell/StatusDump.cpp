@@ -10,7 +10,10 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QFile>
 #include <QSaveFile>
+
+#include <cstdio>
 
 namespace korvex {
 
@@ -82,12 +85,24 @@ void StatusDump::write()
     const QByteArray text = snapshot(m_root);
     if (text == m_last)
         return;
+#ifdef Q_OS_UNIX
+    // Readers need whole documents, not durable ones: a rename replaces the file in one step without
+    // the wait for the disk that a saved file's commit makes on the GUI thread.
+    const QString part = m_path + u".part"_s;
+    QFile file(part);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        return;
+    file.close();
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(m_path).constData()) == 0)
+        m_last = text;
+#else
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(text);
     if (file.commit())
         m_last = text;
+#endif
 }
 
 } // namespace korvex

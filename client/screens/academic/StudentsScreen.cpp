@@ -87,8 +87,9 @@ void StudentsScreen::registerIn(ScreenRegistry &registry)
 StudentsScreen::StudentsScreen(Services services, QWidget *parent) : QWidget(parent), m_services(services)
 {
     setObjectName(u"studentsScreen"_s);
+    // The seven dialogs wait for their first use: built here they made up a third of the time the
+    // restored directory took to reach the screen, and were polished with it while hidden.
     build();
-    wireDialogs();
     if (m_services.sync)
         connect(m_services.sync, &SyncService::syncDownFinished, this, &StudentsScreen::onSyncDown);
     if (PendingCredentials *inbox = PendingCredentials::attach(m_services.queue))
@@ -295,6 +296,7 @@ void StudentsScreen::wireDialogs()
     m_promotion = new PromotionDialog(this, m_services.queue, &m_prompts);
     m_credentials = new CredentialsDialog(this);
     m_credentials->setLoginLabel(u"Reg. number"_s);
+    feedDialogs();
 
     connect(m_enrol, &EnrolStudentDialog::enrolled, this, &StudentsScreen::onEnrolled);
     connect(m_edit, &EditStudentDialog::saved, this, &StudentsScreen::quietReload);
@@ -303,6 +305,34 @@ void StudentsScreen::wireDialogs()
     connect(m_graduation, &GraduationDialog::graduated, this, &StudentsScreen::onGraduated);
     connect(m_promotion, &PromotionDialog::promoted, this, &StudentsScreen::onPromoted);
     connect(m_credentials, &Modal::closed, this, [this] { m_credentials->setCredentials({}); });
+}
+
+StudentsScreen *StudentsScreen::dialogs() const
+{
+    auto *self = const_cast<StudentsScreen *>(this);
+    if (!m_enrol)
+        self->wireDialogs();
+    return self;
+}
+
+void StudentsScreen::feedDialogs()
+{
+    if (m_armsLoaded) {
+        m_enrol->setArms(m_arms);
+        m_edit->setArms(m_arms);
+        m_bulk->setArms(m_arms);
+    }
+    if (m_studentsShown) {
+        const QString partial = partialText();
+        m_graduation->setPartialNote(partial);
+        m_promotion->setPartialNote(partial);
+    }
+    if (m_armsLoaded || m_studentsShown) {
+        m_graduation->setData(m_students, m_arms);
+        m_promotion->setData(m_students, m_arms);
+    }
+    if (m_sessionsLoaded)
+        m_promotion->setSessions(m_sessions);
 }
 
 QPushButton *StudentsScreen::headerButton(const QString &text) const
@@ -368,8 +398,8 @@ void StudentsScreen::showReplayedCredentials()
 {
     // Offered once: the inbox forgets them as they are shown.
     if (PendingCredentials *inbox = PendingCredentials::of(m_services.queue)) {
-        m_credentials->setLoginLabel(u"Reg. number"_s);
-        inbox->offer(m_credentials, u"students"_s);
+        credentialsDialog()->setLoginLabel(u"Reg. number"_s);
+        inbox->offer(credentialsDialog(), u"students"_s);
     }
 }
 
@@ -433,11 +463,14 @@ QCoro::Task<void> StudentsScreen::loadClasses()
         co_return;
     m_arms = result.ok() ? studentfields::flattenClassGroups(result.response().data) : QJsonArray();
     refreshFilters();
-    m_enrol->setArms(m_arms);
-    m_edit->setArms(m_arms);
-    m_bulk->setArms(m_arms);
-    m_graduation->setData(m_students, m_arms);
-    m_promotion->setData(m_students, m_arms);
+    m_armsLoaded = true;
+    if (areDialogsBuilt()) {
+        m_enrol->setArms(m_arms);
+        m_edit->setArms(m_arms);
+        m_bulk->setArms(m_arms);
+        m_graduation->setData(m_students, m_arms);
+        m_promotion->setData(m_students, m_arms);
+    }
 }
 
 QCoro::Task<void> StudentsScreen::loadSessions()
@@ -451,7 +484,9 @@ QCoro::Task<void> StudentsScreen::loadSessions()
     if (!self)
         co_return;
     m_sessions = result.ok() ? studentfields::listMember(result.response().data, u"sessions"_s) : QJsonArray();
-    m_promotion->setSessions(m_sessions);
+    m_sessionsLoaded = true;
+    if (areDialogsBuilt())
+        m_promotion->setSessions(m_sessions);
 }
 
 void StudentsScreen::setStudents(const QJsonArray &students, bool cached, const QString &error, int total)
@@ -467,11 +502,16 @@ void StudentsScreen::setStudents(const QJsonArray &students, bool cached, const 
     const QString partial = partialText();
     m_partialText->setText(partial);
     m_partialBanner->setVisible(!partial.isEmpty());
-    m_graduation->setPartialNote(partial);
-    m_promotion->setPartialNote(partial);
+    m_studentsShown = true;
+    if (areDialogsBuilt()) {
+        m_graduation->setPartialNote(partial);
+        m_promotion->setPartialNote(partial);
+    }
     m_error->setMessage(error);
-    m_graduation->setData(students, m_arms);
-    m_promotion->setData(students, m_arms);
+    if (areDialogsBuilt()) {
+        m_graduation->setData(students, m_arms);
+        m_promotion->setData(students, m_arms);
+    }
     refreshBody();
 }
 
@@ -528,12 +568,14 @@ void StudentsScreen::showCredentials(const QList<SignInCredential> &credentials)
 {
     if (credentials.isEmpty())
         return;
-    m_credentials->setCredentials(credentials);
-    m_credentials->open();
+    credentialsDialog()->setCredentials(credentials);
+    credentialsDialog()->open();
 }
 
 void StudentsScreen::closeDialogs()
 {
+    if (!areDialogsBuilt())
+        return;
     for (Modal *m : std::initializer_list<Modal *>{m_enrol, m_edit, m_profile, m_bulk, m_graduation, m_promotion})
         m->close();
 }
@@ -541,14 +583,14 @@ void StudentsScreen::closeDialogs()
 void StudentsScreen::openEnrol()
 {
     closeDialogs();
-    m_enrol->open();
+    enrolDialog()->open();
 }
 
 void StudentsScreen::openEdit(const QJsonObject &student)
 {
     closeDialogs();
-    m_edit->edit(student);
-    m_edit->open();
+    editDialog()->edit(student);
+    editDialog()->open();
 }
 
 void StudentsScreen::openProfile(const QJsonObject &student)
@@ -556,26 +598,26 @@ void StudentsScreen::openProfile(const QJsonObject &student)
     if (student.isEmpty())
         return;
     closeDialogs();
-    m_profile->setStudent(student);
-    m_profile->open();
+    profileDialog()->setStudent(student);
+    profileDialog()->open();
 }
 
 void StudentsScreen::openBulkUpload()
 {
     closeDialogs();
-    m_bulk->open();
+    bulkDialog()->open();
 }
 
 void StudentsScreen::openPromotion()
 {
     closeDialogs();
-    m_promotion->open();
+    promotionDialog()->open();
 }
 
 void StudentsScreen::openGraduation()
 {
     closeDialogs();
-    m_graduation->open();
+    graduationDialog()->open();
 }
 
 void StudentsScreen::exportRoster()

@@ -109,13 +109,15 @@ public:
     EmptyState *emptyState() const { return m_empty; }
     QPushButton *headerButton(const QString &text) const;
 
-    EnrolStudentDialog *enrolDialog() const { return m_enrol; }
-    EditStudentDialog *editDialog() const { return m_edit; }
-    StudentProfileDialog *profileDialog() const { return m_profile; }
-    BulkAdmissionDialog *bulkDialog() const { return m_bulk; }
-    GraduationDialog *graduationDialog() const { return m_graduation; }
-    PromotionDialog *promotionDialog() const { return m_promotion; }
-    CredentialsDialog *credentialsDialog() const { return m_credentials; }
+    // The dialogs are built on first use, with what the screen has loaded by then.
+    EnrolStudentDialog *enrolDialog() const { return dialogs()->m_enrol; }
+    EditStudentDialog *editDialog() const { return dialogs()->m_edit; }
+    StudentProfileDialog *profileDialog() const { return dialogs()->m_profile; }
+    BulkAdmissionDialog *bulkDialog() const { return dialogs()->m_bulk; }
+    GraduationDialog *graduationDialog() const { return dialogs()->m_graduation; }
+    PromotionDialog *promotionDialog() const { return dialogs()->m_promotion; }
+    CredentialsDialog *credentialsDialog() const { return dialogs()->m_credentials; }
+    bool areDialogsBuilt() const { return m_enrol; }
 
 public Q_SLOTS:
     void openEnrol();
@@ -147,6 +149,10 @@ private:
     QWidget *buildHeader();
     QWidget *buildFilters();
     void wireDialogs();
+    // Builds the dialogs when they do not exist yet; this screen, for the accessors above.
+    StudentsScreen *dialogs() const;
+    // Hands the dialogs what has been loaded so far.
+    void feedDialogs();
     QCoro::Task<void> loadStudents(bool initial);
     QCoro::Task<void> loadClasses();
     QCoro::Task<void> loadSessions();
@@ -178,6 +184,9 @@ private:
     int m_loadSeq = 0;
     QSet<QString> m_statusInFlight;
     bool m_resetInFlight = false;
+    bool m_armsLoaded = false;     // the classes have been read (for dialogs built later)
+    bool m_sessionsLoaded = false; // the sessions have been read
+    bool m_studentsShown = false;  // setStudents has run
     bool m_replayedSinceLoad = false; // a queued students write reached the service since the last load
 
     PageHeader *m_header = nullptr;

@@ -27,6 +27,8 @@
 #include "shell/LeaveQuestion.h"
 #include "screens/academic/AttendanceRegisterModel.h"
 #include "screens/academic/AttendanceScreen.h"
+#include "shell/StartupTrace.h"
+#include "data/OfflineCache.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +38,30 @@
 
 using namespace korvex;
 using namespace Qt::Literals::StringLiterals;
+
+// Reads a count at the first paint of a widget's tree.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(std::function<qsizetype()> count) : m_count(std::move(count)) {}
+    void watch(QWidget *widget)
+    {
+        widget->installEventFilter(this);
+        for (QWidget *child : widget->findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+    qsizetype seen = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && seen < 0)
+            seen = m_count();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<qsizetype()> m_count;
+};
 
 class AppRootTest : public QObject {
     Q_OBJECT
@@ -304,6 +330,87 @@ private Q_SLOTS:
         QCOMPARE(dashboard()->card(u"expenses"_s)->figure(), u"₦0"_s);
         QCOMPARE(dashboard()->card(u"students"_s)->figure(), u"0"_s);
         settle();
+    }
+
+    // The host begins the cache load before it builds the window. The load is over before the root
+    // starts, the restore still waits for it, and the push and sync-down that a restored session
+    // starts come once, after the workspace has been built, not inside its construction.
+    void preloadedCacheThenRestoreThenOneSyncAfterTheWorkspace()
+    {
+        m_root->show();
+        QSignalSpy synced(m_root.get(), &AppRoot::sessionSyncFinished);
+        signIn(test::SandboxProcess::directorEmail(), m_sandbox.options().demoPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(synced.count(), 1, 30000);
+        const QString key = OfflineCache::keyFor(u"/preloaded"_s, {});
+        m_data->offlineCache()->put(key, QJsonObject{{u"marker"_s, 7}}, u"/preloaded"_s);
+        QCoro::waitFor(m_data->offlineCache()->flush());
+        settle();
+
+        makeRoot();
+        QVERIFY(!m_data->offlineCache()->getExact(key));
+        m_root->preloadCache();
+        QVERIFY(!m_root->isStarted());
+        QTRY_VERIFY(m_data->offlineCache()->getExact(key));
+        QCOMPARE(m_data->offlineCache()->getExact(key)->data.toObject().value(u"marker"_s).toInt(), 7);
+        QCOMPARE(m_root->screen(), AppRoot::Screen::Splash);
+        QVERIFY(!m_data->sessionStore()->state().isAuthReady); // nothing restored before the start
+
+        QSignalSpy pushes(m_root->context().sync, &ShellSync::pushStarted);
+        QSignalSpy passes(m_root->context().sync, &ShellSync::syncDownStarted);
+        QSignalSpy finished(m_root.get(), &AppRoot::sessionSyncFinished);
+        // How many pushes had begun when the workspace's first frame was painted.
+        PaintWatch painted([&] { return pushes.count(); });
+        connect(m_root.get(), &AppRoot::screenChanged, this, [&](AppRoot::Screen screen) {
+            if (screen == AppRoot::Screen::Workspace)
+                painted.watch(m_root->workspace());
+        });
+        m_root->show();
+        QCOMPARE(m_root->screen(), AppRoot::Screen::Splash);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::Workspace, 10000);
+        QVERIFY(m_root->isCacheLoaded());
+        QTRY_VERIFY(painted.seen >= 0);
+        QCOMPARE(painted.seen, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QCOMPARE(finished.first().first().toBool(), true);
+        settle();
+        QCOMPARE(pushes.count(), 1);
+        QCOMPARE(passes.count(), 1);
+        QCOMPARE(finished.count(), 1);
+    }
+
+    // The first-frame marks of development builds: the window's first frame on any screen, and the
+    // workspace's only once the workspace itself has been painted (never for the sign-in screen).
+    void firstFrameMarksWaitForTheWorkspace()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"frames.txt"_s);
+        startuptrace::enable(path);
+        const auto marks = [&path] {
+            QFile file(path);
+            QHash<QByteArray, qint64> found;
+            if (file.open(QIODevice::ReadOnly)) {
+                for (const QByteArray &line : file.readAll().split('\n')) {
+                    const QList<QByteArray> f = line.split(' ');
+                    if (f.size() == 3 && f[1].toLongLong() > 0 && f[2].toLongLong() > 0)
+                        found.insert(f[0], f[1].toLongLong());
+                }
+            }
+            return found;
+        };
+        new FirstFrameWatch(m_root.get());
+        m_root->show();
+        QTRY_COMPARE(m_root->screen(), AppRoot::Screen::SignIn);
+        QTRY_VERIFY(marks().contains("window-frame"));
+        QTest::qWait(300);
+        QVERIFY(!marks().contains("workspace-frame"));
+        QSignalSpy synced(m_root.get(), &AppRoot::sessionSyncFinished);
+        signIn(test::SandboxProcess::directorEmail(), m_sandbox.options().demoPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::Workspace, 10000);
+        QTRY_VERIFY(marks().contains("workspace-frame"));
+        QVERIFY(marks().value("workspace-frame") > marks().value("window-frame"));
+        QTRY_COMPARE_WITH_TIMEOUT(synced.count(), 1, 30000);
+        settle();
+        startuptrace::enable({});
     }
 
     void forcedPasswordChange()

@@ -4,6 +4,7 @@
 
 #include "screens/academic/EditStudentDialog.h"
 #include "screens/academic/EnrolStudentDialog.h"
+#include "screens/academic/PromotionDialog.h"
 #include "screens/academic/StudentFields.h"
 #include "screens/academic/StudentForms.h"
 #include "screens/academic/StudentCellDelegate.h"
@@ -131,6 +132,7 @@ private Q_SLOTS:
     void serviceErrorFallsBackToTheSnapshot();
     void noCopyShowsTheFailure_data();
     void noCopyShowsTheFailure();
+    void dialogsBuiltOnFirstUseHoldWhatWasLoaded();
     void enrolSendsTheFormAndHandsOutCredentials();
     void enrolFormRefusesIncompleteInput_data();
     void enrolFormRefusesIncompleteInput();
@@ -1031,6 +1033,60 @@ void StudentsScreenTest::offlineEnrolmentHandsOutItsPasswordOnceAfterTheReplay()
     QVERIFY(s->credentialsNotice()->isHidden());
     QTest::mouseClick(c->doneButton(), Qt::LeftButton);
     QVERIFY(!c->isOpen());
+}
+
+// The directory builds its dialogs when one is first opened, not with the screen; a dialog built then
+// has the classes, students and sessions loaded before it, and later loads still reach it.
+void StudentsScreenTest::dialogsBuiltOnFirstUseHoldWhatWasLoaded()
+{
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    QTRY_VERIFY(!s->arms().isEmpty() && !s->sessions().isEmpty());
+    QVERIFY(!s->areDialogsBuilt());
+    QVERIFY(!s->window()->findChild<PromotionDialog *>());
+
+    const QJsonObject arm = s->arms().first().toObject();
+    const auto inArm = [&] {
+        return m_env.sandbox.get(u"/student?limit=1&classId=%1"_s.arg(arm.value("_id").toString()), tokenOf(m_env))
+            .json.toObject()
+            .value("total")
+            .toInt();
+    };
+    const auto choice = [&](int count) { return u"%1 (%2)"_s.arg(studentfields::armLabel(arm)).arg(count); };
+    QTest::mouseClick(s->headerButton(u"Promote / Demote"_s), Qt::LeftButton);
+    QVERIFY(s->areDialogsBuilt());
+    PromotionDialog *promotion = s->promotionDialog();
+    QVERIFY(promotion->isOpen());
+    QStringList sessionIds;
+    for (const QJsonValue &session : s->sessions())
+        sessionIds.append(session.toObject().value("_id").toString());
+    QVERIFY(!promotion->sessionId().isEmpty());
+    QVERIFY(sessionIds.contains(promotion->sessionId()));
+    const int before = inArm();
+    QVERIFY2(promotion->sourceChoices().contains(choice(before)), qPrintable(promotion->sourceChoices().join(u", ")));
+    promotion->close();
+
+    // A reload after the dialogs exist reaches them as before.
+    const auto created = m_env.sandbox.call("POST", u"/student/create"_s,
+                                            QJsonObject{{"firstName", "Later"},
+                                                        {"lastName", "Arrival"},
+                                                        {"gender", "male"},
+                                                        {"registrationNumber", freshRegistration()},
+                                                        {"class", arm.value("_id")},
+                                                        {"address", "1 Road"},
+                                                        {"city", "Ikeja"},
+                                                        {"state", "Lagos"},
+                                                        {"nextOfKinFullname", "Guardian"},
+                                                        {"nextOfKinRelationship", "Father"}},
+                                            tokenOf(m_env));
+    QCOMPARE(created.status, 201);
+    QCOMPARE(inArm(), before + 1);
+    QSignalSpy loaded(s, &StudentsScreen::studentsLoaded);
+    s->headerButton(u"Refresh Directory"_s)->click();
+    QVERIFY(loaded.wait(30000));
+    QTest::mouseClick(s->headerButton(u"Promote / Demote"_s), Qt::LeftButton);
+    QVERIFY(promotion->sourceChoices().contains(choice(before + 1)));
+    promotion->close();
 }
 
 QTEST_MAIN(StudentsScreenTest)
