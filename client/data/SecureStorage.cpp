@@ -33,7 +33,10 @@ QCoro::Task<bool> SecureStorage::set(QString key, QString value)
         QJsonObject args;
         args.insert(u"key"_s, key);
         args.insert(u"value"_s, value);
+        const std::weak_ptr<char> alive = m_life;
         const CommandResult r = co_await host->invoke(u"secure_set"_s, args);
+        if (alive.expired())
+            co_return r.ok;
         if (r.ok) {
             m_fallback.remove(key);
             dropLegacy(key);
@@ -50,9 +53,12 @@ QCoro::Task<bool> SecureStorage::set(QString key, QString value)
 QCoro::Task<std::optional<QString>> SecureStorage::get(QString key)
 {
     if (Host *host = m_host.data()) {
+        const std::weak_ptr<char> alive = m_life;
         const CommandResult r = co_await host->invoke(u"secure_get"_s, keyArgs(key));
         if (r.ok && r.value.isString())
             co_return r.value.toString();
+        if (alive.expired())
+            co_return std::nullopt;
         if (!r.ok) {
             qWarning().noquote()
                 << u"[secureStorage] Failed to read \"%1\" from native OS keychain:"_s.arg(key) << r.error;
@@ -70,7 +76,10 @@ QCoro::Task<std::optional<QString>> SecureStorage::get(QString key)
 QCoro::Task<void> SecureStorage::remove(QString key)
 {
     if (Host *host = m_host.data()) {
+        const std::weak_ptr<char> alive = m_life;
         const CommandResult r = co_await host->invoke(u"secure_delete"_s, keyArgs(key));
+        if (alive.expired())
+            co_return;
         if (!r.ok) {
             qWarning().noquote()
                 << u"[secureStorage] Failed to delete \"%1\" from native OS keychain:"_s.arg(key) << r.error;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+
 #include <QPointer>
 #include <QString>
 
@@ -8,6 +9,7 @@
 
 #include "host/Host.h"
 
+#include <memory>
 #include <optional>
 
 namespace korvex {
@@ -23,6 +25,8 @@ public:
     static inline const QString kLegacyPrefix = QStringLiteral("korvex-secure-fallback:");
 
     SecureStorage(Host *host, LocalStorage *localStorage);
+    SecureStorage(const SecureStorage &) = delete;
+    SecureStorage &operator=(const SecureStorage &) = delete;
 
     // Always answers true: the value is in the keychain or in the fallback table.
     QCoro::Task<bool> set(QString key, QString value);
@@ -38,6 +42,9 @@ private:
     QPointer<Host> m_host;
     LocalStorage *m_localStorage;
     QHash<QString, QString> m_fallback;
+    // Expires with this object: a keychain answer that comes after the storage was destroyed (at
+    // sign-out or shut-down) must not touch it.
+    std::shared_ptr<char> m_life = std::make_shared<char>();
 };
 
 } // namespace korvex

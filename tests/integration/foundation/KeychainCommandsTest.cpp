@@ -50,6 +50,7 @@ private Q_SLOTS:
     void badArgumentsAreRefusedBeforeTheKeychain_data();
     void badArgumentsAreRefusedBeforeTheKeychain();
     void secureStorageKeepsSecretsOffTheDisk();
+    void storageDestroyedWhileTheKeychainAnswers();
 
 private:
     Host m_host;
@@ -187,6 +188,41 @@ void KeychainCommandsTest::secureStorageKeepsSecretsOffTheDisk()
         }
     }
     QVERIFY(call(m_host, u"secure_delete"_s, keyArgs(key)).ok);
+}
+
+// Sign-out and shut-down destroy the storage while keychain calls may still be on their way: the
+// calls finish, the keychain does what was asked, and nothing touches the storage that is gone (the
+// test runs with freed memory scribbled over, so a late touch crashes it).
+void KeychainCommandsTest::storageDestroyedWhileTheKeychainAnswers()
+{
+    QTemporaryDir dataDir;
+    LocalStorage local(dataDir.filePath(u"local-storage.sqlite"_s));
+    const QString key = freshKey("late");
+    QObject context;
+    int finished = 0;
+    bool stored = false;
+
+    auto *storage = new SecureStorage(&m_host, &local);
+    QCoro::connect(storage->set(key, u"late-value"_s), &context, [&](bool ok) {
+        stored = ok;
+        ++finished;
+    });
+    delete storage;
+    QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 15000);
+    QVERIFY(stored);
+    QCOMPARE(probe({u"get"_s, key}).value(u"value"_s).toString(), u"late-value"_s);
+
+    storage = new SecureStorage(&m_host, &local);
+    std::optional<QString> read;
+    QCoro::connect(storage->get(key), &context, [&](std::optional<QString> v) {
+        read = std::move(v);
+        ++finished;
+    });
+    QCoro::connect(storage->remove(key), &context, [&] { ++finished; });
+    delete storage;
+    QTRY_COMPARE_WITH_TIMEOUT(finished, 3, 15000);
+    QCOMPARE(read.value_or(QString()), u"late-value"_s);
+    QVERIFY(probe({u"get"_s, key}).value(u"value"_s).isNull());
 }
 
 QTEST_GUILESS_MAIN(KeychainCommandsTest)
