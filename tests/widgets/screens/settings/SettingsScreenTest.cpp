@@ -118,6 +118,9 @@ private Q_SLOTS:
         QVERIFY(env.start(email));
         if (universal)
             QVERIFY(makeUniversalDirector(env));
+        // The sign-in's own reads (the school's settings among them) finish before the log is cleared,
+        // so that only the screen's loads are counted.
+        env.settle();
         env.sandbox.clearLog();
         // Reads the service refuses this role are only logged.
         for (const QString &path : refused)
