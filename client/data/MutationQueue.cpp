@@ -117,9 +117,36 @@ QString rejectionMessage(const ApiError &e)
 } // namespace
 
 MutationQueue::MutationQueue(LocalStorage *localStorage, ApiClient *client, QObject *parent)
-    : QObject(parent), m_localStorage(localStorage), m_client(client)
+    : QObject(parent), m_localStorage(localStorage), m_client(client),
+      m_tracing(qEnvironmentVariableIsSet("KORVEX_REPLAY_TRACE"))
 {
     load();
+}
+
+void MutationQueue::tellChanged()
+{
+    if (!m_step) {
+        Q_EMIT changed();
+        return;
+    }
+    ReplayStepTiming *step = m_step;
+    QElapsedTimer t;
+    t.start();
+    Q_EMIT changed();
+    step->tellNs += t.nsecsElapsed();
+}
+
+void MutationQueue::tellAnswered(const QueuedMutation &entry, const ApiResponse &response)
+{
+    if (!m_step) {
+        Q_EMIT replayAnswered(entry, response);
+        return;
+    }
+    ReplayStepTiming *step = m_step;
+    QElapsedTimer t;
+    t.start();
+    Q_EMIT replayAnswered(entry, response);
+    step->tellNs += t.nsecsElapsed();
 }
 
 QString MutationQueue::makeLocalId()
@@ -169,6 +196,9 @@ std::optional<QString> MutationQueue::persist(LocalStorage::Durability durabilit
         return std::nullopt;
     if (m_localStorage->failedToOpen())
         return m_localStorage->openError();
+    QElapsedTimer timer;
+    if (m_step)
+        timer.start();
     // The list is rewritten whole at every change; each entry's text is kept until the entry
     // changes, so a replay does not re-encode the entries it has not reached.
     QByteArray text = "{\"state\":{\"mutations\":[";
@@ -182,7 +212,14 @@ std::optional<QString> MutationQueue::persist(LocalStorage::Durability durabilit
         text += *it;
     }
     text += "]},\"version\":0}";
-    if (!m_localStorage->setItem(kStorageKey, QString::fromUtf8(text), durability)) {
+    const bool saved = m_localStorage->setItem(kStorageKey, QString::fromUtf8(text), durability);
+    if (m_step) {
+        m_step->saveNs += timer.nsecsElapsed();
+        ++m_step->saves;
+        m_step->flushedSaves += durability == LocalStorage::Durability::Flushed ? 1 : 0;
+        m_step->savedBytes += text.size();
+    }
+    if (!saved) {
         qWarning().noquote() << "[mutationQueue] Could not save the queue";
         // The next write tries again with the whole list.
         m_unsaved = true;
@@ -196,7 +233,7 @@ void MutationQueue::commit(LocalStorage::Durability durability)
 {
     if (const std::optional<QString> failure = persist(durability))
         qWarning().noquote() << "[mutationQueue] The queue is not on the computer:" << *failure;
-    Q_EMIT changed();
+    tellChanged();
 }
 
 qsizetype MutationQueue::indexOf(const QString &localId) const
@@ -302,6 +339,42 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
     }
     if (m_syncing || ids.isEmpty() || !client)
         co_return;
+    // Timing is taken only between the suspensions, so that nothing points into this frame while
+    // it waits.
+    ReplayTiming timing;
+    QElapsedTimer runClock, stepClock;
+    ReplayStepTiming step;
+    const auto beginStep = [&] {
+        if (!m_tracing)
+            return;
+        step = {};
+        m_step = &step;
+        stepClock.start();
+    };
+    const auto endStep = [&](ReplayStepTiming &into) {
+        if (!m_tracing)
+            return;
+        step.totalNs += stepClock.nsecsElapsed();
+        m_step = nullptr;
+        into = step;
+    };
+    // Before a suspension: the step goes on after it.
+    const auto pauseStep = [&] {
+        if (!m_tracing)
+            return;
+        step.totalNs += stepClock.nsecsElapsed();
+        m_step = nullptr;
+    };
+    const auto resumeStep = [&] {
+        if (!m_tracing)
+            return;
+        m_step = &step;
+        stepClock.start();
+    };
+    if (m_tracing)
+        runClock.start();
+    beginStep();
+
     // Entries saved before writes had owners are taken by the user who replays them.
     bool claimed = false;
     for (QueuedMutation &m : m_mutations) {
@@ -318,7 +391,8 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
         persist();
     const quint64 epoch = m_ownerEpoch;
     m_syncing = true;
-    Q_EMIT changed();
+    tellChanged();
+    endStep(timing.setup);
 
     // The progress of a replay is written without waiting for the disk: were a power failure to
     // lose it, the entries would be read back as waiting and sent again under the same
@@ -330,15 +404,24 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
         const qsizetype i = indexOf(id);
         if (i < 0)
             continue;
+        beginStep();
         setStatus(id, kSyncing, std::nullopt, kProgress);
         HeaderPairs headers;
         headers.append({kIdempotencyHeader, m_mutations.at(i).idempotencyKey});
         ApiRequest request = requestFor(m_mutations.at(i).descriptor, headers);
-        if (!sender)
+        if (!sender) {
+            endStep(timing.steps.emplace_back());
             break;
+        }
+        pauseStep();
+        QElapsedTimer requestClock;
+        requestClock.start();
         const ApiResult result = co_await sender->request(std::move(request));
+        const qint64 requestNs = requestClock.nsecsElapsed();
         if (!self)
             co_return;
+        resumeStep();
+        step.requestNs = requestNs;
         if (epoch != m_ownerEpoch) {
             // The session that sent it ended meanwhile. An accepted write is done whoever is signed
             // in now; anything else waits for its owner, and nothing more is sent for them.
@@ -349,7 +432,7 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
                 m_mutations.removeAt(at);
                 m_visibleDirty = true;
                 m_unsaved = true;
-                Q_EMIT replayAnswered(done, result.response());
+                tellAnswered(done, result.response());
                 if (!self)
                     co_return;
             } else if (at >= 0) {
@@ -358,6 +441,7 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
                 m_encoded.remove(id);
                 m_unsaved = true;
             }
+            endStep(timing.steps.emplace_back());
             break;
         }
         if (result.ok()) {
@@ -370,11 +454,12 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
                 // Written together with the next entry's "SYNCING", which follows at once; the
                 // end of the run writes it when nothing follows.
                 m_unsaved = true;
-                Q_EMIT replayAnswered(done, result.response());
+                tellAnswered(done, result.response());
                 if (!self)
                     co_return;
-                Q_EMIT changed();
+                tellChanged();
             }
+            endStep(timing.steps.emplace_back());
             continue;
         }
         const ApiError &e = result.error();
@@ -383,14 +468,49 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
         if (e.isNetworkFailure() || e.status() == 401 || isUnreadableAnswer(e)) {
             // Order is what the service must see, so nothing after this entry may overtake it.
             setStatus(id, kPending, std::nullopt, kProgress);
+            endStep(timing.steps.emplace_back());
             break;
         }
         setStatus(id, kFailed, rejectionMessage(e), kProgress);
+        endStep(timing.steps.emplace_back());
     }
+    beginStep();
     if (m_unsaved)
         persist(kProgress);
     m_syncing = false;
-    Q_EMIT changed();
+    tellChanged();
+    endStep(timing.finish);
+    if (m_tracing && self) {
+        timing.totalNs = runClock.nsecsElapsed();
+        m_timing = std::move(timing);
+        logTiming();
+    }
+}
+
+void MutationQueue::logTiming() const
+{
+    ReplayStepTiming sum;
+    for (const ReplayStepTiming &s : m_timing.steps) {
+        sum.saveNs += s.saveNs;
+        sum.tellNs += s.tellNs;
+        sum.requestNs += s.requestNs;
+        sum.totalNs += s.totalNs;
+        sum.saves += s.saves;
+        sum.flushedSaves += s.flushedSaves;
+        sum.savedBytes += s.savedBytes;
+    }
+    const double n = qMax<qsizetype>(1, m_timing.steps.size());
+    qInfo().noquote() << u"[mutationQueue] replay of %1 entries in %2 ms; per entry: request %3 ms, save %4 ms "
+                         u"(%5 writes, %6 waited for the disk, %7 bytes), signals %8 ms, own work %9 ms"_s
+                             .arg(m_timing.steps.size())
+                             .arg(m_timing.totalNs / 1e6, 0, 'f', 1)
+                             .arg(sum.requestNs / n / 1e6, 0, 'f', 3)
+                             .arg(sum.saveNs / n / 1e6, 0, 'f', 3)
+                             .arg(sum.saves / n, 0, 'f', 2)
+                             .arg(sum.flushedSaves / n, 0, 'f', 2)
+                             .arg(sum.savedBytes / n, 0, 'f', 0)
+                             .arg(sum.tellNs / n / 1e6, 0, 'f', 3)
+                             .arg((sum.totalNs - sum.saveNs - sum.tellNs) / n / 1e6, 0, 'f', 3);
 }
 
 bool MutationQueue::ownedNow(const QueuedMutation &m) const

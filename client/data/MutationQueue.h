@@ -4,6 +4,7 @@
 #include "LocalStorage.h"
 #include "MutationDescriptor.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -97,6 +98,26 @@ public:
 
     static QString makeLocalId();
 
+    // Where the time of a replay went, write by write. Kept only when the environment variable
+    // KORVEX_REPLAY_TRACE is set (a developer's aid, read by the data benchmark); a line of totals
+    // is logged at the end of each replay then.
+    struct ReplayStepTiming {
+        qint64 saveNs = 0;    // writing the queue to local storage
+        qint64 tellNs = 0;    // the changed and replayAnswered signals, with whatever their receivers do
+        qint64 requestNs = 0; // from handing the request to the client until the queue resumes with the answer
+        qint64 totalNs = 0;   // the whole step; what the others leave is the queue's own bookkeeping
+        int saves = 0;        // writes to local storage
+        int flushedSaves = 0; // of which waited for the disk
+        qint64 savedBytes = 0;
+    };
+    struct ReplayTiming {
+        QList<ReplayStepTiming> steps; // one per entry sent
+        ReplayStepTiming setup;        // before the first entry
+        ReplayStepTiming finish;       // after the last answer
+        qint64 totalNs = 0;
+    };
+    const ReplayTiming &lastReplayTiming() const { return m_timing; }
+
 Q_SIGNALS:
     void changed();
     // A queued entry was sent and accepted during a replay.
@@ -123,6 +144,13 @@ private:
     quint64 m_ownerEpoch = 0; // advances at every change of owner
     mutable QList<QueuedMutation> m_visible; // the current owner's entries
     mutable bool m_visibleDirty = true;
+
+    void tellChanged();
+    void logTiming() const;
+    void tellAnswered(const QueuedMutation &entry, const ApiResponse &response);
+    bool m_tracing = false;
+    ReplayTiming m_timing;
+    ReplayStepTiming *m_step = nullptr; // the step being timed, during a traced replay
 };
 
 } // namespace korvex
