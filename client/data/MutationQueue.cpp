@@ -120,12 +120,17 @@ MutationQueue::MutationQueue(LocalStorage *localStorage, ApiClient *client, QObj
     : QObject(parent), m_localStorage(localStorage), m_client(client),
       m_tracing(qEnvironmentVariableIsSet("KORVEX_REPLAY_TRACE"))
 {
+    m_tellTimer.setSingleShot(true);
+    connect(&m_tellTimer, &QTimer::timeout, this, &MutationQueue::tellChanged);
     load();
 }
 
 void MutationQueue::tellChanged()
 {
-    if (!m_step) {
+    // What is told now covers every change so far.
+    m_tellTimer.stop();
+    m_sinceTold.start();
+    if (!m_step && !(m_tracing && m_syncing)) {
         Q_EMIT changed();
         return;
     }
@@ -133,7 +138,18 @@ void MutationQueue::tellChanged()
     QElapsedTimer t;
     t.start();
     Q_EMIT changed();
-    step->tellNs += t.nsecsElapsed();
+    // Told from the timer while a request is out: counted to the step that is waiting.
+    (step ? step->tellNs : m_tellWhileWaitingNs) += t.nsecsElapsed();
+}
+
+void MutationQueue::tellProgress()
+{
+    if (!m_sinceTold.isValid() || m_sinceTold.elapsed() >= kReplayTellGapMs) {
+        tellChanged();
+        return;
+    }
+    if (!m_tellTimer.isActive())
+        m_tellTimer.start(int(qMax<qint64>(1, kReplayTellGapMs - m_sinceTold.elapsed())));
 }
 
 void MutationQueue::tellAnswered(const QueuedMutation &entry, const ApiResponse &response)
@@ -229,11 +245,14 @@ std::optional<QString> MutationQueue::persist(LocalStorage::Durability durabilit
     return std::nullopt;
 }
 
-void MutationQueue::commit(LocalStorage::Durability durability)
+void MutationQueue::commit(LocalStorage::Durability durability, Tell tell)
 {
     if (const std::optional<QString> failure = persist(durability))
         qWarning().noquote() << "[mutationQueue] The queue is not on the computer:" << *failure;
-    tellChanged();
+    if (tell == Tell::Coalesced)
+        tellProgress();
+    else
+        tellChanged();
 }
 
 qsizetype MutationQueue::indexOf(const QString &localId) const
@@ -246,7 +265,7 @@ qsizetype MutationQueue::indexOf(const QString &localId) const
 }
 
 void MutationQueue::setStatus(const QString &localId, const QString &status, std::optional<QString> errorMessage,
-                              LocalStorage::Durability durability)
+                              LocalStorage::Durability durability, Tell tell)
 {
     const qsizetype i = indexOf(localId);
     if (i < 0)
@@ -255,7 +274,7 @@ void MutationQueue::setStatus(const QString &localId, const QString &status, std
     m_mutations[i].errorMessage = std::move(errorMessage);
     m_visibleDirty = true;
     m_encoded.remove(localId);
-    commit(durability);
+    commit(durability, tell);
 }
 
 QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor)
@@ -342,6 +361,7 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
     // Timing is taken only between the suspensions, so that nothing points into this frame while
     // it waits.
     ReplayTiming timing;
+    m_tellWhileWaitingNs = 0;
     QElapsedTimer runClock, stepClock;
     ReplayStepTiming step;
     const auto beginStep = [&] {
@@ -405,7 +425,7 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
         if (i < 0)
             continue;
         beginStep();
-        setStatus(id, kSyncing, std::nullopt, kProgress);
+        setStatus(id, kSyncing, std::nullopt, kProgress, Tell::Coalesced);
         HeaderPairs headers;
         headers.append({kIdempotencyHeader, m_mutations.at(i).idempotencyKey});
         ApiRequest request = requestFor(m_mutations.at(i).descriptor, headers);
@@ -421,7 +441,10 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
         if (!self)
             co_return;
         resumeStep();
-        step.requestNs = requestNs;
+        step.requestNs = requestNs - m_tellWhileWaitingNs;
+        step.tellNs += m_tellWhileWaitingNs;
+        step.totalNs += m_tellWhileWaitingNs;
+        m_tellWhileWaitingNs = 0;
         if (epoch != m_ownerEpoch) {
             // The session that sent it ended meanwhile. An accepted write is done whoever is signed
             // in now; anything else waits for its owner, and nothing more is sent for them.
@@ -457,7 +480,7 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
                 tellAnswered(done, result.response());
                 if (!self)
                     co_return;
-                tellChanged();
+                tellProgress();
             }
             endStep(timing.steps.emplace_back());
             continue;
@@ -471,7 +494,7 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
             endStep(timing.steps.emplace_back());
             break;
         }
-        setStatus(id, kFailed, rejectionMessage(e), kProgress);
+        setStatus(id, kFailed, rejectionMessage(e), kProgress, Tell::Coalesced);
         endStep(timing.steps.emplace_back());
     }
     beginStep();

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -64,6 +65,9 @@ public:
     static inline const QString kSyncing = QStringLiteral("SYNCING");
     static inline const QString kFailed = QStringLiteral("FAILED");
     static inline const QString kLocalStorageError = QStringLiteral("ERR_LOCAL_STORAGE");
+    // During a replay, changed is told at most this often (the start and the end of the run at
+    // once): views that rebuild on it would otherwise cost more than the requests themselves.
+    static constexpr int kReplayTellGapMs = 250;
 
     // send performs the live request with the given extra headers (the Idempotency-Key) attached.
     using Send = std::function<QCoro::Task<ApiResult>(HeaderPairs headers)>;
@@ -119,6 +123,8 @@ public:
     const ReplayTiming &lastReplayTiming() const { return m_timing; }
 
 Q_SIGNALS:
+    // The list or isSyncing changed. Told at once for what the user does; during a replay the
+    // entries' progress is told at most every kReplayTellGapMs, and the end of the run at once.
     void changed();
     // A queued entry was sent and accepted during a replay.
     void replayAnswered(const QueuedMutation &entry, const ApiResponse &response);
@@ -127,12 +133,13 @@ private:
     void load();
     // Empty when the queue is on the computer; otherwise why it is not.
     std::optional<QString> persist(LocalStorage::Durability durability = LocalStorage::Durability::Flushed);
+    enum class Tell { Now, Coalesced };
     // Persist, then tell the views.
-    void commit(LocalStorage::Durability durability = LocalStorage::Durability::Flushed);
+    void commit(LocalStorage::Durability durability = LocalStorage::Durability::Flushed, Tell tell = Tell::Now);
     bool ownedNow(const QueuedMutation &m) const;
     qsizetype indexOf(const QString &localId) const;
     void setStatus(const QString &localId, const QString &status, std::optional<QString> errorMessage,
-                   LocalStorage::Durability durability = LocalStorage::Durability::Flushed);
+                   LocalStorage::Durability durability = LocalStorage::Durability::Flushed, Tell tell = Tell::Now);
 
     LocalStorage *m_localStorage;
     QPointer<ApiClient> m_client;
@@ -146,11 +153,16 @@ private:
     mutable bool m_visibleDirty = true;
 
     void tellChanged();
+    // Tells now when the last telling is kReplayTellGapMs old, otherwise once that time is up.
+    void tellProgress();
+    QTimer m_tellTimer;
+    QElapsedTimer m_sinceTold;
     void logTiming() const;
     void tellAnswered(const QueuedMutation &entry, const ApiResponse &response);
     bool m_tracing = false;
     ReplayTiming m_timing;
     ReplayStepTiming *m_step = nullptr; // the step being timed, during a traced replay
+    qint64 m_tellWhileWaitingNs = 0;
 };
 
 } // namespace korvex
