@@ -150,7 +150,7 @@ struct QueueFigures {
     double ratio = 0;  // median of each replay against the raw runs either side of it
     double rawPerWrite = 0;
     // Medians per write of the traced replays.
-    double request = 0, save = 0, tell = 0, own = 0, step = 0;
+    double request = 0, save = 0, encode = 0, tell = 0, own = 0, step = 0;
     double saves = 0, flushed = 0, bytes = 0;
     double setup = 0, finish = 0;
     // Means per write, which is what the run's total feels: a rare slow save hides under a median.
@@ -206,7 +206,7 @@ QueueFigures benchQueue(bool traced, Watching watching, int reps)
     // against the mean of the raw runs just before and just after it, which met a smaller and a
     // larger school.
     QList<double> raw, replay, ratios, rawEach;
-    QList<double> request, save, tell, own, step, saves, flushed, bytes, setup, end;
+    QList<double> request, save, encode, tell, own, step, saves, flushed, bytes, setup, end;
     auto sendRaw = [&](int rep) {
         QElapsedTimer t;
         t.start();
@@ -244,6 +244,7 @@ QueueFigures benchQueue(bool traced, Watching watching, int reps)
         for (const MutationQueue::ReplayStepTiming &s : timing.steps) {
             request.append(s.requestNs / 1e6);
             save.append(s.saveNs / 1e6);
+            encode.append(s.encodeNs / 1e6);
             tell.append(s.tellNs / 1e6);
             own.append((s.totalNs - s.saveNs - s.tellNs) / 1e6);
             step.append((s.totalNs + s.requestNs) / 1e6);
@@ -268,6 +269,7 @@ QueueFigures benchQueue(bool traced, Watching watching, int reps)
     f.rawPerWrite = median(rawEach);
     f.request = median(request);
     f.save = median(save);
+    f.encode = median(encode);
     f.tell = median(tell);
     f.own = median(own);
     f.step = median(step);
@@ -289,6 +291,7 @@ void printBreakdown(const char *label, const QueueFigures &f)
     std::printf("%s, median per write: whole step %.3f ms = request %.3f ms + saving the queue %.3f ms + signals "
                 "%.3f ms + the queue's own work %.3f ms; a raw request %.3f ms\n",
                 label, f.step, f.request, f.save, f.tell, f.own, f.rawPerWrite);
+    std::printf("%s, median per write: of the saving, building the text %.3f ms\n", label, f.encode);
     std::printf("%s, mean per write: request %.3f ms (raw %.3f ms), saving the queue %.3f ms (slowest %.3f ms), "
                 "signals %.3f ms\n",
                 label, f.requestMean, f.rawMean, f.saveMean, f.saveMax, f.tellMean);

@@ -228,7 +228,10 @@ std::optional<QString> MutationQueue::persist(LocalStorage::Durability durabilit
         text += *it;
     }
     text += "]},\"version\":0}";
-    const bool saved = m_localStorage->setItem(kStorageKey, QString::fromUtf8(text), durability);
+    const QString value = QString::fromUtf8(text);
+    if (m_step)
+        m_step->encodeNs += timer.nsecsElapsed();
+    const bool saved = m_localStorage->setItem(kStorageKey, value, durability);
     if (m_step) {
         m_step->saveNs += timer.nsecsElapsed();
         ++m_step->saves;

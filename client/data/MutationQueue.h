@@ -106,7 +106,8 @@ public:
     // KORVEX_REPLAY_TRACE is set (a developer's aid, read by the data benchmark); a line of totals
     // is logged at the end of each replay then.
     struct ReplayStepTiming {
-        qint64 saveNs = 0;    // writing the queue to local storage
+        qint64 saveNs = 0;    // writing the queue to local storage, encoding included
+        qint64 encodeNs = 0;  // of which: building the text
         qint64 tellNs = 0;    // the changed and replayAnswered signals, with whatever their receivers do
         qint64 requestNs = 0; // from handing the request to the client until the queue resumes with the answer
         qint64 totalNs = 0;   // the whole step; what the others leave is the queue's own bookkeeping
