@@ -4,6 +4,7 @@
 #include "data/LocalStorage.h"
 #include "data/MutationQueue.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -79,6 +80,8 @@ private Q_SLOTS:
     void unsavableWriteIsRefused_data();
     void unsavableWriteIsRefused();
     void replayTellsEachAcceptedEntry();
+    void replayTellsItsProgressWithoutFlooding_data();
+    void replayTellsItsProgressWithoutFlooding();
     void writesBelongToTheirOwner();
 };
 
@@ -477,6 +480,71 @@ void MutationQueueTest::replayTellsEachAcceptedEntry()
         QCOMPARE(response.data.toObject().value(u"data"_s).toObject().value(u"echo"_s).toString(),
                  entry.descriptor.path);
     }
+}
+
+void MutationQueueTest::replayTellsItsProgressWithoutFlooding_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("delayMs"); // per request
+    QTest::newRow("answers slower than the gap: each write's turn is told")
+        << 3 << MutationQueue::kReplayTellGapMs + 150;
+    QTest::newRow("quick answers: told at most once per gap") << 60 << 0;
+}
+
+// Views rebuild on changed, so a replay tells its progress at most once per gap; its start and its
+// end are told at once, and what they read then is the queue as it is.
+void MutationQueueTest::replayTellsItsProgressWithoutFlooding()
+{
+    QFETCH(int, entries);
+    QFETCH(int, delayMs);
+    DataFixture f;
+    QStringList paths;
+    for (int i = 0; i < entries; ++i)
+        paths.append(u"/w%1"_s.arg(i));
+    queueOffline(f, paths);
+    MutationQueue *q = f.layer->mutationQueue();
+    struct Seen {
+        bool syncing;
+        QStringList syncingPaths;
+        qsizetype size;
+    };
+    QList<Seen> seen;
+    connect(q, &MutationQueue::changed, this, [&] {
+        Seen s{q->isSyncing(), {}, q->mutations().size()};
+        for (const QueuedMutation &m : q->mutations()) {
+            if (m.status == MutationQueue::kSyncing)
+                s.syncingPaths.append(m.descriptor.path);
+        }
+        seen.append(s);
+    });
+    f.transport.setDelayMs(delayMs);
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::ok(c, QJsonObject()); });
+    QElapsedTimer clock;
+    clock.start();
+    finish(q->processQueue());
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(sentPaths(f.transport), paths);
+
+    QVERIFY(seen.size() >= 2);
+    QVERIFY(seen.first().syncing);
+    QVERIFY(!seen.last().syncing);
+    QCOMPARE(seen.last().size, 0);
+    for (qsizetype i = 1; i < seen.size(); ++i)
+        QVERIFY(seen[i].size <= seen[i - 1].size);
+    // The start, the end, and one per gap between them at most.
+    QVERIFY2(seen.size() <= 3 + elapsed / MutationQueue::kReplayTellGapMs,
+             qPrintable(u"%1 tellings in %2 ms"_s.arg(seen.size()).arg(elapsed)));
+    if (delayMs > MutationQueue::kReplayTellGapMs) {
+        for (const QString &p : std::as_const(paths)) {
+            const bool told = std::any_of(seen.cbegin(), seen.cend(),
+                                          [&](const Seen &s) { return s.syncing && s.syncingPaths == QStringList{p}; });
+            QVERIFY2(told, qPrintable(p));
+        }
+    }
+    // Nothing is told after the end.
+    const qsizetype atEnd = seen.size();
+    QTest::qWait(MutationQueue::kReplayTellGapMs + 100);
+    QCOMPARE(seen.size(), atEnd);
 }
 
 void MutationQueueTest::writesBelongToTheirOwner()
