@@ -207,12 +207,17 @@ bool LocalStorage::upsert(QSqlDatabase &db, const QString &key, const QString &v
 
 bool LocalStorage::removeItem(const QString &key)
 {
+    return removeItem(key, Durability::Flushed);
+}
+
+bool LocalStorage::removeItem(const QString &key, Durability durability)
+{
     if (m_connection.isEmpty()) {
         m_memory.removeIf([&](const auto &e) { return e.first == key; });
         return true;
     }
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    useDurability(db, Durability::Flushed);
+    useDurability(db, durability);
     QSqlQuery q(db);
     q.prepare(QStringLiteral("DELETE FROM kv WHERE key = ?"));
     q.addBindValue(key);

@@ -36,6 +36,7 @@ public:
     bool setItem(const QString &key, const QString &value);
     bool setItem(const QString &key, const QString &value, Durability durability);
     bool removeItem(const QString &key);
+    bool removeItem(const QString &key, Durability durability);
     // Keys in the order they were first written.
     QStringList keys() const;
     QStringList keysWithPrefix(const QString &prefix) const;

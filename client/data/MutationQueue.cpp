@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QUuid>
 
 #include <algorithm>
@@ -188,11 +189,24 @@ void MutationQueue::load()
         return;
     }
     const QJsonArray list = envelope.value(u"state"_s).toObject().value(u"mutations"_s).toArray();
-    bool mended = false;
+    // A replay that ended before it saved the list whole left its progress beside it.
+    QSet<QString> done;
+    QString syncing;
+    const std::optional<QString> progressText = m_localStorage->getItem(kProgressKey);
+    if (progressText) {
+        const QJsonObject progress = QJsonDocument::fromJson(progressText->toUtf8()).object();
+        for (const QJsonValue &id : progress.value(u"done"_s).toArray())
+            done.insert(id.toString());
+        syncing = progress.value(u"syncing"_s).toString();
+    }
+    bool mended = progressText.has_value();
     for (const QJsonValue &v : list) {
         std::optional<QueuedMutation> m = fromJson(v);
-        if (!m)
+        if (!m || done.contains(m->localId))
             continue;
+        // Only a waiting entry can have been under way; a refusal saved whole stays one.
+        if (!syncing.isEmpty() && m->localId == syncing && m->status == kPending)
+            m->status = kSyncing;
         if (m->idempotencyKey.isEmpty()) {
             // Entries saved before keys existed get theirs now, before their next attempt.
             m->idempotencyKey = newIdempotencyKey();
@@ -201,8 +215,35 @@ void MutationQueue::load()
         m_mutations.append(std::move(*m));
         m_visibleDirty = true;
     }
+    m_progressSaved = progressText.has_value();
     if (mended)
         persist();
+}
+
+void MutationQueue::persistProgress()
+{
+    if (!m_localStorage || m_localStorage->failedToOpen())
+        return;
+    QElapsedTimer timer;
+    if (m_step)
+        timer.start();
+    QJsonObject progress{{u"done"_s, QJsonArray::fromStringList(m_doneIds)}};
+    if (!m_syncingId.isEmpty())
+        progress.insert(u"syncing"_s, m_syncingId);
+    const QByteArray text = QJsonDocument(progress).toJson(QJsonDocument::Compact);
+    const bool saved = m_localStorage->setItem(kProgressKey, QString::fromUtf8(text), LocalStorage::Durability::Relaxed);
+    if (m_step) {
+        m_step->saveNs += timer.nsecsElapsed();
+        ++m_step->saves;
+        m_step->savedBytes += text.size();
+    }
+    if (saved) {
+        m_progressSaved = true;
+        return;
+    }
+    // The whole list is the other way to the disk.
+    qWarning().noquote() << "[mutationQueue] Could not save the replay's progress; saving the queue whole";
+    persist(LocalStorage::Durability::Relaxed);
 }
 
 std::optional<QString> MutationQueue::persist(LocalStorage::Durability durability)
@@ -237,6 +278,13 @@ std::optional<QString> MutationQueue::persist(LocalStorage::Durability durabilit
         ++m_step->saves;
         m_step->flushedSaves += durability == LocalStorage::Durability::Flushed ? 1 : 0;
         m_step->savedBytes += text.size();
+    }
+    if (saved) {
+        // The list holds the replay's progress now.
+        m_doneIds.clear();
+        m_syncingId.clear();
+        if (m_progressSaved && m_localStorage->removeItem(kProgressKey, LocalStorage::Durability::Relaxed))
+            m_progressSaved = false;
     }
     if (!saved) {
         qWarning().noquote() << "[mutationQueue] Could not save the queue";
@@ -420,6 +468,9 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
     // The progress of a replay is written without waiting for the disk: were a power failure to
     // lose it, the entries would be read back as waiting and sent again under the same
     // Idempotency-Key, which the service applies once. Only what the user did must be flushed.
+    // An entry's turn ("SYNCING") is not written at all: read back, it waits just as "PENDING"
+    // does. What must be on disk before the next write goes out is that this one was accepted:
+    // its localId joins the run's done marks (a small write) and the list is saved whole at the end.
     constexpr auto kProgress = LocalStorage::Durability::Relaxed;
     QPointer<MutationQueue> self(this);
     QPointer<ApiClient> sender(client);
@@ -428,7 +479,14 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
         if (i < 0)
             continue;
         beginStep();
-        setStatus(id, kSyncing, std::nullopt, kProgress, Tell::Coalesced);
+        m_mutations[i].status = kSyncing;
+        m_encoded.remove(id);
+        m_visibleDirty = true;
+        m_unsaved = true;
+        // With the previous entry's acceptance, on disk before this one goes out.
+        m_syncingId = id;
+        persistProgress();
+        tellProgress();
         HeaderPairs headers;
         headers.append({kIdempotencyHeader, m_mutations.at(i).idempotencyKey});
         ApiRequest request = requestFor(m_mutations.at(i).descriptor, headers);
@@ -458,6 +516,8 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
                 m_mutations.removeAt(at);
                 m_visibleDirty = true;
                 m_unsaved = true;
+                m_doneIds.append(id);
+                m_syncingId.clear();
                 tellAnswered(done, result.response());
                 if (!self)
                     co_return;
@@ -477,9 +537,9 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
                 m_encoded.remove(id);
                 m_mutations.removeAt(at);
                 m_visibleDirty = true;
-                // Written together with the next entry's "SYNCING", which follows at once; the
-                // end of the run writes it when nothing follows.
                 m_unsaved = true;
+                m_doneIds.append(id);
+                m_syncingId.clear();
                 tellAnswered(done, result.response());
                 if (!self)
                     co_return;
@@ -501,8 +561,8 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
         endStep(timing.steps.emplace_back());
     }
     beginStep();
-    if (m_unsaved)
-        persist(kProgress);
+    if (m_unsaved && persist(kProgress))
+        persistProgress(); // the list could not be saved: the marks stand in for it
     m_syncing = false;
     tellChanged();
     endStep(timing.finish);

@@ -60,6 +60,10 @@ class MutationQueue : public QObject {
     Q_OBJECT
 public:
     static inline const QString kStorageKey = QStringLiteral("korvex-mutation-queue");
+    // A replay's progress since the list was last saved whole: {"done": the localIds accepted,
+    // "syncing": the localId being sent}. One small write per entry where the list would be
+    // rewritten whole; folded into the list when it is next saved and when it is read back.
+    static inline const QString kProgressKey = QStringLiteral("korvex-mutation-queue-progress");
     static inline const QString kIdempotencyHeader = QStringLiteral("Idempotency-Key");
     static inline const QString kPending = QStringLiteral("PENDING");
     static inline const QString kSyncing = QStringLiteral("SYNCING");
@@ -135,6 +139,8 @@ private:
     // Empty when the queue is on the computer; otherwise why it is not.
     std::optional<QString> persist(LocalStorage::Durability durability = LocalStorage::Durability::Flushed);
     enum class Tell { Now, Coalesced };
+    // Saves the run's progress (m_doneIds, m_syncingId) under kProgressKey.
+    void persistProgress();
     // Persist, then tell the views.
     void commit(LocalStorage::Durability durability = LocalStorage::Durability::Flushed, Tell tell = Tell::Now);
     bool ownedNow(const QueuedMutation &m) const;
@@ -147,6 +153,9 @@ private:
     QList<QueuedMutation> m_mutations;
     QHash<QString, QByteArray> m_encoded; // each entry's saved text, by localId
     bool m_unsaved = false;               // a change waits to be written with the next one
+    QStringList m_doneIds;                // accepted since the list was saved whole
+    QString m_syncingId;                  // being sent, not yet in the list saved whole
+    bool m_progressSaved = false;         // kProgressKey holds marks not yet in the list
     bool m_syncing = false;
     QueueOwner m_owner;
     quint64 m_ownerEpoch = 0; // advances at every change of owner

@@ -46,8 +46,18 @@ QueueOnDisk readQueue(const QString &dir)
     }
     const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
     out.readable = doc.isObject() && doc.object().value(u"version"_s) == QJsonValue(0);
+    // A replay cut short leaves the writes it had accepted as done marks beside the list.
+    QSet<QString> done;
+    if (const auto progressText = local.getItem(MutationQueue::kProgressKey)) {
+        const QJsonDocument progress = QJsonDocument::fromJson(progressText->toUtf8());
+        out.readable = out.readable && progress.isObject();
+        for (const QJsonValue &id : progress.object().value(u"done"_s).toArray())
+            done.insert(id.toString());
+    }
     for (const QJsonValue &v : doc.object().value(u"state"_s).toObject().value(u"mutations"_s).toArray()) {
         const QJsonObject e = v.toObject();
+        if (done.contains(e.value(u"localId"_s).toString()))
+            continue;
         const QString name = e.value(u"payload"_s).toObject().value(u"name"_s).toString();
         const QString status = e.value(u"status"_s).toString();
         const bool whole =
