@@ -21,6 +21,7 @@
 #include "screens/finance/InventoryScreen.h"
 #include "screens/finance/StaffScreen.h"
 #include "screens/finance/SubscriptionScreen.h"
+#include "screens/settings/SettingsScreen.h"
 #include "shell/AppRoot.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/StatusDump.h"
@@ -69,6 +70,7 @@ korvex::ScreenRegistry screenCatalogue()
     korvex::InventoryScreen::registerIn(registry);
     korvex::BranchesScreen::registerIn(registry);
     korvex::StaffScreen::registerIn(registry);
+    korvex::SettingsScreen::registerIn(registry);
     return registry;
 }
 

@@ -53,7 +53,7 @@ bool SandboxApp::start(QString *error)
     if (m_options.controlPort >= 0)
         m_controls = std::make_unique<Controls>();
     if (m_controls)
-        m_controls->setPaymentStore(&m_store);
+        m_controls->setStore(&m_store);
     m_services = std::make_unique<Services>(Services{m_store, *m_tokens, m_options});
     m_api = std::make_unique<ApiService>(*m_services, m_controls.get());
     addAllRoutes(m_api->router(), *m_services);

@@ -19,6 +19,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -54,16 +57,110 @@ QJsonObject student(int i)
         {u"status"_s, u"active"_s}};
 }
 
-// About 5 KB of JSON.
-QJsonObject page(int i)
+// A page of `perPage` students: 3 make about 1 KB of JSON, 16 about 5 KB.
+QJsonObject page(int i, int perPage)
 {
     QJsonArray list;
-    for (int k = 0; k < 16; ++k)
-        list.append(student(i * 16 + k));
+    for (int k = 0; k < perPage; ++k)
+        list.append(student(i * perPage + k));
     return QJsonObject{{u"data"_s, list}, {u"message"_s, u"ok"_s}};
 }
 
-void benchCache()
+constexpr int kEntries = 10000;
+
+QString entryKey(int i)
+{
+    return u"/student:{\"page\":%1}"_s.arg(i);
+}
+
+struct Memory {
+    double pssMb = 0;
+    double privateMb = 0;
+    double anonymousMb = 0; // the heap and other memory no file backs
+};
+
+// This process's proportional and private memory, from /proc/self/smaps_rollup.
+Memory memoryOfSelf()
+{
+    QFile file(u"/proc/self/smaps_rollup"_s);
+    Memory m;
+    if (!file.open(QIODevice::ReadOnly))
+        return m;
+    double priv = 0;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const double kb = line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toDouble();
+        if (line.startsWith("Pss:"))
+            m.pssMb = kb / 1024.0;
+        else if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+            priv += kb;
+        else if (line.startsWith("Anonymous:"))
+            m.anonymousMb = kb / 1024.0;
+    }
+    m.privateMb = priv / 1024.0;
+    return m;
+}
+
+// Run in a process of its own (--cache-memory FILE), so that nothing the writing of the file left on
+// the heap is counted: what a hydrate of the file adds, and what reading every entry once adds on
+// top. Prints one line of figures for the parent to collect.
+int cacheMemoryChild(const QString &file)
+{
+    {
+        // The SQLite driver's code is loaded before the baseline: it is not the cache's data.
+        QSqlDatabase probe = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"probe"_s);
+        probe.setDatabaseName(u":memory:"_s);
+        probe.open();
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase(u"probe"_s);
+    LocalStorage local(QString{});
+    const Memory before = memoryOfSelf();
+    OfflineCache cache(&local, file);
+    finish(cache.hydrate());
+    const Memory hydrated = memoryOfSelf();
+    qsizetype found = 0;
+    for (const QString &key : cache.keys())
+        found += cache.getExact(key).has_value();
+    const Memory read = memoryOfSelf();
+    std::printf("%f %f %f %f %f %f %lld\n", hydrated.pssMb - before.pssMb, hydrated.privateMb - before.privateMb,
+                hydrated.anonymousMb - before.anonymousMb, read.pssMb - before.pssMb,
+                read.privateMb - before.privateMb, read.anonymousMb - before.anonymousMb, qint64(found));
+    return 0;
+}
+
+void benchCacheMemory(const QString &file)
+{
+    QList<double> hydPss, hydPriv, hydAnon, readPss, readPriv, readAnon;
+    for (int run = 0; run < 3; ++run) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {u"--cache-memory"_s, file});
+        if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+            std::printf("memory: the measuring process failed\n");
+            return;
+        }
+        const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
+        if (f.size() != 7) {
+            std::printf("memory: unexpected answer of the measuring process\n");
+            return;
+        }
+        if (f[6].toLongLong() != kEntries)
+            std::printf("memory: only %lld entries answered\n", f[6].toLongLong());
+        hydPss << f[0].toDouble();
+        hydPriv << f[1].toDouble();
+        hydAnon << f[2].toDouble();
+        readPss << f[3].toDouble();
+        readPriv << f[4].toDouble();
+        readAnon << f[5].toDouble();
+    }
+    std::printf("  memory added by the hydrate: median %.1f MB PSS, %.1f MB private, %.1f MB anonymous\n",
+                median(hydPss), median(hydPriv), median(hydAnon));
+    std::printf("  memory added by the hydrate and one getExact of every entry: median %.1f MB PSS, %.1f MB "
+                "private, %.1f MB anonymous\n",
+                median(readPss), median(readPriv), median(readAnon));
+}
+
+void benchCache(int perPage, bool withPut)
 {
     QTemporaryDir dir;
     const QString file = dir.path() + u"/"_s + OfflineCache::kFileName;
@@ -71,34 +168,74 @@ void benchCache()
         LocalStorage local(QString{});
         OfflineCache cache(&local, file);
         finish(cache.hydrate());
-        for (int i = 0; i < 10000; ++i)
-            cache.put(u"/student:{\"page\":%1}"_s.arg(i), page(i % 50), u"/e%1"_s.arg(i % 40));
+        for (int i = 0; i < kEntries; ++i)
+            cache.put(entryKey(i), page(i % 50, perPage), u"/e%1"_s.arg(i % 40));
         finish(cache.flush());
     }
-    std::printf("entry size: %lld bytes\n", qint64(QJsonDocument(page(1)).toJson(QJsonDocument::Compact).size()));
+    std::printf("10,000 entries of %lld bytes each:\n",
+                qint64(QJsonDocument(page(1, perPage)).toJson(QJsonDocument::Compact).size()));
 
     QList<double> hydrate;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 7; ++run) {
         LocalStorage local(QString{});
         OfflineCache cache(&local, file);
         QElapsedTimer t;
         t.start();
         finish(cache.hydrate());
         hydrate.append(t.nsecsElapsed() / 1e6);
-        if (cache.size() != 10000)
+        if (cache.size() != kEntries)
             std::printf("hydrate read %lld entries\n", qint64(cache.size()));
     }
-    std::printf("hydrate 10,000 entries: median %.1f ms (goal < 50 ms)\n", median(hydrate));
+    std::printf("  hydrate: median %.1f ms (goal < 50 ms)\n", median(hydrate));
+    benchCacheMemory(file);
 
     LocalStorage local(QString{});
     OfflineCache cache(&local, file);
     finish(cache.hydrate());
+
+    // Each entry read for the first time since the load.
+    QList<double> exact;
+    for (int i = 0; i < 500; ++i) {
+        const QString key = entryKey((i * 37) % kEntries);
+        QElapsedTimer t;
+        t.start();
+        const auto hit = cache.getExact(key);
+        exact.append(t.nsecsElapsed() / 1e6);
+        if (!hit)
+            std::printf("no entry for %s\n", qPrintable(key));
+    }
+    std::printf("  getExact, first read of an entry: median %.3f ms\n", median(exact));
+    // The same few entries again and again, as a screen shown offline reads its answers.
+    QList<double> again;
+    for (int i = 0; i < 500; ++i) {
+        const QString key = entryKey((i % 8) * 37);
+        QElapsedTimer t;
+        t.start();
+        const auto hit = cache.getExact(key);
+        again.append(t.nsecsElapsed() / 1e6);
+        if (!hit)
+            std::printf("no entry for %s\n", qPrintable(key));
+    }
+    std::printf("  getExact, an entry read again: median %.3f ms\n", median(again));
+
+    QList<double> latest;
+    for (int i = 0; i < 500; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const auto hit = cache.getLatestForEndpoint(u"/e%1?x=1"_s.arg(i % 40));
+        latest.append(t.nsecsElapsed() / 1e6);
+        if (!hit)
+            std::printf("no entry\n");
+    }
+    std::printf("  getLatestForEndpoint over %lld entries, 40 endpoints: median %.3f ms\n", qint64(cache.size()),
+                median(latest));
+
+    if (!withPut)
+        return;
     QJsonArray big;
     for (int i = 0; i < 500; ++i)
         big.append(student(i));
     const QJsonValue body(QJsonObject{{u"data"_s, big}});
-    std::printf("500-student body: %lld bytes\n",
-                qint64(QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact).size()));
     QList<double> puts;
     for (int i = 0; i < 200; ++i) {
         QElapsedTimer t;
@@ -107,30 +244,8 @@ void benchCache()
         puts.append(t.nsecsElapsed() / 1e6);
     }
     finish(cache.flush());
-    std::printf("put of a 500-student body on the calling thread: median %.3f ms (goal < 1 ms)\n", median(puts));
-
-    QList<double> latest;
-    for (int i = 0; i < 200; ++i) {
-        QElapsedTimer t;
-        t.start();
-        const auto hit = cache.getLatestForEndpoint(u"/e%1?x=1"_s.arg(i % 40));
-        latest.append(t.nsecsElapsed() / 1e6);
-        if (!hit)
-            std::printf("no entry\n");
-    }
-    std::printf("getLatestForEndpoint over %lld entries: median %.3f ms\n", qint64(cache.size()), median(latest));
-
-    QList<double> exact;
-    for (int i = 0; i < 200; ++i) {
-        const QString key = u"/student:{\"page\":%1}"_s.arg((i * 37) % 10000);
-        QElapsedTimer t;
-        t.start();
-        const auto hit = cache.getExact(key);
-        exact.append(t.nsecsElapsed() / 1e6);
-        if (!hit)
-            std::printf("no entry for %s\n", qPrintable(key));
-    }
-    std::printf("getExact over %lld entries: median %.3f ms\n", qint64(cache.size()), median(exact));
+    std::printf("  put of a 500-student body (%lld bytes) on the calling thread: median %.3f ms (goal < 1 ms)\n",
+                qint64(QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact).size()), median(puts));
 }
 
 MutationDescriptor section(const QString &name)
@@ -374,25 +489,34 @@ void benchSchoolStore()
 
 int main(int argc, char **argv)
 {
+    // The cache's memory is read in a child of its own, kept free of the widgets the replay figures need.
+    if (argc == 3 && QByteArray(argv[1]) == "--cache-memory") {
+        QCoreApplication app(argc, argv);
+        return cacheMemoryChild(app.arguments().at(2));
+    }
     // The status bar of the replay figures is a real widget: drawn off screen unless told otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     app.setStyleSheet(assets::styleSheet());
-    if (app.arguments().contains(u"--school-store"_s)) {
+    const QStringList args = app.arguments();
+    if (args.contains(u"--school-store"_s)) {
         benchSchoolStore();
         return 0;
     }
-    if (app.arguments().contains(u"--queue-plain"_s)) {
+    if (args.contains(u"--queue-plain"_s)) {
         const QueueFigures plain = benchQueue(false, Watching::Nothing, 8);
         std::printf("raw %.1f ms, replay %.1f ms, ratio %.2fx\n", plain.raw, plain.replay, plain.ratio);
         return 0;
     }
-    if (app.arguments().contains(u"--queue"_s)) {
+    if (args.contains(u"--queue"_s)) {
         benchQueue();
         return 0;
     }
-    benchCache();
+    benchCache(3, false);
+    benchCache(16, true);
+    if (args.contains(u"--cache"_s))
+        return 0;
     benchQueue();
     benchSchoolStore();
     return 0;

@@ -212,9 +212,10 @@ bool ApiClient::isExpectedKind(const ApiRequest &r, const QJsonValue &data) cons
         return false;
     if (!m_cache || r.url.isEmpty() || r.bypassCache)
         return true;
-    const std::optional<CachedResponse> held = m_cache->getExact(OfflineCache::keyFor(r.url, r.params));
-    const auto kind = [](const QJsonValue &v) { return v.isObject() ? 1 : v.isArray() ? 2 : 0; };
-    return !held || kind(held->data) == kind(data);
+    // The held answer's type is known without reading its body from the disk.
+    const std::optional<QJsonValue::Type> held = m_cache->typeOf(OfflineCache::keyFor(r.url, r.params));
+    const auto kind = [](QJsonValue::Type t) { return t == QJsonValue::Object ? 1 : t == QJsonValue::Array ? 2 : 0; };
+    return !held || kind(*held) == kind(data.type());
 }
 
 QCoro::Task<ApiResult> ApiClient::handleFailure(ApiRequest r, ApiError failure, quint64 session)

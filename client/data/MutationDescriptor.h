@@ -18,6 +18,11 @@ struct MutationDescriptor {
     std::optional<QJsonValue> displaySnapshot; // handed back as data when the write is queued
 };
 
+// A write as screens usually describe one: the payload and the entity id only when given.
+MutationDescriptor makeWrite(QString feature, QString operation, QString method, QString path,
+                             std::optional<QJsonValue> payload = std::nullopt,
+                             std::optional<QString> entityId = std::nullopt);
+
 // A queued write.
 struct QueuedMutation {
     MutationDescriptor descriptor;

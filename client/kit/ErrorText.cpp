@@ -1,5 +1,7 @@
 #include "ErrorText.h"
 
+#include "data/Paging.h"
+
 namespace korvex {
 
 QString errorText(const ApiError &error, const QString &fallback)
@@ -13,6 +15,26 @@ QString errorText(const ApiError &error, const QString &fallback)
 QString errorText(const ApiResult &result, const QString &fallback)
 {
     return result.ok() ? QString() : errorText(result.error(), fallback);
+}
+
+QString serviceOrOwnMessage(const ApiError &error, const QString &fallback)
+{
+    if (const QString message = error.serviceMessage(); !message.isEmpty())
+        return message;
+    return error.message.isEmpty() ? fallback : error.message;
+}
+
+QString failureText(const ApiError &error, const QString &fallback)
+{
+    return error.isNetworkFailure() ? errorText(error, fallback) : serviceOrOwnMessage(error, fallback);
+}
+
+QString partialListText(const AllPages &pages, const QString &what)
+{
+    return QStringLiteral("Showing the %1 of %2 of %3 pages; the rest could not be read.")
+        .arg(what)
+        .arg(pages.pagesRead)
+        .arg(pages.totalPages);
 }
 
 } // namespace korvex

@@ -6,6 +6,8 @@
 
 namespace korvex {
 
+struct AllPages;
+
 // The sentence shown when a network failure stops an operation that needs the service.
 inline constexpr const char *kOfflineSentence = "You appear to be offline. This needs an internet connection.";
 
@@ -13,5 +15,14 @@ inline constexpr const char *kOfflineSentence = "You appear to be offline. This 
 // or the fallback when it has none; without a response (no network, timeout), the offline sentence.
 QString errorText(const ApiError &error, const QString &fallback);
 QString errorText(const ApiResult &result, const QString &fallback); // empty when the result is a success
+
+// The service's `message`, else the failure's own message (a network error's text), else the fallback.
+QString serviceOrOwnMessage(const ApiError &error, const QString &fallback);
+// As errorText for a network failure (the offline sentence); otherwise as serviceOrOwnMessage.
+QString failureText(const ApiError &error, const QString &fallback);
+
+// Said over a paged list that could not be read to its end: which pages are shown, of how many.
+// `what` names the items ("applicants").
+QString partialListText(const AllPages &pages, const QString &what);
 
 } // namespace korvex

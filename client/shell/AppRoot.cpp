@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <QCloseEvent>
 #include <QMessageBox>
 #include <QShowEvent>
 
@@ -130,7 +131,32 @@ QString AppRoot::baseUrl() const
 void AppRoot::showEvent(QShowEvent *event)
 {
     QStackedWidget::showEvent(event);
+    if (QWidget *w = window(); w != m_closeWatched) {
+        if (m_closeWatched)
+            m_closeWatched->removeEventFilter(this);
+        m_closeWatched = w;
+        w->installEventFilter(this);
+    }
     start();
+}
+
+bool AppRoot::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Close || watched != m_closeWatched || m_closeAllowed || !m_workspace ||
+        m_screen != Screen::Workspace || !m_workspace->hasUnsavedWork())
+        return QStackedWidget::eventFilter(watched, event);
+    // Quitting from the menu closes the window the same way, so both are held here.
+    event->ignore();
+    m_workspace->leaveThen([this] {
+        if (m_workspace)
+            m_workspace->discardUnsavedWork();
+        if (!m_closeWatched)
+            return;
+        m_closeAllowed = true;
+        m_closeWatched->close();
+        m_closeAllowed = false;
+    });
+    return true;
 }
 
 void AppRoot::start()

@@ -77,6 +77,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Closing the window over unsaved work on the workspace's screen asks first.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build(Host *host, const Services &services);
@@ -109,6 +111,8 @@ private:
     bool m_demoSession = false;  // the session now (or last) signed in is the offline demo
     bool m_signOutAsked = false; // the user chose to sign out
     QString m_endedNotice;       // for the next sign-in screen
+    QPointer<QWidget> m_closeWatched; // the window whose close is asked about
+    bool m_closeAllowed = false;      // the user chose to leave: the next close goes through
 };
 
 } // namespace korvex

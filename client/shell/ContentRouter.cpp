@@ -1,5 +1,6 @@
 #include "ContentRouter.h"
 
+#include "LeaveGuard.h"
 #include "ScreenRegistry.h"
 #include "ShellStyle.h"
 
@@ -23,6 +24,11 @@ QString ContentRouter::screenFor(const QString &tabId) const
 {
     const QString screen = m_registry ? m_registry->screenFor(tabId) : QString();
     return screen.isEmpty() ? kDashboardScreen : screen;
+}
+
+LeaveGuard *ContentRouter::currentGuard() const
+{
+    return m_screen ? LeaveGuard::of(m_screen) : nullptr;
 }
 
 void ContentRouter::showTab(const QString &tabId)

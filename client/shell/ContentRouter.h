@@ -7,11 +7,14 @@
 
 namespace korvex {
 
+class LeaveGuard;
 class ScreenRegistry;
 
 // The content area: shows the screen of the active tab, and only that one, scrolling vertically on
-// its own, and sideways when a screen cannot be narrowed to the window. Moving to a tab served by another screen discards the current screen with its unsaved
-// state; moving between tab ids of the same screen keeps it.
+// its own, and sideways when a screen cannot be narrowed to the window. Moving to a tab served by
+// another screen discards the current screen with its view state; moving between tab ids of the
+// same screen keeps it. A screen holding unsaved work is asked before that (LeaveGuard, through the
+// workspace's gate on the tab store), so by the time the router replaces it the user chose to leave.
 class ContentRouter : public QScrollArea {
     Q_OBJECT
 public:
@@ -23,6 +26,8 @@ public:
     QString screenFor(const QString &tabId) const;
     QString currentScreen() const { return m_screenName; }
     QWidget *currentWidget() const { return m_screen; }
+    // The current screen's guard over its unsaved work, or null when it has none.
+    LeaveGuard *currentGuard() const;
 
 public Q_SLOTS:
     void showTab(const QString &tabId);

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopedValueRollback>
 
 namespace korvex {
 
@@ -118,6 +119,30 @@ qsizetype TabStore::indexOf(const QString &id) const
     return -1;
 }
 
+void TabStore::setLeaveGate(const QObject *owner, LeaveGate gate)
+{
+    m_gateOwner = owner;
+    m_gate = std::move(gate);
+}
+
+void TabStore::removeLeaveGate(const QObject *owner)
+{
+    if (m_gateOwner != owner)
+        return;
+    m_gateOwner = nullptr;
+    m_gate = {};
+}
+
+bool TabStore::mayChange(const TabChange &change, std::function<void()> again)
+{
+    if (!m_gate || !m_gateOwner || m_passingGate)
+        return true;
+    return m_gate(change, [this, again = std::move(again)] {
+        const QScopedValueRollback passing(m_passingGate, true);
+        again();
+    });
+}
+
 void TabStore::openTab(const QString &id, const OpenOptions &options)
 {
     if (indexOf(id) >= 0) {
@@ -130,6 +155,8 @@ void TabStore::openTab(const QString &id, const OpenOptions &options)
     // A default-built option record carries null params; that is "no params" too.
     tab.params = options.params.isNull() ? QJsonValue(QJsonValue::Undefined) : options.params;
     tab.closable = id != kDashboard;
+    if (!mayChange({id, tab.params, {}, {}}, [this, id, options] { openTab(id, options); }))
+        return;
     m_openTabs.append(tab);
     m_activeTabId = id;
     persist();
@@ -148,9 +175,14 @@ void TabStore::closeTab(const QString &requested)
     if (i < 0)
         return;
     const bool wasActive = m_activeTabId == id;
+    const QString nextActive = wasActive ? m_openTabs[i > 0 ? i - 1 : 1].id : m_activeTabId;
+    const Tab *next = tab(nextActive);
+    if (!mayChange({nextActive, next ? next->params : QJsonValue(QJsonValue::Undefined), id, m_openTabs[i].params},
+                   [this, id] { closeTab(id); }))
+        return;
     m_openTabs.removeAt(i);
     if (wasActive)
-        m_activeTabId = m_openTabs[qMax<qsizetype>(0, i - 1)].id;
+        m_activeTabId = nextActive;
     persist();
     Q_EMIT tabsChanged();
     if (wasActive)
@@ -161,6 +193,9 @@ void TabStore::closeTab(const QString &requested)
 void TabStore::setActiveTab(const QString &id)
 {
     if (m_activeTabId == id)
+        return;
+    const Tab *next = tab(id);
+    if (!mayChange({id, next ? next->params : QJsonValue(QJsonValue::Undefined), {}, {}}, [this, id] { setActiveTab(id); }))
         return;
     m_activeTabId = id;
     persist();

@@ -3,7 +3,10 @@
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+#include <functional>
 
 namespace korvex {
 
@@ -23,6 +26,15 @@ struct Tab {
     bool closable = true;
 
     bool operator==(const Tab &other) const = default;
+};
+
+// A change of the open tabs that moves the active tab or closes a tab, as a leave gate is shown it
+// before anything changes.
+struct TabChange {
+    QString nextActiveId;                                   // the active tab once the change is made
+    QJsonValue nextParams = QJsonValue(QJsonValue::Undefined); // that tab's params
+    QString closedId;                                       // the tab that closes; empty when none does
+    QJsonValue closedParams = QJsonValue(QJsonValue::Undefined);
 };
 
 // The open tabs, the active tab and two interface flags. Tabs and the sidebar width survive restarts
@@ -52,6 +64,14 @@ public:
     // before any owner was recorded go to the first user who claims them.
     void claimFor(const QString &userId);
     const QString &ownerId() const { return m_ownerId; }
+    // Asked before every change that moves the active tab or closes a tab. A gate that answers false
+    // holds the change back: nothing changes and nothing is saved. It may carry the change out later
+    // by calling `proceed`, which does the same request again without asking. One gate at a time;
+    // it lapses when its owner is destroyed.
+    using LeaveGate = std::function<bool(const TabChange &change, const std::function<void()> &proceed)>;
+    void setLeaveGate(const QObject *owner, LeaveGate gate);
+    // Removes the gate only when this owner set it.
+    void removeLeaveGate(const QObject *owner);
     void toggleSidebar();
     void toggleCommandPalette();
     void setCommandPaletteOpen(bool open);
@@ -77,6 +97,7 @@ private:
     void restore();
     void persist() const;
     qsizetype indexOf(const QString &id) const;
+    bool mayChange(const TabChange &change, std::function<void()> again);
 
     LocalStorage *m_storage;
     QString m_activeTabId = kDashboard;
@@ -84,6 +105,9 @@ private:
     bool m_sidebarExpanded = true;
     bool m_paletteOpen = false;
     QString m_ownerId;
+    QPointer<const QObject> m_gateOwner;
+    LeaveGate m_gate;
+    bool m_passingGate = false; // a held-back change is being carried out
 };
 
 } // namespace korvex

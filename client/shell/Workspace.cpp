@@ -3,6 +3,8 @@
 #include "CommandPalette.h"
 #include "ContentRouter.h"
 #include "DashboardScreen.h"
+#include "LeaveGuard.h"
+#include "LeaveQuestion.h"
 #include "ScreenRegistry.h"
 #include "ShellStyle.h"
 #include "Sidebar.h"
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -59,6 +62,7 @@ Workspace::Workspace(const ScreenContext &context, ScreenRegistry *registry, QSt
     m_statusBar = new StatusBar(m_ctx.school, m_ctx.queue, m_ctx.sync, baseUrl, this, this);
     m_palette = new CommandPalette(m_ctx.tabs, m_ctx.sync, this);
     m_signOut = new SignOutConfirmation(m_ctx.queue, this);
+    m_leaveQuestion = new LeaveQuestion(this);
 
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
@@ -89,8 +93,17 @@ Workspace::Workspace(const ScreenContext &context, ScreenRegistry *registry, QSt
     connect(m_ctx.tabs, &TabStore::activeTabChanged, m_router, &ContentRouter::showTab);
     connect(m_router, &ContentRouter::screenChanged, m_actionBar, &TabActionBar::setScreen);
     m_router->showTab(m_ctx.tabs->activeTabId());
-    connect(m_topBar, &TopBar::signOutRequested, m_signOut, &SignOutConfirmation::request);
-    connect(m_signOut, &SignOutConfirmation::confirmed, this, &Workspace::signOutConfirmed);
+    // Unsaved work on the screen is asked about before the tabs change under it, and before sign-out.
+    // The screen forgets its work only once sign-out is certain: cancelling the question about
+    // waiting changes keeps the work on screen.
+    m_ctx.tabs->setLeaveGate(this, [this](const TabChange &change, const std::function<void()> &proceed) {
+        return mayChangeTabs(change, proceed);
+    });
+    connect(m_topBar, &TopBar::signOutRequested, this, [this] { leaveThen([this] { m_signOut->request(); }); });
+    connect(m_signOut, &SignOutConfirmation::confirmed, this, [this] {
+        discardUnsavedWork();
+        Q_EMIT signOutConfirmed();
+    });
 
     // The palette always starts closed when the workspace appears.
     m_ctx.tabs->setCommandPaletteOpen(false);
@@ -100,6 +113,81 @@ Workspace::Workspace(const ScreenContext &context, ScreenRegistry *registry, QSt
 Workspace::~Workspace()
 {
     qApp->removeEventFilter(this);
+    m_ctx.tabs->removeLeaveGate(this);
+}
+
+bool Workspace::hasUnsavedWork() const
+{
+    const LeaveGuard *guard = m_router->currentGuard();
+    return guard && guard->hasUnsavedWork();
+}
+
+void Workspace::discardUnsavedWork()
+{
+    if (LeaveGuard *guard = m_router->currentGuard())
+        guard->discardUnsavedWork();
+}
+
+void Workspace::leaveThen(std::function<void()> proceed)
+{
+    const LeaveGuard *guard = m_router->currentGuard();
+    if (!guard || !guard->hasUnsavedWork()) {
+        proceed();
+        return;
+    }
+    ask(proceed, proceed);
+}
+
+// The question for the screen shown. "Save and leave" saves through the screen and goes on only
+// once the work was sent or kept on this computer.
+void Workspace::ask(std::function<void()> onLeave, std::function<void()> proceedAfterSave)
+{
+    const LeaveGuard *guard = m_router->currentGuard();
+    if (!guard)
+        return;
+    std::function<void()> onSave;
+    if (guard->canSaveUnsavedWork())
+        onSave = [this, proceedAfterSave = std::move(proceedAfterSave)] {
+            QCoro::connect(saveThen(proceedAfterSave), this, [] {});
+        };
+    m_leaveQuestion->ask(guard->unsavedWorkSummary(), std::move(onLeave), std::move(onSave));
+}
+
+QCoro::Task<void> Workspace::saveThen(std::function<void()> proceed)
+{
+    QPointer<Workspace> self(this);
+    QPointer<QWidget> screen = m_router->currentWidget();
+    LeaveGuard *guard = m_router->currentGuard();
+    bool saved = false;
+    if (guard)
+        saved = co_await guard->saveUnsavedWork();
+    if (!self)
+        co_return;
+    m_leaveQuestion->finishSaving();
+    // The screen went away meanwhile (a forced sign-out): nothing is left to go on from.
+    if (!saved || !screen || screen != m_router->currentWidget() || m_router->currentGuard()->hasUnsavedWork())
+        co_return;
+    proceed();
+}
+
+// The tab store asks before the active tab moves or a tab closes. A change that keeps the screen
+// shown and its work goes ahead; any other waits for the user: staying leaves the strip, the active
+// tab and the screen as they were, leaving makes the screen forget its work and then makes the change.
+bool Workspace::mayChangeTabs(const TabChange &change, const std::function<void()> &proceed)
+{
+    const LeaveGuard *guard = m_router->currentGuard();
+    if (!guard || !guard->hasUnsavedWork())
+        return true;
+    const bool sameScreen = m_router->screenFor(change.nextActiveId) == m_router->currentScreen();
+    if (sameScreen && guard->keepsUnsavedWork(change))
+        return true;
+    ask(
+        [this, proceed] {
+            discardUnsavedWork();
+            proceed();
+        },
+        proceed);
+    return false;
 }
 
 void Workspace::resizeEvent(QResizeEvent *event)

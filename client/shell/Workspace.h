@@ -4,10 +4,15 @@
 
 #include <QWidget>
 
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
 namespace korvex {
 
 class CommandPalette;
 class ContentRouter;
+class LeaveQuestion;
 class ScreenRegistry;
 class Sidebar;
 class SignOutConfirmation;
@@ -15,6 +20,7 @@ class StatusBar;
 class TabActionBar;
 class TabStrip;
 class TopBar;
+struct TabChange;
 
 // The signed-in frame: top bar, sidebar, tab strip with its action bar, the content area and the
 // status bar, with the command palette above them. It also owns the keyboard shortcuts that act on
@@ -34,6 +40,16 @@ public:
     StatusBar *statusBar() const { return m_statusBar; }
     CommandPalette *palette() const { return m_palette; }
     SignOutConfirmation *signOut() const { return m_signOut; }
+    LeaveQuestion *leaveQuestion() const { return m_leaveQuestion; }
+
+    // Whether the screen shown holds work that is not saved yet.
+    bool hasUnsavedWork() const;
+    // Runs `proceed` at once when the screen shown holds nothing unsaved; otherwise asks, and runs it
+    // after the user chose to leave. Staying runs nothing. The screen still holds its work when
+    // `proceed` runs, so that a later question (sign-out over waiting changes) can still be declined.
+    void leaveThen(std::function<void()> proceed);
+    // The screen shown forgets its unsaved work (the user chose to leave without saving).
+    void discardUnsavedWork();
 
     // Registers the built-in dashboard under the "dashboard" tab unless a screen already serves it.
     static void addDashboard(ScreenRegistry &registry, const QString &baseUrl);
@@ -52,6 +68,9 @@ private:
     bool isDialogOpen() const;
     void cycleTab(int step);
     void closeActiveTab();
+    bool mayChangeTabs(const TabChange &change, const std::function<void()> &proceed);
+    void ask(std::function<void()> onLeave, std::function<void()> proceedAfterSave);
+    QCoro::Task<void> saveThen(std::function<void()> proceed);
 
     ScreenContext m_ctx;
     TopBar *m_topBar;
@@ -62,6 +81,7 @@ private:
     StatusBar *m_statusBar;
     CommandPalette *m_palette;
     SignOutConfirmation *m_signOut;
+    LeaveQuestion *m_leaveQuestion;
 };
 
 } // namespace korvex

@@ -1,4 +1,5 @@
 #include "Controls.h"
+#include "DocumentStore.h"
 
 #include "PaymentProvider.h"
 #include "http/HttpEndpoint.h"
@@ -193,6 +194,24 @@ void Controls::reset()
     m_droppedFingerprint.clear();
 }
 
+// Stages data no API route can make in bulk (hundreds of applicants, say): each record is stored as
+// given in the named collection, with a new `_id` when it has none.
+HttpResponse Controls::insertRecords(const QJsonObject &body)
+{
+    const QString collection = body.value(QStringLiteral("collection")).toString();
+    const QJsonValue records = body.value(QStringLiteral("records"));
+    if (collection.isEmpty() || !records.isArray())
+        return HttpResponse::message(400, QStringLiteral("Give a collection and a list of records"));
+    QJsonArray ids;
+    for (const QJsonValue &v : records.toArray()) {
+        if (!v.isObject())
+            return HttpResponse::message(400, QStringLiteral("Every record must be an object"));
+    }
+    for (const QJsonValue &v : records.toArray())
+        ids.append(m_store->insert(collection, v.toObject()).value(QStringLiteral("_id")));
+    return ok(QJsonObject{{QStringLiteral("ids"), ids}});
+}
+
 HttpResponse Controls::handle(const HttpRequest &request, HttpEndpoint &api)
 {
     const QString path = request.path;
@@ -229,11 +248,13 @@ HttpResponse Controls::handle(const HttpRequest &request, HttpEndpoint &api)
         m_log = QJsonArray();
         return ok();
     }
-    if (m == "POST" && path == QLatin1String("/__sandbox/payment-provider/mark-paid") && m_paymentStore) {
-        if (!PaymentProvider(*m_paymentStore).markPaid(body.value(QStringLiteral("reference")).toString()))
+    if (m == "POST" && path == QLatin1String("/__sandbox/payment-provider/mark-paid") && m_store) {
+        if (!PaymentProvider(*m_store).markPaid(body.value(QStringLiteral("reference")).toString()))
             return HttpResponse::message(404, QStringLiteral("Unknown payment reference"));
         return ok();
     }
+    if (m == "POST" && path == QLatin1String("/__sandbox/records") && m_store)
+        return insertRecords(body);
     if (m == "GET" && path == QLatin1String("/__sandbox/status"))
         return HttpResponse::json(200, QJsonObject{{QStringLiteral("apiListening"), api.isListening()},
                                                    {QStringLiteral("apiPort"), int(api.port())}});

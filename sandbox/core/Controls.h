@@ -40,7 +40,7 @@ public:
     QJsonArray log() const { return m_log; }
 
     // The simulated payment provider's charges live in the service's store.
-    void setPaymentStore(DocumentStore *store) { m_paymentStore = store; }
+    void setStore(DocumentStore *store) { m_store = store; }
 
     // The control routes themselves, served on the control port.
     HttpResponse handle(const HttpRequest &request, HttpEndpoint &api);
@@ -49,6 +49,7 @@ private:
     HttpResponse setDelay(const QJsonObject &body);
     HttpResponse failNext(const QJsonObject &body);
     HttpResponse dropNext(const QJsonObject &body);
+    HttpResponse insertRecords(const QJsonObject &body);
     void reset();
 
     QHash<QString, int> m_delays; // "" = every request
@@ -57,7 +58,7 @@ private:
     QByteArray m_droppedFingerprint;
     qint64 m_droppedAt = 0;
     QJsonArray m_log;
-    DocumentStore *m_paymentStore = nullptr;
+    DocumentStore *m_store = nullptr; // the service's records: payments marked paid, staged records
 };
 
 QString normaliseApiPath(const QString &path); // accepts "/student", "student" or "/api/v1/student"

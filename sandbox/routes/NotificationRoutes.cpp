@@ -225,9 +225,22 @@ HttpResponse download(ApiContext &ctx)
     const QJsonObject doc = ctx.store.get("uploads", ctx.param("id"));
     if (doc.isEmpty())
         return reply::notFound("File");
+    if (doc.value("fileName").toString() != ctx.param("name"))
+        return reply::notFound("File");
+    // The type is the uploader's claim, so the answer must never be read as a page: images and
+    // documents keep their type, anything else is a download, and nothing is sniffed.
+    static const QStringList kShown{"image/png", "image/jpeg", "image/gif", "image/webp", "application/pdf",
+                                    "text/plain"};
+    const QString claimed = doc.value("contentType").toString().section(';', 0, 0).trimmed().toLower();
     HttpResponse r;
-    r.contentType = doc.value("contentType").toString().toLatin1();
     r.body = QByteArray::fromBase64(doc.value("data").toString().toLatin1());
+    r.headers.append(qMakePair(QByteArray("X-Content-Type-Options"), QByteArray("nosniff")));
+    if (kShown.contains(claimed)) {
+        r.contentType = claimed.toLatin1();
+    } else {
+        r.contentType = "application/octet-stream";
+        r.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment")));
+    }
     return r;
 }
 

@@ -28,6 +28,7 @@ void addStaffRoutes(Router &router, Services &services);
 void addBranchRoutes(Router &router, Services &services);
 void addResultGenerationRoutes(Router &router, Services &services);
 void addExamSettingsRoutes(Router &router, Services &services);
+void addSettingsRoutes(Router &router, Services &services);
 
 inline void addAllRoutes(Router &router, Services &services)
 {
@@ -53,6 +54,7 @@ inline void addAllRoutes(Router &router, Services &services)
     addBranchRoutes(router, services);
     addResultGenerationRoutes(router, services);
     addExamSettingsRoutes(router, services);
+    addSettingsRoutes(router, services);
 }
 
 } // namespace korvex::sandbox

@@ -46,19 +46,6 @@ HttpResponse examSettings(ApiContext &ctx)
     return reply::data(out, "Exam settings");
 }
 
-HttpResponse directorSchool(ApiContext &ctx)
-{
-    QJsonObject school = ctx.store.get("schools", ctx.schoolId());
-    if (school.isEmpty())
-        return reply::notFound("School");
-    school.insert("features", QJsonArray{"COMPLAIN_MANAGEMENT", "EMAIL_NOTIFICATION", "EXPENSE_TRACKING",
-                                         "FORM_MASTER_MANAGEMENT", "RESULT_MANAGEMENT", "SCHOOL_FEES_PAYMENT",
-                                         "SUBJECT_TEACHER_MANAGEMENT", "TIMETABLE_GENERATION"});
-    if (!school.contains("subscriptionPlanPeriod"))
-        school.insert("subscriptionPlanPeriod", "Term");
-    return HttpResponse::json(200, QJsonObject{{"message", "School profile"}, {"data", school}, {"school", school}});
-}
-
 HttpResponse lastTermSession(ApiContext &ctx)
 {
     const QJsonObject session = activeOf(ctx, "sessions");
@@ -193,7 +180,6 @@ void addSchoolRoutes(Router &router, Services &)
 {
     router.add("GET", "/school-settings", schoolSettings);
     router.add("GET", "/exam-settings", examSettings);
-    router.add("GET", "/schools/director/school", roles::kManagement, directorSchool);
     router.add("GET", "/schools/dashboard/overview", roles::kOverview, overview);
     router.add("GET", "/staff/last-term-session", lastTermSession);
 }

@@ -241,6 +241,12 @@ bool SandboxProcess::failNextAfter(const QString &path, int after, int count, in
     return control("POST", QStringLiteral("/__sandbox/fail-next"), b).status == 200;
 }
 
+bool SandboxProcess::insertRecords(const QString &collection, const QJsonArray &records)
+{
+    const QJsonObject b{{QStringLiteral("collection"), collection}, {QStringLiteral("records"), records}};
+    return control("POST", QStringLiteral("/__sandbox/records"), b).status == 200;
+}
+
 bool SandboxProcess::dropNext(const QString &path)
 {
     return control("POST", QStringLiteral("/__sandbox/drop-next"), QJsonObject{{QStringLiteral("path"), path}})

@@ -64,6 +64,8 @@ public:
     // As failNext, after letting the next `after` requests to path through (a page failing mid-list).
     bool failNextAfter(const QString &path, int after, int count, int status);
     bool dropNext(const QString &path); // the next write to path is applied, then the connection closes unanswered
+    // Stores records as given in a collection (data no API route makes in bulk); false when refused.
+    bool insertRecords(const QString &collection, const QJsonArray &records);
     bool resetControls();               // removes delays, pending failures and drops
     QJsonArray requestLog() const;      // [{method, path, query, headers, body, time}], oldest first
     bool clearLog();

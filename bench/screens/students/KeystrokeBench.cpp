@@ -1,7 +1,8 @@
 // A keystroke in the student directory's search, through the real StudentsScreen shown in a real window
 // (run it on an X server: QT_QPA_PLATFORM=xcb): each key goes to the search field as a key event, the
 // screen filters, rebuilds its pagination and rows, and the window is painted before the clock stops.
-// Medians per key at every page size of a 500-student directory; asserts nothing.
+// Medians per key at every page size of a 500-student directory, for keys that mostly keep the matches
+// ("Pupil" and back) and for keys that change them every time; asserts nothing.
 //   bench/run-user-figures (which gives it the X display of scripts/with-test-session)
 #include "ScreenSandbox.h"
 
@@ -145,7 +146,8 @@ int main(int argc, char **argv)
     std::printf("keystroke through the real student directory on %s, %lld students, %d rounds of \"Pupil\" and "
                 "five Backspaces per page size\n",
                 qPrintable(QGuiApplication::platformName()), qlonglong(screen->students().size()), kRounds);
-    std::printf("  %-10s %12s %10s %10s %8s\n", "page size", "median (ms)", "min (ms)", "max (ms)", "/16 ms");
+    std::printf("  %-10s %12s %10s %10s %8s %16s\n", "page size", "median (ms)", "min (ms)", "max (ms)", "/16 ms",
+                "narrowing (ms)");
     // Rows drawn at the smallest and the largest page, with no search: what each further row costs.
     // Measured before any typing, so that nothing else the rounds allocate is counted.
     const auto showPage = [&](int size) {
@@ -180,9 +182,22 @@ int main(int argc, char **argv)
             for (int i = 0; i < 5; ++i)
                 keys.append(keyOnce(&window, search, Qt::Key_Backspace, 0));
         }
+        // Keys that change the matches every time ("Pupil" then "421": 111, 12, then 1 student, and back),
+        // so the rows, the range text and the page buttons all change with each one.
+        search->clear();
+        QTest::keyClicks(search, u"Pupil"_s);
+        QCoreApplication::processEvents();
+        window.repaint();
+        QList<double> narrowing;
+        for (int round = 0; round < kRounds; ++round) {
+            for (char c : QByteArrayView("421"))
+                narrowing.append(keyOnce(&window, search, Qt::Key_unknown, c));
+            for (int i = 0; i < 3; ++i)
+                narrowing.append(keyOnce(&window, search, Qt::Key_Backspace, 0));
+        }
         const double m = median(keys);
-        std::printf("  %-10d %12.2f %10.2f %10.2f %8.2f\n", size, m, *std::min_element(keys.cbegin(), keys.cend()),
-                    *std::max_element(keys.cbegin(), keys.cend()), m / 16.0);
+        std::printf("  %-10d %12.2f %10.2f %10.2f %8.2f %16.2f\n", size, m, *std::min_element(keys.cbegin(), keys.cend()),
+                    *std::max_element(keys.cbegin(), keys.cend()), m / 16.0, median(narrowing));
     }
     if (privateAt10 > 0 && privateAt100 > 0)
         std::printf("memory per drawn row: %.1f kB (private memory with 100 rows drawn minus with 10, over 90 rows; "

@@ -46,9 +46,7 @@ constexpr int kSectionColumns = 4;
 // A list's failure: the service's message, else the failure's own, else the screen's sentence.
 QString loadError(const ApiError &error, const QString &fallback)
 {
-    if (const QString m = error.serviceMessage(); !m.isEmpty())
-        return m;
-    return error.message.isEmpty() ? fallback : error.message;
+    return serviceOrOwnMessage(error, fallback);
 }
 
 MutationDescriptor createDescriptor(const QString &path, const QJsonObject &payload)

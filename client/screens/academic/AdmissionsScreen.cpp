@@ -6,6 +6,7 @@
 
 #include "data/ApiClient.h"
 #include "data/Json.h"
+#include "data/Paging.h"
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
@@ -36,6 +37,14 @@ namespace korvex {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// The cycle and applicant lists keep their items under `data`.
+PageShape dataList()
+{
+    PageShape shape;
+    shape.listKey = u"data"_s;
+    return shape;
+}
 
 QTableView *tableFor(QAbstractItemModel *model, RowActionsDelegate *delegate)
 {
@@ -280,18 +289,17 @@ QCoro::Task<void> AdmissionsScreen::loadCycles(bool quiet)
         m_loadingCycles = true;
         m_cyclesState->setState(ListStateStack::State::Loading);
     }
-    const ApiResult result = co_await m_services.api->get(u"/application"_s, limitOf(100));
+    const AllPages pages = co_await readAllPages(m_services.api, u"/application"_s, limitOf(100), dataList());
     if (!self)
         co_return;
     m_loadingCycles = false;
-    if (result.ok()) {
-        m_cycles = json::member(result.response().data, u"data"_s).toArray();
+    if (!pages.error) {
+        m_cycles = pages.items;
+        if (!pages.complete)
+            setError(partialListText(pages, u"admission cycles"_s));
     } else {
         m_cycles = {};
-        const QString message = result.error().serviceMessage();
-        setError(!message.isEmpty() ? message
-                 : !result.error().message.isEmpty() ? result.error().message
-                                                     : u"Failed to load admission cycles."_s);
+        setError(errorText(*pages.error, u"Failed to load admission cycles."_s));
     }
     m_cycleModel->setCycles(m_cycles);
     m_cyclePages->setState(m_cycleModel->page(), int(m_cycles.size()), 10);
@@ -379,17 +387,21 @@ QCoro::Task<void> AdmissionsScreen::loadApplications()
     RequestOptions options;
     options.params.append({u"applicationId"_s, m_cycleId});
     options.params.append({u"limit"_s, 200});
-    const ApiResult result = co_await m_services.api->get(u"/admission"_s, options);
+    const AllPages pages = co_await readAllPages(m_services.api, u"/admission"_s, options, dataList());
     if (!self || !m_applicationsGuard.isLatest(ticket))
         co_return; // another cycle was chosen meanwhile
     m_loadingApplications = false;
     m_applications = {};
-    if (result.ok() && result.response().offlineApproximate()) {
+    if (pages.error) {
+        setError(errorText(*pages.error, u"Failed to load applicants."_s));
+    } else if (pages.offlineApproximate) {
         // Another cycle's saved applicants are not this cycle's.
         setError(u"The applicants of this cycle have not been opened on this computer yet, so they cannot be "
                  "shown offline."_s);
-    } else if (result.ok()) {
-        m_applications = json::member(result.response().data, u"data"_s).toArray();
+    } else {
+        m_applications = pages.items;
+        if (!pages.complete)
+            setError(partialListText(pages, u"applicants"_s));
     }
     refreshApplicants();
     refreshViewButtons();

@@ -351,6 +351,26 @@ QString AttendanceScreen::draftKey() const
     return attendance::Drafts::keyOf(userId(), m_armId, m_date.toString(Qt::ISODate));
 }
 
+bool AttendanceScreen::hasUnsavedWork() const
+{
+    return m_registerModel && m_registerModel->isDirty() && !m_registerKey.isEmpty();
+}
+
+QString AttendanceScreen::unsavedWorkSummary() const
+{
+    const QString arm = m_classChoice->currentText();
+    const QString day = m_date.toString(u"d MMMM yyyy"_s);
+    return arm.isEmpty() ? u"The attendance marks for %1 have not been saved."_s.arg(day)
+                         : u"The attendance marks of %1 for %2 have not been saved."_s.arg(arm, day);
+}
+
+void AttendanceScreen::discardUnsavedWork()
+{
+    if (!m_registerKey.isEmpty())
+        attendance::Drafts::instance().drop(m_registerKey);
+    m_registerModel->setClean();
+}
+
 void AttendanceScreen::keepDraft()
 {
     // Marks made and not saved are kept for the next visit to the same class and day.
@@ -582,8 +602,13 @@ void AttendanceScreen::markAllPresent()
 
 void AttendanceScreen::save()
 {
+    QCoro::connect(saveNow(), this, [](bool) {});
+}
+
+QCoro::Task<bool> AttendanceScreen::saveNow()
+{
     if (m_saving || m_armId.isEmpty() || m_registerModel->rowCount() == 0)
-        return;
+        co_return false;
     const int left = attendance::countMarks(m_registerModel->rows()).unmarked;
     if (left > 0) {
         setError(u"Mark every student first (%1 left)."_s.arg(left));
@@ -596,15 +621,15 @@ void AttendanceScreen::save()
                 break;
             }
         }
-        return;
+        co_return false;
     }
-    sendRegister();
+    co_return co_await sendRegister();
 }
 
-QCoro::Task<void> AttendanceScreen::sendRegister()
+QCoro::Task<bool> AttendanceScreen::sendRegister()
 {
     if (!m_services.queue)
-        co_return;
+        co_return false;
     QPointer<AttendanceScreen> self(this);
     const QString key = m_registerKey;
     const bool partial = m_register.builtFromStudents && m_register.maybePartial;
@@ -613,20 +638,24 @@ QCoro::Task<void> AttendanceScreen::sendRegister()
     descriptor.operation = u"RECORD"_s;
     descriptor.method = u"PUT"_s;
     descriptor.path = kRegisterPath;
+    const QJsonArray records = attendance::recordsOf(m_registerModel->rows());
     descriptor.payload = QJsonObject{{u"classId"_s, m_armId},
                                      {u"date"_s, m_date.toString(Qt::ISODate)},
-                                     {u"records"_s, attendance::recordsOf(m_registerModel->rows())}};
+                                     {u"records"_s, records}};
     m_saving = true;
     setError({});
     refreshCounts();
     const RunResult result = co_await m_services.queue->run(descriptor);
     if (!self)
-        co_return;
+        co_return false;
     m_saving = false;
-    if (result.ok()) {
+    const bool saved = result.ok();
+    if (saved) {
         if (key == m_registerKey) {
             m_register.taken = true;
-            m_registerModel->setClean();
+            // A mark changed while the register was on its way is still to be saved.
+            if (attendance::recordsOf(m_registerModel->rows()) == records)
+                m_registerModel->setClean();
         }
         attendance::Drafts::instance().drop(key);
         QString text = result.outcome().pending ? u"Saved on this computer. It will sync when you are back online."_s
@@ -639,6 +668,7 @@ QCoro::Task<void> AttendanceScreen::sendRegister()
     }
     refreshCounts();
     Q_EMIT saveFinished();
+    co_return saved;
 }
 
 // ---- the summary --------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "AttendanceRecords.h"
 
 #include "kit/LatestRequest.h"
+#include "shell/LeaveGuard.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -40,8 +41,8 @@ struct ScreenContext;
 // and saved through the mutation queue, so a register taken without a network reaches the service
 // when the connection is back. Offline, an exact saved copy of the register is shown; failing that,
 // an empty register is built from the saved student list. The summary shows each student's counts
-// and rate over a range of days.
-class AttendanceScreen : public QWidget {
+// and rate over a range of days. Marks not saved yet are asked about before the screen goes away.
+class AttendanceScreen : public QWidget, public LeaveGuard {
     Q_OBJECT
 public:
     static inline const QString kScreenName = QStringLiteral("attendance");
@@ -95,6 +96,15 @@ public:
     EmptyState *pageEmptyState() const { return m_pageEmpty; }
     BarChart *summaryChart() const { return m_chart; }
 
+    bool hasUnsavedWork() const override;
+    QString unsavedWorkSummary() const override;
+    void discardUnsavedWork() override;
+    bool canSaveUnsavedWork() const override { return true; }
+    QCoro::Task<bool> saveUnsavedWork() override { return saveNow(); }
+    // Saves as the save button does; the answer says whether the register was sent or kept on this
+    // computer (false when a student is unmarked or the service refused it).
+    QCoro::Task<bool> saveNow();
+
 public Q_SLOTS:
     void chooseArm(const QString &armId);
     void setView(View view);
@@ -119,7 +129,7 @@ private:
     QCoro::Task<void> loadArms();
     QCoro::Task<void> loadRegister();
     QCoro::Task<void> loadSummary();
-    QCoro::Task<void> sendRegister();
+    QCoro::Task<bool> sendRegister();
     void showRegister(attendance::Register reg, bool unsaved);
     void refreshPage();
     void refreshRegisterFace();

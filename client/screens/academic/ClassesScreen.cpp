@@ -3,11 +3,11 @@
 #include "AddClassArmDialog.h"
 #include "AssignFormMasterDialog.h"
 #include "BulkClassArmsDialog.h"
-#include "kit/CardGrid.h"
 #include "ClassArmCard.h"
 #include "ClassArmFormat.h"
 #include "ClassArmModel.h"
 #include "EditClassArmDialog.h"
+#include "kit/CardGrid.h"
 #include "kit/ListQuery.h"
 #include "kit/ListStateStack.h"
 
@@ -48,15 +48,7 @@ RequestOptions teacherQuery()
 MutationDescriptor descriptor(const QString &operation, const QString &method, const QString &path,
                               const std::optional<QJsonObject> &payload, const std::optional<QString> &entityId = {})
 {
-    MutationDescriptor d;
-    d.feature = kFeature;
-    d.operation = operation;
-    d.method = method;
-    d.path = path;
-    if (payload)
-        d.payload = *payload;
-    d.entityId = entityId;
-    return d;
+    return makeWrite(kFeature, operation, method, path, payload, entityId);
 }
 
 QString armId(const QJsonObject &arm)

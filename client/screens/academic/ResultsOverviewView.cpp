@@ -218,9 +218,7 @@ QCoro::Task<void> ResultsOverviewView::load(quint64 ticket)
     }
     m_partial->setVisible(!pages.error && !pages.complete);
     if (!pages.error && !pages.complete)
-        m_partial->setText(QStringLiteral("Showing the results of %1 of %2 pages; the rest could not be read.")
-                               .arg(pages.pagesRead)
-                               .arg(pages.totalPages));
+        m_partial->setText(partialListText(pages, QStringLiteral("results")));
     m_model->setGroups(results::group(m_rows));
     m_classCards->setEnabled(!m_model->groups().isEmpty());
     if (pages.error)

@@ -55,6 +55,41 @@ ResultsScreen::ResultsScreen(const ScreenContext &context, QWidget *parent)
     followActiveTab();
 }
 
+bool ResultsScreen::hasUnsavedWork() const
+{
+    return m_sheet->hasUnsavedChanges();
+}
+
+QString ResultsScreen::unsavedWorkSummary() const
+{
+    const ScoreSheetData &data = m_sheet->sheet();
+    const QString of = data.classLabel.isEmpty() ? QString() : u" for "_s + data.classLabel;
+    // A sheet the service names no subject for is called "Score Sheet" already.
+    const QString subject = data.subjectName.isEmpty() || data.subjectName == u"Score Sheet"_s
+                                ? u"this"_s
+                                : u"the "_s + data.subjectName;
+    return u"The marks typed on %1 score sheet%2 have not been saved."_s.arg(subject, of);
+}
+
+void ResultsScreen::discardUnsavedWork()
+{
+    m_sheet->discardUnsavedChanges();
+}
+
+QCoro::Task<bool> ResultsScreen::saveUnsavedWork()
+{
+    return m_sheet->saveNow();
+}
+
+bool ResultsScreen::keepsUnsavedWork(const TabChange &change) const
+{
+    const QString shown = m_sheet->subjectClassId();
+    if (!change.closedId.isEmpty() && subjectClassIdOf(change.closedParams) == shown)
+        return false;
+    const QString next = subjectClassIdOf(change.nextParams);
+    return next.isEmpty() || next == shown;
+}
+
 void ResultsScreen::followActiveTab()
 {
     if (!m_context.tabs)

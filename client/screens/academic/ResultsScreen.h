@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/LeaveGuard.h"
 #include "shell/ScreenContext.h"
 
 #include <QMessageBox>
@@ -16,8 +17,9 @@ class ScreenRegistry;
 
 // The content of the `results` and `assessment` tabs. It follows the active tab: a tab whose params
 // carry a `subjectClassId` shows that allocation's score sheet; any other shows the results overview.
-// Opening another sheet over unsaved marks asks first.
-class ResultsScreen : public QWidget {
+// Unsaved marks on the sheet are asked about before they are lost: by the workspace when the tabs
+// change (LeaveGuard), and by the screen itself when it is used without a workspace.
+class ResultsScreen : public QWidget, public LeaveGuard {
     Q_OBJECT
 public:
     static inline const QString kScreenName = QStringLiteral("results");
@@ -35,6 +37,14 @@ public:
 
     // The subjectClassId of a tab's params, empty when there is none.
     static QString subjectClassIdOf(const QJsonValue &params);
+
+    bool hasUnsavedWork() const override;
+    QString unsavedWorkSummary() const override;
+    void discardUnsavedWork() override;
+    // The marks survive a move to the overview; not the closing of the sheet's tab nor another sheet.
+    bool keepsUnsavedWork(const TabChange &change) const override;
+    bool canSaveUnsavedWork() const override { return true; }
+    QCoro::Task<bool> saveUnsavedWork() override;
 
 public Q_SLOTS:
     void followActiveTab();

@@ -134,6 +134,18 @@ QString ScoreSheetView::userId() const
     return user ? user->value(u"_id"_s).toString() : QString();
 }
 
+void ScoreSheetView::discardUnsavedChanges()
+{
+    if (!m_subjectClassId.isEmpty())
+        ScoreSheetDrafts::instance().take(userId(), m_subjectClassId);
+    m_dirty = false;
+    ++m_editGeneration;
+    // The typed marks still on the page are not this sheet's any more: showing the sheet again loads it.
+    m_subjectClassId.clear();
+    m_available = false;
+    ++m_loadSeq;
+}
+
 void ScoreSheetView::restoreDraft()
 {
     const auto draft = ScoreSheetDrafts::instance().take(userId(), m_subjectClassId);
@@ -460,20 +472,25 @@ void ScoreSheetView::openEdit(const QString &studentId)
 
 void ScoreSheetView::save()
 {
+    QCoro::connect(saveNow(), this, [](bool) {});
+}
+
+QCoro::Task<bool> ScoreSheetView::saveNow()
+{
     if (!m_available || m_saving || !m_context.queue)
-        return;
+        co_return false;
     // The service refuses marks beyond their limits; saying so now beats a queued save that fails later.
     if (const int bad = m_model->outOfRangeCount(); bad > 0) {
         m_error->setMessage(
             (bad == 1 ? u"1 mark is"_s : QStringLiteral("%1 marks are").arg(bad)) +
             u" outside its column's limit (CA 0 to 20, exam 0 to 60). Correct the cells marked in red, then save."_s);
         Q_EMIT saveFinished(false, false);
-        return;
+        co_return false;
     }
-    QCoro::connect(send(), this, [] {});
+    co_return co_await send();
 }
 
-QCoro::Task<void> ScoreSheetView::send()
+QCoro::Task<bool> ScoreSheetView::send()
 {
     QPointer<ScoreSheetView> self(this);
     const SchoolStore *school = m_context.school;
@@ -495,19 +512,19 @@ QCoro::Task<void> ScoreSheetView::send()
     m_save->setText(u"Saving..."_s);
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
-        co_return;
+        co_return false;
     m_saving = false;
     m_save->setText(kSaveText);
     if (loadSeq != m_loadSeq) {
         // Another sheet was opened meanwhile: this answer belongs to the old one.
         showState();
-        co_return;
+        co_return false;
     }
     if (!result) {
         m_error->setMessage(errorText(result.error(), u"Could not save score sheet."_s));
         showState();
         Q_EMIT saveFinished(false, false);
-        co_return;
+        co_return false;
     }
     const bool pending = result.outcome().pending;
     if (generation == m_editGeneration)
@@ -526,6 +543,7 @@ QCoro::Task<void> ScoreSheetView::send()
     });
     showState();
     Q_EMIT saveFinished(true, pending);
+    co_return true;
 }
 
 void ScoreSheetView::exportSheet()

@@ -53,6 +53,12 @@ public:
     void load(const QString &subjectClassId);
     const QString &subjectClassId() const { return m_subjectClassId; }
     bool hasUnsavedChanges() const { return m_dirty; }
+    // Forgets the marks typed since the last save, and any copy kept of them for a later visit; the
+    // next load of any sheet, this one included, starts from the service's marks.
+    void discardUnsavedChanges();
+    // Saves as "Save Sheet" does; the answer says whether the marks were sent or kept on this computer
+    // (false when the sheet refused them, the service did, or there was nothing to save).
+    QCoro::Task<bool> saveNow();
     bool isLoading() const { return m_loading; }
     bool isSaving() const { return m_saving; }
     const ScoreSheetData &sheet() const { return m_sheet; }
@@ -114,7 +120,7 @@ private:
     void restoreDraft();
     void applyImport(const WorkbookRows &rows);
     QCoro::Task<void> fetch(QString subjectClassId, int seq);
-    QCoro::Task<void> send();
+    QCoro::Task<bool> send();
 
     ScreenContext m_context;
     ScoreSheetModel *m_model;

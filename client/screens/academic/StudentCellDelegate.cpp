@@ -3,35 +3,165 @@
 #include "StudentTableModel.h"
 #include "StudentTableView.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+#include <cmath>
 
 namespace korvex {
 
 namespace {
 constexpr int kAvatar = 34;
 constexpr int kPad = 10;
+// The actions stand from the cell's left edge, inside the item's own padding.
+constexpr int kActionsLeft = 14;
+constexpr int kActionSpacing = 2;
+// The badge: its distance from the cell's edge, and its own padding around the text.
+constexpr int kBadgeLeft = kPad + 8;
+constexpr int kBadgePadY = 2;
 } // namespace
+
+QRect StudentCellDelegate::actionRect(const QRect &cell, int action)
+{
+    if (action < 0 || action >= StudentTableView::RowActionCount)
+        return {};
+    const int x = cell.left() + kActionsLeft + action * (kActionSize + kActionSpacing);
+    const int y = cell.top() + (cell.height() - kActionSize) / 2;
+    return QRect(x, y, kActionSize, kActionSize);
+}
+
+QFont StudentCellDelegate::badgeFont(const QFont &tableFont)
+{
+    QFont font = tableFont;
+    font.setPixelSize(11);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+// The text's own width, rounded up: the painter shortens a text a fraction of a pixel too wide.
+int StudentCellDelegate::badgeTextWidth(const QString &text, const QFont &tableFont)
+{
+    return int(std::ceil(QFontMetricsF(badgeFont(tableFont)).horizontalAdvance(text))) + 1;
+}
+
+QRect StudentCellDelegate::badgeRect(const QRect &cell, const QString &text, const QFont &tableFont)
+{
+    const QFontMetrics metrics(badgeFont(tableFont));
+    const int width = badgeTextWidth(text, tableFont) + 2 * kBadgePadX;
+    const int height = metrics.height() + 2 * kBadgePadY;
+    // Long words keep to the cell; the text is then shortened with an ellipsis.
+    const int room = std::max(0, cell.width() - kBadgeLeft - kPad);
+    return QRect(cell.left() + kBadgeLeft, cell.top() + (cell.height() - height) / 2, std::min(width, room), height);
+}
+
+int StudentCellDelegate::statusColumnWidth(const QString &text, const QFont &tableFont)
+{
+    return badgeTextWidth(text, tableFont) + 2 * kBadgePadX + kBadgeLeft + kPad;
+}
+
+void StudentCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // The pointer lights the whole row, and the keyboard's place is drawn by the view as a ring around
+    // the row or the action, not as a dotted frame around one cell.
+    option->state &= ~QStyle::State_HasFocus;
+    if (const auto *view = qobject_cast<const StudentTableView *>(option->widget)) {
+        if (index.row() == view->hoveredRow())
+            option->state |= QStyle::State_MouseOver;
+        else
+            option->state &= ~QStyle::State_MouseOver;
+    }
+}
+
+void StudentCellDelegate::paintBackground(QPainter *painter, const QStyleOptionViewItem &option,
+                                          const QModelIndex &index) const
+{
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    background.icon = QIcon();
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+}
+
+void StudentCellDelegate::paintBadge(QPainter *painter, const QStyleOptionViewItem &option,
+                                     const QModelIndex &index) const
+{
+    const auto *view = qobject_cast<const StudentTableView *>(option.widget);
+    // The status as the service sent it, drawn as plain text.
+    const QString status = index.data(StudentTableModel::StatusRole).toString();
+    if (!view || status.isEmpty())
+        return;
+    const QFont font = badgeFont(option.font);
+    const QRect pill = badgeRect(option.rect, status, option.font);
+    const auto [background, text] = view->badgeColors(status);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(background);
+    const qreal radius = pill.height() / 2.0;
+    painter->drawRoundedRect(QRectF(pill), radius, radius);
+    painter->setFont(font);
+    painter->setPen(text);
+    const QRect inside = pill.adjusted(kBadgePadX, 0, -kBadgePadX, 0);
+    painter->drawText(inside, Qt::AlignCenter | Qt::TextSingleLine,
+                      QFontMetrics(font).elidedText(status, Qt::ElideRight, inside.width()));
+    painter->restore();
+}
+
+void StudentCellDelegate::paintActions(QPainter *painter, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index) const
+{
+    const auto *view = qobject_cast<const StudentTableView *>(option.widget);
+    if (!view)
+        return;
+    const int row = index.row();
+    const bool keyboardHere = view->hasFocus() && view->currentIndex().row() == row;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    for (int action = 0; action < StudentTableView::RowActionCount; ++action) {
+        const QRect square = actionRect(option.rect, action);
+        if (row == view->hoveredRow() && action == view->hoveredAction()) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(view->actionHoverColor(row, action));
+            painter->drawRoundedRect(QRectF(square), 6, 6);
+        }
+        const QRect iconArea(square.center().x() - kIconSize / 2 + 1, square.center().y() - kIconSize / 2 + 1,
+                             kIconSize, kIconSize);
+        painter->drawPixmap(iconArea, view->actionPixmap(row, action, painter->device()->devicePixelRatioF()));
+        if (keyboardHere && action == view->focusedAction()) {
+            painter->setBrush(Qt::NoBrush);
+            painter->setPen(QPen(view->focusRing(), 2));
+            painter->drawRoundedRect(QRectF(square).adjusted(1, 1, -1, -1), 6, 6);
+        }
+    }
+    painter->restore();
+}
 
 void StudentCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *view = qobject_cast<const StudentTableView *>(option.widget);
     const int column = index.column();
-    if (column == StudentTableModel::StatusColumn || column == StudentTableModel::ActionsColumn) {
-        // Their row widgets draw these cells; only the row's background goes under them.
-        QStyleOptionViewItem background = option;
-        initStyleOption(&background, index);
-        background.text.clear();
-        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+    if (column == StudentTableModel::StatusColumn) {
+        paintBackground(painter, option, index);
+        paintBadge(painter, option, index);
+        return;
+    }
+    if (column == StudentTableModel::ActionsColumn) {
+        paintBackground(painter, option, index);
+        paintActions(painter, option, index);
         return;
     }
     if (!view || (column != StudentTableModel::StudentColumn && column != StudentTableModel::GuardianColumn)) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    QStyleOptionViewItem background = option;
-    initStyleOption(&background, index);
-    background.text.clear();
-    option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+    paintBackground(painter, option, index);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -82,6 +212,26 @@ QSize StudentCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     size.setHeight(std::max(size.height(), StudentTableView::kRowHeight));
     return size;
+}
+
+// The tooltip of the action under the pointer is its text; elsewhere the cell's own.
+bool StudentCellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index)
+{
+    const auto *table = qobject_cast<const StudentTableView *>(view);
+    if (!event || !table || event->type() != QEvent::ToolTip || index.column() != StudentTableModel::ActionsColumn)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    for (int action = 0; action < StudentTableView::RowActionCount; ++action) {
+        const QRect square = actionRect(option.rect, action);
+        if (square.contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), table->actionTextAt(index.row(), action), view->viewport(),
+                               square);
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
 }
 
 } // namespace korvex

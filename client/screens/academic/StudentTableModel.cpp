@@ -90,6 +90,22 @@ void StudentTableModel::applyPage(QList<qsizetype> filtered, int page)
     Q_EMIT pagingChanged();
 }
 
+QString StudentTableModel::actionText(int action, const QString &status)
+{
+    switch (action) {
+    case ViewProfile:
+        return u"View Full Profile"_s;
+    case EditStudent:
+        return u"Edit Student"_s;
+    case ResetPassword:
+        return u"Reset Portal Password"_s;
+    case ToggleStatus:
+        return status == u"active"_s ? u"Deactivate Student"_s : u"Activate Student"_s;
+    default:
+        return {};
+    }
+}
+
 QList<QJsonObject> StudentTableModel::filteredStudents() const
 {
     QList<QJsonObject> out;
@@ -124,6 +140,20 @@ QVariant StudentTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
+    // Drawing a cell asks for many roles this table has nothing for; they cost no lookup.
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+    case Qt::AccessibleTextRole:
+    case SubtextRole:
+    case InitialsRole:
+    case StudentIdRole:
+    case StatusRole:
+    case StudentRole:
+        break;
+    default:
+        return {};
+    }
     const QJsonObject s = studentAt(index.row());
     switch (role) {
     case StudentIdRole:
@@ -137,6 +167,16 @@ QVariant StudentTableModel::data(const QModelIndex &index, int role) const
     default:
         break;
     }
+    if (index.column() == ActionsColumn) {
+        // The actions are drawn as icons; assistive technology reads them by their texts.
+        if (role != Qt::AccessibleTextRole)
+            return {};
+        const QString status = text(s, u"status"_s);
+        QStringList texts;
+        for (int action = 0; action < RowActionCount; ++action)
+            texts << actionText(action, status);
+        return texts.join(u", "_s);
+    }
     const QJsonObject kin = object(s, u"nextOfKin"_s);
     if (role == SubtextRole) {
         if (index.column() == StudentColumn) {
@@ -147,7 +187,7 @@ QVariant StudentTableModel::data(const QModelIndex &index, int role) const
             return text(kin, u"phoneNumber"_s);
         return {};
     }
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
         return {};
     switch (index.column()) {
     case StudentColumn:

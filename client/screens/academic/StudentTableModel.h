@@ -31,7 +31,13 @@ public:
         StatusRole,  // the raw status ("active", "inactive", "graduated")
         StudentRole, // the whole record
     };
+    // A row's actions, in the order they stand in the actions column.
+    enum RowAction { ViewProfile, EditStudent, ResetPassword, ToggleStatus, RowActionCount };
     static constexpr int kDefaultPageSize = 10;
+
+    // An action's text (its tooltip and accessible name) for a student of this status: the last one
+    // deactivates an active student and activates any other.
+    static QString actionText(int action, const QString &status);
 
     explicit StudentTableModel(QObject *parent = nullptr);
 

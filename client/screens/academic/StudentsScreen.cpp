@@ -198,6 +198,7 @@ void StudentsScreen::build()
     connect(m_table, &StudentTableView::editRequested, this, &StudentsScreen::openEdit);
     connect(m_table, &StudentTableView::resetPasswordRequested, this, &StudentsScreen::resetPassword);
     connect(m_table, &StudentTableView::statusToggleRequested, this, &StudentsScreen::toggleStatus);
+    connect(m_table, &StudentTableView::heightNeedChanged, this, &StudentsScreen::refreshBody);
     refreshBody();
 }
 
@@ -489,7 +490,11 @@ void StudentsScreen::refreshFilters()
 
 void StudentsScreen::refreshBody()
 {
-    m_pagination->setState(m_model->page(), int(m_model->filteredCount()), m_model->pageSize());
+    // A keystroke that leaves the count and the page as they were leaves the page buttons alone.
+    const int filtered = int(m_model->filteredCount());
+    if (m_pagination->currentPage() != m_model->page() || m_pagination->totalItems() != filtered ||
+        m_pagination->pageSize() != m_model->pageSize())
+        m_pagination->setState(m_model->page(), filtered, m_model->pageSize());
     m_pagination->setVisible(!m_loading);
     if (m_loading) {
         m_body->setCurrentWidget(m_loadingState);
@@ -503,7 +508,7 @@ void StudentsScreen::refreshBody()
     }
     m_body->setCurrentWidget(m_table);
     // The page grows with its rows; the page frame scrolls, the table never does.
-    const int height = m_table->horizontalHeader()->sizeHint().height() + rows * StudentTableView::kRowHeight + 2;
+    const int height = m_table->heightFor(rows);
     m_table->setFixedHeight(height);
     m_body->setFixedHeight(height);
 }

@@ -50,22 +50,12 @@ constexpr int kRowHeight = 48;
 MutationDescriptor descriptor(const QString &operation, const QString &method, const QString &path,
                               std::optional<QJsonValue> payload, std::optional<QString> entityId = std::nullopt)
 {
-    MutationDescriptor d;
-    d.feature = u"general"_s;
-    d.operation = operation;
-    d.method = method;
-    d.path = path;
-    d.payload = std::move(payload);
-    d.entityId = std::move(entityId);
-    return d;
+    return makeWrite(u"general"_s, operation, method, path, std::move(payload), std::move(entityId));
 }
 
 QString loadError(const ApiError &e, const QString &fallback)
 {
-    const QString message = e.serviceMessage();
-    if (!message.isEmpty())
-        return message;
-    return e.message.isEmpty() ? fallback : e.message;
+    return serviceOrOwnMessage(e, fallback);
 }
 
 // Lists of this screen keep their items under `data`.
@@ -140,8 +130,8 @@ SubjectsScreen::SubjectsScreen(const ScreenContext &context, QWidget *parent)
 
     // Keyboard use: Ctrl+1, Ctrl+2 and Ctrl+3 switch the views; the own subjects' first sheet button
     // then takes the focus.
-    const QList<std::pair<int, View>> keys{{Qt::Key_1, View::Curriculum}, {Qt::Key_2, View::Allocations},
-                                           {Qt::Key_3, View::Mine}};
+    const QList<std::pair<int, View>> keys{
+        {Qt::Key_1, View::Curriculum}, {Qt::Key_2, View::Allocations}, {Qt::Key_3, View::Mine}};
     for (const auto &[key, view] : keys) {
         auto *s = new QShortcut(QKeySequence(Qt::CTRL | key), this);
         s->setContext(Qt::WindowShortcut);
@@ -406,8 +396,8 @@ void SubjectsScreen::showState()
 void SubjectsScreen::fitTable(QTableView *table)
 {
     const int rows = table->model()->rowCount();
-    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + rows * kRowHeight +
-                          2 * table->frameWidth() + 2);
+    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + rows * kRowHeight + 2 * table->frameWidth() +
+                          2);
 }
 
 void SubjectsScreen::fillSubjectActions()
@@ -663,10 +653,11 @@ void SubjectsScreen::exportSubjects()
 void SubjectsScreen::toggleStatus(const Subject &subject)
 {
     const QString next = subject.isActive() ? u"inactive"_s : u"active"_s;
-    QCoro::connect(write(descriptor(u"UPDATE"_s, u"PATCH"_s, u"/subject/"_s + subject.id + u"/deactivate?status="_s + next,
-                                    QJsonObject(), subject.id),
-                         nullptr, u"Could not update subject status."_s, kTouchesSubjects),
-                   this, [] {});
+    QCoro::connect(
+        write(descriptor(u"UPDATE"_s, u"PATCH"_s, u"/subject/"_s + subject.id + u"/deactivate?status="_s + next,
+                         QJsonObject(), subject.id),
+              nullptr, u"Could not update subject status."_s, kTouchesSubjects),
+        this, [] {});
 }
 
 QCoro::Task<void> SubjectsScreen::write(MutationDescriptor d, QPointer<QWidget> dialog, QString fallback, int touches)
@@ -723,7 +714,8 @@ void SubjectsScreen::openScoreSheet(const SubjectClass &allocation)
     if (!tabs)
         return;
     // An open results tab showing another sheet (or the overview) makes way for this allocation's.
-    if (const Tab *open = tabs->tab(u"results"_s); open && ResultsScreen::subjectClassIdOf(open->params) != allocation.id)
+    if (const Tab *open = tabs->tab(u"results"_s);
+        open && ResultsScreen::subjectClassIdOf(open->params) != allocation.id)
         tabs->closeTab(u"results"_s);
     tabs->openTab(u"results"_s, {allocation.sheetTitle(), QJsonObject{{u"subjectClassId"_s, allocation.id}}});
 }

@@ -236,6 +236,24 @@ void TimetableScreen::setNotice(const QString &text)
     m_noticeBox->setVisible(!text.isEmpty());
 }
 
+bool TimetableScreen::hasUnsavedWork() const
+{
+    return m_dirty && !m_periodsKey.isEmpty();
+}
+
+QString TimetableScreen::unsavedWorkSummary() const
+{
+    const QString arm = m_armChoice->currentText();
+    return arm.isEmpty() ? u"The periods added to or removed from this timetable have not been saved."_s
+                         : u"The periods added to or removed from the timetable of %1 have not been saved."_s.arg(arm);
+}
+
+void TimetableScreen::discardUnsavedWork()
+{
+    keptEdits().remove(m_periodsKey);
+    m_dirty = false;
+}
+
 QString TimetableScreen::draftKey() const
 {
     const QString user = m_services.session && m_services.session->state().user
@@ -443,15 +461,20 @@ void TimetableScreen::removePeriod(int position)
 
 void TimetableScreen::save()
 {
-    if (!m_saveButton->isEnabled())
-        return;
-    sendTimetable();
+    QCoro::connect(saveNow(), this, [](bool) {});
 }
 
-QCoro::Task<void> TimetableScreen::sendTimetable()
+QCoro::Task<bool> TimetableScreen::saveNow()
+{
+    if (!m_saveButton->isEnabled())
+        co_return false;
+    co_return co_await sendTimetable();
+}
+
+QCoro::Task<bool> TimetableScreen::sendTimetable()
 {
     if (!m_services.queue)
-        co_return;
+        co_return false;
     QPointer<TimetableScreen> self(this);
     MutationDescriptor descriptor;
     descriptor.feature = u"general"_s;
@@ -465,15 +488,18 @@ QCoro::Task<void> TimetableScreen::sendTimetable()
                                      {u"timeSlots"_s, m_periods}};
     descriptor.entityId = m_armId;
     const QString key = m_periodsKey;
+    const QJsonArray sent = m_periods;
     m_saving = true;
     setError({});
     refreshButtons();
     const RunResult result = co_await m_services.queue->run(descriptor);
     if (!self)
-        co_return;
+        co_return false;
     m_saving = false;
-    if (result.ok()) {
-        if (key == m_periodsKey)
+    const bool saved = result.ok();
+    if (saved) {
+        // A period added or removed while the list was on its way is still to be saved.
+        if (key == m_periodsKey && m_periods == sent)
             m_dirty = false;
         m_savedTimer->start(); // "Saved!" for three seconds, queued or sent
     } else {
@@ -481,6 +507,7 @@ QCoro::Task<void> TimetableScreen::sendTimetable()
     }
     refreshButtons();
     Q_EMIT saveFinished();
+    co_return saved;
 }
 
 // ---- printing -----------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/LatestRequest.h"
+#include "shell/LeaveGuard.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -31,8 +32,9 @@ struct ScreenContext;
 // The weekly timetable of one class arm for a session and term (tab "timetable"). The four choices
 // load the timetable (one load for each choice the user makes; an answer to an older choice is
 // dropped); periods are added and removed on this computer and the whole list is saved in one write
-// through the mutation queue.
-class TimetableScreen : public QWidget {
+// through the mutation queue. Periods added or removed and not saved are asked about before the
+// screen goes away.
+class TimetableScreen : public QWidget, public LeaveGuard {
     Q_OBJECT
 public:
     static inline const QString kScreenName = QStringLiteral("timetable");
@@ -77,6 +79,15 @@ public:
     AddPeriodDialog *addDialog() const { return m_addDialog; }
     TimetableGrid *grid() const { return m_grid; }
 
+    bool hasUnsavedWork() const override;
+    QString unsavedWorkSummary() const override;
+    void discardUnsavedWork() override;
+    bool canSaveUnsavedWork() const override { return true; }
+    QCoro::Task<bool> saveUnsavedWork() override { return saveNow(); }
+    // Saves as "Save Timetable" does; the answer says whether the list was sent or kept on this
+    // computer (false when it cannot be saved now or the service refused it).
+    QCoro::Task<bool> saveNow();
+
     // The printed schedule: one A4 landscape page of the week.
     bool printToPdf(const QString &path);
 
@@ -101,7 +112,7 @@ private:
     QCoro::Task<void> open();
     QCoro::Task<void> loadSubjects();
     QCoro::Task<void> loadTimetable();
-    QCoro::Task<void> sendTimetable();
+    QCoro::Task<bool> sendTimetable();
     void refillArms();
     void refillCombos();
     void setPeriods(const QJsonArray &periods, bool dirty);

@@ -21,10 +21,10 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QShortcut>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
@@ -83,21 +83,14 @@ namespace {
 MutationDescriptor write(const QString &operation, const QString &method, const QString &path,
                          std::optional<QJsonValue> payload)
 {
-    MutationDescriptor d;
-    d.feature = u"general"_s;
-    d.operation = operation;
-    d.method = method;
-    d.path = path;
-    d.payload = std::move(payload);
-    return d;
+    return makeWrite(u"general"_s, operation, method, path, std::move(payload));
 }
 } // namespace
 
 void CalendarScreen::registerIn(ScreenRegistry &registry)
 {
-    registry.add(kScreenName, {u"calendar"_s}, [](const ScreenContext &context, QWidget *parent) {
-        return new CalendarScreen(context, parent);
-    });
+    registry.add(kScreenName, {u"calendar"_s},
+                 [](const ScreenContext &context, QWidget *parent) { return new CalendarScreen(context, parent); });
 }
 
 CalendarScreen::CalendarScreen(const ScreenContext &context, QWidget *parent)
@@ -108,8 +101,9 @@ CalendarScreen::CalendarScreen(const ScreenContext &context, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
-    m_header = new PageHeader(u"calendar"_s, u"School Calendar"_s,
-                              u"Holidays, breaks, meetings and exam days. Upcoming events show on the dashboard."_s, this);
+    m_header =
+        new PageHeader(u"calendar"_s, u"School Calendar"_s,
+                       u"Holidays, breaks, meetings and exam days. Upcoming events show on the dashboard."_s, this);
     m_add = new QPushButton(icon(u"plus"_s, Qt::white), u"Add event"_s, this);
     m_add->setProperty("primary", true);
     m_header->addAction(m_add);
@@ -170,7 +164,8 @@ CalendarScreen::CalendarScreen(const ScreenContext &context, QWidget *parent)
     auto *deleteKey = new QShortcut(QKeySequence::Delete, m_table, nullptr, nullptr, Qt::WidgetShortcut);
     connect(deleteKey, &QShortcut::activated, this,
             [this] { openDelete(m_model->eventAt(m_table->currentIndex().row())); });
-    connect(m_table, &QTableView::activated, this, [this](const QModelIndex &i) { openEdit(m_model->eventAt(i.row())); });
+    connect(m_table, &QTableView::activated, this,
+            [this](const QModelIndex &i) { openEdit(m_model->eventAt(i.row())); });
     connect(m_month, &QCalendarWidget::clicked, this, [this](const QDate &day) {
         for (int r = 0; r < m_model->rowCount(); ++r) {
             const QJsonObject e = m_model->eventAt(r);

@@ -8,6 +8,7 @@
 #include "data/Json.h"
 #include "data/MutationQueue.h"
 #include "kit/ErrorBanner.h"
+#include "kit/ErrorText.h"
 #include "kit/Icons.h"
 #include "kit/ListStateStack.h"
 #include "kit/PageFrame.h"
@@ -35,30 +36,15 @@ namespace {
 MutationDescriptor write(const QString &operation, const QString &method, const QString &path,
                          std::optional<QJsonValue> payload, std::optional<QString> entityId)
 {
-    MutationDescriptor d;
-    d.feature = u"general"_s;
-    d.operation = operation;
-    d.method = method;
-    d.path = path;
-    d.payload = std::move(payload);
-    d.entityId = std::move(entityId);
-    return d;
+    return makeWrite(u"general"_s, operation, method, path, std::move(payload), std::move(entityId));
 }
 
-QString failureText(const ApiError &e, const QString &fallback)
-{
-    QString text = e.serviceMessage();
-    if (text.isEmpty())
-        text = e.message;
-    return text.isEmpty() ? fallback : text;
-}
 } // namespace
 
 void ComplaintsScreen::registerIn(ScreenRegistry &registry)
 {
-    registry.add(kScreenName, {u"complain"_s}, [](const ScreenContext &context, QWidget *parent) {
-        return new ComplaintsScreen(context, parent);
-    });
+    registry.add(kScreenName, {u"complain"_s},
+                 [](const ScreenContext &context, QWidget *parent) { return new ComplaintsScreen(context, parent); });
 }
 
 ComplaintsScreen::ComplaintsScreen(const ScreenContext &context, QWidget *parent)
@@ -253,7 +239,7 @@ QCoro::Task<void> ComplaintsScreen::load(bool quiet)
         for (const QJsonValue &v : json::member(result.response().data, u"data"_s).toArray())
             m_tickets.append(v.toObject());
     } else {
-        m_error->setMessage(failureText(result.error(), u"Failed to load complaints."_s));
+        m_error->setMessage(serviceOrOwnMessage(result.error(), u"Failed to load complaints."_s));
     }
     applyFilters(false);
     Q_EMIT ticketsLoaded();
@@ -264,15 +250,15 @@ QCoro::Task<void> ComplaintsScreen::fileTicket(QString channel, QJsonObject t)
     QPointer<ComplaintsScreen> self(this);
     m_fileDialog->setBusy(true);
     m_fileDialog->setError({});
-    QJsonObject body{{u"subject"_s, t.value("subject"_L1)}, {u"message"_s, t.value("message"_L1)},
-                     {u"complainType"_s, channel}};
+    QJsonObject body{
+        {u"subject"_s, t.value("subject"_L1)}, {u"message"_s, t.value("message"_L1)}, {u"complainType"_s, channel}};
     MutationDescriptor d = write(u"CREATE"_s, u"POST"_s, u"/complain/"_s + channel, QJsonValue(body), std::nullopt);
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;
     m_fileDialog->setBusy(false);
     if (!result) {
-        m_fileDialog->setError(failureText(result.error(), u"Could not submit ticket."_s));
+        m_fileDialog->setError(serviceOrOwnMessage(result.error(), u"Could not submit ticket."_s));
         Q_EMIT writeFinished(false);
         co_return;
     }
@@ -295,7 +281,7 @@ QCoro::Task<void> ComplaintsScreen::postReply(QString message)
         co_return;
     m_replyDialog->setBusy(false);
     if (!result) {
-        showAlert(failureText(result.error(), u"Could not post reply."_s));
+        showAlert(serviceOrOwnMessage(result.error(), u"Could not post reply."_s));
         Q_EMIT writeFinished(false);
         co_return;
     }
@@ -306,9 +292,8 @@ QCoro::Task<void> ComplaintsScreen::postReply(QString message)
                 continue;
             QJsonObject changed = t;
             QJsonArray replies = changed.value("replies"_L1).toArray();
-            replies.append(QJsonObject{
-                {u"message"_s, message},
-                {u"createdAt"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}});
+            replies.append(QJsonObject{{u"message"_s, message},
+                                       {u"createdAt"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}});
             changed.insert(u"replies"_s, replies);
             replaceTicket(changed, true);
             break;
@@ -327,13 +312,12 @@ QCoro::Task<void> ComplaintsScreen::resolve(QJsonObject t)
 {
     QPointer<ComplaintsScreen> self(this);
     const QString id = complaints::idOf(t);
-    MutationDescriptor d =
-        write(u"UPDATE"_s, u"PATCH"_s, u"/complain/school/%1/resolve"_s.arg(id), std::nullopt, id);
+    MutationDescriptor d = write(u"UPDATE"_s, u"PATCH"_s, u"/complain/school/%1/resolve"_s.arg(id), std::nullopt, id);
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;
     if (!result) {
-        showAlert(failureText(result.error(), u"Could not resolve complaint."_s));
+        showAlert(serviceOrOwnMessage(result.error(), u"Could not resolve complaint."_s));
         Q_EMIT writeFinished(false);
         co_return;
     }

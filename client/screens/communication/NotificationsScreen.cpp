@@ -45,23 +45,9 @@ const QString kFeature = u"general"_s;
 MutationDescriptor write(const QString &operation, const QString &method, const QString &path,
                          std::optional<QJsonValue> payload, std::optional<QString> entityId)
 {
-    MutationDescriptor d;
-    d.feature = kFeature;
-    d.operation = operation;
-    d.method = method;
-    d.path = path;
-    d.payload = std::move(payload);
-    d.entityId = std::move(entityId);
-    return d;
+    return makeWrite(kFeature, operation, method, path, std::move(payload), std::move(entityId));
 }
 
-QString failureText(const ApiError &e, const QString &fallback)
-{
-    QString text = e.serviceMessage();
-    if (text.isEmpty())
-        text = e.message;
-    return text.isEmpty() ? fallback : text;
-}
 } // namespace
 
 void NotificationsScreen::registerIn(ScreenRegistry &registry)
@@ -77,9 +63,7 @@ NotificationsScreen::NotificationsScreen(const ScreenContext &context, QWidget *
     setObjectName(u"notificationsScreen"_s);
     const QString userId = user().value("_id"_L1).toString();
     m_read = new NotificationReadState(m_context.data ? m_context.data->localStorage() : nullptr, userId, this);
-    m_chooseFile = [this] {
-        return fileDialogs::openFileName({this, u"Choose attachment"_s, {}, u"All files (*)"_s});
-    };
+    m_chooseFile = [this] { return fileDialogs::openFileName({this, u"Choose attachment"_s, {}, u"All files (*)"_s}); };
 
     auto *frame = new PageFrame(this);
     auto *outer = new QVBoxLayout(this);
@@ -242,12 +226,10 @@ void NotificationsScreen::connectDialogs()
         if (const QString path = m_chooseFile ? m_chooseFile() : QString(); !path.isEmpty())
             m_compose->setAttachment(path);
     });
-    connect(m_compose, &ComposeNoticeDialog::submitted, this, [this](const QJsonObject &body, const QString &file) {
-        QCoro::connect(publish(body, file), this, [] {});
-    });
-    connect(m_edit, &EditNoticeDialog::submitted, this, [this](const QString &id, const QJsonObject &edit) {
-        QCoro::connect(saveEdit(id, edit), this, [] {});
-    });
+    connect(m_compose, &ComposeNoticeDialog::submitted, this,
+            [this](const QJsonObject &body, const QString &file) { QCoro::connect(publish(body, file), this, [] {}); });
+    connect(m_edit, &EditNoticeDialog::submitted, this,
+            [this](const QString &id, const QJsonObject &edit) { QCoro::connect(saveEdit(id, edit), this, [] {}); });
     connect(m_details, &NoticeDetailsDialog::viewFileRequested, this, &NotificationsScreen::openAttachment);
     connect(m_details, &NoticeDetailsDialog::editRequested, this, [this](const QJsonObject &n) {
         m_edit->setNotice(n);
@@ -331,8 +313,8 @@ void NotificationsScreen::showAlert(const QString &message)
 
 void NotificationsScreen::ask(const QString &question, std::function<void()> yes)
 {
-    auto *box = new QMessageBox(QMessageBox::Question, u"Korvex"_s, question, QMessageBox::Yes | QMessageBox::Cancel,
-                                this);
+    auto *box =
+        new QMessageBox(QMessageBox::Question, u"Korvex"_s, question, QMessageBox::Yes | QMessageBox::Cancel, this);
     box->setObjectName(u"notificationsConfirm"_s);
     box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(QMessageBox::Cancel);
@@ -413,7 +395,7 @@ QCoro::Task<void> NotificationsScreen::load(bool quiet)
         }
     } else {
         m_notices.clear();
-        m_error->setMessage(failureText(result.error(), u"Failed to load notifications."_s));
+        m_error->setMessage(serviceOrOwnMessage(result.error(), u"Failed to load notifications."_s));
     }
     applyFilters(false);
     if (result && !isApproximateAnswer(result))
@@ -443,16 +425,17 @@ QCoro::Task<void> NotificationsScreen::publish(QJsonObject announcement, QString
             co_return;
         }
         MultipartForm form;
-        form.parts.append({u"file"_s, QFileInfo(file).fileName(),
-                           QMimeDatabase().mimeTypeForFile(file).name(), f.readAll()});
+        form.parts.append(
+            {u"file"_s, QFileInfo(file).fileName(), QMimeDatabase().mimeTypeForFile(file).name(), f.readAll()});
         RequestBody body = std::move(form);
         const ApiResult uploaded = co_await m_context.api->post(u"/upload/single"_s, std::move(body));
         if (!self || !dialog)
             co_return;
         if (!uploaded) {
-            fail(!uploaded.error().isNetworkFailure() ? failureText(uploaded.error(), u"Could not publish announcement."_s)
-                                                : u"Attachments need an internet connection. Remove the file or "
-                                                  u"try again when online."_s);
+            fail(!uploaded.error().isNetworkFailure()
+                     ? serviceOrOwnMessage(uploaded.error(), u"Could not publish announcement."_s)
+                     : u"Attachments need an internet connection. Remove the file or "
+                       u"try again when online."_s);
             co_return;
         }
         const QJsonValue answer = uploaded.response().data;
@@ -470,7 +453,7 @@ QCoro::Task<void> NotificationsScreen::publish(QJsonObject announcement, QString
     if (!self || !dialog)
         co_return;
     if (!result) {
-        fail(failureText(result.error(), u"Could not publish announcement."_s));
+        fail(serviceOrOwnMessage(result.error(), u"Could not publish announcement."_s));
         co_return;
     }
     m_compose->setBusy(false);
@@ -493,7 +476,7 @@ QCoro::Task<void> NotificationsScreen::saveEdit(QString id, QJsonObject edit)
         co_return;
     m_edit->setBusy(false);
     if (!result) {
-        m_edit->setError(failureText(result.error(), u"Could not update the notice."_s));
+        m_edit->setError(serviceOrOwnMessage(result.error(), u"Could not update the notice."_s));
         Q_EMIT writeFinished(false);
         co_return;
     }
@@ -524,7 +507,7 @@ QCoro::Task<void> NotificationsScreen::switchStatus(QJsonObject n)
     if (!self)
         co_return;
     if (!result) {
-        showAlert(failureText(result.error(), u"Could not change the notice."_s));
+        showAlert(serviceOrOwnMessage(result.error(), u"Could not change the notice."_s));
         Q_EMIT writeFinished(false);
         co_return;
     }
@@ -544,7 +527,7 @@ QCoro::Task<void> NotificationsScreen::remove(QJsonObject n)
     if (!self)
         co_return;
     if (!result) {
-        showAlert(failureText(result.error(), u"Could not delete the notice."_s));
+        showAlert(serviceOrOwnMessage(result.error(), u"Could not delete the notice."_s));
         Q_EMIT writeFinished(false);
         co_return;
     }

@@ -56,15 +56,8 @@ QList<QPair<QString, QString>> choicesOf(const QJsonValue &list, const QString &
 MutationDescriptor expenseWrite(const QString &method, const QString &path, const QJsonObject &payload,
                                 const QString &operation, const QString &id = {})
 {
-    MutationDescriptor d;
-    d.feature = u"expenses"_s;
-    d.operation = operation;
-    d.method = method;
-    d.path = path;
-    d.payload = payload;
-    if (!id.isEmpty())
-        d.entityId = id;
-    return d;
+    return makeWrite(u"expenses"_s, operation, method, path, payload,
+                     id.isEmpty() ? std::nullopt : std::optional<QString>(id));
 }
 
 } // namespace
@@ -109,9 +102,9 @@ ExpensesScreen::ExpensesScreen(const ScreenContext &context, QWidget *parent)
 
 void ExpensesScreen::buildHeader()
 {
-    m_header = new PageHeader(u"banknote"_s, u"School Expenses"_s,
-                              u"Monitor operational expenditure, maintenance funds, and administrative disbursements."_s,
-                              this);
+    m_header = new PageHeader(
+        u"banknote"_s, u"School Expenses"_s,
+        u"Monitor operational expenditure, maintenance funds, and administrative disbursements."_s, this);
     m_print = new QPushButton(icon(u"printer"_s), u"Print Ledger"_s, this);
     m_print->setObjectName(u"printLedger"_s);
     m_print->setProperty("secondary", true);
@@ -195,8 +188,9 @@ QWidget *ExpensesScreen::buildTable()
     m_pages->setPageSizeChoiceVisible(true);
     contentLayout->addWidget(m_table);
     contentLayout->addWidget(m_pages);
-    m_states = new ListStateStack(u"Loading expense records…"_s, u"No expense records found"_s,
-                                  u"Adjust your filter or click \"New Expense\" to record expenditure."_s, content, page);
+    m_states =
+        new ListStateStack(u"Loading expense records…"_s, u"No expense records found"_s,
+                           u"Adjust your filter or click \"New Expense\" to record expenditure."_s, content, page);
     layout->addWidget(m_states);
     connect(m_pages, &Pagination::pageSizeChanged, m_model, &ExpenseModel::setPageSize);
     connect(m_pages, &Pagination::pageChanged, m_model, &ExpenseModel::setPage);
@@ -478,10 +472,12 @@ QList<QWidget *> ExpensesScreen::ledgerPages() const
     if (m_context.school && m_context.school->state().school.isObject())
         heading.schoolName = finance::textOf(m_context.school->state().school.toObject().value(u"schoolName"_s));
     const expenses::Filter &f = m_model->filter();
-    heading.filters = u"Status: %1 · Section: %2"_s.arg(f.status, f.section == expenses::kAllSections ? u"All Sections"_s : f.section);
+    heading.filters = u"Status: %1 · Section: %2"_s.arg(
+        f.status, f.section == expenses::kAllSections ? u"All Sections"_s : f.section);
     if (!f.search.isEmpty())
         heading.filters += u" · Search: "_s + f.search;
-    heading.printedAt = QLocale(QLocale::English, QLocale::Nigeria).toString(QDateTime::currentDateTime(), u"d MMM yyyy, h:mm AP"_s);
+    heading.printedAt =
+        QLocale(QLocale::English, QLocale::Nigeria).toString(QDateTime::currentDateTime(), u"d MMM yyyy, h:mm AP"_s);
     return expenseprint::ledgerPages(m_model->filtered(), heading);
 }
 

@@ -33,14 +33,7 @@ namespace {
 MutationDescriptor descriptor(const QString &operation, const QString &method, const QString &path,
                               const std::optional<QJsonObject> &payload)
 {
-    MutationDescriptor d;
-    d.feature = u"general"_s;
-    d.operation = operation;
-    d.method = method;
-    d.path = path;
-    if (payload)
-        d.payload = *payload;
-    return d;
+    return makeWrite(u"general"_s, operation, method, path, payload);
 }
 
 } // namespace

@@ -19,9 +19,9 @@
 #include "kit/ListQuery.h"
 #include "kit/ListStateStack.h"
 #include "kit/PageFrame.h"
-#include "kit/PendingCredentials.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "kit/PendingCredentials.h"
 #include "kit/SignInCredential.h"
 #include "kit/Workbook.h"
 #include "shell/ScreenRegistry.h"
@@ -46,26 +46,7 @@ namespace {
 MutationDescriptor descriptor(const QString &operation, const QString &method, const QString &path,
                               const std::optional<QJsonObject> &payload, const std::optional<QString> &entityId)
 {
-    MutationDescriptor d;
-    d.feature = u"general"_s;
-    d.operation = operation;
-    d.method = method;
-    d.path = path;
-    if (payload)
-        d.payload = *payload;
-    d.entityId = entityId;
-    return d;
-}
-
-// The service's message, else the failure's own, else the fallback; the offline sentence without an answer.
-QString failureText(const ApiError &error, const QString &fallback)
-{
-    if (error.isNetworkFailure())
-        return errorText(error, fallback);
-    const QString service = error.serviceMessage();
-    if (!service.isEmpty())
-        return service;
-    return error.message.isEmpty() ? fallback : error.message;
+    return makeWrite(u"general"_s, operation, method, path, payload, entityId);
 }
 
 QString serviceOr(const ApiError &error, const QString &fallback)

@@ -177,6 +177,61 @@ private Q_SLOTS:
         QCOMPARE(bad.status, 422);
     }
 
+    // The type of an upload is the uploader's claim: images and documents are served as such, anything
+    // else (a page, a drawing that can carry script) only as a download, never sniffed; the address
+    // must name the file it was given.
+    void uploadsAreServedSafely_data()
+    {
+        QTest::addColumn<QByteArray>("claimed");
+        QTest::addColumn<QByteArray>("served");
+        QTest::addColumn<bool>("download");
+        QTest::newRow("png") << QByteArray("image/png") << QByteArray("image/png") << false;
+        QTest::newRow("pdf") << QByteArray("application/pdf") << QByteArray("application/pdf") << false;
+        QTest::newRow("html") << QByteArray("text/html") << QByteArray("application/octet-stream") << true;
+        QTest::newRow("svg") << QByteArray("image/svg+xml") << QByteArray("application/octet-stream") << true;
+        QTest::newRow("none") << QByteArray() << QByteArray("application/octet-stream") << true;
+    }
+    void uploadsAreServedSafely()
+    {
+        QFETCH(QByteArray, claimed);
+        QFETCH(QByteArray, served);
+        QFETCH(bool, download);
+        QNetworkAccessManager nam;
+        QNetworkRequest req(QUrl(m_sandbox.apiBaseUrl() + "/upload/single"));
+        req.setRawHeader("Authorization", "Bearer " + m_director.toLatin1());
+        auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"file\"; filename=\"notice.bin\"");
+        if (!claimed.isEmpty())
+            part.setHeader(QNetworkRequest::ContentTypeHeader, claimed);
+        part.setBody("<script>alert(1)</script>");
+        multi->append(part);
+        QNetworkReply *reply = nam.post(req, multi);
+        multi->setParent(reply);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(15000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+        const QString url =
+            QJsonDocument::fromJson(reply->readAll()).object().value("data").toObject().value("fileUrl").toString();
+        reply->deleteLater();
+
+        QNetworkReply *fetch = nam.get(QNetworkRequest(QUrl(url)));
+        QSignalSpy fetched(fetch, &QNetworkReply::finished);
+        QVERIFY(fetched.wait(15000));
+        QCOMPARE(fetch->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(fetch->rawHeader("Content-Type"), served);
+        QCOMPARE(fetch->rawHeader("X-Content-Type-Options"), QByteArray("nosniff"));
+        QCOMPARE(fetch->rawHeader("Content-Disposition").startsWith("attachment"), download);
+        QCOMPARE(fetch->readAll(), QByteArray("<script>alert(1)</script>"));
+        fetch->deleteLater();
+
+        QNetworkReply *renamed = nam.get(QNetworkRequest(QUrl(url.section('/', 0, -2) + "/other.html")));
+        QSignalSpy renamedDone(renamed, &QNetworkReply::finished);
+        QVERIFY(renamedDone.wait(15000));
+        QCOMPARE(renamed->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+        renamed->deleteLater();
+    }
+
     void ticketLifecycle()
     {
         const auto filed = m_sandbox.call("POST", "/complain/staff-to-school",

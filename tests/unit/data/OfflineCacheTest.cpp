@@ -9,6 +9,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace korvex;
@@ -36,6 +39,51 @@ struct Run {
     OfflineCache cache;
 };
 
+// A second connection to the cache's file, as another program (or a damaged disk) would touch it.
+class RawStore {
+public:
+    explicit RawStore(const QString &dir) : m_name(u"raw-%1"_s.arg(quintptr(this)))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
+        db.setDatabaseName(dir + u"/"_s + OfflineCache::kFileName);
+        db.open();
+    }
+    ~RawStore()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool exec(const QString &sql, const QVariantList &binds = {})
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        q.prepare(sql);
+        for (const QVariant &v : binds)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            qWarning() << "raw store:" << q.lastError().text();
+            return false;
+        }
+        return true;
+    }
+    QVariant scalar(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+    }
+
+private:
+    QString m_name;
+};
+
+// A body of about the given size in bytes of JSON text.
+QJsonObject bodyOf(const QString &tag, int bytes)
+{
+    QJsonArray rows;
+    for (int i = 0; i * 60 < bytes; ++i)
+        rows.append(QJsonObject{{u"_id"_s, u"%1-%2"_s.arg(tag).arg(i)}, {u"name"_s, u"Adaeze Okafor \u00e9\"q\""_s}});
+    return QJsonObject{{u"data"_s, rows}, {u"tag"_s, tag}};
+}
+
 } // namespace
 
 class OfflineCacheTest : public QObject {
@@ -53,6 +101,16 @@ private Q_SLOTS:
     void legacyInvalidEntryStopsMigration();
     void corruptStoreIsMovedAside();
     void unavailableStoreWorksInMemory();
+    void bodiesComeBackFromTheStore_data();
+    void bodiesComeBackFromTheStore();
+    void evictedBodyReadsBackIntact();
+    void updateWhileOlderBodyIsInMemory_data();
+    void updateWhileOlderBodyIsInMemory();
+    void clearedEntriesAreNotAnsweredFromMemory();
+    void unreadableBodyIsAMiss_data();
+    void unreadableBodyIsAMiss();
+    void firstFileLayoutIsMoved();
+    void failedWriteKeepsTheMemoryCopy();
 };
 
 void OfflineCacheTest::putAndRead()
@@ -277,6 +335,284 @@ void OfflineCacheTest::unavailableStoreWorksInMemory()
     QCOMPARE(cache.getLatestForEndpoint(u"/a"_s)->data, QJsonValue(u"v"_s));
     finish(cache.clearAll());
     QVERIFY(!cache.getExact(u"k"_s));
+}
+
+void OfflineCacheTest::bodiesComeBackFromTheStore_data()
+{
+    QTest::addColumn<QJsonValue>("body");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("endpoint");
+    QTest::newRow("record") << QJsonValue(bodyOf(u"r"_s, 300)) << u"/x?page=2"_s << u"/x"_s;
+    QTest::newRow("list") << QJsonValue(QJsonArray{1, u"two"_s, QJsonObject{{u"three"_s, 3}}, QJsonValue::Null})
+                          << u"/x"_s << u"/x"_s;
+    QTest::newRow("text with escapes") << QJsonValue(u"line\n\"quoted\" \u20a6 500"_s) << u"/x"_s << u"/x"_s;
+    QTest::newRow("number") << QJsonValue(1234.5) << u"/x"_s << u"/x"_s;
+    QTest::newRow("false") << QJsonValue(false) << u"/x"_s << u"/x"_s;
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null) << u"/x"_s << u"/x"_s;
+    QTest::newRow("empty record") << QJsonValue(QJsonObject{}) << u"/x"_s << u"/x"_s;
+    QTest::newRow("no path") << QJsonValue(bodyOf(u"n"_s, 100)) << QString() << QString();
+}
+
+void OfflineCacheTest::bodiesComeBackFromTheStore()
+{
+    QFETCH(QJsonValue, body);
+    QFETCH(QString, path);
+    QFETCH(QString, endpoint);
+    QTemporaryDir dir;
+    QString stamp;
+    {
+        Run run(dir.path());
+        finish(run.cache.hydrate());
+        run.cache.put(u"k"_s, body, path);
+        QVERIFY(run.cache.holdsBodyInMemory(u"k"_s));
+        QCOMPARE(run.cache.typeOf(u"k"_s), body.type());
+        stamp = run.cache.getExact(u"k"_s)->cachedAt;
+        finish(run.cache.flush());
+        // Once written, the store holds the only copy; the next read takes it from there.
+        QVERIFY(!run.cache.holdsBodyInMemory(u"k"_s));
+        QCOMPARE(run.cache.getExact(u"k"_s)->data, body);
+        QVERIFY(run.cache.holdsBodyInMemory(u"k"_s));
+    }
+    Run again(dir.path());
+    finish(again.cache.hydrate());
+    // The load reads what the lookups need, no body.
+    QVERIFY(!again.cache.holdsBodyInMemory(u"k"_s));
+    QCOMPARE(again.cache.typeOf(u"k"_s), body.type());
+    const auto hit = again.cache.getLatestForEndpoint(path);
+    QVERIFY(hit);
+    QCOMPARE(hit->data, body);
+    QCOMPARE(hit->cachedAt, stamp);
+    QCOMPARE(hit->endpoint, endpoint);
+}
+
+void OfflineCacheTest::evictedBodyReadsBackIntact()
+{
+    QTemporaryDir dir;
+    const QJsonObject a = bodyOf(u"a"_s, 4000), b = bodyOf(u"b"_s, 4000), c = bodyOf(u"c"_s, 4000);
+    {
+        Run run(dir.path());
+        run.cache.put(u"a"_s, a, u"/a"_s);
+        run.cache.put(u"b"_s, b, u"/b"_s);
+        run.cache.put(u"c"_s, c, u"/c"_s);
+        finish(run.cache.flush());
+    }
+    Run run(dir.path());
+    finish(run.cache.hydrate());
+    // Room for two of the three.
+    const qsizetype weight = QJsonDocument(a).toJson(QJsonDocument::Compact).size() * OfflineCache::kParsedBytesPerTextByte;
+    run.cache.setRecentBudget(weight * 5 / 2);
+    QCOMPARE(run.cache.getExact(u"a"_s)->data, QJsonValue(a));
+    QCOMPARE(run.cache.getExact(u"b"_s)->data, QJsonValue(b));
+    QVERIFY(run.cache.holdsBodyInMemory(u"a"_s));
+    QCOMPARE(run.cache.getLatestForEndpoint(u"/a"_s)->data, QJsonValue(a)); // a is now the most recent
+    QCOMPARE(run.cache.getExact(u"c"_s)->data, QJsonValue(c));
+    QVERIFY(!run.cache.holdsBodyInMemory(u"b"_s));
+    QVERIFY(run.cache.holdsBodyInMemory(u"a"_s));
+    QCOMPARE(run.cache.getExact(u"b"_s)->data, QJsonValue(b));
+    QVERIFY(!run.cache.holdsBodyInMemory(u"a"_s));
+    QCOMPARE(run.cache.getLatestForEndpoint(u"/a?x=1"_s)->data, QJsonValue(a));
+
+    // A body heavier than the whole budget is answered each time and never kept.
+    run.cache.setRecentBudget(weight / 2);
+    QVERIFY(!run.cache.holdsBodyInMemory(u"a"_s) && !run.cache.holdsBodyInMemory(u"b"_s));
+    QCOMPARE(run.cache.getExact(u"c"_s)->data, QJsonValue(c));
+    QVERIFY(!run.cache.holdsBodyInMemory(u"c"_s));
+    QCOMPARE(run.cache.getExact(u"c"_s)->data, QJsonValue(c));
+}
+
+void OfflineCacheTest::updateWhileOlderBodyIsInMemory_data()
+{
+    QTest::addColumn<int>("when"); // 0: the new write not yet applied, 1: applied, 2: after a restart
+    QTest::newRow("before the write reaches the store") << 0;
+    QTest::newRow("after the write reached the store") << 1;
+    QTest::newRow("after a restart") << 2;
+}
+
+void OfflineCacheTest::updateWhileOlderBodyIsInMemory()
+{
+    QFETCH(int, when);
+    QTemporaryDir dir;
+    const QJsonObject older = bodyOf(u"older"_s, 500), newer = bodyOf(u"newer"_s, 500);
+    QString newerStamp;
+    {
+        Run run(dir.path());
+        run.cache.put(u"k"_s, older, u"/k"_s);
+        finish(run.cache.flush());
+        QCOMPARE(run.cache.getExact(u"k"_s)->data, QJsonValue(older)); // read back: now among the recent
+        QVERIFY(run.cache.holdsBodyInMemory(u"k"_s));
+        run.cache.put(u"k"_s, newer, u"/k"_s);
+        newerStamp = run.cache.getExact(u"k"_s)->cachedAt;
+        if (when >= 1)
+            finish(run.cache.flush());
+        if (when <= 1) {
+            QCOMPARE(run.cache.getExact(u"k"_s)->data, QJsonValue(newer));
+            QCOMPARE(run.cache.getLatestForEndpoint(u"/k"_s)->data, QJsonValue(newer));
+            QCOMPARE(run.cache.size(), 1);
+            return;
+        }
+    }
+    Run again(dir.path());
+    finish(again.cache.hydrate());
+    const auto hit = again.cache.getExact(u"k"_s);
+    QVERIFY(hit);
+    QCOMPARE(hit->data, QJsonValue(newer));
+    QCOMPARE(hit->cachedAt, newerStamp);
+}
+
+void OfflineCacheTest::clearedEntriesAreNotAnsweredFromMemory()
+{
+    QTemporaryDir dir;
+    Run run(dir.path());
+    finish(run.cache.hydrate());
+    run.cache.put(u"read"_s, bodyOf(u"read"_s, 200), u"/s"_s);
+    finish(run.cache.flush());
+    QVERIFY(run.cache.getExact(u"read"_s)); // among the recent bodies
+    run.cache.put(u"unwritten"_s, bodyOf(u"unwritten"_s, 200), u"/s"_s); // only memory has it yet
+    QVERIFY(run.cache.holdsBodyInMemory(u"read"_s) && run.cache.holdsBodyInMemory(u"unwritten"_s));
+
+    // Sign-out: a write issued just after the clear began is the only thing left.
+    auto clearing = run.cache.clearAll();
+    run.cache.put(u"after"_s, u"kept"_s, u"/s"_s);
+    finish(std::move(clearing));
+    for (const QString &key : {u"read"_s, u"unwritten"_s}) {
+        QVERIFY2(!run.cache.getExact(key), qPrintable(key));
+        QVERIFY2(!run.cache.holdsBodyInMemory(key), qPrintable(key));
+        QVERIFY(!run.cache.typeOf(key));
+    }
+    QCOMPARE(run.cache.getLatestForEndpoint(u"/s"_s)->data, QJsonValue(u"kept"_s));
+    finish(run.cache.flush());
+    QCOMPARE(run.cache.getLatestForEndpoint(u"/s"_s)->data, QJsonValue(u"kept"_s));
+
+    Run again(dir.path());
+    finish(again.cache.hydrate());
+    QCOMPARE(again.cache.keys(), QStringList{u"after"_s});
+    QCOMPARE(again.cache.getExact(u"after"_s)->data, QJsonValue(u"kept"_s));
+}
+
+void OfflineCacheTest::unreadableBodyIsAMiss_data()
+{
+    QTest::addColumn<QString>("damage"); // applied to the bodies of "newest" and "alone"
+    QTest::newRow("body row missing") << u"DELETE FROM bodies WHERE key = ?"_s;
+    QTest::newRow("body cut short") << u"UPDATE bodies SET data = CAST('{\"data\":[1,' AS BLOB) WHERE key = ?"_s;
+    QTest::newRow("body empty") << u"UPDATE bodies SET data = x'' WHERE key = ?"_s;
+    QTest::newRow("body not text") << u"UPDATE bodies SET data = x'00ff00fe' WHERE key = ?"_s;
+}
+
+void OfflineCacheTest::unreadableBodyIsAMiss()
+{
+    QFETCH(QString, damage);
+    QTemporaryDir dir;
+    {
+        // Chosen stamps, so that "newest" is the newest of /list.
+        Run run(dir.path());
+        run.local.setItem(OfflineCache::kLegacyPrefix + u"older"_s,
+                          legacyEntry(u"older body"_s, u"2026-01-01T08:00:00.000Z"_s, u"/list"_s));
+        run.local.setItem(OfflineCache::kLegacyPrefix + u"newest"_s,
+                          legacyEntry(u"newest body"_s, u"2026-01-02T08:00:00.000Z"_s, u"/list"_s));
+        run.local.setItem(OfflineCache::kLegacyPrefix + u"alone"_s,
+                          legacyEntry(u"alone body"_s, u"2026-01-02T08:00:00.000Z"_s, u"/alone"_s));
+        finish(run.cache.hydrate());
+        finish(run.cache.flush());
+    }
+    {
+        RawStore raw(dir.path());
+        QVERIFY(raw.exec(damage, {u"newest"_s}));
+        QVERIFY(raw.exec(damage, {u"alone"_s}));
+    }
+    {
+        Run run(dir.path());
+        finish(run.cache.hydrate());
+        QCOMPARE(run.cache.size(), 3);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^\\[offlineCache\\] Entry newest has"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^\\[offlineCache\\] Entry alone has"_s));
+        // The newest of the endpoint cannot be read: the next newest answers.
+        const auto latest = run.cache.getLatestForEndpoint(u"/list"_s);
+        QVERIFY(latest);
+        QCOMPARE(latest->data, QJsonValue(u"older body"_s));
+        QVERIFY(!run.cache.getExact(u"alone"_s));
+        QVERIFY(!run.cache.getLatestForEndpoint(u"/alone"_s));
+        QVERIFY(!run.cache.getExact(u"newest"_s));
+        QCOMPARE(run.cache.keys(), QStringList{u"older"_s});
+        // A new answer under a dropped key is taken as usual.
+        run.cache.put(u"alone"_s, u"fresh"_s, u"/alone"_s);
+        QCOMPARE(run.cache.getExact(u"alone"_s)->data, QJsonValue(u"fresh"_s));
+    }
+    // The damaged entries are gone from the store as well; nothing is logged this time.
+    Run again(dir.path());
+    finish(again.cache.hydrate());
+    QCOMPARE(again.cache.keys(), (QStringList{u"older"_s, u"alone"_s}));
+    QCOMPARE(again.cache.getLatestForEndpoint(u"/list"_s)->data, QJsonValue(u"older body"_s));
+    QCOMPARE(again.cache.getExact(u"alone"_s)->data, QJsonValue(u"fresh"_s));
+}
+
+void OfflineCacheTest::firstFileLayoutIsMoved()
+{
+    // The file as the first version of the cache left it: one JSON text per entry.
+    QTemporaryDir dir;
+    const QJsonObject record = bodyOf(u"old"_s, 300);
+    {
+        RawStore raw(dir.path());
+        QVERIFY(raw.exec(u"CREATE TABLE entries(key TEXT PRIMARY KEY, value TEXT)"_s));
+        QVERIFY(raw.exec(u"PRAGMA user_version = 1"_s));
+        const auto insert = [&](const QString &key, const QByteArray &value) {
+            return raw.exec(u"INSERT INTO entries(key, value) VALUES(?, ?)"_s, {key, QString::fromUtf8(value)});
+        };
+        QVERIFY(insert(u"/student:{\"page\":1}"_s,
+                       "{\"cachedAt\":\"2026-02-01T09:00:00.000Z\",\"endpoint\":\"/student\",\"data\":" +
+                           QJsonDocument(record).toJson(QJsonDocument::Compact) + "}"));
+        QVERIFY(insert(u"escaped"_s, "{\"cachedAt\":\"2026-02-01T10:00:00.000Z\",\"endpoint\":\"/a\\\"b\","
+                                     "\"data\":[1,2]}"));
+        QVERIFY(insert(u"unreadable"_s, "not an entry"));
+        QVERIFY(insert(u"students_list"_s, "{\"data\":\"snapshot\",\"endpoint\":\"/student\","
+                                           "\"cachedAt\":\"2026-02-01T11:00:00.000Z\"}"));
+    }
+    for (int start = 0; start < 2; ++start) {
+        Run run(dir.path());
+        finish(run.cache.hydrate());
+        QVERIFY(!run.cache.isMemoryOnly());
+        QCOMPARE(run.cache.keys(), (QStringList{u"/student:{\"page\":1}"_s, u"escaped"_s, u"students_list"_s}));
+        const auto page = run.cache.getExact(u"/student:{\"page\":1}"_s);
+        QVERIFY(page);
+        QCOMPARE(page->data, QJsonValue(record));
+        QCOMPARE(page->cachedAt, u"2026-02-01T09:00:00.000Z"_s);
+        QCOMPARE(run.cache.getExact(u"escaped"_s)->endpoint, u"/a\"b"_s);
+        QCOMPARE(run.cache.typeOf(u"escaped"_s), QJsonValue::Array);
+        QCOMPARE(run.cache.getLatestForEndpoint(u"/student"_s)->data, QJsonValue(u"snapshot"_s));
+    }
+    RawStore raw(dir.path());
+    QCOMPARE(raw.scalar(u"PRAGMA user_version"_s).toInt(), 2);
+    QCOMPARE(raw.scalar(u"SELECT count(*) FROM bodies"_s).toInt(), 3);
+}
+
+void OfflineCacheTest::failedWriteKeepsTheMemoryCopy()
+{
+    QTemporaryDir dir;
+    {
+        Run run(dir.path());
+        finish(run.cache.hydrate());
+        run.cache.put(u"stored"_s, u"on disk"_s, u"/a"_s);
+        finish(run.cache.flush());
+        {
+            // Another connection holds the file's write lock past the writer's wait.
+            RawStore raw(dir.path());
+            QVERIFY(raw.exec(u"BEGIN EXCLUSIVE"_s));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^\\[offlineCache\\] Device write failed"_s));
+            run.cache.put(u"k"_s, bodyOf(u"k"_s, 300), u"/a"_s);
+            finish(run.cache.flush());
+            QVERIFY(raw.exec(u"ROLLBACK"_s));
+        }
+        // The run goes on answering what the store could not take.
+        QVERIFY(run.cache.holdsBodyInMemory(u"k"_s));
+        QCOMPARE(run.cache.getExact(u"k"_s)->data, QJsonValue(bodyOf(u"k"_s, 300)));
+        QCOMPARE(run.cache.getExact(u"stored"_s)->data, QJsonValue(u"on disk"_s));
+        run.cache.put(u"later"_s, 3, u"/b"_s);
+        finish(run.cache.flush());
+        QVERIFY(!run.cache.holdsBodyInMemory(u"later"_s));
+    }
+    // Lost at the restart only.
+    Run again(dir.path());
+    finish(again.cache.hydrate());
+    QCOMPARE(again.cache.keys(), (QStringList{u"stored"_s, u"later"_s}));
 }
 
 QTEST_GUILESS_MAIN(OfflineCacheTest)

@@ -24,6 +24,9 @@
 #include "kit/ErrorBanner.h"
 #include "kit/ErrorText.h"
 #include "shell/SignInScreen.h"
+#include "shell/LeaveQuestion.h"
+#include "screens/academic/AttendanceRegisterModel.h"
+#include "screens/academic/AttendanceScreen.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -44,7 +47,7 @@ private:
     std::unique_ptr<DataLayer> m_data;
     std::unique_ptr<AppRoot> m_root;
 
-    void makeRoot()
+    void makeRoot(ScreenRegistry registry = {})
     {
         m_root.reset();
         m_data.reset();
@@ -56,7 +59,7 @@ private:
         AppRoot::Services services;
         services.data = m_data.get();
         services.tickIntervalMs = 600000; // no tick during a test; the root's own passes are what is tested
-        m_root = std::make_unique<AppRoot>(&m_host, services);
+        m_root = std::make_unique<AppRoot>(&m_host, services, std::move(registry));
         m_root->resize(1280, 800);
     }
 
@@ -345,6 +348,55 @@ private Q_SLOTS:
         fill(m_sandbox.options().demoPassword, u"Fresh-Pass-2025"_s, u"Fresh-Pass-2025"_s);
         QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::Workspace, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(passes.count(), 1, 10000);
+    }
+
+    // Closing the window (the menu's Quit closes it the same way) over a register marked and not
+    // saved asks first: staying keeps the window and the marks, leaving closes it.
+    void closingTheWindowOverUnsavedWorkAsks()
+    {
+        ScreenRegistry registry;
+        AttendanceScreen::registerIn(registry);
+        makeRoot(std::move(registry));
+        m_root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_root.get()));
+        signIn(test::SandboxProcess::directorEmail(), m_sandbox.options().demoPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::Workspace, 10000);
+        // Nothing unsaved: the window closes at once.
+        m_root->context().tabs->openTab(u"attendance"_s);
+        auto *screen = qobject_cast<AttendanceScreen *>(m_root->workspace()->router()->currentWidget());
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->armsLoaded() && !screen->arms().isEmpty(), 10000);
+        QVERIFY(m_root->close());
+        QVERIFY(!m_root->isVisible());
+        m_root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_root.get()));
+
+        screen->chooseArm(screen->arms().first().toObject().value(u"_id"_s).toString());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isRegisterLoading() && screen->registerModel()->rowCount() > 0, 10000);
+        QTest::mouseClick(screen->markAllButton(), Qt::LeftButton);
+        QVERIFY(screen->hasUnsavedWork());
+        LeaveQuestion *question = m_root->workspace()->leaveQuestion();
+        QVERIFY(!m_root->close());
+        QVERIFY(m_root->isVisible());
+        QVERIFY(question->isOpen());
+        QTest::mouseClick(question->stayButton(), Qt::LeftButton);
+        QVERIFY(m_root->isVisible());
+        QVERIFY(screen->hasUnsavedWork());
+        QCOMPARE(screen->registerModel()->rows().first().status, u"present"_s);
+
+        // Saving first, refused by the service: the window stays, with the reason on the screen.
+        QVERIFY(m_sandbox.failNext(u"/attendance/register"_s, 1, 422, QJsonObject{{"message", "The term is closed"}}));
+        QVERIFY(!m_root->close());
+        QTest::mouseClick(question->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!question->isOpen(), 15000);
+        QVERIFY(m_root->isVisible());
+        QCOMPARE(screen->errorMessage(), u"The term is closed"_s);
+        QVERIFY(screen->hasUnsavedWork());
+
+        QVERIFY(!m_root->close());
+        QVERIFY(question->isOpen());
+        QTest::mouseClick(question->leaveButton(), Qt::LeftButton);
+        QVERIFY(!m_root->isVisible());
     }
 };
 

@@ -268,6 +268,115 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 2);
         QVERIFY(!storage.getItem(TabStore::kStorageKey));
     }
+
+    // A gate that holds a change back leaves the tabs and what was saved as they were and sees the
+    // change as it would be made; its proceed makes the change without asking again.
+    void leaveGateHoldsChangesBack_data()
+    {
+        QTest::addColumn<int>("op");
+        QTest::addColumn<QString>("nextActive");
+        QTest::addColumn<QString>("closed");
+        QTest::addColumn<QStringList>("after");
+        // Open at the start: dashboard, students, results (with params), expenses; expenses is active.
+        QTest::newRow("activate another") << 0 << u"results"_s << QString()
+                                          << QStringList{u"dashboard"_s, u"students"_s, u"results"_s, u"expenses"_s};
+        QTest::newRow("open a new tab") << 1 << u"timetable"_s << QString()
+                                        << QStringList{u"dashboard"_s, u"students"_s, u"results"_s, u"expenses"_s,
+                                                       u"timetable"_s};
+        QTest::newRow("close the active tab") << 2 << u"results"_s << u"expenses"_s
+                                              << QStringList{u"dashboard"_s, u"students"_s, u"results"_s};
+        QTest::newRow("close another tab") << 3 << u"expenses"_s << u"results"_s
+                                           << QStringList{u"dashboard"_s, u"students"_s, u"expenses"_s};
+    }
+
+    void leaveGateHoldsChangesBack()
+    {
+        QFETCH(int, op);
+        QFETCH(QString, nextActive);
+        QFETCH(QString, closed);
+        QFETCH(QStringList, after);
+        LocalStorage storage(path());
+        TabStore store(&storage);
+        const QJsonObject params{{u"subjectClassId"_s, u"sc-1"_s}};
+        store.openTab(u"students"_s);
+        store.openTab(u"results"_s, {u"Sheet"_s, params});
+        store.openTab(u"expenses"_s);
+        const QStringList before = ids(store);
+        const std::optional<QString> saved = storage.getItem(TabStore::kStorageKey);
+
+        QObject owner;
+        QList<TabChange> asked;
+        std::function<void()> later;
+        store.setLeaveGate(&owner, [&](const TabChange &change, const std::function<void()> &proceed) {
+            asked.append(change);
+            later = proceed;
+            return false;
+        });
+        QSignalSpy changed(&store, &TabStore::changed);
+        switch (op) {
+        case 0:
+            store.setActiveTab(u"results"_s);
+            break;
+        case 1:
+            store.openTab(u"timetable"_s);
+            break;
+        case 2:
+            store.closeTab(u"expenses"_s);
+            break;
+        case 3:
+            store.closeTab(u"results"_s);
+            break;
+        }
+        QCOMPARE(ids(store), before);
+        QCOMPARE(store.activeTabId(), u"expenses"_s);
+        QCOMPARE(storage.getItem(TabStore::kStorageKey), saved);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().nextActiveId, nextActive);
+        QCOMPARE(asked.first().closedId, closed);
+        if (nextActive == u"results"_s)
+            QCOMPARE(asked.first().nextParams, QJsonValue(params));
+        if (closed == u"results"_s)
+            QCOMPARE(asked.first().closedParams, QJsonValue(params));
+
+        later();
+        QCOMPARE(asked.size(), 1); // not asked again
+        QCOMPARE(ids(store), after);
+        QCOMPARE(store.activeTabId(), nextActive);
+        const TabStore reread(&storage);
+        QCOMPARE(reread.activeTabId(), nextActive);
+        QCOMPARE(ids(reread), after);
+    }
+
+    // The gate belongs to its owner: another owner's removal leaves it, and it lapses with its owner
+    // (a workspace made while the last one is still being torn down keeps its own gate).
+    void leaveGateFollowsItsOwner()
+    {
+        TabStore store(nullptr);
+        store.openTab(u"students"_s);
+        int asked = 0;
+        auto refuse = [&asked](const TabChange &, const std::function<void()> &) {
+            ++asked;
+            return false;
+        };
+        auto first = std::make_unique<QObject>();
+        QObject second;
+        store.setLeaveGate(first.get(), refuse);
+        store.setLeaveGate(&second, refuse);
+        store.removeLeaveGate(first.get());
+        store.setActiveTab(TabStore::kDashboard);
+        QCOMPARE(asked, 1);
+        QCOMPARE(store.activeTabId(), u"students"_s);
+        store.removeLeaveGate(&second);
+        store.setActiveTab(TabStore::kDashboard);
+        QCOMPARE(store.activeTabId(), TabStore::kDashboard);
+
+        store.setLeaveGate(first.get(), refuse);
+        first.reset();
+        store.setActiveTab(u"students"_s);
+        QCOMPARE(asked, 1);
+        QCOMPARE(store.activeTabId(), u"students"_s);
+    }
 };
 
 QTEST_GUILESS_MAIN(TabStoreTest)

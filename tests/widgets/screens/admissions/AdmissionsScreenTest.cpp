@@ -309,6 +309,41 @@ private Q_SLOTS:
         QVERIFY2(meta.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)")),
                  qPrintable(meta));
     }
+
+    // A cycle with more applicants than the service sends in one page is read to its end; a page that
+    // fails after the first leaves the list partial, and the screen says so.
+    void applicantsAreReadToTheEndOrSaidToBePartial()
+    {
+        const QString school = m_env.sandbox.get("/staff/me", m_admin).payload().toObject()
+                                   .value("school").toObject().value("_id").toString();
+        QVERIFY(!school.isEmpty());
+        Harness h;
+        QVERIFY(h.open(m_env));
+        const QString cycleId = h.cycle("2025/2026 Mid-Session Transfers").value("_id").toString();
+        QVERIFY(!cycleId.isEmpty());
+        const int before = int(m_env.sandbox.get("/admission?limit=200&applicationId=" + cycleId, m_admin)
+                                   .payload().toArray().size());
+        QJsonArray extra;
+        for (int i = 0; i < 230; ++i) {
+            extra.append(QJsonObject{{"applicationId", cycleId}, {"school", school},
+                                     {"trackingId", QStringLiteral("BULK-%1").arg(i, 4, 10, QLatin1Char('0'))},
+                                     {"applicationStatus", "submitted"}, {"paymentStatus", "paid"},
+                                     {"student", QJsonObject{{"firstName", "Bulk"}, {"surname", QString::number(i)}}},
+                                     {"parentFullName", "Parent"}});
+        }
+        QVERIFY(m_env.sandbox.insertRecords("admissionApplications", extra));
+        const int total = before + 230;
+
+        QVERIFY(h.viewApplicants("2025/2026 Mid-Session Transfers"));
+        QCOMPARE(h.screen->applications().size(), total);
+        QVERIFY(h.screen->applicantsViewButton()->text().contains(QString::number(total)));
+        QVERIFY(h.screen->errorMessage().isEmpty());
+
+        QVERIFY(m_env.sandbox.failNextAfter("/admission", 1, 1, 500));
+        QVERIFY(h.viewApplicants("2025/2026 Mid-Session Transfers"));
+        QCOMPARE(h.screen->applications().size(), 200);
+        QCOMPARE(h.screen->errorMessage(), QStringLiteral("Showing the applicants of 1 of 2 pages; the rest could not be read."));
+    }
 };
 
 QTEST_MAIN(AdmissionsScreenTest)

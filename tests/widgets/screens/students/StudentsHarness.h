@@ -5,14 +5,19 @@
 
 #include "ScreenSandbox.h"
 
+#include "screens/academic/StudentTableView.h"
 #include "screens/academic/StudentsScreen.h"
 
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScrollArea>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -60,6 +65,47 @@ struct StudentsHarness {
         screen = nullptr;
     }
 };
+
+// Where a row's action is drawn, in the table's viewport, with the page scrolled so that it is in view.
+inline QPoint rowActionPoint(StudentsScreen *screen, int row, int action)
+{
+    StudentTableView *table = screen->table();
+    const QRect rect = table->actionRect(row, action);
+    if (rect.isEmpty())
+        return {};
+    if (auto *frame = screen->findChild<QScrollArea *>(QStringLiteral("pageFrame")); frame && frame->widget()) {
+        const QPoint at = table->viewport()->mapTo(frame->widget(), rect.center());
+        frame->ensureVisible(at.x(), at.y(), 0, rect.height());
+    }
+    return rect.center();
+}
+
+// Clicks a row's action as the pointer would: on the icon the delegate draws.
+inline bool clickRowAction(StudentsScreen *screen, int row, int action)
+{
+    const QPoint at = rowActionPoint(screen, row, action);
+    if (at.isNull())
+        return false;
+    QWidget *viewport = screen->table()->viewport();
+    QTest::mouseMove(viewport, at);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    return true;
+}
+
+// The tooltip shown for a row's action when the pointer rests on it.
+inline QString rowActionTooltip(StudentsScreen *screen, int row, int action)
+{
+    const QPoint at = rowActionPoint(screen, row, action);
+    QWidget *viewport = screen->table()->viewport();
+    QTest::mouseMove(viewport, at);
+    QToolTip::hideText();
+    // A tip fades out after a moment; the next one is read once the last is gone.
+    if (!waitUntil([] { return !QToolTip::isVisible(); }))
+        return QStringLiteral("(the last tooltip stayed)");
+    QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
 
 inline QString tokenOf(ScreenSandbox &env)
 {

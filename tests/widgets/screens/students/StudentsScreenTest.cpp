@@ -6,6 +6,7 @@
 #include "screens/academic/EnrolStudentDialog.h"
 #include "screens/academic/StudentFields.h"
 #include "screens/academic/StudentForms.h"
+#include "screens/academic/StudentCellDelegate.h"
 #include "screens/academic/StudentProfileDialog.h"
 #include "screens/academic/StudentTableModel.h"
 #include "screens/academic/StudentTableView.h"
@@ -40,9 +41,10 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QToolButton>
 
 #include <qcoro/qcorotask.h>
+
+#include <cmath>
 
 using namespace korvex;
 using namespace korvex::test;
@@ -81,12 +83,6 @@ void chooseByData(QComboBox *choice, const QString &value)
     QVERIFY(at >= 0);
     choice->setCurrentIndex(at);
     Q_EMIT choice->activated(at);
-}
-
-QToolButton *rowAction(StudentsScreen *screen, int row, const QString &name)
-{
-    QWidget *actions = screen->table()->actionsOf(row);
-    return actions ? actions->findChild<QToolButton *>(name) : nullptr;
 }
 
 int rowOf(StudentsScreen *screen, const QString &studentId)
@@ -530,9 +526,10 @@ void StudentsScreenTest::editSendsTheEditPayload()
     const QJsonObject student = s->students().at(7).toObject();
     const int row = showStudent(s, student);
     QVERIFY(row >= 0);
-    rowAction(s, row, u"editStudent"_s)->click();
+    QVERIFY(clickRowAction(s, row, StudentTableView::EditStudent));
     EditStudentDialog *d = s->editDialog();
     QVERIFY(d->isOpen());
+    QVERIFY(!s->profileDialog()->isOpen()); // the action's click is not the row's
     QCOMPARE(d->title(), u"Edit Student Record"_s);
     QCOMPARE(d->subtitle(), student.value("registrationNumber").toString());
     QCOMPARE(d->form().firstName, student.value("firstName").toString());
@@ -604,11 +601,10 @@ void StudentsScreenTest::statusSwitch()
     StudentsScreen *s = m_h.screen;
     const int row = showStudent(s, student);
     QVERIFY(row >= 0);
-    QToolButton *toggle = rowAction(s, row, u"toggleStatus"_s);
-    QCOMPARE(toggle->toolTip(), label);
+    QCOMPARE(rowActionTooltip(s, row, StudentTableView::ToggleStatus), label);
     m_env.sandbox.clearLog();
     QSignalSpy done(s, &StudentsScreen::actionFinished);
-    toggle->click();
+    QVERIFY(clickRowAction(s, row, StudentTableView::ToggleStatus));
     QVERIFY(done.wait());
     QVERIFY(m_h.questions.isEmpty()); // no confirmation
 
@@ -676,7 +672,7 @@ void StudentsScreenTest::passwordResetIsRefusedOffline()
     const QJsonObject student = s->students().first().toObject();
     m_env.data->schoolStore()->setOfflineMode(true);
     m_env.sandbox.clearLog();
-    rowAction(s, 0, u"resetPassword"_s)->click();
+    QVERIFY(clickRowAction(s, 0, StudentTableView::ResetPassword));
     QCOMPARE(m_h.alerts, QStringList{u"Resetting a password needs an internet connection."_s});
     QVERIFY(m_h.questions.isEmpty());
     m_env.settle();
@@ -823,7 +819,7 @@ void StudentsScreenTest::closingWhileTheListLoadsIsSafe()
     QVERIFY(!m_h.screen->students().isEmpty());
 }
 
-// Rows keep their widgets while the students under them change; every badge still shows its whole word.
+// The rows are drawn again while the students under them change; every badge still shows its whole word.
 void StudentsScreenTest::statusBadgesFitAfterSearchAndPaging()
 {
     // The badges' padding and type come from the application's style sheet.
@@ -836,22 +832,23 @@ void StudentsScreenTest::statusBadgesFitAfterSearchAndPaging()
     auto checkBadges = [&](const char *when) {
         // The column keeps its width while the rows change: nothing shifts under the pointer.
         QCOMPARE(s->table()->horizontalHeader()->sectionSize(StudentTableModel::StatusColumn), statusWidthAtOpening);
+        // Measured to the fraction of a pixel: the painter shortens a word that is a fraction too wide.
+        const QFontMetricsF metrics(StudentCellDelegate::badgeFont(s->table()->font()));
         for (int row = 0; row < s->model()->rowCount(); ++row) {
-            QWidget *cell = s->table()->indexWidget(s->model()->index(row, StudentTableModel::StatusColumn));
-            QVERIFY2(cell, when);
-            auto *badge = cell->findChild<QLabel *>(u"studentStatusBadge"_s);
-            QVERIFY2(badge, when);
+            const QModelIndex index = s->model()->index(row, StudentTableModel::StatusColumn);
             const QString status = s->model()->studentAt(row).value("status").toString();
-            QCOMPARE(badge->text(), status);
-            QVERIFY2(badge->isVisible(), when);
-            const int needed = badge->fontMetrics().horizontalAdvance(status);
-            QVERIFY2(badge->contentsRect().width() >= needed,
+            QCOMPARE(index.data(StudentTableModel::StatusRole).toString(), status);
+            const QRect badge = s->table()->badgeRect(row);
+            QVERIFY2(!badge.isEmpty(), when);
+            // The word and the badge's padding on both sides fit, so nothing is shortened.
+            const int needed = int(std::ceil(metrics.horizontalAdvance(status))) + 2 * StudentCellDelegate::kBadgePadX;
+            QVERIFY2(badge.width() >= needed,
                      qPrintable(u"%1: row %2 \"%3\" has %4 px for %5 px"_s.arg(QLatin1StringView(when))
                                     .arg(row)
                                     .arg(status)
-                                    .arg(badge->contentsRect().width())
+                                    .arg(badge.width())
                                     .arg(needed)));
-            QVERIFY2(cell->rect().contains(badge->geometry()), when);
+            QVERIFY2(s->table()->visualRect(index).contains(badge), when);
         }
     };
     QCoreApplication::processEvents();

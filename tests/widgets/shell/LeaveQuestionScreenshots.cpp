@@ -1,0 +1,105 @@
+// Renders "Leave without saving?" over a score sheet with a typed mark, at 1024 x 640 and 1280 x 840,
+// against the seeded sandbox. Not a test; run with the output directory (docs/screenshots/shell).
+#include "ScreenSandbox.h"
+
+#include "ResultsScreen.h"
+#include "ScoreSheetModel.h"
+#include "ScoreSheetView.h"
+#include "ScoreTableView.h"
+
+#include "client/assets/assets.h"
+#include "data/SchoolStore.h"
+#include "data/SessionStore.h"
+#include "shell/ContentRouter.h"
+#include "shell/LeaveQuestion.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/TabStore.h"
+#include "shell/Workspace.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace korvex;
+using namespace korvex::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+bool shoot(QWidget *window, const QString &dir, const QString &name)
+{
+    QTest::qWait(600); // layouts settle
+    const QString path = QDir(dir).filePath(name + u".png"_s);
+    const bool ok = window->grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    assets::loadFonts();
+    app.setStyleSheet(assets::styleSheet());
+    const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"docs/screenshots/shell"_s;
+    QDir().mkpath(outDir);
+
+    ScreenSandbox env;
+    if (!env.start(SandboxProcess::teacherEmail())) {
+        std::fprintf(stderr, "screenshots: the sandbox did not start\n");
+        return 1;
+    }
+    const QString token = env.sandbox.signIn(SandboxProcess::teacherEmail());
+    const QString teacherId = env.data->sessionStore()->state().user->value("_id").toString();
+    QString allocation, title;
+    for (const QJsonValue &g :
+         env.sandbox.get("/subject-class/get?limit=200&teacher=" + teacherId, token).object().value("data").toArray())
+        for (const QJsonValue &c : g.toObject().value("classes").toArray())
+            if (allocation.isEmpty()) {
+                allocation = c.toObject().value("_id").toString();
+                title = c.toObject().value("subject").toObject().value("subjectName").toString() + u" Sheet"_s;
+            }
+    const QJsonObject period = env.sandbox.get(u"/staff/last-term-session"_s, token).payload().toObject();
+    env.data->schoolStore()->setAcademicPeriod(period.value("session").toString(), period.value("term").toString());
+    env.data->schoolStore()->setNoOfCa(3);
+
+    ScreenRegistry registry;
+    ResultsScreen::registerIn(registry);
+    Workspace workspace(env.context(), &registry, env.sandbox.apiBaseUrl());
+    bool ok = true;
+    for (const QSize size : {QSize(1024, 640), QSize(1280, 840)}) {
+        workspace.resize(size);
+        workspace.show();
+        if (!QTest::qWaitForWindowExposed(&workspace))
+            return 1;
+        env.tabs->openTab(u"results"_s, {title, QJsonObject{{"subjectClassId", allocation}}});
+        auto *screen = qobject_cast<ResultsScreen *>(workspace.router()->currentWidget());
+        ScoreSheetView *sheet = screen ? screen->scoreSheet() : nullptr;
+        ok = sheet && waitUntil([&] { return !sheet->isLoading() && sheet->model()->rowCount() > 0; }) && ok;
+        if (!sheet)
+            return 1;
+        QTest::mouseClick(sheet->tableButton(), Qt::LeftButton);
+        const QModelIndex index = sheet->model()->index(0, sheet->model()->viewColumnOf(ScoreSheetModel::Ca1));
+        sheet->table()->setCurrentIndex(index);
+        sheet->table()->setFocus();
+        sheet->table()->edit(index);
+        if (auto *line = qobject_cast<QLineEdit *>(workspace.focusWidget())) {
+            line->selectAll();
+            QTest::keyClicks(line, u"17"_s);
+            QTest::keyClick(line, Qt::Key_Tab);
+        }
+        ok = sheet->hasUnsavedChanges() && ok;
+        QTest::keyClick(&workspace, Qt::Key_W, Qt::ControlModifier);
+        ok = workspace.leaveQuestion()->isOpen() && ok;
+        ok = shoot(&workspace, outDir, u"leave-question-%1x%2"_s.arg(size.width()).arg(size.height())) && ok;
+        QTest::mouseClick(workspace.leaveQuestion()->leaveButton(), Qt::LeftButton);
+        ok = !env.tabs->tab(u"results"_s) && ok;
+    }
+    env.settle();
+    return ok ? 0 : 1;
+}
