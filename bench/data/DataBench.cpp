@@ -11,8 +11,10 @@
 #include "data/OfflineCache.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
+#include "shell/StatusBar.h"
+#include "client/assets/assets.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 using namespace korvex;
 using namespace korvex::test;
@@ -256,14 +259,46 @@ MutationDescriptor section(const QString &name)
     return d;
 }
 
-void benchQueue()
+struct QueueFigures {
+    double raw = 0;    // ms for 100 writes sent directly
+    double replay = 0; // ms for processQueue of the same 100
+    double ratio = 0;  // median of each replay against the raw runs either side of it
+    double rawPerWrite = 0;
+    // Medians per write of the traced replays.
+    double request = 0, save = 0, encode = 0, tell = 0, own = 0, step = 0;
+    double saves = 0, flushed = 0, bytes = 0;
+    double setup = 0, finish = 0;
+    // Means per write, which is what the run's total feels: a rare slow save hides under a median.
+    double requestMean = 0, saveMean = 0, tellMean = 0, saveMax = 0, rawMean = 0;
+};
+
+double mean(const QList<double> &v)
 {
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    return v.isEmpty() ? 0 : sum / double(v.size());
+}
+
+enum class Watching { Nothing, StatusBar };
+
+// traced: the queue records where each write's time goes (KORVEX_REPLAY_TRACE), which costs it a
+// few clock readings per write; the headline ratio is taken without it. watching: the workspace's
+// status bar and its pending-changes panel (closed, as it mostly is) follow the queue, as in the app.
+QueueFigures benchQueue(bool traced, Watching watching, int reps)
+{
+    QueueFigures f;
+    // A service of its own for each kind of run, so each starts with the same school.
     SandboxProcess sandbox;
     if (!sandbox.start()) {
         std::printf("processQueue: sandbox did not start, skipped\n");
-        return;
+        return f;
     }
     const QString token = sandbox.signIn(SandboxProcess::directorEmail());
+    if (traced)
+        qputenv("KORVEX_REPLAY_TRACE", "1");
+    else
+        qunsetenv("KORVEX_REPLAY_TRACE");
     QTemporaryDir dir;
     ManualNetworkMonitor monitor(true);
     DataLayer::Options o;
@@ -271,20 +306,35 @@ void benchQueue()
     o.baseUrl = sandbox.apiBaseUrl();
     DataLayer layer(nullptr, o, &monitor);
     finish(layer.sessionStore()->setTokens(token, token));
+    std::unique_ptr<QWidget> window;
+    if (watching == Watching::StatusBar) {
+        window = std::make_unique<QWidget>();
+        auto *bar = new StatusBar(layer.schoolStore(), layer.mutationQueue(), nullptr, sandbox.apiBaseUrl(),
+                                  window.get(), window.get());
+        bar->setGeometry(0, 810, 1280, StatusBar::kHeight);
+        window->resize(1280, 840);
+        window->show();
+        QCoreApplication::processEvents();
+    }
 
-    // The service's own work grows with every section it holds, so the two kinds of run take turns
-    // going first and neither always meets the larger school.
-    QList<double> raw, replay;
+    // The service's own work grows with every section it holds. Each replay is therefore set
+    // against the mean of the raw runs just before and just after it, which met a smaller and a
+    // larger school.
+    QList<double> raw, replay, ratios, rawEach;
+    QList<double> request, save, encode, tell, own, step, saves, flushed, bytes, setup, end;
     auto sendRaw = [&](int rep) {
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < 100; ++i) {
+            QElapsedTimer each;
+            each.start();
             // The same request the replay sends, its Idempotency-Key included.
             const QJsonValue body(QJsonObject{{u"name"_s, u"raw-%1-%2"_s.arg(rep).arg(i)}});
             RequestOptions keyed;
             keyed.headers.append(
                 {MutationQueue::kIdempotencyHeader, QUuid::createUuid().toString(QUuid::WithoutBraces)});
             finish(layer.apiClient()->post(u"/section/create"_s, body, keyed));
+            rawEach.append(each.nsecsElapsed() / 1e6);
         }
         raw.append(t.nsecsElapsed() / 1e6);
     };
@@ -294,25 +344,89 @@ void benchQueue()
             finish(layer.mutationQueue()->run(section(u"queued-%1-%2"_s.arg(rep).arg(i))));
         sandbox.up();
         finish(layer.apiClient()->get(u"/test"_s)); // the connection is open again, as for the raw run
+        QCoreApplication::processEvents();
         QElapsedTimer t;
         t.start();
         finish(layer.mutationQueue()->processQueue());
         replay.append(t.nsecsElapsed() / 1e6);
         if (!layer.mutationQueue()->mutations().isEmpty())
             std::printf("queue not empty after replay: %lld\n", qint64(layer.mutationQueue()->mutations().size()));
-    };
-    for (int rep = 0; rep < 6; ++rep) {
-        if (rep % 2) {
-            sendQueued(rep);
-            sendRaw(rep);
-        } else {
-            sendRaw(rep);
-            sendQueued(rep);
+        if (!traced)
+            return;
+        const MutationQueue::ReplayTiming &timing = layer.mutationQueue()->lastReplayTiming();
+        if (timing.steps.size() != 100)
+            std::printf("traced replay recorded %lld writes\n", qint64(timing.steps.size()));
+        for (const MutationQueue::ReplayStepTiming &s : timing.steps) {
+            request.append(s.requestNs / 1e6);
+            save.append(s.saveNs / 1e6);
+            encode.append(s.encodeNs / 1e6);
+            tell.append(s.tellNs / 1e6);
+            own.append((s.totalNs - s.saveNs - s.tellNs) / 1e6);
+            step.append((s.totalNs + s.requestNs) / 1e6);
+            saves.append(s.saves);
+            flushed.append(s.flushedSaves);
+            bytes.append(double(s.savedBytes));
         }
+        setup.append(timing.setup.totalNs / 1e6);
+        end.append(timing.finish.totalNs / 1e6);
+    };
+    sendRaw(0);
+    for (int rep = 0; rep < reps; ++rep) {
+        sendQueued(rep);
+        sendRaw(rep + 1);
+        ratios.append(replay.last() / ((raw[rep] + raw[rep + 1]) / 2));
+        if (qEnvironmentVariableIsSet("KORVEX_BENCH_VERBOSE"))
+            std::fprintf(stderr, "raw %.1f ms, replay %.1f ms, raw %.1f ms\n", raw[rep], replay.last(), raw[rep + 1]);
     }
+    f.raw = median(raw);
+    f.replay = median(replay);
+    f.ratio = median(ratios);
+    f.rawPerWrite = median(rawEach);
+    f.request = median(request);
+    f.save = median(save);
+    f.encode = median(encode);
+    f.tell = median(tell);
+    f.own = median(own);
+    f.step = median(step);
+    f.saves = median(saves);
+    f.flushed = median(flushed);
+    f.bytes = median(bytes);
+    f.requestMean = mean(request);
+    f.saveMean = mean(save);
+    f.tellMean = mean(tell);
+    f.saveMax = save.isEmpty() ? 0 : *std::max_element(save.begin(), save.end());
+    f.rawMean = mean(rawEach);
+    f.setup = median(setup);
+    f.finish = median(end);
+    return f;
+}
+
+void printBreakdown(const char *label, const QueueFigures &f)
+{
+    std::printf("%s, median per write: whole step %.3f ms = request %.3f ms + saving the queue %.3f ms + signals "
+                "%.3f ms + the queue's own work %.3f ms; a raw request %.3f ms\n",
+                label, f.step, f.request, f.save, f.tell, f.own, f.rawPerWrite);
+    std::printf("%s, median per write: of the saving, building the text %.3f ms\n", label, f.encode);
+    std::printf("%s, mean per write: request %.3f ms (raw %.3f ms), saving the queue %.3f ms (slowest %.3f ms), "
+                "signals %.3f ms\n",
+                label, f.requestMean, f.rawMean, f.saveMean, f.saveMax, f.tellMean);
+    std::printf("%s, per write: %.0f writes to local storage (%.0f waiting for the disk), %.0f bytes written; "
+                "before the first write %.3f ms, after the last %.3f ms\n",
+                label, f.saves, f.flushed, f.bytes, f.setup, f.finish);
+}
+
+void benchQueue()
+{
+    const QueueFigures plain = benchQueue(false, Watching::Nothing, 8);
     std::printf("100 writes sent raw: median %.1f ms; processQueue of the same 100: median %.1f ms; ratio %.2fx "
                 "(goal <= 1.15x)\n",
-                median(raw), median(replay), median(replay) / median(raw));
+                plain.raw, plain.replay, plain.ratio);
+    const QueueFigures shown = benchQueue(false, Watching::StatusBar, 6);
+    std::printf("the same with the status bar and its pending-changes panel following the queue: raw %.1f ms, "
+                "replay %.1f ms, ratio %.2fx\n",
+                shown.raw, shown.replay, shown.ratio);
+    printBreakdown("replay (traced)", benchQueue(true, Watching::Nothing, 4));
+    printBreakdown("replay with the status bar (traced)", benchQueue(true, Watching::StatusBar, 4));
 }
 
 // What a school-store change costs the UI thread. Before: every change encoded the whole context
@@ -375,12 +489,28 @@ void benchSchoolStore()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The cache's memory is read in a child of its own, kept free of the widgets the replay figures need.
+    if (argc == 3 && QByteArray(argv[1]) == "--cache-memory") {
+        QCoreApplication app(argc, argv);
+        return cacheMemoryChild(app.arguments().at(2));
+    }
+    // The status bar of the replay figures is a real widget: drawn off screen unless told otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setStyleSheet(assets::styleSheet());
     const QStringList args = app.arguments();
-    if (args.size() == 3 && args.at(1) == u"--cache-memory"_s)
-        return cacheMemoryChild(args.at(2));
     if (args.contains(u"--school-store"_s)) {
         benchSchoolStore();
+        return 0;
+    }
+    if (args.contains(u"--queue-plain"_s)) {
+        const QueueFigures plain = benchQueue(false, Watching::Nothing, 8);
+        std::printf("raw %.1f ms, replay %.1f ms, ratio %.2fx\n", plain.raw, plain.replay, plain.ratio);
+        return 0;
+    }
+    if (args.contains(u"--queue"_s)) {
+        benchQueue();
         return 0;
     }
     benchCache(3, false);

@@ -115,6 +115,7 @@ QString LocalStorage::startupReport() const
 
 LocalStorage::~LocalStorage()
 {
+    m_upsert.reset(); // a statement outlives no connection
     if (m_connection.isEmpty())
         return;
     {
@@ -164,24 +165,37 @@ bool LocalStorage::setItem(const QString &key, const QString &value, Durability 
         return true;
     }
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    // In WAL mode a commit without its own sync is still atomic; the next synced commit (or
-    // checkpoint) takes it to the disk in order.
+    useDurability(db, durability);
+    return upsert(db, key, value);
+}
+
+// In WAL mode a commit without its own sync is still atomic; the next synced commit (or
+// checkpoint) takes it to the disk in order. A failed switch is tried again at the next write.
+void LocalStorage::useDurability(QSqlDatabase &db, Durability durability)
+{
+    if (durability == m_syncSetting)
+        return;
     const bool relaxed = durability == Durability::Relaxed;
-    if (relaxed)
-        exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
-    const bool ok = upsert(db, key, value);
-    if (relaxed)
-        exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
-    return ok;
+    if (exec(db, relaxed ? QStringLiteral("PRAGMA synchronous=NORMAL") : QStringLiteral("PRAGMA synchronous=FULL")))
+        m_syncSetting = durability;
 }
 
 bool LocalStorage::upsert(QSqlDatabase &db, const QString &key, const QString &value)
 {
-    QSqlQuery q(db);
-    // An upsert keeps the row (and so the key's first-written order) of an existing key.
-    q.prepare(QStringLiteral("INSERT INTO kv(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
-    q.addBindValue(key);
-    q.addBindValue(value);
+    if (!m_upsert) {
+        m_upsert = std::make_unique<QSqlQuery>(db);
+        // An upsert keeps the row (and so the key's first-written order) of an existing key.
+        if (!m_upsert->prepare(QStringLiteral(
+                "INSERT INTO kv(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"))) {
+            m_lastError = m_upsert->lastError().text();
+            m_upsert.reset();
+            qWarning().noquote() << "[localStorage] Could not write" << key << ":" << m_lastError;
+            return false;
+        }
+    }
+    QSqlQuery &q = *m_upsert;
+    q.bindValue(0, key);
+    q.bindValue(1, value);
     if (!q.exec()) {
         m_lastError = q.lastError().text();
         qWarning().noquote() << "[localStorage] Could not write" << key << ":" << m_lastError;
@@ -193,11 +207,18 @@ bool LocalStorage::upsert(QSqlDatabase &db, const QString &key, const QString &v
 
 bool LocalStorage::removeItem(const QString &key)
 {
+    return removeItem(key, Durability::Flushed);
+}
+
+bool LocalStorage::removeItem(const QString &key, Durability durability)
+{
     if (m_connection.isEmpty()) {
         m_memory.removeIf([&](const auto &e) { return e.first == key; });
         return true;
     }
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    useDurability(db, durability);
+    QSqlQuery q(db);
     q.prepare(QStringLiteral("DELETE FROM kv WHERE key = ?"));
     q.addBindValue(key);
     return q.exec();

@@ -3,9 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QSqlDatabase;
+class QSqlQuery;
 
 namespace korvex {
 
@@ -34,6 +36,7 @@ public:
     bool setItem(const QString &key, const QString &value);
     bool setItem(const QString &key, const QString &value, Durability durability);
     bool removeItem(const QString &key);
+    bool removeItem(const QString &key, Durability durability);
     // Keys in the order they were first written.
     QStringList keys() const;
     QStringList keysWithPrefix(const QString &prefix) const;
@@ -53,6 +56,9 @@ public:
 
 private:
     bool upsert(QSqlDatabase &db, const QString &key, const QString &value);
+    // Switches the connection's sync setting only when it differs from what the write needs, so a
+    // run of writes of one kind costs no extra statements.
+    void useDurability(QSqlDatabase &db, Durability durability);
     bool open(const QString &name, bool *damaged);
     void moveAside(const QString &reason);
 
@@ -63,6 +69,10 @@ private:
     QString m_lastError;
     // Used when the file cannot be opened.
     QList<QPair<QString, QString>> m_memory;
+    // The connection's setting now: synchronous=FULL (Flushed) as opened, NORMAL after a Relaxed write.
+    Durability m_syncSetting = Durability::Flushed;
+    // The upsert, prepared once per connection.
+    std::unique_ptr<QSqlQuery> m_upsert;
 };
 
 } // namespace korvex

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QUuid>
 
 #include <algorithm>
@@ -117,9 +118,52 @@ QString rejectionMessage(const ApiError &e)
 } // namespace
 
 MutationQueue::MutationQueue(LocalStorage *localStorage, ApiClient *client, QObject *parent)
-    : QObject(parent), m_localStorage(localStorage), m_client(client)
+    : QObject(parent), m_localStorage(localStorage), m_client(client),
+      m_tracing(qEnvironmentVariableIsSet("KORVEX_REPLAY_TRACE"))
 {
+    m_tellTimer.setSingleShot(true);
+    connect(&m_tellTimer, &QTimer::timeout, this, &MutationQueue::tellChanged);
     load();
+}
+
+void MutationQueue::tellChanged()
+{
+    // What is told now covers every change so far.
+    m_tellTimer.stop();
+    m_sinceTold.start();
+    if (!m_step && !(m_tracing && m_syncing)) {
+        Q_EMIT changed();
+        return;
+    }
+    ReplayStepTiming *step = m_step;
+    QElapsedTimer t;
+    t.start();
+    Q_EMIT changed();
+    // Told from the timer while a request is out: counted to the step that is waiting.
+    (step ? step->tellNs : m_tellWhileWaitingNs) += t.nsecsElapsed();
+}
+
+void MutationQueue::tellProgress()
+{
+    if (!m_sinceTold.isValid() || m_sinceTold.elapsed() >= kReplayTellGapMs) {
+        tellChanged();
+        return;
+    }
+    if (!m_tellTimer.isActive())
+        m_tellTimer.start(int(qMax<qint64>(1, kReplayTellGapMs - m_sinceTold.elapsed())));
+}
+
+void MutationQueue::tellAnswered(const QueuedMutation &entry, const ApiResponse &response)
+{
+    if (!m_step) {
+        Q_EMIT replayAnswered(entry, response);
+        return;
+    }
+    ReplayStepTiming *step = m_step;
+    QElapsedTimer t;
+    t.start();
+    Q_EMIT replayAnswered(entry, response);
+    step->tellNs += t.nsecsElapsed();
 }
 
 QString MutationQueue::makeLocalId()
@@ -145,11 +189,24 @@ void MutationQueue::load()
         return;
     }
     const QJsonArray list = envelope.value(u"state"_s).toObject().value(u"mutations"_s).toArray();
-    bool mended = false;
+    // A replay that ended before it saved the list whole left its progress beside it.
+    QSet<QString> done;
+    QString syncing;
+    const std::optional<QString> progressText = m_localStorage->getItem(kProgressKey);
+    if (progressText) {
+        const QJsonObject progress = QJsonDocument::fromJson(progressText->toUtf8()).object();
+        for (const QJsonValue &id : progress.value(u"done"_s).toArray())
+            done.insert(id.toString());
+        syncing = progress.value(u"syncing"_s).toString();
+    }
+    bool mended = progressText.has_value();
     for (const QJsonValue &v : list) {
         std::optional<QueuedMutation> m = fromJson(v);
-        if (!m)
+        if (!m || done.contains(m->localId))
             continue;
+        // Only a waiting entry can have been under way; a refusal saved whole stays one.
+        if (!syncing.isEmpty() && m->localId == syncing && m->status == kPending)
+            m->status = kSyncing;
         if (m->idempotencyKey.isEmpty()) {
             // Entries saved before keys existed get theirs now, before their next attempt.
             m->idempotencyKey = newIdempotencyKey();
@@ -158,8 +215,35 @@ void MutationQueue::load()
         m_mutations.append(std::move(*m));
         m_visibleDirty = true;
     }
+    m_progressSaved = progressText.has_value();
     if (mended)
         persist();
+}
+
+void MutationQueue::persistProgress()
+{
+    if (!m_localStorage || m_localStorage->failedToOpen())
+        return;
+    QElapsedTimer timer;
+    if (m_step)
+        timer.start();
+    QJsonObject progress{{u"done"_s, QJsonArray::fromStringList(m_doneIds)}};
+    if (!m_syncingId.isEmpty())
+        progress.insert(u"syncing"_s, m_syncingId);
+    const QByteArray text = QJsonDocument(progress).toJson(QJsonDocument::Compact);
+    const bool saved = m_localStorage->setItem(kProgressKey, QString::fromUtf8(text), LocalStorage::Durability::Relaxed);
+    if (m_step) {
+        m_step->saveNs += timer.nsecsElapsed();
+        ++m_step->saves;
+        m_step->savedBytes += text.size();
+    }
+    if (saved) {
+        m_progressSaved = true;
+        return;
+    }
+    // The whole list is the other way to the disk.
+    qWarning().noquote() << "[mutationQueue] Could not save the replay's progress; saving the queue whole";
+    persist(LocalStorage::Durability::Relaxed);
 }
 
 std::optional<QString> MutationQueue::persist(LocalStorage::Durability durability)
@@ -169,6 +253,9 @@ std::optional<QString> MutationQueue::persist(LocalStorage::Durability durabilit
         return std::nullopt;
     if (m_localStorage->failedToOpen())
         return m_localStorage->openError();
+    QElapsedTimer timer;
+    if (m_step)
+        timer.start();
     // The list is rewritten whole at every change; each entry's text is kept until the entry
     // changes, so a replay does not re-encode the entries it has not reached.
     QByteArray text = "{\"state\":{\"mutations\":[";
@@ -182,7 +269,24 @@ std::optional<QString> MutationQueue::persist(LocalStorage::Durability durabilit
         text += *it;
     }
     text += "]},\"version\":0}";
-    if (!m_localStorage->setItem(kStorageKey, QString::fromUtf8(text), durability)) {
+    const QString value = QString::fromUtf8(text);
+    if (m_step)
+        m_step->encodeNs += timer.nsecsElapsed();
+    const bool saved = m_localStorage->setItem(kStorageKey, value, durability);
+    if (m_step) {
+        m_step->saveNs += timer.nsecsElapsed();
+        ++m_step->saves;
+        m_step->flushedSaves += durability == LocalStorage::Durability::Flushed ? 1 : 0;
+        m_step->savedBytes += text.size();
+    }
+    if (saved) {
+        // The list holds the replay's progress now.
+        m_doneIds.clear();
+        m_syncingId.clear();
+        if (m_progressSaved && m_localStorage->removeItem(kProgressKey, LocalStorage::Durability::Relaxed))
+            m_progressSaved = false;
+    }
+    if (!saved) {
         qWarning().noquote() << "[mutationQueue] Could not save the queue";
         // The next write tries again with the whole list.
         m_unsaved = true;
@@ -192,11 +296,14 @@ std::optional<QString> MutationQueue::persist(LocalStorage::Durability durabilit
     return std::nullopt;
 }
 
-void MutationQueue::commit(LocalStorage::Durability durability)
+void MutationQueue::commit(LocalStorage::Durability durability, Tell tell)
 {
     if (const std::optional<QString> failure = persist(durability))
         qWarning().noquote() << "[mutationQueue] The queue is not on the computer:" << *failure;
-    Q_EMIT changed();
+    if (tell == Tell::Coalesced)
+        tellProgress();
+    else
+        tellChanged();
 }
 
 qsizetype MutationQueue::indexOf(const QString &localId) const
@@ -209,7 +316,7 @@ qsizetype MutationQueue::indexOf(const QString &localId) const
 }
 
 void MutationQueue::setStatus(const QString &localId, const QString &status, std::optional<QString> errorMessage,
-                              LocalStorage::Durability durability)
+                              LocalStorage::Durability durability, Tell tell)
 {
     const qsizetype i = indexOf(localId);
     if (i < 0)
@@ -218,7 +325,7 @@ void MutationQueue::setStatus(const QString &localId, const QString &status, std
     m_mutations[i].errorMessage = std::move(errorMessage);
     m_visibleDirty = true;
     m_encoded.remove(localId);
-    commit(durability);
+    commit(durability, tell);
 }
 
 QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor)
@@ -302,6 +409,43 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
     }
     if (m_syncing || ids.isEmpty() || !client)
         co_return;
+    // Timing is taken only between the suspensions, so that nothing points into this frame while
+    // it waits.
+    ReplayTiming timing;
+    m_tellWhileWaitingNs = 0;
+    QElapsedTimer runClock, stepClock;
+    ReplayStepTiming step;
+    const auto beginStep = [&] {
+        if (!m_tracing)
+            return;
+        step = {};
+        m_step = &step;
+        stepClock.start();
+    };
+    const auto endStep = [&](ReplayStepTiming &into) {
+        if (!m_tracing)
+            return;
+        step.totalNs += stepClock.nsecsElapsed();
+        m_step = nullptr;
+        into = step;
+    };
+    // Before a suspension: the step goes on after it.
+    const auto pauseStep = [&] {
+        if (!m_tracing)
+            return;
+        step.totalNs += stepClock.nsecsElapsed();
+        m_step = nullptr;
+    };
+    const auto resumeStep = [&] {
+        if (!m_tracing)
+            return;
+        m_step = &step;
+        stepClock.start();
+    };
+    if (m_tracing)
+        runClock.start();
+    beginStep();
+
     // Entries saved before writes had owners are taken by the user who replays them.
     bool claimed = false;
     for (QueuedMutation &m : m_mutations) {
@@ -318,11 +462,15 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
         persist();
     const quint64 epoch = m_ownerEpoch;
     m_syncing = true;
-    Q_EMIT changed();
+    tellChanged();
+    endStep(timing.setup);
 
     // The progress of a replay is written without waiting for the disk: were a power failure to
     // lose it, the entries would be read back as waiting and sent again under the same
     // Idempotency-Key, which the service applies once. Only what the user did must be flushed.
+    // An entry's turn ("SYNCING") is not written at all: read back, it waits just as "PENDING"
+    // does. What must be on disk before the next write goes out is that this one was accepted:
+    // its localId joins the run's done marks (a small write) and the list is saved whole at the end.
     constexpr auto kProgress = LocalStorage::Durability::Relaxed;
     QPointer<MutationQueue> self(this);
     QPointer<ApiClient> sender(client);
@@ -330,15 +478,34 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
         const qsizetype i = indexOf(id);
         if (i < 0)
             continue;
-        setStatus(id, kSyncing, std::nullopt, kProgress);
+        beginStep();
+        m_mutations[i].status = kSyncing;
+        m_encoded.remove(id);
+        m_visibleDirty = true;
+        m_unsaved = true;
+        // With the previous entry's acceptance, on disk before this one goes out.
+        m_syncingId = id;
+        persistProgress();
+        tellProgress();
         HeaderPairs headers;
         headers.append({kIdempotencyHeader, m_mutations.at(i).idempotencyKey});
         ApiRequest request = requestFor(m_mutations.at(i).descriptor, headers);
-        if (!sender)
+        if (!sender) {
+            endStep(timing.steps.emplace_back());
             break;
+        }
+        pauseStep();
+        QElapsedTimer requestClock;
+        requestClock.start();
         const ApiResult result = co_await sender->request(std::move(request));
+        const qint64 requestNs = requestClock.nsecsElapsed();
         if (!self)
             co_return;
+        resumeStep();
+        step.requestNs = requestNs - m_tellWhileWaitingNs;
+        step.tellNs += m_tellWhileWaitingNs;
+        step.totalNs += m_tellWhileWaitingNs;
+        m_tellWhileWaitingNs = 0;
         if (epoch != m_ownerEpoch) {
             // The session that sent it ended meanwhile. An accepted write is done whoever is signed
             // in now; anything else waits for its owner, and nothing more is sent for them.
@@ -349,7 +516,9 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
                 m_mutations.removeAt(at);
                 m_visibleDirty = true;
                 m_unsaved = true;
-                Q_EMIT replayAnswered(done, result.response());
+                m_doneIds.append(id);
+                m_syncingId.clear();
+                tellAnswered(done, result.response());
                 if (!self)
                     co_return;
             } else if (at >= 0) {
@@ -358,6 +527,7 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
                 m_encoded.remove(id);
                 m_unsaved = true;
             }
+            endStep(timing.steps.emplace_back());
             break;
         }
         if (result.ok()) {
@@ -367,14 +537,15 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
                 m_encoded.remove(id);
                 m_mutations.removeAt(at);
                 m_visibleDirty = true;
-                // Written together with the next entry's "SYNCING", which follows at once; the
-                // end of the run writes it when nothing follows.
                 m_unsaved = true;
-                Q_EMIT replayAnswered(done, result.response());
+                m_doneIds.append(id);
+                m_syncingId.clear();
+                tellAnswered(done, result.response());
                 if (!self)
                     co_return;
-                Q_EMIT changed();
+                tellProgress();
             }
+            endStep(timing.steps.emplace_back());
             continue;
         }
         const ApiError &e = result.error();
@@ -383,14 +554,49 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
         if (e.isNetworkFailure() || e.status() == 401 || isUnreadableAnswer(e)) {
             // Order is what the service must see, so nothing after this entry may overtake it.
             setStatus(id, kPending, std::nullopt, kProgress);
+            endStep(timing.steps.emplace_back());
             break;
         }
-        setStatus(id, kFailed, rejectionMessage(e), kProgress);
+        setStatus(id, kFailed, rejectionMessage(e), kProgress, Tell::Coalesced);
+        endStep(timing.steps.emplace_back());
     }
-    if (m_unsaved)
-        persist(kProgress);
+    beginStep();
+    if (m_unsaved && persist(kProgress))
+        persistProgress(); // the list could not be saved: the marks stand in for it
     m_syncing = false;
-    Q_EMIT changed();
+    tellChanged();
+    endStep(timing.finish);
+    if (m_tracing && self) {
+        timing.totalNs = runClock.nsecsElapsed();
+        m_timing = std::move(timing);
+        logTiming();
+    }
+}
+
+void MutationQueue::logTiming() const
+{
+    ReplayStepTiming sum;
+    for (const ReplayStepTiming &s : m_timing.steps) {
+        sum.saveNs += s.saveNs;
+        sum.tellNs += s.tellNs;
+        sum.requestNs += s.requestNs;
+        sum.totalNs += s.totalNs;
+        sum.saves += s.saves;
+        sum.flushedSaves += s.flushedSaves;
+        sum.savedBytes += s.savedBytes;
+    }
+    const double n = qMax<qsizetype>(1, m_timing.steps.size());
+    qInfo().noquote() << u"[mutationQueue] replay of %1 entries in %2 ms; per entry: request %3 ms, save %4 ms "
+                         u"(%5 writes, %6 waited for the disk, %7 bytes), signals %8 ms, own work %9 ms"_s
+                             .arg(m_timing.steps.size())
+                             .arg(m_timing.totalNs / 1e6, 0, 'f', 1)
+                             .arg(sum.requestNs / n / 1e6, 0, 'f', 3)
+                             .arg(sum.saveNs / n / 1e6, 0, 'f', 3)
+                             .arg(sum.saves / n, 0, 'f', 2)
+                             .arg(sum.flushedSaves / n, 0, 'f', 2)
+                             .arg(sum.savedBytes / n, 0, 'f', 0)
+                             .arg(sum.tellNs / n / 1e6, 0, 'f', 3)
+                             .arg((sum.totalNs - sum.saveNs - sum.tellNs) / n / 1e6, 0, 'f', 3);
 }
 
 bool MutationQueue::ownedNow(const QueuedMutation &m) const

@@ -4,10 +4,12 @@
 #include "LocalStorage.h"
 #include "MutationDescriptor.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -58,11 +60,18 @@ class MutationQueue : public QObject {
     Q_OBJECT
 public:
     static inline const QString kStorageKey = QStringLiteral("korvex-mutation-queue");
+    // A replay's progress since the list was last saved whole: {"done": the localIds accepted,
+    // "syncing": the localId being sent}. One small write per entry where the list would be
+    // rewritten whole; folded into the list when it is next saved and when it is read back.
+    static inline const QString kProgressKey = QStringLiteral("korvex-mutation-queue-progress");
     static inline const QString kIdempotencyHeader = QStringLiteral("Idempotency-Key");
     static inline const QString kPending = QStringLiteral("PENDING");
     static inline const QString kSyncing = QStringLiteral("SYNCING");
     static inline const QString kFailed = QStringLiteral("FAILED");
     static inline const QString kLocalStorageError = QStringLiteral("ERR_LOCAL_STORAGE");
+    // During a replay, changed is told at most this often (the start and the end of the run at
+    // once): views that rebuild on it would otherwise cost more than the requests themselves.
+    static constexpr int kReplayTellGapMs = 250;
 
     // send performs the live request with the given extra headers (the Idempotency-Key) attached.
     using Send = std::function<QCoro::Task<ApiResult>(HeaderPairs headers)>;
@@ -97,7 +106,30 @@ public:
 
     static QString makeLocalId();
 
+    // Where the time of a replay went, write by write. Kept only when the environment variable
+    // KORVEX_REPLAY_TRACE is set (a developer's aid, read by the data benchmark); a line of totals
+    // is logged at the end of each replay then.
+    struct ReplayStepTiming {
+        qint64 saveNs = 0;    // writing the queue to local storage, encoding included
+        qint64 encodeNs = 0;  // of which: building the text
+        qint64 tellNs = 0;    // the changed and replayAnswered signals, with whatever their receivers do
+        qint64 requestNs = 0; // from handing the request to the client until the queue resumes with the answer
+        qint64 totalNs = 0;   // the whole step; what the others leave is the queue's own bookkeeping
+        int saves = 0;        // writes to local storage
+        int flushedSaves = 0; // of which waited for the disk
+        qint64 savedBytes = 0;
+    };
+    struct ReplayTiming {
+        QList<ReplayStepTiming> steps; // one per entry sent
+        ReplayStepTiming setup;        // before the first entry
+        ReplayStepTiming finish;       // after the last answer
+        qint64 totalNs = 0;
+    };
+    const ReplayTiming &lastReplayTiming() const { return m_timing; }
+
 Q_SIGNALS:
+    // The list or isSyncing changed. Told at once for what the user does; during a replay the
+    // entries' progress is told at most every kReplayTellGapMs, and the end of the run at once.
     void changed();
     // A queued entry was sent and accepted during a replay.
     void replayAnswered(const QueuedMutation &entry, const ApiResponse &response);
@@ -106,23 +138,41 @@ private:
     void load();
     // Empty when the queue is on the computer; otherwise why it is not.
     std::optional<QString> persist(LocalStorage::Durability durability = LocalStorage::Durability::Flushed);
+    enum class Tell { Now, Coalesced };
+    // Saves the run's progress (m_doneIds, m_syncingId) under kProgressKey.
+    void persistProgress();
     // Persist, then tell the views.
-    void commit(LocalStorage::Durability durability = LocalStorage::Durability::Flushed);
+    void commit(LocalStorage::Durability durability = LocalStorage::Durability::Flushed, Tell tell = Tell::Now);
     bool ownedNow(const QueuedMutation &m) const;
     qsizetype indexOf(const QString &localId) const;
     void setStatus(const QString &localId, const QString &status, std::optional<QString> errorMessage,
-                   LocalStorage::Durability durability = LocalStorage::Durability::Flushed);
+                   LocalStorage::Durability durability = LocalStorage::Durability::Flushed, Tell tell = Tell::Now);
 
     LocalStorage *m_localStorage;
     QPointer<ApiClient> m_client;
     QList<QueuedMutation> m_mutations;
     QHash<QString, QByteArray> m_encoded; // each entry's saved text, by localId
     bool m_unsaved = false;               // a change waits to be written with the next one
+    QStringList m_doneIds;                // accepted since the list was saved whole
+    QString m_syncingId;                  // being sent, not yet in the list saved whole
+    bool m_progressSaved = false;         // kProgressKey holds marks not yet in the list
     bool m_syncing = false;
     QueueOwner m_owner;
     quint64 m_ownerEpoch = 0; // advances at every change of owner
     mutable QList<QueuedMutation> m_visible; // the current owner's entries
     mutable bool m_visibleDirty = true;
+
+    void tellChanged();
+    // Tells now when the last telling is kReplayTellGapMs old, otherwise once that time is up.
+    void tellProgress();
+    QTimer m_tellTimer;
+    QElapsedTimer m_sinceTold;
+    void logTiming() const;
+    void tellAnswered(const QueuedMutation &entry, const ApiResponse &response);
+    bool m_tracing = false;
+    ReplayTiming m_timing;
+    ReplayStepTiming *m_step = nullptr; // the step being timed, during a traced replay
+    qint64 m_tellWhileWaitingNs = 0;
 };
 
 } // namespace korvex

@@ -4,6 +4,9 @@
 //   korvex-data-probe writer <dataDir> <baseUrl> <token> <namePrefix>
 //       replays the queue, then creates sections <namePrefix>-<n> one after another for ever,
 //       printing "ACK <name> <pending|sent>" once run has answered. The test kills it at will.
+//   korvex-data-probe replayer <dataDir> <baseUrl> <token>
+//       replays what the writer's user queued, printing "ANSWERED <name>" for each accepted write,
+//       then "DONE". The test kills it mid-way.
 //   korvex-data-probe filler <dataDir> <unreachableBaseUrl> <fileSizeLimit> <count>
 //       limits the size of every file it writes (as a full disk would), queues <count> writes of a
 //       few kilobytes each, printing "ACK <name> pending" or "REFUSED <name> <code> <message>".
@@ -71,6 +74,20 @@ QCoro::Task<void> write(DataLayer *layer, QString token, QString prefix)
     }
 }
 
+QCoro::Task<void> replay(DataLayer *layer, QString token)
+{
+    co_await layer->sessionStore()->setTokens(token, token);
+    layer->mutationQueue()->setOwner(QueueOwner{u"probe-writer"_s, u"writer@school.test"_s, u"Writer"_s});
+    QObject::connect(layer->mutationQueue(), &MutationQueue::replayAnswered, [](const QueuedMutation &entry) {
+        std::printf("ANSWERED %s\n", qPrintable(entry.descriptor.payload.value_or(QJsonValue()).toObject().value(u"name"_s).toString()));
+        std::fflush(stdout);
+    });
+    co_await layer->mutationQueue()->processQueue();
+    std::printf("DONE\n");
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
+}
+
 QCoro::Task<void> fill(DataLayer *layer, int count)
 {
     for (int n = 0; n < count; ++n) {
@@ -113,6 +130,11 @@ int main(int argc, char **argv)
     if (a[1] == u"writer"_s && a.size() >= 6) {
         DataLayer layer(nullptr, o, &monitor);
         QTimer::singleShot(0, &app, [&] { write(&layer, a[4], a[5]); });
+        return app.exec();
+    }
+    if (a[1] == u"replayer"_s && a.size() >= 5) {
+        DataLayer layer(nullptr, o, &monitor);
+        QTimer::singleShot(0, &app, [&] { replay(&layer, a[4]); });
         return app.exec();
     }
     if (a[1] == u"filler"_s && a.size() >= 6) {

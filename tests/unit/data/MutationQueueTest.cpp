@@ -4,6 +4,7 @@
 #include "data/LocalStorage.h"
 #include "data/MutationQueue.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -79,6 +80,10 @@ private Q_SLOTS:
     void unsavableWriteIsRefused_data();
     void unsavableWriteIsRefused();
     void replayTellsEachAcceptedEntry();
+    void progressOfACutReplayIsFoldedIn_data();
+    void progressOfACutReplayIsFoldedIn();
+    void replayTellsItsProgressWithoutFlooding_data();
+    void replayTellsItsProgressWithoutFlooding();
     void writesBelongToTheirOwner();
 };
 
@@ -477,6 +482,129 @@ void MutationQueueTest::replayTellsEachAcceptedEntry()
         QCOMPARE(response.data.toObject().value(u"data"_s).toObject().value(u"echo"_s).toString(),
                  entry.descriptor.path);
     }
+}
+
+void MutationQueueTest::progressOfACutReplayIsFoldedIn_data()
+{
+    QTest::addColumn<QList<int>>("done");  // indexes of /w0../w2 marked accepted
+    QTest::addColumn<int>("syncing");      // index marked as being sent, -1 for none
+    QTest::addColumn<QStringList>("after"); // path:status of what is read back
+    QTest::newRow("accepted ones are gone, the one being sent is read back as sent")
+        << QList<int>{0} << 1 << QStringList{u"/w1:SYNCING"_s, u"/w2:PENDING"_s};
+    QTest::newRow("a refusal saved whole stays a refusal")
+        << QList<int>{} << 0 << QStringList{u"/w0:FAILED"_s, u"/w1:PENDING"_s, u"/w2:PENDING"_s};
+    QTest::newRow("all accepted") << QList<int>{0, 1, 2} << -1 << QStringList{};
+}
+
+// What a replay cut short (a crash) leaves beside the list is applied when the queue is read back,
+// and the list is then saved whole without it.
+void MutationQueueTest::progressOfACutReplayIsFoldedIn()
+{
+    QFETCH(QList<int>, done);
+    QFETCH(int, syncing);
+    QFETCH(QStringList, after);
+    DataFixture f;
+    queueOffline(f, {u"/w0"_s, u"/w1"_s, u"/w2"_s});
+    MutationQueue *q = f.layer->mutationQueue();
+    // The first refused, as a replay saved whole would leave it.
+    f.transport.setHandler([](const ScriptedTransport::Call &c) {
+        return c.request.url == u"/w0"_s ? ScriptedTransport::http(c, 422, QJsonObject{{u"message"_s, u"No"_s}})
+                                         : ScriptedTransport::network(c);
+    });
+    if (!done.contains(0))
+        finish(q->processQueue());
+    QStringList ids;
+    for (const QueuedMutation &m : q->mutations())
+        ids.append(m.localId);
+    QCOMPARE(ids.size(), 3);
+    f.layer.reset();
+    {
+        LocalStorage local(f.dir.path() + u"/local-storage.sqlite"_s);
+        QJsonArray doneIds;
+        for (int i : done)
+            doneIds.append(ids[i]);
+        QJsonObject progress{{u"done"_s, doneIds}};
+        if (syncing >= 0)
+            progress.insert(u"syncing"_s, ids[syncing]);
+        QVERIFY(local.setItem(MutationQueue::kProgressKey,
+                              QString::fromUtf8(QJsonDocument(progress).toJson(QJsonDocument::Compact))));
+    }
+    f.reopen();
+    q = f.layer->mutationQueue();
+    QStringList actual;
+    for (const QueuedMutation &m : q->mutations())
+        actual.append(m.descriptor.path + u':' + m.status);
+    QCOMPARE(actual, after);
+    // Folded: the list on disk says the same without the record beside it.
+    LocalStorage other(f.dir.path() + u"/local-storage.sqlite"_s);
+    QVERIFY(!other.getItem(MutationQueue::kProgressKey));
+    QCOMPARE(savedEnvelope(f.dir.path()).value(u"state"_s).toObject().value(u"mutations"_s).toArray().size(),
+             after.size());
+}
+
+void MutationQueueTest::replayTellsItsProgressWithoutFlooding_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("delayMs"); // per request
+    QTest::newRow("answers slower than the gap: each write's turn is told")
+        << 3 << MutationQueue::kReplayTellGapMs + 150;
+    QTest::newRow("quick answers: told at most once per gap") << 60 << 0;
+}
+
+// Views rebuild on changed, so a replay tells its progress at most once per gap; its start and its
+// end are told at once, and what they read then is the queue as it is.
+void MutationQueueTest::replayTellsItsProgressWithoutFlooding()
+{
+    QFETCH(int, entries);
+    QFETCH(int, delayMs);
+    DataFixture f;
+    QStringList paths;
+    for (int i = 0; i < entries; ++i)
+        paths.append(u"/w%1"_s.arg(i));
+    queueOffline(f, paths);
+    MutationQueue *q = f.layer->mutationQueue();
+    struct Seen {
+        bool syncing;
+        QStringList syncingPaths;
+        qsizetype size;
+    };
+    QList<Seen> seen;
+    connect(q, &MutationQueue::changed, this, [&] {
+        Seen s{q->isSyncing(), {}, q->mutations().size()};
+        for (const QueuedMutation &m : q->mutations()) {
+            if (m.status == MutationQueue::kSyncing)
+                s.syncingPaths.append(m.descriptor.path);
+        }
+        seen.append(s);
+    });
+    f.transport.setDelayMs(delayMs);
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::ok(c, QJsonObject()); });
+    QElapsedTimer clock;
+    clock.start();
+    finish(q->processQueue());
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(sentPaths(f.transport), paths);
+
+    QVERIFY(seen.size() >= 2);
+    QVERIFY(seen.first().syncing);
+    QVERIFY(!seen.last().syncing);
+    QCOMPARE(seen.last().size, 0);
+    for (qsizetype i = 1; i < seen.size(); ++i)
+        QVERIFY(seen[i].size <= seen[i - 1].size);
+    // The start, the end, and one per gap between them at most.
+    QVERIFY2(seen.size() <= 3 + elapsed / MutationQueue::kReplayTellGapMs,
+             qPrintable(u"%1 tellings in %2 ms"_s.arg(seen.size()).arg(elapsed)));
+    if (delayMs > MutationQueue::kReplayTellGapMs) {
+        for (const QString &p : std::as_const(paths)) {
+            const bool told = std::any_of(seen.cbegin(), seen.cend(),
+                                          [&](const Seen &s) { return s.syncing && s.syncingPaths == QStringList{p}; });
+            QVERIFY2(told, qPrintable(p));
+        }
+    }
+    // Nothing is told after the end.
+    const qsizetype atEnd = seen.size();
+    QTest::qWait(MutationQueue::kReplayTellGapMs + 100);
+    QCOMPARE(seen.size(), atEnd);
 }
 
 void MutationQueueTest::writesBelongToTheirOwner()
