@@ -71,7 +71,16 @@ PendingChangesPanel::PendingChangesPanel(MutationQueue *queue, SchoolStore *scho
         if (m_sync)
             m_sync->startPush();
     });
-    connect(m_queue, &MutationQueue::changed, this, &PendingChangesPanel::rebuild);
+    // A closed panel only notes that the queue changed and catches up when it opens: a replay of
+    // many writes changes the queue often, and rebuilding every row each time would slow it down.
+    connect(m_queue, &MutationQueue::changed, this, [this] {
+        if (isVisible()) {
+            rebuild();
+        } else {
+            m_stale = true;
+            refreshSyncNow();
+        }
+    });
     if (m_school)
         connect(m_school, &SchoolStore::changed, this, &PendingChangesPanel::refreshSyncNow);
     rebuild();
@@ -140,6 +149,7 @@ QFrame *PendingChangesPanel::makeRow(const QueuedMutation &mutation)
 
 void PendingChangesPanel::rebuild()
 {
+    m_stale = false;
     // Later, not now: a row's own button may be what changed the queue.
     for (QFrame *row : std::as_const(m_rows)) {
         row->hide();
@@ -177,7 +187,10 @@ void PendingChangesPanel::fitHeight()
 void PendingChangesPanel::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);
-    fitHeight();
+    if (m_stale)
+        rebuild(); // fits the height too
+    else
+        fitHeight();
 }
 
 void PendingChangesPanel::refreshSyncNow()

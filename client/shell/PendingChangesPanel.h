@@ -26,7 +26,8 @@ public:
     QPushButton *syncNowButton() const { return m_syncNow; }
     QPushButton *closeButton() const { return m_close; }
     QLabel *emptyLabel() const { return m_empty; }
-    // The rows in order; each carries "localId".
+    // The rows in order, as of the last time the panel was open or changed while open; each carries
+    // "localId".
     QList<QFrame *> rows() const { return m_rows; }
 
 Q_SIGNALS:
@@ -50,6 +51,7 @@ private:
     QLabel *m_empty;
     QVBoxLayout *m_list;
     QList<QFrame *> m_rows;
+    bool m_stale = false; // the queue changed while the panel was closed
 };
 
 } // namespace korvex

@@ -195,6 +195,22 @@ private Q_SLOTS:
         QTest::mouseClick(panel->rows().first()->findChild<QPushButton *>(u"pendingDiscard"_s), Qt::LeftButton);
         QTRY_VERIFY(panel->emptyLabel()->isVisible());
         QVERIFY(panel->height() < height);
+
+        // Closed, the panel does not follow the queue row by row; opened again, it shows the queue as it is.
+        QTest::mouseClick(bar->pendingButton(), Qt::LeftButton);
+        QVERIFY(!bar->isPanelOpen());
+        QVERIFY(m_env.sandbox.down());
+        QCoro::waitFor(queueWrite(m_env.data->mutationQueue(), u"/expenses/create"_s));
+        QCoro::waitFor(queueWrite(m_env.data->mutationQueue(), u"/expenses/create"_s));
+        QVERIFY(m_env.sandbox.up());
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 2);
+        QTest::mouseClick(bar->pendingButton(), Qt::LeftButton);
+        QVERIFY(bar->isPanelOpen());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(panel->rows().size(), 2);
+        QVERIFY(!panel->emptyLabel()->isVisible());
+        QVERIFY(panel->height() > PendingChangesPanel::kWidth / 4);
+        m_env.data->mutationQueue()->clearQueue();
     }
 
     // While a form is open over a screen the workspace's keys do nothing: no palette under it, no
