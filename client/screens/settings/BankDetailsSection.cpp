@@ -23,19 +23,10 @@ namespace korvex {
 
 using namespace Qt::Literals::StringLiterals;
 
+using settings::styled;
+using settings::textOf;
+
 namespace {
-
-QString textOf(const QJsonObject &o, const QString &key)
-{
-    const QJsonValue v = o.value(key);
-    return v.isString() ? v.toString() : (v.isDouble() ? json::toText(v) : QString());
-}
-
-QLabel *styled(QLabel *label, const char *property)
-{
-    label->setProperty(property, true);
-    return label;
-}
 
 QWidget *accountCard(const BankAccount &account, QWidget *parent)
 {
@@ -148,13 +139,10 @@ QCoro::Task<void> BankDetailsSection::load()
     const ApiResult result = co_await m_context.api->get(path);
     if (!self || !m_guard.isLatest(ticket))
         co_return;
-    if (!result) {
-        settings::logLoadFailure(path, result.error());
+    const std::optional<QJsonValue> body = settings::usableAnswer(path, result);
+    if (!body)
         co_return;
-    }
-    if (isApproximateAnswer(result))
-        co_return;
-    m_accounts = BankAccount::listFrom(json::member(result.response().data, u"data"_s));
+    m_accounts = BankAccount::listFrom(json::member(*body, u"data"_s));
     showAccounts();
     Q_EMIT accountsLoaded();
 }

@@ -26,23 +26,14 @@ namespace korvex {
 
 using namespace Qt::Literals::StringLiterals;
 
+using settings::styled;
+using settings::textOf;
+
 namespace {
 
 const QString kNamePlaceholder = u"Staff Member"_s;
 const QString kEmailPlaceholder = u"No e-mail on record"_s;
 const QString kPhonePlaceholder = u"No phone number on record"_s;
-
-QString textOf(const QJsonObject &o, const QString &key)
-{
-    const QJsonValue v = o.value(key);
-    return v.isString() ? v.toString() : (v.isDouble() ? json::toText(v) : QString());
-}
-
-QLabel *styled(QLabel *label, const char *property)
-{
-    label->setProperty(property, true);
-    return label;
-}
 
 } // namespace
 
@@ -202,17 +193,12 @@ QCoro::Task<void> ProfileSection::load()
     const ApiResult result = co_await m_context.api->get(path);
     if (!self)
         co_return;
-    if (!result) {
-        settings::logLoadFailure(path, result.error());
+    const std::optional<QJsonValue> body = settings::usableAnswer(path, result);
+    if (!body)
         co_return;
-    }
-    // Another request's copy is never this user's profile.
-    if (isApproximateAnswer(result))
-        co_return;
-    const QJsonValue body = result.response().data;
-    QJsonValue profile = json::member(body, u"staffMember"_s);
+    QJsonValue profile = json::member(*body, u"staffMember"_s);
     if (!json::truthy(profile))
-        profile = json::member(body, u"data"_s);
+        profile = json::member(*body, u"data"_s);
     if (profile.isObject())
         showProfile(profile.toObject());
     Q_EMIT profileLoaded();

@@ -29,19 +29,10 @@ namespace korvex {
 
 using namespace Qt::Literals::StringLiterals;
 
+using settings::styled;
+using settings::textOf;
+
 namespace {
-
-QString textOf(const QJsonObject &o, const QString &key)
-{
-    const QJsonValue v = o.value(key);
-    return v.isString() ? v.toString() : (v.isDouble() ? json::toText(v) : QString());
-}
-
-QLabel *styled(QLabel *label, const char *property)
-{
-    label->setProperty(property, true);
-    return label;
-}
 
 // Selects the entry matching text (case-insensitively); a value the list lacks is added, so a
 // school saved with it does not lose it by saving again.
@@ -244,17 +235,12 @@ QCoro::Task<void> SchoolInfoSection::load()
     const ApiResult result = co_await m_context.api->get(path);
     if (!self)
         co_return;
-    if (!result) {
-        settings::logLoadFailure(path, result.error());
+    const std::optional<QJsonValue> body = settings::usableAnswer(path, result);
+    if (!body)
         co_return;
-    }
-    // The form edits this school's record; another request's copy is never shown as it.
-    if (isApproximateAnswer(result))
-        co_return;
-    const QJsonValue body = result.response().data;
-    QJsonValue school = json::member(body, u"data"_s);
+    QJsonValue school = json::member(*body, u"data"_s);
     if (!json::truthy(school))
-        school = json::member(body, u"school"_s);
+        school = json::member(*body, u"school"_s);
     if (school.isObject())
         showSchool(school.toObject());
     Q_EMIT schoolLoaded();

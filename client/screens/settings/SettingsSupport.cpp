@@ -1,10 +1,13 @@
 #include "SettingsSupport.h"
 
+#include "data/ApiClient.h"
+#include "data/Json.h"
 #include "data/Roles.h"
 #include "kit/ErrorText.h"
 
 #include <QDebug>
 #include <QJsonObject>
+#include <QLabel>
 
 namespace korvex::settings {
 
@@ -59,6 +62,29 @@ QString capitalised(const QString &text)
     if (text.isEmpty())
         return text;
     return text.left(1).toUpper() + text.mid(1);
+}
+
+std::optional<QJsonValue> usableAnswer(const QString &path, const ApiResult &result)
+{
+    if (!result) {
+        logLoadFailure(path, result.error());
+        return std::nullopt;
+    }
+    if (isApproximateAnswer(result))
+        return std::nullopt;
+    return result.response().data;
+}
+
+QString textOf(const QJsonObject &o, const QString &key)
+{
+    const QJsonValue v = o.value(key);
+    return v.isString() ? v.toString() : (v.isDouble() ? json::toText(v) : QString());
+}
+
+QLabel *styled(QLabel *label, const char *property)
+{
+    label->setProperty(property, true);
+    return label;
 }
 
 } // namespace korvex::settings

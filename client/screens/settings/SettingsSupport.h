@@ -2,9 +2,14 @@
 
 #include "data/ApiTypes.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+
+#include <optional>
+
+class QLabel;
 
 namespace korvex::settings {
 
@@ -26,6 +31,16 @@ QString sectionRole(const QJsonValue &user);
 
 // A load that failed only leaves its section with defaults; the reason goes to the log.
 void logLoadFailure(const QString &path, const ApiError &error);
+
+// The body of a load's answer when the section may show it: a failure is logged (and the section keeps
+// its defaults), and another request's offline copy is never shown as this record.
+std::optional<QJsonValue> usableAnswer(const QString &path, const ApiResult &result);
+
+// A member as text: strings as they are, numbers written out, anything else empty.
+QString textOf(const QJsonObject &o, const QString &key);
+
+// The label with a style-sheet flag set ("cardTitle", "hint"...).
+QLabel *styled(QLabel *label, const char *property);
 
 // The first letter in capitals ("teacher" -> "Teacher").
 QString capitalised(const QString &text);

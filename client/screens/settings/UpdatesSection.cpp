@@ -1,4 +1,5 @@
 #include "UpdatesSection.h"
+#include "SettingsSupport.h"
 
 #include "data/UpdateManager.h"
 #include "kit/Card.h"
@@ -23,15 +24,12 @@ namespace korvex {
 
 using namespace Qt::Literals::StringLiterals;
 
+using settings::styled;
+using settings::textOf;
+
 namespace {
 
 using Status = UpdateManager::Status;
-
-QLabel *styled(QLabel *label, const char *property)
-{
-    label->setProperty(property, true);
-    return label;
-}
 
 QLabel *wrapped(const QString &text, const char *property, QWidget *parent)
 {
