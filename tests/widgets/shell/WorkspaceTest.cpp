@@ -400,9 +400,15 @@ private Q_SLOTS:
             auto *effect = qobject_cast<QGraphicsOpacityEffect *>(w->graphicsEffect());
             return effect ? effect->opacity() : 1.0;
         };
+        // A start-up request that fails late against the closed port (the settings fetch after the restore)
+        // may switch offline mode back on; the pulse is what is checked here, so each poll is made online.
+        const auto onlineAndDimmed = [&](QWidget *dot) {
+            m_data->schoolStore()->setOfflineMode(false);
+            return opacity(dot) < 0.8;
+        };
         for (QWidget *dot : {static_cast<QWidget *>(top->pillDot()), static_cast<QWidget *>(liveDot),
                              static_cast<QWidget *>(bar->updateButton())})
-            QTRY_VERIFY2(opacity(dot) < 0.8, qPrintable(dot->objectName()));
+            QTRY_VERIFY2(onlineAndDimmed(dot), qPrintable(dot->objectName()));
         QVERIFY(top->pillPulse()->isRunning());
 
         m_workspace->hide();
