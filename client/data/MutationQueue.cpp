@@ -119,7 +119,7 @@ QString rejectionMessage(const ApiError &e)
 
 MutationQueue::MutationQueue(LocalStorage *localStorage, ApiClient *client, QObject *parent)
     : QObject(parent), m_localStorage(localStorage), m_client(client),
-      m_tracing(qEnvironmentVariableIsSet("KORVEX_REPLAY_TRACE"))
+      m_tracing(KORVEX_DEV_OVERRIDES && qEnvironmentVariableIsSet("KORVEX_REPLAY_TRACE"))
 {
     m_tellTimer.setSingleShot(true);
     connect(&m_tellTimer, &QTimer::timeout, this, &MutationQueue::tellChanged);
