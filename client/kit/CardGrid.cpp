@@ -13,6 +13,24 @@ CardGrid::CardGrid(int columns, QWidget *parent)
         m_layout->setColumnStretch(c, 1);
 }
 
+void CardGrid::setColumns(int columns)
+{
+    columns = std::max(1, columns);
+    if (columns == m_columns)
+        return;
+    QList<QWidget *> cards;
+    while (QLayoutItem *item = m_layout->takeAt(0)) {
+        if (QWidget *card = item->widget())
+            cards.append(card);
+        delete item;
+    }
+    for (int c = 0; c < std::max(columns, m_columns); ++c)
+        m_layout->setColumnStretch(c, c < columns ? 1 : 0);
+    m_columns = columns;
+    for (QWidget *card : std::as_const(cards))
+        addCard(card);
+}
+
 void CardGrid::clear()
 {
     while (QLayoutItem *item = m_layout->takeAt(0)) {

@@ -16,6 +16,9 @@ public:
     void clear();
     // Places a card after the last one, starting a new row when the current one is full.
     void addCard(QWidget *card);
+    // Lays the same cards out again, in the same order, in this many columns.
+    void setColumns(int columns);
+    int columns() const { return m_columns; }
 
 private:
     int m_columns;

@@ -100,8 +100,7 @@ BranchesScreen::BranchesScreen(const ScreenContext &context, QWidget *parent, in
     auto *content = new QWidget(this);
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, 0, 0);
-    m_gridHolder = content;
-    m_grid = new CardGrid(m_columns, content);
+    m_grid = new CardGrid(3, content);
     m_grid->setObjectName(u"branchGrid"_s);
     list->addWidget(m_grid);
     m_states = new ListStateStack(u"Loading campus branches…"_s, u"No campuses found"_s, QString(), content, this);
@@ -373,24 +372,11 @@ QCoro::Task<void> BranchesScreen::save(MutationDescriptor descriptor, bool fromD
     Q_EMIT writeFinished(true);
 }
 
-} // namespace korvex
-
-namespace korvex {
-
 void BranchesScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // Three cards to a row where they fit, two on a narrow window.
-    const int columns = event->size().width() >= 1000 ? 3 : 2;
-    if (columns == m_columns)
-        return;
-    m_columns = columns;
-    auto *grid = new CardGrid(m_columns, m_gridHolder);
-    grid->setObjectName(m_grid->objectName());
-    delete m_gridHolder->layout()->replaceWidget(m_grid, grid);
-    delete m_grid;
-    m_grid = grid;
-    showPage();
+    m_grid->setColumns(event->size().width() >= 1000 ? 3 : 2);
 }
 
 } // namespace korvex

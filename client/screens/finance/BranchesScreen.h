@@ -112,8 +112,6 @@ private:
     OfflineBanner *m_offline = nullptr;
     QLabel *m_approximate = nullptr;
     CardGrid *m_grid = nullptr;
-    QWidget *m_gridHolder = nullptr;
-    int m_columns = 3;
     ListStateStack *m_states = nullptr;
     Pagination *m_pages = nullptr;
     BranchDialog *m_dialog = nullptr;

@@ -105,8 +105,7 @@ StaffScreen::StaffScreen(const ScreenContext &context, QWidget *parent) : QWidge
     auto *content = new QWidget(this);
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, 0, 0);
-    m_gridHolder = content;
-    m_grid = new CardGrid(m_columns, content);
+    m_grid = new CardGrid(3, content);
     m_grid->setObjectName(u"staffGrid"_s);
     list->addWidget(m_grid);
     m_states = new ListStateStack(u"Loading staff directory…"_s, u"No staff found"_s,
@@ -552,24 +551,11 @@ void StaffScreen::exportDirectory()
         showAlert(u"The directory could not be saved: "_s + outcome.error);
 }
 
-} // namespace korvex
-
-namespace korvex {
-
 void StaffScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // Three cards to a row where they fit, two on a narrow window.
-    const int columns = event->size().width() >= 1000 ? 3 : 2;
-    if (columns == m_columns)
-        return;
-    m_columns = columns;
-    auto *grid = new CardGrid(m_columns, m_gridHolder);
-    grid->setObjectName(m_grid->objectName());
-    delete m_gridHolder->layout()->replaceWidget(m_grid, grid);
-    delete m_grid;
-    m_grid = grid;
-    showMembers();
+    m_grid->setColumns(event->size().width() >= 1000 ? 3 : 2);
 }
 
 } // namespace korvex

@@ -128,8 +128,6 @@ private:
     QLineEdit *m_search = nullptr;
     QComboBox *m_roleFilter = nullptr;
     CardGrid *m_grid = nullptr;
-    QWidget *m_gridHolder = nullptr;
-    int m_columns = 3;
     ListStateStack *m_states = nullptr;
     Pagination *m_pages = nullptr;
     StaffMemberDialog *m_memberDialog = nullptr;

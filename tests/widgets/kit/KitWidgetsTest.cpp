@@ -1,4 +1,5 @@
 // The kit's widgets offscreen: the pagination control's buttons and signals, banners and states.
+#include "kit/CardGrid.h"
 #include "kit/EmptyState.h"
 #include "kit/ErrorBanner.h"
 #include "kit/Icons.h"
@@ -9,6 +10,7 @@
 #include "kit/Pagination.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -54,6 +56,7 @@ private Q_SLOTS:
     void paginationNavigates_data();
     void paginationNavigates();
     void paginationNumbersClickable();
+    void cardGridChangesColumnsKeepingItsCards();
     void choosingPageSizeReturnsToFirstPage();
     void pageSizeOutsideOptionsShowsFirst();
     void pageSizeChoiceHiddenByDefault();
@@ -103,6 +106,35 @@ void KitWidgetsTest::paginationButtons()
             QCOMPARE(b->text(), QString::number(page));
         }
     QCOMPARE(current, 1);
+}
+
+// A narrower window lays the same cards out in fewer columns, in the same order, none lost or remade.
+void KitWidgetsTest::cardGridChangesColumnsKeepingItsCards()
+{
+    CardGrid grid(3);
+    QList<QLabel *> cards;
+    for (int i = 0; i < 5; ++i) {
+        cards.append(new QLabel(QString::number(i)));
+        grid.addCard(cards.last());
+    }
+    auto *layout = qobject_cast<QGridLayout *>(grid.layout());
+    QVERIFY(layout);
+    const auto cellOf = [&](QWidget *w) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        layout->getItemPosition(layout->indexOf(w), &row, &column, &rowSpan, &columnSpan);
+        return QPoint(column, row);
+    };
+    QCOMPARE(cellOf(cards.at(4)), QPoint(1, 1));
+    grid.setColumns(2);
+    QCOMPARE(grid.columns(), 2);
+    QCOMPARE(layout->count(), 5);
+    const QList<QPoint> expected{{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}};
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(cellOf(cards.at(i)), expected.at(i));
+    QCOMPARE(layout->columnStretch(2), 0);
+    grid.setColumns(3);
+    QCOMPARE(cellOf(cards.at(4)), QPoint(1, 1));
+    QCOMPARE(layout->columnStretch(2), 1);
 }
 
 void KitWidgetsTest::paginationNavigates_data()
