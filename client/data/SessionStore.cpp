@@ -152,18 +152,30 @@ QJsonObject SessionStore::demoProfile()
     return profile;
 }
 
+std::unique_ptr<SessionStore::SavedSessionReads> SessionStore::readSavedSession()
+{
+    SecureStorage *secure = m_deps.secureStorage;
+    if (!secure)
+        return nullptr;
+    // The three reads run side by side; each task begins at once.
+    return std::make_unique<SavedSessionReads>(
+        SavedSessionReads{secure->get(kAccessTokenKey), secure->get(kRefreshTokenKey), secure->get(kStaffMemberKey)});
+}
+
+void SessionStore::prefetchSavedSession()
+{
+    if (!m_savedReads && !m_state.isAuthReady)
+        m_savedReads = readSavedSession();
+}
+
 QCoro::Task<void> SessionStore::initAuth()
 {
     QPointer<SessionStore> self(this);
-    SecureStorage *secure = m_deps.secureStorage;
     std::optional<QString> access, refresh, profileText;
-    if (secure) {
-        auto a = secure->get(kAccessTokenKey);
-        auto r = secure->get(kRefreshTokenKey);
-        auto p = secure->get(kStaffMemberKey);
-        access = co_await std::move(a);
-        refresh = co_await std::move(r);
-        profileText = co_await std::move(p);
+    if (std::unique_ptr<SavedSessionReads> reads = m_savedReads ? std::move(m_savedReads) : readSavedSession()) {
+        access = co_await std::move(reads->access);
+        refresh = co_await std::move(reads->refresh);
+        profileText = co_await std::move(reads->profile);
     }
     if (!self)
         co_return;

@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -75,6 +76,9 @@ public:
     bool isAuthenticated() const { return m_state.isAuthenticated; }
 
     QCoro::Task<void> initAuth();
+    // Begins reading the saved session from the keychain, whose answers come over D-Bus while the
+    // offline cache loads; initAuth then takes these answers instead of asking again.
+    void prefetchSavedSession();
     QCoro::Task<LoginResult> login(QString email, QString password);
     // Gives up the sign-in under way: its answer, whenever it comes, starts no session.
     void cancelLogin();
@@ -109,8 +113,16 @@ private:
 
     QCoro::Task<void> clearSession(bool discardQueued);
 
+    struct SavedSessionReads {
+        QCoro::Task<std::optional<QString>> access;
+        QCoro::Task<std::optional<QString>> refresh;
+        QCoro::Task<std::optional<QString>> profile;
+    };
+    std::unique_ptr<SavedSessionReads> readSavedSession();
+
     Dependencies m_deps;
     State m_state;
+    std::unique_ptr<SavedSessionReads> m_savedReads; // begun by prefetchSavedSession
     quint64 m_sessionSerial = 0;
     quint64 m_loginSerial = 0; // advances at every sign-in attempt and cancel
     QString m_sessionUser; // who the serial was last advanced for

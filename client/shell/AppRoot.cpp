@@ -200,6 +200,9 @@ void AppRoot::preloadCache()
     if (m_started || m_cachePreloading || !m_ctx.cache)
         return;
     m_cachePreloading = true;
+    // The saved session is read from the keychain meanwhile; it is applied once the cache is loaded.
+    if (m_ctx.session)
+        m_ctx.session->prefetchSavedSession();
     QCoro::connect(m_ctx.cache->hydrate(), this, [this] {
         m_cacheHydrated = true;
         Q_EMIT cacheHydrated();
