@@ -36,9 +36,11 @@ void ContentRouter::showTab(const QString &tabId)
     const QString screen = screenFor(tabId);
     if (m_screen && screen == m_screenName)
         return;
-    QWidget *next = m_registry ? m_registry->create(screen, m_context, nullptr) : nullptr;
+    // Built inside the viewport it is shown in: a finished screen moved there would have the style
+    // sheet applied to every one of its widgets once more.
+    QWidget *next = m_registry ? m_registry->create(screen, m_context, viewport()) : nullptr;
     if (!next) {
-        auto *missing = new QLabel;
+        auto *missing = new QLabel(viewport());
         missing->setObjectName(QStringLiteral("missingScreen"));
         next = missing;
     }

@@ -156,6 +156,19 @@ void restyle(QWidget *widget)
     widget->update();
 }
 
+void setShown(QWidget *widget, bool shown)
+{
+    const bool hiddenOnPurpose = widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    if (shown && !hiddenOnPurpose) {
+        const QWidget *parent = widget->parentWidget();
+        if (!widget->isHidden() || (parent && !parent->isVisible()))
+            return;
+    } else if (!shown && hiddenOnPurpose) {
+        return;
+    }
+    widget->setVisible(shown);
+}
+
 void restyleScrollBars(QAbstractScrollArea *area)
 {
     restyle(area->verticalScrollBar());

@@ -14,6 +14,11 @@ void restyle(QWidget *widget);
 // Sets a style property and re-applies the style sheet when it changed.
 void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);
 
+// Shows or hides the widget. A widget not hidden on purpose whose parent has not been shown yet is
+// left alone when asked to show: it appears with its parent, and showing it now would apply the
+// style sheet to it ahead of the properties set after (and so twice).
+void setShown(QWidget *widget, bool shown);
+
 // A scroll area's bars are styled when it is built, before it has its name; this styles them again so
 // rules that select the area by name reach them.
 void restyleScrollBars(QAbstractScrollArea *area);

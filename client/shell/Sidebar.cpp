@@ -92,7 +92,8 @@ void Sidebar::setUser(const QJsonValue &user)
 
 QPushButton *Sidebar::makeItem(const NavItem &item)
 {
-    auto *button = new QPushButton;
+    // Built inside the list it stands in, so the style sheet is worked out for it once.
+    auto *button = new QPushButton(m_itemsLayout->parentWidget());
     button->setObjectName(u"navItem"_s);
     button->setProperty("tabId", item.id);
     button->setProperty("label", item.label);
@@ -148,7 +149,7 @@ void Sidebar::highlight()
             shellstyle::setStyleProperty(child, "active", active);
         if (auto *icon = button->findChild<QLabel *>(u"navIcon"_s))
             shellstyle::setTintedIcon(icon, icon->property("_tintIcon").toString(), active ? 20 : 18);
-        button->findChild<QLabel *>(u"navDot"_s)->setVisible(active && expanded);
+        shellstyle::setShown(button->findChild<QLabel *>(u"navDot"_s), active && expanded);
     }
 }
 
@@ -156,15 +157,15 @@ void Sidebar::applyExpanded(bool animate)
 {
     const bool expanded = m_tabs->isSidebarExpanded();
     const int width = targetWidth();
-    m_logo->setVisible(expanded);
-    m_smallLogo->setVisible(!expanded);
-    m_footerText->setVisible(expanded);
+    shellstyle::setShown(m_logo, expanded);
+    shellstyle::setShown(m_smallLogo, !expanded);
+    shellstyle::setShown(m_footerText, expanded);
     m_toggle->setToolTip(expanded ? u"Collapse Sidebar"_s : u"Expand Sidebar"_s);
     shellstyle::setTintedIcon(m_toggle, expanded ? u"panel-left-close"_s : u"panel-left-open"_s, 18);
     shellstyle::setStyleProperty(this, "collapsed", !expanded);
     for (QPushButton *button : m_buttons) {
         const QString label = button->property("label").toString();
-        button->findChild<QLabel *>(u"navLabel"_s)->setVisible(expanded);
+        shellstyle::setShown(button->findChild<QLabel *>(u"navLabel"_s), expanded);
         button->setToolTip(expanded ? QString() : label);
         if (auto *layout = button->layout())
             layout->setContentsMargins(expanded ? 12 : 13, 0, expanded ? 10 : 0, 0);

@@ -92,7 +92,8 @@ QWidget *TabStrip::tabWidget(const QString &id) const
 
 QWidget *TabStrip::makeTab(const QString &id, const QString &title, bool closable)
 {
-    auto *tab = new TabButton(m_tabs, id, nullptr);
+    // Built inside the row it stands in, so the style sheet is worked out for it once.
+    auto *tab = new TabButton(m_tabs, id, m_row->parentWidget());
     auto *layout = new QHBoxLayout(tab);
     layout->setContentsMargins(14, 0, closable ? 6 : 14, 0);
     layout->setSpacing(6);

@@ -55,17 +55,17 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QPushButton *headerAction(const QString &text, const QString &iconName, bool primary = false)
+QPushButton *headerAction(QWidget *parent, const QString &text, const QString &iconName, bool primary = false)
 {
-    auto *button = new QPushButton(icon(iconName, primary ? QColor(Qt::white) : QColor()), text);
+    auto *button = new QPushButton(icon(iconName, primary ? QColor(Qt::white) : QColor()), text, parent);
     button->setProperty(primary ? "primary" : "secondary", true);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 
-QFrame *noticeFrame(const QString &kind, QLabel **text)
+QFrame *noticeFrame(QWidget *parent, const QString &kind, QLabel **text)
 {
-    auto *frame = new QFrame;
+    auto *frame = new QFrame(parent);
     frame->setProperty("banner", kind);
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(14, 10, 10, 10);
@@ -124,22 +124,25 @@ void StudentsScreen::build()
     frame->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outer->addWidget(frame);
 
-    frame->addWidget(buildHeader());
+    // Every block is built inside the page's column, where it stays: a block built on its own and
+    // then moved in would have the style sheet worked out for each of its widgets once more.
+    QWidget *column = frame->column();
+    frame->addWidget(buildHeader(column));
 
     QLabel *cachedText = nullptr;
-    m_cachedBanner = noticeFrame(u"waiting"_s, &cachedText);
+    m_cachedBanner = noticeFrame(column, u"waiting"_s, &cachedText);
     m_cachedBanner->setObjectName(u"studentsCachedBanner"_s);
     cachedText->setText(u"Showing cached student records. Any new student registrations will automatically sync "
                         "when connected."_s);
     m_cachedBanner->hide();
     frame->addWidget(m_cachedBanner);
 
-    m_partialBanner = noticeFrame(u"waiting"_s, &m_partialText);
+    m_partialBanner = noticeFrame(column, u"waiting"_s, &m_partialText);
     m_partialBanner->setObjectName(u"studentsPartialBanner"_s);
     m_partialBanner->hide();
     frame->addWidget(m_partialBanner);
 
-    m_credentialsBox = noticeFrame(u"waiting"_s, &m_credentialsText);
+    m_credentialsBox = noticeFrame(column, u"waiting"_s, &m_credentialsText);
     m_credentialsBox->setObjectName(u"studentsCredentialsNotice"_s);
     m_showCredentials = new QPushButton(icon(u"key-round"_s), u"Show sign-in details"_s, m_credentialsBox);
     m_showCredentials->setProperty("secondary", true);
@@ -148,7 +151,7 @@ void StudentsScreen::build()
     m_credentialsBox->hide();
     frame->addWidget(m_credentialsBox);
 
-    m_noticeBox = noticeFrame(u"good"_s, &m_noticeText);
+    m_noticeBox = noticeFrame(column, u"good"_s, &m_noticeText);
     m_noticeBox->setObjectName(u"studentsNotice"_s);
     auto *dismiss = new QToolButton(m_noticeBox);
     dismiss->setIcon(icon(u"x"_s));
@@ -159,25 +162,25 @@ void StudentsScreen::build()
     m_noticeBox->hide();
     frame->addWidget(m_noticeBox);
 
-    m_error = new ErrorBanner;
+    m_error = new ErrorBanner(column);
     frame->addWidget(m_error);
 
-    auto *card = new Card;
+    auto *card = new Card(column);
     card->setObjectName(u"studentsCard"_s);
     card->contentLayout()->setSpacing(14);
-    card->addWidget(buildFilters());
+    card->addWidget(buildFilters(card));
 
-    m_body = new QStackedWidget;
-    m_loadingState = new LoadingState(u"Loading student directory…"_s);
-    m_empty = new EmptyState(u"No students match your query. Try resetting filters."_s, {}, u"users"_s);
-    m_table = new StudentTableView;
+    m_body = new QStackedWidget(card);
+    m_loadingState = new LoadingState(u"Loading student directory…"_s, m_body);
+    m_empty = new EmptyState(u"No students match your query. Try resetting filters."_s, {}, u"users"_s, m_body);
+    m_table = new StudentTableView(m_body);
     m_table->setStudentModel(m_model);
     m_body->addWidget(m_loadingState);
     m_body->addWidget(m_empty);
     m_body->addWidget(m_table);
     card->addWidget(m_body);
 
-    m_pagination = new Pagination;
+    m_pagination = new Pagination(card);
     m_pagination->setPageSizeChoiceVisible(true);
     card->addWidget(m_pagination);
     frame->addWidget(card);
@@ -203,23 +206,23 @@ void StudentsScreen::build()
     refreshBody();
 }
 
-QWidget *StudentsScreen::buildHeader()
+QWidget *StudentsScreen::buildHeader(QWidget *parent)
 {
     m_header = new PageHeader(u"users"_s, u"Student Directory"_s,
-                              u"Comprehensive student profiles, admissions, and academic placements"_s);
+                              u"Comprehensive student profiles, admissions, and academic placements"_s, parent);
     m_header->setBadge(u"0 Total"_s);
-    QPushButton *exportButton = headerAction(u"Export XLSX"_s, u"download"_s);
-    QPushButton *bulk = headerAction(u"Bulk Upload"_s, u"upload"_s);
-    QPushButton *promote = headerAction(u"Promote / Demote"_s, u"trending-up"_s);
-    QPushButton *graduate = headerAction(u"Graduate"_s, u"graduation-cap"_s);
-    QPushButton *enrol = headerAction(u"Enroll New Student"_s, u"user-plus"_s, true);
-    auto *refresh = new QPushButton(icon(u"refresh-cw"_s), QString());
+    // Two rows of actions, so the header keeps to the width of the page beside the sidebar.
+    auto *actions = new QWidget(m_header);
+    QPushButton *exportButton = headerAction(actions, u"Export XLSX"_s, u"download"_s);
+    QPushButton *bulk = headerAction(actions, u"Bulk Upload"_s, u"upload"_s);
+    QPushButton *promote = headerAction(actions, u"Promote / Demote"_s, u"trending-up"_s);
+    QPushButton *graduate = headerAction(actions, u"Graduate"_s, u"graduation-cap"_s);
+    QPushButton *enrol = headerAction(actions, u"Enroll New Student"_s, u"user-plus"_s, true);
+    auto *refresh = new QPushButton(icon(u"refresh-cw"_s), QString(), actions);
     refresh->setObjectName(u"studentsRefresh"_s);
     refresh->setProperty("secondary", true);
     refresh->setToolTip(u"Refresh Directory"_s);
     refresh->setAccessibleName(u"Refresh Directory"_s);
-    // Two rows of actions, so the header keeps to the width of the page beside the sidebar.
-    auto *actions = new QWidget;
     auto *grid = new QGridLayout(actions);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(8);
@@ -253,21 +256,21 @@ void StudentsScreen::resizeEvent(QResizeEvent *event)
         m_header->setActionsBelow(width() < kNarrowWidth);
 }
 
-QWidget *StudentsScreen::buildFilters()
+QWidget *StudentsScreen::buildFilters(QWidget *parent)
 {
-    auto *row = new QWidget;
+    auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    m_search = new QLineEdit;
+    m_search = new QLineEdit(row);
     m_search->setObjectName(u"studentsSearch"_s);
     m_search->setPlaceholderText(u"Search by student name or reg #..."_s);
     m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
-    m_classFilter = new QComboBox;
+    m_classFilter = new QComboBox(row);
     m_classFilter->setObjectName(u"studentsClassFilter"_s);
     m_classFilter->setMinimumWidth(170);
-    m_genderFilter = new QComboBox;
+    m_genderFilter = new QComboBox(row);
     m_genderFilter->setObjectName(u"studentsGenderFilter"_s);
     m_genderFilter->addItem(u"All Genders"_s, StudentFilter::kAll);
     m_genderFilter->addItem(u"Male"_s, u"male"_s);

@@ -146,8 +146,8 @@ protected:
 
 private:
     void build();
-    QWidget *buildHeader();
-    QWidget *buildFilters();
+    QWidget *buildHeader(QWidget *parent);
+    QWidget *buildFilters(QWidget *parent);
     void wireDialogs();
     // Builds the dialogs when they do not exist yet; this screen, for the accessors above.
     StudentsScreen *dialogs() const;

@@ -3,6 +3,9 @@
 // frame), they must show at the first show; set later, they must replace the earlier look at once.
 #include "client/assets/assets.h"
 #include "data/LocalStorage.h"
+#include "kit/ErrorBanner.h"
+#include "kit/OfflineBanner.h"
+#include "shell/ShellStyle.h"
 #include "shell/Sidebar.h"
 #include "shell/TabStore.h"
 
@@ -76,6 +79,99 @@ private Q_SLOTS:
         tabs.setActiveTab(u"dashboard"_s);
         QVERIFY(looksActive(dashboard));
         QVERIFY(!looksActive(students));
+    }
+
+    // The item texts and the active item's dot are shown only while the sidebar is expanded, whether
+    // it was collapsed before its first show or after.
+    void sidebarTextsFollowTheCollapse_data()
+    {
+        QTest::addColumn<bool>("collapsedBeforeShow");
+        QTest::newRow("collapsed while built") << true;
+        QTest::newRow("collapsed once shown") << false;
+    }
+
+    void sidebarTextsFollowTheCollapse()
+    {
+        QFETCH(bool, collapsedBeforeShow);
+        LocalStorage storage({});
+        TabStore tabs(&storage);
+        Sidebar sidebar(&tabs);
+        sidebar.setUser(QJsonObject{{u"_id"_s, u"s1"_s}, {u"staffType"_s, u"director"_s}});
+        tabs.openTab(u"students"_s);
+        if (collapsedBeforeShow)
+            tabs.toggleSidebar();
+        sidebar.resize(240, 900);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        const auto check = [&](bool expanded) {
+            for (QPushButton *button : sidebar.itemButtons()) {
+                const QString id = button->property("tabId").toString();
+                if (button->findChild<QLabel *>(u"navLabel"_s)->isVisible() != expanded)
+                    return u"the text of %1 is %2"_s.arg(id, expanded ? u"hidden"_s : u"shown"_s);
+                const bool dot = expanded && id == u"students"_s;
+                if (button->findChild<QLabel *>(u"navDot"_s)->isVisible() != dot)
+                    return u"the dot of %1 is %2"_s.arg(id, dot ? u"hidden"_s : u"shown"_s);
+            }
+            return QString();
+        };
+        QVERIFY(sidebar.itemButtons().size() > 3);
+        QCOMPARE(check(!collapsedBeforeShow), QString());
+        tabs.toggleSidebar();
+        QCOMPARE(check(collapsedBeforeShow), QString());
+        tabs.toggleSidebar();
+        QCOMPARE(check(!collapsedBeforeShow), QString());
+    }
+
+    // Showing through setShown: a widget that will appear with its parent is not shown (and so not
+    // styled) ahead of it; every other widget is shown or hidden as asked.
+    void setShownShowsAndHides()
+    {
+        QWidget parent;
+        auto *child = new QLabel(u"x"_s, &parent);
+        shellstyle::setShown(child, true);
+        QVERIFY(!child->testAttribute(Qt::WA_WState_Polished));
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QVERIFY(child->isVisible());
+        shellstyle::setShown(child, false);
+        QVERIFY(!child->isVisible());
+        shellstyle::setShown(child, true);
+        QVERIFY(child->isVisible());
+
+        // Made after its parent was shown: it needs the show.
+        auto *late = new QLabel(u"y"_s, &parent);
+        shellstyle::setShown(late, true);
+        QVERIFY(late->isVisible());
+
+        // Hidden on purpose before its parent's first show, then asked for again.
+        QWidget other;
+        auto *hidden = new QLabel(u"z"_s, &other);
+        hidden->hide();
+        shellstyle::setShown(hidden, true);
+        shellstyle::setShown(new QLabel(u"w"_s, &other), false);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QVERIFY(hidden->isVisible());
+        QCOMPARE(other.findChildren<QLabel *>().last()->isVisible(), false);
+    }
+
+    // A banner's text takes the banner's colour from the style sheet.
+    void bannerTextsTakeTheBannerColour()
+    {
+        ErrorBanner error;
+        error.setMessage(u"The service refused the change"_s);
+        OfflineBanner offline;
+        offline.setVisible(true);
+        for (QWidget *w : std::initializer_list<QWidget *>{&error, &offline}) {
+            w->resize(600, 60);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+        }
+        const auto *errorText = error.findChild<QLabel *>(u"errorBannerText"_s);
+        const auto *offlineText = offline.findChild<QLabel *>(u"offlineBannerText"_s);
+        QVERIFY(errorText && offlineText);
+        QCOMPARE(errorText->palette().color(QPalette::WindowText), QColor(u"#B91C1C"_s));
+        QCOMPARE(offlineText->palette().color(QPalette::WindowText), QColor(u"#92400E"_s));
     }
 };
 
