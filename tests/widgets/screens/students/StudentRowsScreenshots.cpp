@@ -1,6 +1,6 @@
 // Renders, into the directory given as the first argument, the student directory's rows inside the
 // workspace at 1280 x 840 and 1024 x 640: with the pointer over a row's action (its tooltip's row
-// highlighted), and with the keyboard on a row and on one of its actions.
+// highlighted), with the keyboard on a row and on one of its actions, and with a name typed into the search.
 #include "ScreenSandbox.h"
 
 #include "screens/academic/StudentTableModel.h"
@@ -108,7 +108,13 @@ int main(int argc, char **argv)
         for (int i = 0; i < 4; ++i)
             QTest::keyClick(table, Qt::Key_Right);
         ok = shoot(&workspace, out + u"/rows-focus-action-"_s + suffix + u".png"_s) && ok;
+
+        // A name typed into the search, its clear button showing.
         screen->searchField()->setFocus();
+        QTest::keyClicks(screen->searchField(), u"Okonkwo"_s);
+        QTest::qWait(100);
+        ok = shoot(&workspace, out + u"/rows-search-"_s + suffix + u".png"_s) && ok;
+        screen->searchField()->clear();
     }
     return ok ? 0 : 1;
 }
