@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace korvex {
@@ -92,13 +93,24 @@ QPixmap iconPixmap(const QString &name, const QColor &color, qreal size, qreal d
 {
     const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     const int device = qMax(1, qRound(size * dpr));
-    QPixmap pixmap(device, device);
+    // A button's icon is asked for at every paint (a hover, a focus change): the drawing is parsed and
+    // rendered once per name, colour and size, and kept in the application's bounded pixmap cache.
+    const QString key = QStringLiteral("korvex-icon|%1|%2|%3|%4")
+                            .arg(name)
+                            .arg(color.isValid() ? color.rgba() : kDefaultIconColor.rgba())
+                            .arg(device)
+                            .arg(dpr);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = QPixmap(device, device);
     pixmap.fill(Qt::transparent);
     {
         QPainter painter(&pixmap);
         renderInto(&painter, QRectF(0, 0, device, device), coloured(name, color));
     }
     pixmap.setDevicePixelRatio(dpr);
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 
