@@ -35,7 +35,9 @@ MainWindow::MainWindow(QWidget *content, QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(kTitle);
-    setWindowIcon(appIcon());
+    // The host gives the application its icon before the window is built; decoding it again here
+    // would only hand the same pixels to the window system twice.
+    setWindowIcon(qApp->windowIcon().isNull() ? appIcon() : qApp->windowIcon());
     setCentralWidget(content);
     setMinimumSize(kMinimumSize);
     resize(kInitialSize);

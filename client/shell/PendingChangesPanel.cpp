@@ -83,13 +83,16 @@ PendingChangesPanel::PendingChangesPanel(MutationQueue *queue, SchoolStore *scho
     });
     if (m_school)
         connect(m_school, &SchoolStore::changed, this, &PendingChangesPanel::refreshSyncNow);
-    rebuild();
+    // The panel starts closed: its rows are built when it first opens.
+    m_stale = true;
+    refreshSyncNow();
 }
 
 QFrame *PendingChangesPanel::makeRow(const QueuedMutation &mutation)
 {
     const MutationDescriptor &d = mutation.descriptor;
-    auto *row = new QFrame;
+    // Built inside the list it stands in, so the style sheet is worked out for it once.
+    auto *row = new QFrame(m_list->parentWidget());
     row->setObjectName(u"pendingRow"_s);
     row->setAttribute(Qt::WA_StyledBackground);
     row->setProperty("localId", mutation.localId);

@@ -285,12 +285,14 @@ void TopBar::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     applyWidth();
-    placeMenu();
+    if (m_menu->isVisible())
+        placeMenu();
 }
 
 bool TopBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_menuHost && event->type() == QEvent::Resize)
+    // The open menu follows its corner; a closed one is placed when it opens.
+    if (watched == m_menuHost && event->type() == QEvent::Resize && m_menu->isVisible())
         placeMenu();
     return QFrame::eventFilter(watched, event);
 }

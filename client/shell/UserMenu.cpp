@@ -66,7 +66,9 @@ void UserMenu::setUser(const QString &name, const QString &email, const QString 
     m_email->setText(email);
     m_email->setVisible(!email.isEmpty());
     m_role->setText(role.isEmpty() ? u"Staff"_s : role);
-    adjustSize();
+    // A closed menu is sized when it is opened.
+    if (isVisible())
+        adjustSize();
 }
 
 } // namespace korvex
