@@ -92,12 +92,6 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     korvex::startuptrace::mark("application");
-    app.setWindowIcon(korvex::MainWindow::appIcon());
-    korvex::assets::loadFonts();
-    korvex::startuptrace::mark("fonts");
-    app.setStyleSheet(korvex::assets::styleSheet());
-    korvex::startuptrace::mark("style-sheet");
-
     // Secrets and school records travel to the service: a release build refuses a plain address.
     if (const auto problem = korvex::config::addressProblem(korvex::config::apiBaseUrl(), korvex::config::requiresHttps())) {
         std::fprintf(stderr, "error while running Korvex desktop application: %s\n", qPrintable(*problem));
@@ -105,9 +99,15 @@ int main(int argc, char **argv)
     }
     korvex::Host host;
     auto *root = new korvex::AppRoot(&host, screenCatalogue());
-    // The cache loads on its own thread while the window is created and shows its first frame.
+    // The cache loads on its own thread, and the saved session is asked of the keychain, while the
+    // typeface and the style sheet are set up and the window shows its first frame.
     root->preloadCache();
     korvex::startuptrace::mark("root-built");
+    app.setWindowIcon(korvex::MainWindow::appIcon());
+    korvex::assets::loadFonts();
+    korvex::startuptrace::mark("fonts");
+    app.setStyleSheet(korvex::assets::styleSheet());
+    korvex::startuptrace::mark("style-sheet");
 #if KORVEX_DEV_OVERRIDES
     if (korvex::startuptrace::isEnabled())
         new korvex::FirstFrameWatch(root);
