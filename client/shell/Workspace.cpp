@@ -60,7 +60,6 @@ Workspace::Workspace(const ScreenContext &context, ScreenRegistry *registry, QSt
     m_actionBar = new TabActionBar(m_ctx.tabs, m_ctx.sync, this);
     m_router = new ContentRouter(registry, m_ctx, this);
     m_statusBar = new StatusBar(m_ctx.school, m_ctx.queue, m_ctx.sync, baseUrl, this, this);
-    m_palette = new CommandPalette(m_ctx.tabs, m_ctx.sync, this);
     m_signOut = new SignOutConfirmation(m_ctx.queue, this);
     m_leaveQuestion = new LeaveQuestion(this);
 
@@ -90,6 +89,11 @@ Workspace::Workspace(const ScreenContext &context, ScreenRegistry *registry, QSt
         connect(m_ctx.session, &SessionStore::changed, this, follow);
         follow();
     }
+    // The palette is made the first time it opens: closed, it would only be styled with the workspace.
+    connect(m_ctx.tabs, &TabStore::commandPaletteChanged, this, [this](bool open) {
+        if (open)
+            palette();
+    });
     connect(m_ctx.tabs, &TabStore::activeTabChanged, m_router, &ContentRouter::showTab);
     connect(m_router, &ContentRouter::screenChanged, m_actionBar, &TabActionBar::setScreen);
     m_router->showTab(m_ctx.tabs->activeTabId());
@@ -190,10 +194,21 @@ bool Workspace::mayChangeTabs(const TabChange &change, const std::function<void(
     return false;
 }
 
+CommandPalette *Workspace::palette() const
+{
+    if (!m_palette) {
+        auto *self = const_cast<Workspace *>(this);
+        self->m_palette = new CommandPalette(m_ctx.tabs, m_ctx.sync, self);
+        m_palette->setGeometry(rect());
+    }
+    return m_palette;
+}
+
 void Workspace::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_palette->setGeometry(rect());
+    if (m_palette)
+        m_palette->setGeometry(rect());
 }
 
 // Application-wide so that the keys win over a focused text field's own use of them (Ctrl+K deletes

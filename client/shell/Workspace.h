@@ -38,7 +38,8 @@ public:
     TabActionBar *actionBar() const { return m_actionBar; }
     ContentRouter *router() const { return m_router; }
     StatusBar *statusBar() const { return m_statusBar; }
-    CommandPalette *palette() const { return m_palette; }
+    // Built when first opened (or asked for).
+    CommandPalette *palette() const;
     SignOutConfirmation *signOut() const { return m_signOut; }
     LeaveQuestion *leaveQuestion() const { return m_leaveQuestion; }
 
@@ -79,7 +80,7 @@ private:
     TabActionBar *m_actionBar;
     ContentRouter *m_router;
     StatusBar *m_statusBar;
-    CommandPalette *m_palette;
+    CommandPalette *m_palette = nullptr;
     SignOutConfirmation *m_signOut;
     LeaveQuestion *m_leaveQuestion;
 };
