@@ -103,11 +103,26 @@ QPixmap iconPixmap(const QString &name, const QColor &color, qreal size, qreal d
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
+    // The drawings use one colour: each is drawn once per size as a shape, and every colour is that
+    // shape filled (a translucent colour fades the whole drawing, as the drawing's own opacity would).
+    const QString shapeKey = QStringLiteral("korvex-icon-shape|%1|%2").arg(name).arg(device);
+    QPixmap shape;
+    if (!QPixmapCache::find(shapeKey, &shape)) {
+        shape = QPixmap(device, device);
+        shape.fill(Qt::transparent);
+        {
+            QPainter painter(&shape);
+            renderInto(&painter, QRectF(0, 0, device, device), coloured(name, Qt::black));
+        }
+        QPixmapCache::insert(shapeKey, shape);
+    }
     pixmap = QPixmap(device, device);
     pixmap.fill(Qt::transparent);
     {
         QPainter painter(&pixmap);
-        renderInto(&painter, QRectF(0, 0, device, device), coloured(name, color));
+        painter.drawPixmap(0, 0, shape);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(pixmap.rect(), color.isValid() ? color : kDefaultIconColor);
     }
     pixmap.setDevicePixelRatio(dpr);
     QPixmapCache::insert(key, pixmap);

@@ -109,13 +109,9 @@ QPushButton *Sidebar::makeItem(const NavItem &item)
     shellstyle::setTintedIcon(icon, item.icon, 18);
     auto *text = new QLabel(item.label, button);
     text->setObjectName(u"navLabel"_s);
-    auto *dot = new QLabel(button);
-    dot->setObjectName(u"navDot"_s);
-    dot->setFixedSize(6, 6);
     layout->addWidget(icon);
     layout->addWidget(text, 1);
-    layout->addWidget(dot, 0, Qt::AlignVCenter);
-    for (QLabel *child : {icon, text, dot})
+    for (QLabel *child : {icon, text})
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(button, &QPushButton::clicked, this, [this, id = item.id, label = item.label] {
         m_tabs->openTab(id, {label, {}});
@@ -149,7 +145,19 @@ void Sidebar::highlight()
             shellstyle::setStyleProperty(child, "active", active);
         if (auto *icon = button->findChild<QLabel *>(u"navIcon"_s))
             shellstyle::setTintedIcon(icon, icon->property("_tintIcon").toString(), active ? 20 : 18);
-        shellstyle::setShown(button->findChild<QLabel *>(u"navDot"_s), active && expanded);
+        // Only the active item shows its dot; the others get one when they first need it.
+        auto *dot = button->findChild<QLabel *>(u"navDot"_s);
+        if (!dot && active && expanded) {
+            dot = new QLabel(button);
+            dot->setObjectName(u"navDot"_s);
+            dot->setFixedSize(6, 6);
+            dot->setAttribute(Qt::WA_TransparentForMouseEvents);
+            dot->setProperty("active", true);
+            button->layout()->addWidget(dot);
+            button->layout()->setAlignment(dot, Qt::AlignVCenter);
+        }
+        if (dot)
+            shellstyle::setShown(dot, active && expanded);
     }
 }
 

@@ -109,7 +109,8 @@ private Q_SLOTS:
                 if (button->findChild<QLabel *>(u"navLabel"_s)->isVisible() != expanded)
                     return u"the text of %1 is %2"_s.arg(id, expanded ? u"hidden"_s : u"shown"_s);
                 const bool dot = expanded && id == u"students"_s;
-                if (button->findChild<QLabel *>(u"navDot"_s)->isVisible() != dot)
+                const auto *shownDot = button->findChild<QLabel *>(u"navDot"_s);
+                if ((shownDot && shownDot->isVisible()) != dot)
                     return u"the dot of %1 is %2"_s.arg(id, dot ? u"hidden"_s : u"shown"_s);
             }
             return QString();
