@@ -108,9 +108,7 @@ void StudentCellDelegate::paintBadge(QPainter *painter, const QStyleOptionViewIt
     painter->drawRoundedRect(QRectF(pill), radius, radius);
     painter->setFont(font);
     painter->setPen(text);
-    const QRect inside = pill.adjusted(kBadgePadX, 0, -kBadgePadX, 0);
-    painter->drawText(inside, Qt::AlignCenter | Qt::TextSingleLine,
-                      QFontMetrics(font).elidedText(status, Qt::ElideRight, inside.width()));
+    drawLine(painter, pill.adjusted(kBadgePadX, 0, -kBadgePadX, 0), Qt::AlignHCenter, status, font);
     painter->restore();
 }
 
@@ -195,16 +193,33 @@ void StudentCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     int y = area.center().y() - total / 2;
     painter->setFont(mainFont);
     painter->setPen(view->primaryText());
-    painter->drawText(QRect(area.left(), y, area.width(), mainMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      mainMetrics.elidedText(main, Qt::ElideRight, area.width()));
+    drawLine(painter, QRect(area.left(), y, area.width(), mainMetrics.height()), Qt::AlignLeft, main, mainFont);
     if (!sub.isEmpty()) {
         y += mainMetrics.height() + 2;
         painter->setFont(subFont);
         painter->setPen(view->secondaryText());
-        painter->drawText(QRect(area.left(), y, area.width(), subMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          subMetrics.elidedText(sub, Qt::ElideRight, area.width()));
+        drawLine(painter, QRect(area.left(), y, area.width(), subMetrics.height()), Qt::AlignLeft, sub, subFont);
     }
     painter->restore();
+}
+
+void StudentCellDelegate::drawLine(QPainter *painter, const QRect &rect, Qt::Alignment alignment, const QString &text,
+                                   const QFont &font) const
+{
+    if (text.isEmpty() || rect.width() <= 0)
+        return;
+    const QString key = font.key() + QChar(0x1f) + QString::number(rect.width()) + QChar(0x1f) + text;
+    QStaticText *line = m_lines.object(key);
+    if (!line) {
+        line = new QStaticText(QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+        line->setTextFormat(Qt::PlainText);
+        line->prepare(QTransform(), font);
+        m_lines.insert(key, line);
+    }
+    const QSizeF size = line->size();
+    const qreal x = (alignment & Qt::AlignHCenter) ? rect.left() + (rect.width() - size.width()) / 2.0 : rect.left();
+    const qreal y = rect.top() + (rect.height() - QFontMetricsF(font).height()) / 2.0;
+    painter->drawStaticText(QPointF(x, y), *line);
 }
 
 QSize StudentCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

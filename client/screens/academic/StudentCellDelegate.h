@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCache>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 namespace korvex {
@@ -40,6 +42,15 @@ private:
     void paintBackground(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintBadge(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintActions(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // One line of outside text, plain and shortened with "…" to the room it has, placed in rect as
+    // drawText places it (alignment: Qt::AlignLeft or Qt::AlignHCenter, always centred vertically).
+    void drawLine(QPainter *painter, const QRect &rect, Qt::Alignment alignment, const QString &text,
+                  const QFont &font) const;
+
+    // The same rows are drawn again at every repaint (each key typed into the search repaints the
+    // page), and laying a text out was most of a cell's cost: each line is laid out once per font and
+    // width, and kept.
+    mutable QCache<QString, QStaticText> m_lines{4096};
 };
 
 } // namespace korvex
