@@ -155,8 +155,12 @@ void StudentCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         paintActions(painter, option, index);
         return;
     }
-    if (!view || (column != StudentTableModel::StudentColumn && column != StudentTableModel::GuardianColumn)) {
+    if (!view) {
         QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    if (column != StudentTableModel::StudentColumn && column != StudentTableModel::GuardianColumn) {
+        paintPlain(painter, option, index);
         return;
     }
     paintBackground(painter, option, index);
@@ -200,6 +204,44 @@ void StudentCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         painter->setPen(view->secondaryText());
         drawLine(painter, QRect(area.left(), y, area.width(), subMetrics.height()), Qt::AlignLeft, sub, subFont);
     }
+    painter->restore();
+}
+
+// A one-line cell (registration number, class, gender) as the style draws it, with its text kept laid out.
+void StudentCellDelegate::paintPlain(QPainter *painter, const QStyleOptionViewItem &option,
+                                     const QModelIndex &index) const
+{
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    paintBackground(painter, option, index);
+    if (item.text.isEmpty())
+        return;
+    // Where the style puts the text depends only on the cell's size: asked once per size.
+    const QSize cell = item.rect.size();
+    const qint64 key = qint64(cell.width()) << 32 | quint32(cell.height());
+    QMargins insets;
+    if (const auto known = m_textInsets.constFind(key); known != m_textInsets.cend()) {
+        insets = *known;
+    } else {
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        // The style's own margin around the text inside that rectangle.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        text.adjust(margin, 0, -margin, 0);
+        insets = QMargins(text.left() - item.rect.left(), text.top() - item.rect.top(),
+                          item.rect.right() - text.right(), item.rect.bottom() - text.bottom());
+        m_textInsets.insert(key, insets);
+    }
+    const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (item.state & QStyle::State_Active) ? QPalette::Normal
+                                                                             : QPalette::Inactive;
+    painter->save();
+    painter->setFont(item.font);
+    painter->setPen(item.palette.color(group, (item.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                    : QPalette::Text));
+    drawLine(painter, item.rect.marginsRemoved(insets),
+             (item.displayAlignment & Qt::AlignHCenter) ? Qt::AlignHCenter : Qt::AlignLeft, item.text, item.font);
     painter->restore();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCache>
+#include <QHash>
+#include <QMargins>
 #include <QStaticText>
 #include <QStyledItemDelegate>
 
@@ -42,6 +44,7 @@ private:
     void paintBackground(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintBadge(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintActions(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    void paintPlain(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     // One line of outside text, plain and shortened with "…" to the room it has, placed in rect as
     // drawText places it (alignment: Qt::AlignLeft or Qt::AlignHCenter, always centred vertically).
     void drawLine(QPainter *painter, const QRect &rect, Qt::Alignment alignment, const QString &text,
@@ -51,6 +54,8 @@ private:
     // page), and laying a text out was most of a cell's cost: each line is laid out once per font and
     // width, and kept.
     mutable QCache<QString, QStaticText> m_lines{4096};
+    // Where a plain cell's text stands inside the cell, by the cell's size.
+    mutable QHash<qint64, QMargins> m_textInsets;
 };
 
 } // namespace korvex
