@@ -266,8 +266,17 @@ void StudentCellDelegate::drawLine(QPainter *painter, const QRect &rect, Qt::Ali
 
 QSize StudentCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    // The registration column is sized to its contents again after every change of the page: a cell's
+    // size depends only on its text, font and column, and is measured once.
+    const QString key = option.font.key() + QChar(0x1f) + QString::number(index.column()) + QChar(0x1f) +
+                        index.data(Qt::DisplayRole).toString();
+    if (const auto known = m_sizes.constFind(key); known != m_sizes.cend())
+        return *known;
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     size.setHeight(std::max(size.height(), StudentTableView::kRowHeight));
+    if (m_sizes.size() >= kMaxKeptSizes)
+        m_sizes.clear();
+    m_sizes.insert(key, size);
     return size;
 }
 

@@ -54,6 +54,9 @@ private:
     // page), and laying a text out was most of a cell's cost: each line is laid out once per font and
     // width, and kept.
     mutable QCache<QString, QStaticText> m_lines{4096};
+    // Measured cell sizes, by font, column and text (a few thousand at most; started afresh past that).
+    static constexpr qsizetype kMaxKeptSizes = 8192;
+    mutable QHash<QString, QSize> m_sizes;
     // Where a plain cell's text stands inside the cell, by the cell's size.
     mutable QHash<qint64, QMargins> m_textInsets;
 };
