@@ -245,12 +245,25 @@ void StudentCellDelegate::paintPlain(QPainter *painter, const QStyleOptionViewIt
     painter->restore();
 }
 
+// A cell uses one of a handful of fonts: their keys are made once.
+const QString &StudentCellDelegate::fontKey(const QFont &font) const
+{
+    for (const auto &[known, key] : m_fontKeys) {
+        if (known == font)
+            return key;
+    }
+    if (m_fontKeys.size() >= 8)
+        m_fontKeys.clear();
+    m_fontKeys.append({font, font.key() + QChar(0x1f)});
+    return m_fontKeys.last().second;
+}
+
 void StudentCellDelegate::drawLine(QPainter *painter, const QRect &rect, Qt::Alignment alignment, const QString &text,
                                    const QFont &font) const
 {
     if (text.isEmpty() || rect.width() <= 0)
         return;
-    const QString key = font.key() + QChar(0x1f) + QString::number(rect.width()) + QChar(0x1f) + text;
+    const QString key = fontKey(font) + QString::number(rect.width()) + QChar(0x1f) + text;
     QStaticText *line = m_lines.object(key);
     if (!line) {
         line = new QStaticText(QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
@@ -268,7 +281,7 @@ QSize StudentCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
 {
     // The registration column is sized to its contents again after every change of the page: a cell's
     // size depends only on its text, font and column, and is measured once.
-    const QString key = option.font.key() + QChar(0x1f) + QString::number(index.column()) + QChar(0x1f) +
+    const QString key = fontKey(option.font) + QString::number(index.column()) + QChar(0x1f) +
                         index.data(Qt::DisplayRole).toString();
     if (const auto known = m_sizes.constFind(key); known != m_sizes.cend())
         return *known;

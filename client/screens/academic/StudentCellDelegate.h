@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCache>
+#include <QFont>
 #include <QHash>
+#include <QList>
 #include <QMargins>
 #include <QStaticText>
 #include <QStyledItemDelegate>
@@ -54,6 +56,8 @@ private:
     // page), and laying a text out was most of a cell's cost: each line is laid out once per font and
     // width, and kept.
     mutable QCache<QString, QStaticText> m_lines{4096};
+    const QString &fontKey(const QFont &font) const;
+    mutable QList<std::pair<QFont, QString>> m_fontKeys;
     // Measured cell sizes, by font, column and text (a few thousand at most; started afresh past that).
     static constexpr qsizetype kMaxKeptSizes = 8192;
     mutable QHash<QString, QSize> m_sizes;
