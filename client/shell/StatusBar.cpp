@@ -78,10 +78,8 @@ StatusBar::StatusBar(SchoolStore *school, MutationQueue *queue, ShellSync *sync,
     m_checkNoteTimer->setInterval(kCheckNoteMs);
     connect(m_checkNoteTimer, &QTimer::timeout, m_checkNote, &QWidget::hide);
 
-    m_panel = new PendingChangesPanel(m_queue, m_school, sync, m_panelHost ? m_panelHost : this);
-    m_panel->hide();
-    connect(m_panel->closeButton(), &QPushButton::clicked, m_panel, &QWidget::hide);
-    connect(m_panel, &PendingChangesPanel::resized, this, &StatusBar::placePanel);
+    // The panel is made the first time it is opened (or asked for).
+    m_sync = sync;
     connect(m_pending, &QPushButton::clicked, this, &StatusBar::togglePanel);
     if (m_panelHost)
         m_panelHost->installEventFilter(this);
@@ -102,7 +100,20 @@ StatusBar::StatusBar(SchoolStore *school, MutationQueue *queue, ShellSync *sync,
 
 bool StatusBar::isPanelOpen() const
 {
-    return m_panel->isVisible();
+    return m_panel && m_panel->isVisible();
+}
+
+PendingChangesPanel *StatusBar::panel() const
+{
+    if (!m_panel) {
+        auto *self = const_cast<StatusBar *>(this);
+        auto *panel = new PendingChangesPanel(m_queue, m_school, m_sync, m_panelHost ? m_panelHost : self);
+        panel->hide();
+        connect(panel->closeButton(), &QPushButton::clicked, panel, &QWidget::hide);
+        connect(panel, &PendingChangesPanel::resized, self, &StatusBar::placePanel);
+        self->m_panel = panel;
+    }
+    return m_panel;
 }
 
 void StatusBar::refresh()
@@ -153,17 +164,20 @@ void StatusBar::showCheckNote(const QString &text, bool failed)
 
 void StatusBar::togglePanel()
 {
-    if (m_panel->isVisible()) {
-        m_panel->hide();
+    PendingChangesPanel *shown = panel();
+    if (shown->isVisible()) {
+        shown->hide();
         return;
     }
     placePanel();
-    m_panel->show();
-    m_panel->raise();
+    shown->show();
+    shown->raise();
 }
 
 void StatusBar::placePanel()
 {
+    if (!m_panel)
+        return;
     QWidget *host = m_panel->parentWidget();
     const QPoint barRight = mapTo(host, QPoint(width(), 0));
     m_panel->move(qMax(8, barRight.x() - m_panel->width() - 10), qMax(8, barRight.y() - m_panel->height() - 6));

@@ -36,7 +36,8 @@ public:
     QLabel *lastSyncLabel() const { return m_lastSync; }
     QPushButton *pendingButton() const { return m_pending; }
     QPushButton *updateButton() const { return m_update; }
-    PendingChangesPanel *panel() const { return m_panel; }
+    // Made when first opened (or asked for).
+    PendingChangesPanel *panel() const;
     QLabel *checkNote() const { return m_checkNote; }
     Pulse *updatePulse() const { return m_updatePulse; }
     bool isPanelOpen() const;
@@ -74,7 +75,8 @@ private:
     QLabel *m_pendingDot;
     QLabel *m_pendingText;
     QPushButton *m_update;
-    PendingChangesPanel *m_panel;
+    PendingChangesPanel *m_panel = nullptr;
+    ShellSync *m_sync = nullptr;
     QLabel *m_checkNote;
     QTimer *m_checkNoteTimer;
     Pulse *m_blink;
