@@ -113,15 +113,6 @@ TopBar::TopBar(const ScreenContext &context, QString baseUrl, QWidget *menuHost,
     m_avatar->setFixedSize(38, 38);
     connect(m_avatar, &QPushButton::clicked, this, &TopBar::toggleUserMenu);
 
-    m_menu = new UserMenu(m_menuHost ? m_menuHost : this);
-    connect(m_menu, &UserMenu::settingsChosen, this, [this] {
-        m_menu->hide();
-        m_ctx.tabs->openTab(u"settings"_s);
-    });
-    connect(m_menu, &UserMenu::signOutChosen, this, [this] {
-        m_menu->hide();
-        Q_EMIT signOutRequested();
-    });
     if (m_menuHost)
         m_menuHost->installEventFilter(this);
 
@@ -240,8 +231,28 @@ void TopBar::refreshUser()
     const auto &user = m_ctx.session ? m_ctx.session->state().user : std::nullopt;
     const QString name = user ? user->value(u"name"_s).toString() : QString();
     m_avatar->setText(statustext::initials(name));
-    m_menu->setUser(name, user ? user->value(u"email"_s).toString() : QString(),
-                    user ? user->value(u"staffType"_s).toString() : QString());
+    if (m_menu)
+        m_menu->setUser(name, user ? user->value(u"email"_s).toString() : QString(),
+                        user ? user->value(u"staffType"_s).toString() : QString());
+}
+
+UserMenu *TopBar::userMenu() const
+{
+    if (!m_menu) {
+        auto *self = const_cast<TopBar *>(this);
+        auto *menu = new UserMenu(m_menuHost ? m_menuHost : self);
+        connect(menu, &UserMenu::settingsChosen, self, [self, menu] {
+            menu->hide();
+            self->m_ctx.tabs->openTab(u"settings"_s);
+        });
+        connect(menu, &UserMenu::signOutChosen, self, [self, menu] {
+            menu->hide();
+            Q_EMIT self->signOutRequested();
+        });
+        self->m_menu = menu;
+        self->refreshUser();
+    }
+    return m_menu;
 }
 
 void TopBar::refreshSchool()
@@ -285,27 +296,28 @@ void TopBar::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     applyWidth();
-    if (m_menu->isVisible())
+    if (m_menu && m_menu->isVisible())
         placeMenu();
 }
 
 bool TopBar::eventFilter(QObject *watched, QEvent *event)
 {
     // The open menu follows its corner; a closed one is placed when it opens.
-    if (watched == m_menuHost && event->type() == QEvent::Resize && m_menu->isVisible())
+    if (watched == m_menuHost && event->type() == QEvent::Resize && m_menu && m_menu->isVisible())
         placeMenu();
     return QFrame::eventFilter(watched, event);
 }
 
 void TopBar::toggleUserMenu()
 {
-    if (m_menu->isVisible()) {
-        m_menu->hide();
+    UserMenu *menu = userMenu();
+    if (menu->isVisible()) {
+        menu->hide();
         return;
     }
     placeMenu();
-    m_menu->show();
-    m_menu->raise();
+    menu->show();
+    menu->raise();
 }
 
 void TopBar::placeMenu()

@@ -43,7 +43,8 @@ public:
     Pulse *pillPulse() const { return m_pulse; }
     QPushButton *searchBox() const { return m_search; }
     QPushButton *avatar() const { return m_avatar; }
-    UserMenu *userMenu() const { return m_menu; }
+    // Made the first time it opens (or is asked for).
+    UserMenu *userMenu() const;
     NotificationBellCount *bellCount() const { return m_bellCount; }
     bool isManualSyncRunning() const { return m_manualSyncRunning; }
 
