@@ -2,6 +2,8 @@
 
 #include "NetworkMonitor.h"
 
+#include <QNetworkInformation>
+
 namespace korvex {
 
 // The operating system's view through QNetworkInformation. Without a backend the machine counts as
@@ -13,6 +15,9 @@ public:
     bool isOnline() const override;
 
 private:
+    void attach();
+    void follow(QNetworkInformation::Reachability reachability);
+
     bool m_online = true;
 };
 
