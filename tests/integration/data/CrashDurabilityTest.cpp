@@ -27,6 +27,18 @@ namespace {
 constexpr qint64 kBudgetMs = 18000;
 constexpr int kMaxRounds = 400;
 
+// Kills the process unless it has ended already, and waits for it. An ended process has no id any
+// more (QProcess answers 0), and kill(0) would end this test's whole process group, the test itself
+// with it (leaving its sandbox behind, and the test run waiting on it).
+bool killAndWait(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return true;
+    if (const qint64 pid = process.processId(); pid > 0)
+        ::kill(pid_t(pid), SIGKILL);
+    return process.state() == QProcess::NotRunning || process.waitForFinished(5000);
+}
+
 // What the queue file holds after a kill: every entry must be whole.
 struct QueueOnDisk {
     bool readable = false;
@@ -135,8 +147,7 @@ void CrashDurabilityTest::killedAtRandomMomentsLosesAndDoublesNothing()
                      {u"writer"_s, dir.path(), m_sandbox.apiBaseUrl(), m_token, u"%1-%2"_s.arg(prefix).arg(rounds)});
         QVERIFY(writer.waitForStarted(5000));
         QTest::qWait(int(rng.bounded(5, 120)));
-        ::kill(pid_t(writer.processId()), SIGKILL);
-        QVERIFY(writer.waitForFinished(5000));
+        QVERIFY(killAndWait(writer));
         for (const QByteArray &line : writer.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> parts = line.trimmed().split(' ');
             if (parts.size() != 3 || parts[0] != "ACK")
@@ -249,8 +260,7 @@ void CrashDurabilityTest::killedMidReplayKeepsEveryAnswerMarked()
             answered = int(out.count("ANSWERED "));
         }
         QTest::qWait(int(rng.bounded(0, 15)));
-        ::kill(pid_t(replayer.processId()), SIGKILL);
-        QVERIFY(replayer.waitForFinished(5000));
+        QVERIFY(killAndWait(replayer));
         out += replayer.readAllStandardOutput();
         QVERIFY(m_sandbox.setDelay(0, u"/section/create"_s));
 
