@@ -54,6 +54,15 @@ QJsonValue firstPresent(std::initializer_list<QJsonValue> values)
     return QJsonValue(QJsonValue::Undefined);
 }
 
+QJsonValue firstTruthy(std::initializer_list<QJsonValue> values)
+{
+    for (const QJsonValue &v : values) {
+        if (truthy(v))
+            return v;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
 QString toText(const QJsonValue &v)
 {
     switch (v.type()) {

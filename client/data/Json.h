@@ -33,6 +33,9 @@ bool present(const QJsonValue &v);
 // The first present value.
 QJsonValue firstPresent(std::initializer_list<QJsonValue> values);
 
+// The first truthy value (undefined when none is): a record the service sends under one of several names.
+QJsonValue firstTruthy(std::initializer_list<QJsonValue> values);
+
 // JavaScript String(v) for scalars (numbers without a trailing ".0", true/false, "null").
 QString toText(const QJsonValue &v);
 

@@ -24,6 +24,16 @@ QJsonArray arrayOf(const QJsonValue &body, const QString &key)
     return v.isArray() ? v.toArray() : QJsonArray();
 }
 
+// A session or term of a list: its id, its name under nameKey, and its status.
+PeriodChoice choiceFrom(const QJsonObject &o, const QString &nameKey)
+{
+    PeriodChoice c;
+    c.id = json::toText(o.value(u"_id"_s));
+    c.name = json::toText(o.value(nameKey));
+    c.status = o.value(u"status"_s).toString();
+    return c;
+}
+
 } // namespace
 
 PortalWindow PortalWindow::fromJson(const QJsonValue &v)
@@ -49,9 +59,7 @@ ExamSettingsRecord ExamSettingsRecord::fromJson(const QJsonObject &o)
 
 QList<ExamSettingsRecord> ExamSettingsRecord::listFrom(const QJsonValue &body)
 {
-    QJsonValue items = json::member(body, u"data"_s);
-    if (!json::truthy(items))
-        items = json::member(body, u"examSettings"_s);
+    const QJsonValue items = json::firstTruthy({json::member(body, u"data"_s), json::member(body, u"examSettings"_s)});
     QList<ExamSettingsRecord> out;
     for (const QJsonValue &v : items.toArray()) {
         if (v.isObject())
@@ -64,11 +72,7 @@ QList<PeriodChoice> sessionChoicesFrom(const QJsonValue &body)
 {
     QList<PeriodChoice> out;
     for (const QJsonValue &v : arrayOf(body, u"sessions"_s)) {
-        const QJsonObject o = v.toObject();
-        PeriodChoice c;
-        c.id = json::toText(o.value(u"_id"_s));
-        c.name = json::toText(o.value(u"session"_s));
-        c.status = o.value(u"status"_s).toString();
+        const PeriodChoice c = choiceFrom(v.toObject(), u"session"_s);
         if (!c.id.isEmpty())
             out.append(c);
     }
@@ -80,10 +84,7 @@ QList<PeriodChoice> termChoicesFrom(const QJsonValue &body)
     QList<PeriodChoice> out;
     for (const QJsonValue &v : arrayOf(body, u"terms"_s)) {
         const QJsonObject o = v.toObject();
-        PeriodChoice c;
-        c.id = json::toText(o.value(u"_id"_s));
-        c.name = json::toText(o.value(u"term"_s));
-        c.status = o.value(u"status"_s).toString();
+        PeriodChoice c = choiceFrom(o, u"term"_s);
         const QJsonValue session = o.value(u"session"_s);
         if (session.isObject()) {
             c.sessionId = json::toText(session.toObject().value(u"_id"_s));

@@ -196,9 +196,8 @@ QCoro::Task<void> ProfileSection::load()
     const std::optional<QJsonValue> body = settings::usableAnswer(path, result);
     if (!body)
         co_return;
-    QJsonValue profile = json::member(*body, u"staffMember"_s);
-    if (!json::truthy(profile))
-        profile = json::member(*body, u"data"_s);
+    const QJsonValue profile =
+        json::firstTruthy({json::member(*body, u"staffMember"_s), json::member(*body, u"data"_s)});
     if (profile.isObject())
         showProfile(profile.toObject());
     Q_EMIT profileLoaded();

@@ -238,9 +238,7 @@ QCoro::Task<void> SchoolInfoSection::load()
     const std::optional<QJsonValue> body = settings::usableAnswer(path, result);
     if (!body)
         co_return;
-    QJsonValue school = json::member(*body, u"data"_s);
-    if (!json::truthy(school))
-        school = json::member(*body, u"school"_s);
+    const QJsonValue school = json::firstTruthy({json::member(*body, u"data"_s), json::member(*body, u"school"_s)});
     if (school.isObject())
         showSchool(school.toObject());
     Q_EMIT schoolLoaded();
