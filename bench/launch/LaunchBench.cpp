@@ -16,7 +16,7 @@
 #include "data/OfflineCache.h"
 #include "data/SessionStore.h"
 #include "host/Host.h"
-#include "screens/academic/StudentFields.h"
+#include "screens/academic-common/StudentFields.h"
 #include "shell/AppRoot.h"
 #include "shell/TabStore.h"
 

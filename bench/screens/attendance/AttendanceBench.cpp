@@ -2,9 +2,9 @@
 // students (goal: under 50 ms), and marking 60 students from the keyboard, each key timed until the
 // table has repainted (goal: under one frame, 16 ms). Medians of repeated runs, printed with their
 // ratio to the goal; asserts nothing.
-#include "screens/academic/AttendanceRecords.h"
-#include "screens/academic/AttendanceRegisterModel.h"
-#include "screens/academic/AttendanceRegisterView.h"
+#include "screens/attendance/AttendanceRecords.h"
+#include "screens/attendance/AttendanceRegisterModel.h"
+#include "screens/attendance/AttendanceRegisterView.h"
 
 #include "assets.h"
 

@@ -4,9 +4,9 @@
 //  2. One mark typed into the table: totals, grade, statistics and the repaint (goal: one frame, 16 ms).
 //  3. Twenty 60-row sheet saves while the service is down: the cost of each queued run, then the
 //     replay of all twenty against the sandbox.
-#include "screens/academic/ScoreSheetModel.h"
-#include "screens/academic/ScoreSheetView.h"
-#include "screens/academic/ScoreTableView.h"
+#include "screens/results/ScoreSheetModel.h"
+#include "screens/results/ScoreSheetView.h"
+#include "screens/results/ScoreTableView.h"
 
 #include "SandboxProcess.h"
 #include "assets.h"

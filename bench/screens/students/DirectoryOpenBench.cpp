@@ -4,8 +4,8 @@
 // process's memory (PSS) with the directory open. Medians of repeated openings; asserts nothing.
 #include "ScreenSandbox.h"
 
-#include "screens/academic/StudentFields.h"
-#include "screens/academic/StudentsScreen.h"
+#include "screens/academic-common/StudentFields.h"
+#include "screens/students/StudentsScreen.h"
 
 #include "assets.h"
 #include "data/DataLayer.h"

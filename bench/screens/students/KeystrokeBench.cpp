@@ -6,8 +6,8 @@
 //   bench/run-user-figures (which gives it the X display of scripts/with-test-session)
 #include "ScreenSandbox.h"
 
-#include "screens/academic/StudentFields.h"
-#include "screens/academic/StudentsScreen.h"
+#include "screens/academic-common/StudentFields.h"
+#include "screens/students/StudentsScreen.h"
 
 #include "assets.h"
 #include "data/DataLayer.h"

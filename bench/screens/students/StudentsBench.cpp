@@ -1,11 +1,11 @@
 // Figures of the student directory: the cost of one keystroke in the search over 5,000 loaded
 // students (goal: under one frame, 16 ms), and of reading and matching a 2,000-row admission sheet
 // (goal: under 0.5 s). Medians of repeated runs, printed with their ratio to the goal; asserts nothing.
-#include "screens/academic/ClassArmMatcher.h"
-#include "screens/academic/StudentFilter.h"
-#include "screens/academic/StudentImport.h"
-#include "screens/academic/StudentTableModel.h"
-#include "screens/academic/StudentTableView.h"
+#include "screens/students/ClassArmMatcher.h"
+#include "screens/students/StudentFilter.h"
+#include "screens/students/StudentImport.h"
+#include "screens/students/StudentTableModel.h"
+#include "screens/students/StudentTableView.h"
 
 #include "assets.h"
 #include "kit/Workbook.h"

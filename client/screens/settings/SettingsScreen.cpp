@@ -1,17 +1,15 @@
 #include "SettingsScreen.h"
 
 #include "BankDetailsSection.h"
-#include "ExamSettingsSection.h"
-// The exam section's header hands out its dialog through an inline accessor, which needs the
-// dialog's full type wherever the section is built.
-#if __has_include("ExamSettingsDialog.h")
-#include "ExamSettingsDialog.h"
-#endif
-#include "GradingSection.h"
 #include "ProfileSection.h"
 #include "SchoolInfoSection.h"
 #include "SettingsNoticeArea.h"
 #include "UpdatesSection.h"
+#include "screens/exam-settings/ExamSettingsSection.h"
+// The exam section's header hands out its dialog through an inline accessor, which needs the
+// dialog's full type wherever the section is built.
+#include "screens/exam-settings/ExamSettingsDialog.h"
+#include "screens/exam-settings/GradingSection.h"
 
 #include "data/SessionStore.h"
 #include "data/UpdateManager.h"

@@ -2,10 +2,10 @@
 // against the seeded sandbox. Not a test; run with the output directory (docs/screenshots/shell).
 #include "ScreenSandbox.h"
 
-#include "ResultsScreen.h"
-#include "ScoreSheetModel.h"
-#include "ScoreSheetView.h"
-#include "ScoreTableView.h"
+#include "screens/results/ResultsScreen.h"
+#include "screens/results/ScoreSheetModel.h"
+#include "screens/results/ScoreSheetView.h"
+#include "screens/results/ScoreTableView.h"
 
 #include "client/assets/assets.h"
 #include "data/SchoolStore.h"

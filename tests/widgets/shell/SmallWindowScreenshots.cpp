@@ -7,7 +7,7 @@
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
 #include "data/SyncService.h"
-#include "screens/academic/StudentsScreen.h"
+#include "screens/students/StudentsScreen.h"
 #include "shell/ContentRouter.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellSync.h"

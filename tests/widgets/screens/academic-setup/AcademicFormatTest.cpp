@@ -1,5 +1,5 @@
-#include "AcademicFormat.h"
-#include "AcademicRecords.h"
+#include "screens/academic-common/AcademicFormat.h"
+#include "screens/academic-common/AcademicRecords.h"
 
 #include <QJsonObject>
 #include <QTest>

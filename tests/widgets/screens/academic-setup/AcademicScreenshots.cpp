@@ -2,9 +2,9 @@
 // in to the sandbox's demonstration school, into the directory given as the first argument.
 #include "ScreenSandbox.h"
 
-#include "AcademicSetupScreen.h"
-#include "ClassesScreen.h"
 #include "kit/ListStateStack.h"
+#include "screens/academic-setup/AcademicSetupScreen.h"
+#include "screens/classes/ClassesScreen.h"
 
 #include "assets.h"
 #include "data/SchoolStore.h"

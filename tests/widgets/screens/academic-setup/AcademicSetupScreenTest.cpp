@@ -1,15 +1,15 @@
 #include "ScreenSandbox.h"
 
-#include "AcademicFormat.h"
-#include "AcademicSetupScreen.h"
-#include "AddSectionDialog.h"
-#include "AddSessionDialog.h"
-#include "AddTermDialog.h"
 #include "kit/DateField.h"
+#include "screens/academic-common/AcademicFormat.h"
+#include "screens/academic-setup/AcademicSetupScreen.h"
+#include "screens/academic-setup/AddSectionDialog.h"
+#include "screens/academic-setup/AddSessionDialog.h"
+#include "screens/academic-setup/AddTermDialog.h"
 
-#include "SessionTableModel.h"
-#include "TermTableModel.h"
 #include "kit/ListStateStack.h"
+#include "screens/academic-setup/SessionTableModel.h"
+#include "screens/academic-setup/TermTableModel.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>

@@ -1,7 +1,7 @@
 #include "ScreenSandbox.h"
 
-#include "ActivityListModel.h"
-#include "ActivityLogScreen.h"
+#include "screens/activity/ActivityListModel.h"
+#include "screens/activity/ActivityLogScreen.h"
 
 #include "data/DataLayer.h"
 #include "data/SchoolStore.h"

@@ -1,4 +1,4 @@
-#include "ActivityRecords.h"
+#include "screens/activity/ActivityRecords.h"
 
 #include <QTest>
 #include <QTimeZone>

@@ -1,4 +1,4 @@
-#include "AdmissionRecords.h"
+#include "screens/admissions/AdmissionRecords.h"
 
 #include <QJsonObject>
 #include <QTest>

@@ -2,9 +2,9 @@
 
 #include "assets.h"
 
-#include "screens/academic/AdmissionDialogs.h"
-#include "screens/academic/AdmissionModels.h"
-#include "screens/academic/AdmissionsScreen.h"
+#include "screens/admissions/AdmissionDialogs.h"
+#include "screens/admissions/AdmissionModels.h"
+#include "screens/admissions/AdmissionsScreen.h"
 
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"

@@ -1,5 +1,5 @@
-#include "AttendanceDrafts.h"
-#include "AttendanceRecords.h"
+#include "screens/attendance/AttendanceDrafts.h"
+#include "screens/attendance/AttendanceRecords.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,10 +1,10 @@
 #include "ScreenSandbox.h"
 
-#include "screens/academic/AttendanceRecords.h"
-#include "screens/academic/AttendanceRegisterModel.h"
-#include "screens/academic/AttendanceRegisterView.h"
-#include "screens/academic/AttendanceScreen.h"
-#include "screens/academic/AttendanceSummaryModel.h"
+#include "screens/attendance/AttendanceRecords.h"
+#include "screens/attendance/AttendanceRegisterModel.h"
+#include "screens/attendance/AttendanceRegisterView.h"
+#include "screens/attendance/AttendanceScreen.h"
+#include "screens/attendance/AttendanceSummaryModel.h"
 
 #include "data/ApiClient.h"
 #include "data/MutationQueue.h"

@@ -5,13 +5,13 @@
 
 #include "data/ApiClient.h"
 
-#include "AttendanceRegisterModel.h"
-#include "AttendanceRegisterView.h"
-#include "AdmissionDialogs.h"
-#include "AdmissionsScreen.h"
-#include "AttendanceScreen.h"
-#include "TimetableScreen.h"
 #include "kit/ListStateStack.h"
+#include "screens/admissions/AdmissionDialogs.h"
+#include "screens/admissions/AdmissionsScreen.h"
+#include "screens/attendance/AttendanceRegisterModel.h"
+#include "screens/attendance/AttendanceRegisterView.h"
+#include "screens/attendance/AttendanceScreen.h"
+#include "screens/timetable/TimetableScreen.h"
 
 #include "assets.h"
 #include "data/SchoolStore.h"

@@ -1,4 +1,4 @@
-#include "BranchRecords.h"
+#include "screens/branches/BranchRecords.h"
 
 #include <QJsonArray>
 #include <QTest>

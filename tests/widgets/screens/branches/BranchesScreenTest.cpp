@@ -1,9 +1,9 @@
 #include "ScreenSandbox.h"
 
-#include "BranchCard.h"
-#include "BranchDialog.h"
-#include "BranchesScreen.h"
-#include "InventoryWidgets.h"
+#include "kit/SmallBlocks.h"
+#include "screens/branches/BranchCard.h"
+#include "screens/branches/BranchDialog.h"
+#include "screens/branches/BranchesScreen.h"
 
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"

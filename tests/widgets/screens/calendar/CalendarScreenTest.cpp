@@ -1,7 +1,7 @@
 #include "ScreenSandbox.h"
 
-#include "CalendarEventDialogs.h"
-#include "CalendarScreen.h"
+#include "screens/calendar/CalendarEventDialogs.h"
+#include "screens/calendar/CalendarScreen.h"
 
 #include "data/DataLayer.h"
 #include "data/MutationQueue.h"

@@ -1,5 +1,5 @@
-#include "ClassArmFormat.h"
-#include "ClassArmModel.h"
+#include "screens/classes/ClassArmFormat.h"
+#include "screens/classes/ClassArmModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

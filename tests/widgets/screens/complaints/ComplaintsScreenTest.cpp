@@ -1,9 +1,9 @@
 #include "ScreenSandbox.h"
 
-#include "ComplaintDialogs.h"
-#include "ComplaintRecords.h"
-#include "ComplaintTableModel.h"
-#include "ComplaintsScreen.h"
+#include "screens/complaints/ComplaintDialogs.h"
+#include "screens/complaints/ComplaintRecords.h"
+#include "screens/complaints/ComplaintTableModel.h"
+#include "screens/complaints/ComplaintsScreen.h"
 
 #include "data/DataLayer.h"
 #include "data/MutationQueue.h"

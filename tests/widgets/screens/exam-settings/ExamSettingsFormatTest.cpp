@@ -1,7 +1,7 @@
 // How portal dates read in the table, which terms a session offers, and how loaded school settings
 // land in the form. Runs with TZ=Africa/Lagos (an hour ahead of UTC).
-#include "ExamSettingsRecords.h"
-#include "GradingSettings.h"
+#include "screens/exam-settings/ExamSettingsRecords.h"
+#include "screens/exam-settings/GradingSettings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,9 +4,9 @@
 #include "RecordingNotices.h"
 #include "ScreenSandbox.h"
 
-#include "ExamSettingsDialog.h"
-#include "ExamSettingsSection.h"
-#include "GradingSection.h"
+#include "screens/exam-settings/ExamSettingsDialog.h"
+#include "screens/exam-settings/ExamSettingsSection.h"
+#include "screens/exam-settings/GradingSection.h"
 
 #include "assets.h"
 

@@ -4,9 +4,9 @@
 #include "RecordingNotices.h"
 #include "ScreenSandbox.h"
 
-#include "ExamSettingsDialog.h"
-#include "ExamSettingsModel.h"
-#include "ExamSettingsSection.h"
+#include "screens/exam-settings/ExamSettingsDialog.h"
+#include "screens/exam-settings/ExamSettingsModel.h"
+#include "screens/exam-settings/ExamSettingsSection.h"
 
 #include "data/MutationQueue.h"
 #include "data/SessionStore.h"

@@ -4,8 +4,8 @@
 #include "RecordingNotices.h"
 #include "ScreenSandbox.h"
 
-#include "GradeScaleEditor.h"
-#include "GradingSection.h"
+#include "screens/exam-settings/GradeScaleEditor.h"
+#include "screens/exam-settings/GradingSection.h"
 
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsNotices.h"
+#include "screens/settings/SettingsNotices.h"
 
 #include <QStringList>
 

@@ -1,11 +1,11 @@
 #include "FinanceHarness.h"
 
-#include "ExpenseDetailsDialog.h"
-#include "ExpenseFormDialog.h"
-#include "ExpenseModel.h"
-#include "ExpensesScreen.h"
-#include "FinanceTable.h"
-#include "StatCard.h"
+#include "kit/StatCard.h"
+#include "screens/expenses/ExpenseDetailsDialog.h"
+#include "screens/expenses/ExpenseFormDialog.h"
+#include "screens/expenses/ExpenseModel.h"
+#include "screens/expenses/ExpensesScreen.h"
+#include "screens/finance-common/FinanceTable.h"
 
 #include "data/MutationQueue.h"
 #include "data/SessionStore.h"

@@ -1,6 +1,6 @@
-#include "ExpenseRecords.h"
-#include "FeeRecords.h"
-#include "SubscriptionRecords.h"
+#include "screens/expenses/ExpenseRecords.h"
+#include "screens/fees/FeeRecords.h"
+#include "screens/subscription/SubscriptionRecords.h"
 
 #include "data/ApiTypes.h"
 

@@ -3,13 +3,13 @@
 // demonstration school, at 1024 x 640 and 1280 x 840, into the directory given as the first argument.
 #include "ScreenSandbox.h"
 
-#include "BranchesScreen.h"
-#include "InventoryScreen.h"
-#include "StaffMemberDialog.h"
-#include "StaffScreen.h"
 #include "kit/CredentialsDialog.h"
 #include "kit/ListStateStack.h"
 #include "kit/Pagination.h"
+#include "screens/branches/BranchesScreen.h"
+#include "screens/inventory/InventoryScreen.h"
+#include "screens/staff/StaffMemberDialog.h"
+#include "screens/staff/StaffScreen.h"
 
 #include "assets.h"
 #include "data/SchoolStore.h"

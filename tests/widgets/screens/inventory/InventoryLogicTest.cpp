@@ -1,4 +1,4 @@
-#include "InventoryRecords.h"
+#include "screens/inventory/InventoryRecords.h"
 
 #include <QJsonArray>
 #include <QTest>

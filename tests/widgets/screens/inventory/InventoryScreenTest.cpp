@@ -1,10 +1,10 @@
 #include "ScreenSandbox.h"
 
-#include "InventoryDelegate.h"
-#include "InventoryDialogs.h"
-#include "InventoryScreen.h"
-#include "InventoryTableModel.h"
-#include "InventoryWidgets.h"
+#include "kit/SmallBlocks.h"
+#include "screens/inventory/InventoryDelegate.h"
+#include "screens/inventory/InventoryDialogs.h"
+#include "screens/inventory/InventoryScreen.h"
+#include "screens/inventory/InventoryTableModel.h"
 
 #include "data/MutationQueue.h"
 #include "data/SessionStore.h"

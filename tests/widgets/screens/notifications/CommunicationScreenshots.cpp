@@ -2,13 +2,13 @@
 // sandbox's demonstration school, into the directory given as the first argument.
 #include "ScreenSandbox.h"
 
-#include "ActivityLogScreen.h"
-#include "CalendarScreen.h"
-#include "ComplaintDialogs.h"
-#include "ComplaintsScreen.h"
-#include "NoticeDialogs.h"
-#include "NotificationsScreen.h"
 #include "kit/ListStateStack.h"
+#include "screens/activity/ActivityLogScreen.h"
+#include "screens/calendar/CalendarScreen.h"
+#include "screens/complaints/ComplaintDialogs.h"
+#include "screens/complaints/ComplaintsScreen.h"
+#include "screens/notifications/NoticeDialogs.h"
+#include "screens/notifications/NotificationsScreen.h"
 
 #include "assets.h"
 #include "data/SchoolStore.h"

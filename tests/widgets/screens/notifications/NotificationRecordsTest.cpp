@@ -1,5 +1,5 @@
-#include "NotificationDelegate.h"
-#include "NotificationRecords.h"
+#include "screens/notifications/NotificationDelegate.h"
+#include "screens/notifications/NotificationRecords.h"
 
 #include "data/LocalStorage.h"
 

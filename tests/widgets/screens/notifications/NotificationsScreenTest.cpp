@@ -1,8 +1,8 @@
 #include "ScreenSandbox.h"
 
-#include "NoticeDialogs.h"
-#include "NotificationListModel.h"
-#include "NotificationsScreen.h"
+#include "screens/notifications/NoticeDialogs.h"
+#include "screens/notifications/NotificationListModel.h"
+#include "screens/notifications/NotificationsScreen.h"
 
 #include "data/DataLayer.h"
 #include "data/LocalStorage.h"
@@ -10,11 +10,11 @@
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "kit/LinkOpener.h"
-#include "shell/NotificationBellCount.h"
-#include "shell/NotificationReadState.h"
 #include "kit/ListStateStack.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "shell/NotificationBellCount.h"
+#include "shell/NotificationReadState.h"
 
 #include <QComboBox>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
-#include "CommentsEditor.h"
-#include "ResultsOverviewData.h"
-#include "ResultsOverviewGenerateDialog.h"
-#include "ResultsOverviewModel.h"
-#include "ResultsOverviewView.h"
+#include "screens/results-overview/CommentsEditor.h"
+#include "screens/results-overview/ResultsOverviewData.h"
+#include "screens/results-overview/ResultsOverviewGenerateDialog.h"
+#include "screens/results-overview/ResultsOverviewModel.h"
+#include "screens/results-overview/ResultsOverviewView.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
 #include "ScreenSandbox.h"
 
-#include "CommentsEditor.h"
-#include "ReportCard.h"
-#include "ResultsOverviewGenerateDialog.h"
-#include "ResultsOverviewModel.h"
-#include "ResultsOverviewView.h"
-#include "ResultsScreen.h"
+#include "screens/results-overview/CommentsEditor.h"
+#include "screens/results-overview/ReportCard.h"
+#include "screens/results-overview/ResultsOverviewGenerateDialog.h"
+#include "screens/results-overview/ResultsOverviewModel.h"
+#include "screens/results-overview/ResultsOverviewView.h"
+#include "screens/results/ResultsScreen.h"
 
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"

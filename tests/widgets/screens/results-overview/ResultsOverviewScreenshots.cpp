@@ -4,11 +4,11 @@
 // argument.
 #include "ScreenSandbox.h"
 
-#include "ResultsOverviewGenerateDialog.h"
-#include "ResultsOverviewModel.h"
 #include "kit/Modal.h"
-#include "ResultsOverviewView.h"
-#include "ResultsScreen.h"
+#include "screens/results-overview/ResultsOverviewGenerateDialog.h"
+#include "screens/results-overview/ResultsOverviewModel.h"
+#include "screens/results-overview/ResultsOverviewView.h"
+#include "screens/results/ResultsScreen.h"
 
 #include "assets.h"
 #include "kit/PrintHost.h"

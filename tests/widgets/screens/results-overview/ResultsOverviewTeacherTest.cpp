@@ -1,9 +1,9 @@
 #include "ScreenSandbox.h"
 
-#include "CommentsEditor.h"
-#include "ResultsOverviewModel.h"
-#include "ResultsOverviewView.h"
-#include "ResultsScreen.h"
+#include "screens/results-overview/CommentsEditor.h"
+#include "screens/results-overview/ResultsOverviewModel.h"
+#include "screens/results-overview/ResultsOverviewView.h"
+#include "screens/results/ResultsScreen.h"
 
 #include <QJsonDocument>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "screens/academic/ScoreSheet.h"
+#include "screens/results/ScoreSheet.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -3,14 +3,14 @@
 // directory given as the first argument.
 #include "ScreenSandbox.h"
 
-#include "ResultsScreen.h"
-#include "ScoreEditDialog.h"
-#include "ScoreImportDialog.h"
-#include "ScoreSheetCard.h"
-#include "ScoreSheetModel.h"
-#include "ScoreSheetView.h"
-#include "SubjectsScreen.h"
-#include "AllocationDialog.h"
+#include "screens/results/ResultsScreen.h"
+#include "screens/results/ScoreEditDialog.h"
+#include "screens/results/ScoreImportDialog.h"
+#include "screens/results/ScoreSheetCard.h"
+#include "screens/results/ScoreSheetModel.h"
+#include "screens/results/ScoreSheetView.h"
+#include "screens/subjects/AllocationDialog.h"
+#include "screens/subjects/SubjectsScreen.h"
 
 #include "assets.h"
 #include "data/SchoolStore.h"

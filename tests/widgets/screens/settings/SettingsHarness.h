@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ScreenSandbox.h"
-#include "SettingsScreen.h"
+#include "screens/settings/SettingsScreen.h"
 
 #include "data/SecureStorage.h"
 #include "data/SessionStore.h"

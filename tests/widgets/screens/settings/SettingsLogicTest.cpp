@@ -1,14 +1,14 @@
 // The fixed tables of the settings screen, who is offered which section, the notice area's schedule
 // and the password checks, on real widgets without a service.
-#include "AddBankDialog.h"
-#include "NigerianBanks.h"
-#include "NigerianStates.h"
-#include "PasswordField.h"
-#include "ProfileSection.h"
-#include "SettingsNoticeArea.h"
-#include "SettingsScreen.h"
-#include "SettingsSupport.h"
-#include "UpdatesSection.h"
+#include "screens/settings/AddBankDialog.h"
+#include "screens/settings/NigerianBanks.h"
+#include "screens/settings/NigerianStates.h"
+#include "screens/settings/PasswordField.h"
+#include "screens/settings/ProfileSection.h"
+#include "screens/settings/SettingsNoticeArea.h"
+#include "screens/settings/SettingsScreen.h"
+#include "screens/settings/SettingsSupport.h"
+#include "screens/settings/UpdatesSection.h"
 
 #include "ScriptedHost.h"
 #include "data/UpdateManager.h"

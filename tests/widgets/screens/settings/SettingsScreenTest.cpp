@@ -2,14 +2,14 @@
 // logo, password and settlement accounts typed into the real widgets and read back from the service.
 #include "SettingsHarness.h"
 
-#include "AddBankDialog.h"
-#include "BankDetailsSection.h"
-#include "PasswordField.h"
-#include "ProfileSection.h"
-#include "ReportCard.h"
-#include "ResultsOverviewData.h"
-#include "SchoolInfoSection.h"
-#include "SettingsNoticeArea.h"
+#include "screens/results-overview/ReportCard.h"
+#include "screens/results-overview/ResultsOverviewData.h"
+#include "screens/settings/AddBankDialog.h"
+#include "screens/settings/BankDetailsSection.h"
+#include "screens/settings/PasswordField.h"
+#include "screens/settings/ProfileSection.h"
+#include "screens/settings/SchoolInfoSection.h"
+#include "screens/settings/SettingsNoticeArea.h"
 
 #include "data/MutationQueue.h"
 #include "kit/FileDialogs.h"

@@ -3,12 +3,12 @@
 // first argument.
 #include "ScreenSandbox.h"
 
-#include "AddBankDialog.h"
-#include "BankDetailsSection.h"
-#include "ProfileSection.h"
-#include "SchoolInfoSection.h"
-#include "SettingsNoticeArea.h"
-#include "SettingsScreen.h"
+#include "screens/settings/AddBankDialog.h"
+#include "screens/settings/BankDetailsSection.h"
+#include "screens/settings/ProfileSection.h"
+#include "screens/settings/SchoolInfoSection.h"
+#include "screens/settings/SettingsNoticeArea.h"
+#include "screens/settings/SettingsScreen.h"
 
 #include "ScriptedHost.h"
 #include "assets.h"

@@ -1,4 +1,4 @@
-#include "StaffRecords.h"
+#include "screens/staff/StaffRecords.h"
 
 #include <QJsonArray>
 #include <QTest>

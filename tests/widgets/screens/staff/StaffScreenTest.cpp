@@ -1,11 +1,11 @@
 #include "ScreenSandbox.h"
 
-#include "InventoryWidgets.h"
-#include "StaffCard.h"
-#include "StaffImportDialog.h"
-#include "StaffMemberDialog.h"
-#include "StaffProfileDialog.h"
-#include "StaffScreen.h"
+#include "kit/SmallBlocks.h"
+#include "screens/staff/StaffCard.h"
+#include "screens/staff/StaffImportDialog.h"
+#include "screens/staff/StaffMemberDialog.h"
+#include "screens/staff/StaffProfileDialog.h"
+#include "screens/staff/StaffScreen.h"
 
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"

@@ -3,13 +3,13 @@
 // its exclusions. Each write's body is read back from the service's request log.
 #include "StudentsHarness.h"
 
-#include "screens/academic/BulkAdmissionDialog.h"
-#include "screens/academic/GraduationDialog.h"
-#include "screens/academic/ImportPreviewModel.h"
-#include "screens/academic/ImportPreviewView.h"
-#include "screens/academic/PromotionDialog.h"
-#include "screens/academic/StudentFields.h"
-#include "screens/academic/StudentImport.h"
+#include "screens/academic-common/StudentFields.h"
+#include "screens/students/BulkAdmissionDialog.h"
+#include "screens/students/GraduationDialog.h"
+#include "screens/students/ImportPreviewModel.h"
+#include "screens/students/ImportPreviewView.h"
+#include "screens/students/PromotionDialog.h"
+#include "screens/students/StudentImport.h"
 
 #include "data/MutationQueue.h"
 #include "kit/CredentialsDialog.h"

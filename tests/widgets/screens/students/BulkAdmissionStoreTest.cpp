@@ -3,8 +3,8 @@
 // number exactly as the office typed them, although the spreadsheet held both as numbers.
 #include "StudentsHarness.h"
 
-#include "screens/academic/BulkAdmissionDialog.h"
-#include "screens/academic/StudentFields.h"
+#include "screens/academic-common/StudentFields.h"
+#include "screens/students/BulkAdmissionDialog.h"
 
 #include <QHash>
 #include <QPushButton>

@@ -3,10 +3,10 @@
 // offline use, and says so when a page could not be read.
 #include "StudentsHarness.h"
 
-#include "screens/academic/GraduationDialog.h"
-#include "screens/academic/PromotionDialog.h"
-#include "screens/academic/StudentFields.h"
-#include "screens/academic/StudentTableModel.h"
+#include "screens/academic-common/StudentFields.h"
+#include "screens/students/GraduationDialog.h"
+#include "screens/students/PromotionDialog.h"
+#include "screens/students/StudentTableModel.h"
 
 #include "kit/PageHeader.h"
 

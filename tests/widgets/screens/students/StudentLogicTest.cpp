@@ -1,14 +1,14 @@
 // The directory's rules that need no service: search and filters, paging, class matching of a
 // spreadsheet, the import refusals, and the bodies the forms and the import send.
-#include "screens/academic/ClassArmMatcher.h"
-#include "screens/academic/StudentFields.h"
-#include "screens/academic/StudentForms.h"
-#include "screens/academic/StudentImport.h"
-#include "screens/academic/StudentRoster.h"
-#include "screens/academic/StudentTableModel.h"
+#include "screens/academic-common/StudentFields.h"
+#include "screens/students/ClassArmMatcher.h"
+#include "screens/students/StudentForms.h"
+#include "screens/students/StudentImport.h"
+#include "screens/students/StudentRoster.h"
+#include "screens/students/StudentTableModel.h"
 
-#include "screens/academic/SheetNumberFormats.h"
-#include "screens/academic/StudentMessages.h"
+#include "screens/students/SheetNumberFormats.h"
+#include "screens/students/StudentMessages.h"
 
 #include "data/MutationDescriptor.h"
 #include "kit/PendingCredentials.h"

@@ -3,9 +3,9 @@
 // highlighted), with the keyboard on a row and on one of its actions, and with a name typed into the search.
 #include "ScreenSandbox.h"
 
-#include "screens/academic/StudentTableModel.h"
-#include "screens/academic/StudentTableView.h"
-#include "screens/academic/StudentsScreen.h"
+#include "screens/students/StudentTableModel.h"
+#include "screens/students/StudentTableView.h"
+#include "screens/students/StudentsScreen.h"
 
 #include "assets.h"
 #include "shell/ScreenRegistry.h"

@@ -3,12 +3,12 @@
 // names of the actions, and the status badge showing the record's own status as plain text.
 #include "StudentsHarness.h"
 
-#include "screens/academic/EditStudentDialog.h"
-#include "screens/academic/StudentCellDelegate.h"
-#include "screens/academic/StudentFields.h"
-#include "screens/academic/StudentProfileDialog.h"
-#include "screens/academic/StudentTableModel.h"
-#include "screens/academic/StudentTableView.h"
+#include "screens/academic-common/StudentFields.h"
+#include "screens/students/EditStudentDialog.h"
+#include "screens/students/StudentCellDelegate.h"
+#include "screens/students/StudentProfileDialog.h"
+#include "screens/students/StudentTableModel.h"
+#include "screens/students/StudentTableView.h"
 
 #include "assets.h"
 #include "data/OfflineCache.h"

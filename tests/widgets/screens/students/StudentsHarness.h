@@ -5,8 +5,8 @@
 
 #include "ScreenSandbox.h"
 
-#include "screens/academic/StudentTableView.h"
-#include "screens/academic/StudentsScreen.h"
+#include "screens/students/StudentTableView.h"
+#include "screens/students/StudentsScreen.h"
 
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"

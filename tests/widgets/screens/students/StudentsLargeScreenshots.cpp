@@ -3,10 +3,10 @@
 // and a session form with its dates typed in.
 #include "ScreenSandbox.h"
 
-#include "screens/academic/AcademicSetupScreen.h"
-#include "screens/academic/AddSessionDialog.h"
-#include "screens/academic/StudentFields.h"
-#include "screens/academic/StudentsScreen.h"
+#include "screens/academic-common/StudentFields.h"
+#include "screens/academic-setup/AcademicSetupScreen.h"
+#include "screens/academic-setup/AddSessionDialog.h"
+#include "screens/students/StudentsScreen.h"
 
 #include "assets.h"
 #include "data/SchoolStore.h"

@@ -4,10 +4,10 @@
 // one unmatched class.
 #include "ScreenSandbox.h"
 
-#include "screens/academic/BulkAdmissionDialog.h"
-#include "screens/academic/EnrolStudentDialog.h"
-#include "screens/academic/StudentFields.h"
-#include "screens/academic/StudentsScreen.h"
+#include "screens/academic-common/StudentFields.h"
+#include "screens/students/BulkAdmissionDialog.h"
+#include "screens/students/EnrolStudentDialog.h"
+#include "screens/students/StudentsScreen.h"
 
 #include "assets.h"
 #include "data/SchoolStore.h"

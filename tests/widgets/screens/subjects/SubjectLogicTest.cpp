@@ -1,4 +1,4 @@
-#include "SubjectRecords.h"
+#include "screens/subjects/SubjectRecords.h"
 
 #include <QJsonArray>
 #include <QTest>

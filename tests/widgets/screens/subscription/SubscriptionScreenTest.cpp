@@ -1,10 +1,10 @@
 #include "FinanceHarness.h"
 #include "PaymentControl.h"
 
-#include "RenewDialog.h"
-#include "SubscriptionLedgerModel.h"
-#include "SubscriptionScreen.h"
-#include "VerifyReferenceDialog.h"
+#include "screens/finance-common/VerifyReferenceDialog.h"
+#include "screens/subscription/RenewDialog.h"
+#include "screens/subscription/SubscriptionLedgerModel.h"
+#include "screens/subscription/SubscriptionScreen.h"
 
 #include "data/SessionStore.h"
 #include "kit/ErrorText.h"

@@ -1,4 +1,4 @@
-#include "TimetableRecords.h"
+#include "screens/timetable/TimetableRecords.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

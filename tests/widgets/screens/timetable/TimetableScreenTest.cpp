@@ -2,10 +2,10 @@
 
 #include "assets.h"
 
-#include "screens/academic/AddPeriodDialog.h"
-#include "screens/academic/TimetableGrid.h"
-#include "screens/academic/TimetableRecords.h"
-#include "screens/academic/TimetableScreen.h"
+#include "screens/timetable/AddPeriodDialog.h"
+#include "screens/timetable/TimetableGrid.h"
+#include "screens/timetable/TimetableRecords.h"
+#include "screens/timetable/TimetableScreen.h"
 
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"

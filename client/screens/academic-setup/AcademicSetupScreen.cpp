@@ -1,0 +1,688 @@
+#include "AcademicSetupScreen.h"
+
+#include "AddSectionDialog.h"
+#include "AddSessionDialog.h"
+#include "AddTermDialog.h"
+#include "SectionCard.h"
+#include "SessionTableModel.h"
+#include "TermTableModel.h"
+#include "kit/ListQuery.h"
+#include "kit/ListStateStack.h"
+#include "screens/academic-common/AcademicFormat.h"
+
+#include "data/ApiClient.h"
+#include "data/MutationQueue.h"
+#include "data/SchoolStore.h"
+#include "kit/ErrorBanner.h"
+#include "kit/ErrorText.h"
+#include "kit/Icons.h"
+#include "kit/PageFrame.h"
+#include "kit/PageHeader.h"
+#include "kit/Pagination.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/TabStore.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+namespace korvex {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QString kFeature = QStringLiteral("general");
+constexpr int kSectionColumns = 4;
+
+// A list's failure: the service's message, else the failure's own, else the screen's sentence.
+QString loadError(const ApiError &error, const QString &fallback)
+{
+    return serviceOrOwnMessage(error, fallback);
+}
+
+MutationDescriptor createDescriptor(const QString &path, const QJsonObject &payload)
+{
+    MutationDescriptor d;
+    d.feature = kFeature;
+    d.operation = QStringLiteral("CREATE");
+    d.method = QStringLiteral("POST");
+    d.path = path;
+    d.payload = payload;
+    return d;
+}
+
+// Activation writes carry their status in the query, so a replay without a body does the same.
+MutationDescriptor activationDescriptor(const QString &path, const QString &id)
+{
+    MutationDescriptor d;
+    d.feature = kFeature;
+    d.operation = QStringLiteral("UPDATE");
+    d.method = QStringLiteral("PATCH");
+    d.path = path + QStringLiteral("?status=active");
+    d.entityId = id;
+    return d;
+}
+
+MutationQueue::Send activationSend(ApiClient *api, const QString &path, const QJsonObject &body)
+{
+    return [api, path, body](HeaderPairs headers) {
+        RequestOptions options;
+        options.params.append({QStringLiteral("status"), QStringLiteral("active")});
+        options.headers = std::move(headers);
+        return api->patch(path, QJsonValue(body), options);
+    };
+}
+
+QString orDash(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty() ? *text : QStringLiteral("—");
+}
+
+QLabel *badge(const QString &status, QWidget *parent)
+{
+    auto *label = new QLabel(status, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setProperty("badge", status == QLatin1String("active") ? QStringLiteral("good") : QStringLiteral("neutral"));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+// A cell's own widget covers the cell, so the view's text for it is not drawn through.
+QWidget *cellBox(QWidget *child, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("academicCell"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(8, 0, 8, 0);
+    layout->addWidget(child, 0, Qt::AlignVCenter);
+    layout->addStretch();
+    return box;
+}
+
+// A row's action: a note on the active record, a button that activates any other.
+QWidget *activationAction(bool active, QObject *receiver, const std::function<void()> &activate)
+{
+    if (active) {
+        auto *label = new QLabel(QStringLiteral("Current Active"));
+        label->setTextFormat(Qt::PlainText);
+        label->setProperty("status", QStringLiteral("good"));
+        return label;
+    }
+    auto *button = new QPushButton(QStringLiteral("Make Active"));
+    button->setProperty("makeActive", true);
+    QObject::connect(button, &QPushButton::clicked, receiver, activate);
+    return button;
+}
+
+// Only the shown page of a stack asks for room, so a short list is not drawn at a long one's height.
+void sizeToCurrent(QStackedWidget *stack)
+{
+    for (int i = 0; i < stack->count(); ++i) {
+        QWidget *page = stack->widget(i);
+        const bool shown = page == stack->currentWidget();
+        page->setSizePolicy(shown ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                            shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    stack->adjustSize();
+}
+} // namespace
+
+void AcademicSetupScreen::registerIn(ScreenRegistry &registry)
+{
+    registry.add(
+        kScreenName, {QStringLiteral("session"), QStringLiteral("term"), QStringLiteral("section")},
+        [](const ScreenContext &context, QWidget *parent) { return new AcademicSetupScreen(context, parent); });
+}
+
+std::optional<AcademicSetupScreen::View> AcademicSetupScreen::viewForTab(const QString &tabId)
+{
+    if (tabId == QLatin1String("term"))
+        return View::Terms;
+    if (tabId == QLatin1String("section"))
+        return View::Sections;
+    if (tabId == QLatin1String("session"))
+        return View::Sessions;
+    return std::nullopt;
+}
+
+AcademicSetupScreen::AcademicSetupScreen(const ScreenContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context), m_sessionModel(new SessionTableModel(this)),
+      m_termModel(new TermTableModel(this))
+{
+    setObjectName(QStringLiteral("academicSetupScreen"));
+    auto *frame = new PageFrame(this);
+    // The scroll bar's width is always kept, so the page does not shift sideways (and a click land
+    // on the wrong control) when a longer list makes it appear.
+    frame->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+
+    buildHeader();
+    frame->addWidget(m_header);
+    frame->addWidget(buildSwitch());
+    m_error = new ErrorBanner(this);
+    frame->addWidget(m_error);
+    m_views = new QStackedWidget(this);
+    m_views->addWidget(buildSessionsView());
+    m_views->addWidget(buildTermsView());
+    m_views->addWidget(buildSectionsView());
+    frame->addWidget(m_views);
+    frame->addStretch();
+
+    m_sessionDialog = new AddSessionDialog(this);
+    m_termDialog = new AddTermDialog(this);
+    m_sectionDialog = new AddSectionDialog(this);
+    connectDialogs();
+
+    if (m_context.school)
+        connect(m_context.school, &SchoolStore::changed, this, &AcademicSetupScreen::updateHeading);
+    if (m_context.tabs) {
+        connect(m_context.tabs, &TabStore::activeTabChanged, this, [this](const QString &id) {
+            if (const auto v = viewForTab(id))
+                setView(*v);
+        });
+    }
+    setView(m_context.tabs ? viewForTab(m_context.tabs->activeTabId()).value_or(View::Sessions) : View::Sessions);
+    updateHeading();
+    showSessions();
+    showTerms();
+    showSections();
+    reloadSessions();
+    reloadTerms();
+    reloadSections();
+}
+
+void AcademicSetupScreen::buildHeader()
+{
+    m_header = new PageHeader(QStringLiteral("calendar-days"), QStringLiteral("Academic Sessions, Terms & Sections"),
+                              QStringLiteral("Configure academic cycles, terms duration, and institutional divisions "
+                                             "(Nursery, Primary, JSS, SSS)"),
+                              this);
+    m_refresh = new QPushButton(this);
+    m_refresh->setObjectName(QStringLiteral("refreshAcademic"));
+    m_refresh->setIcon(icon(QStringLiteral("refresh-cw")));
+    m_refresh->setToolTip(QStringLiteral("Refresh academic data"));
+    m_refresh->setAccessibleName(QStringLiteral("Refresh academic data"));
+    m_refresh->setProperty("secondary", true);
+    m_create = new QPushButton(this);
+    m_create->setObjectName(QStringLiteral("createAcademic"));
+    m_create->setProperty("primary", true);
+    m_create->setIcon(icon(QStringLiteral("plus"), Qt::white));
+    m_header->addAction(m_refresh);
+    m_header->addAction(m_create);
+    connect(m_refresh, &QPushButton::clicked, this, &AcademicSetupScreen::refresh);
+    connect(m_create, &QPushButton::clicked, this, &AcademicSetupScreen::openCreateDialog);
+}
+
+QWidget *AcademicSetupScreen::buildSwitch()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("academicViewSwitch"));
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    const auto make = [&](View v) {
+        auto *button = new QPushButton(bar);
+        button->setCheckable(true);
+        button->setProperty("segment", true);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, [this, v] { setView(v); });
+        layout->addWidget(button);
+        return button;
+    };
+    m_sessionsButton = make(View::Sessions);
+    m_termsButton = make(View::Terms);
+    m_sectionsButton = make(View::Sections);
+    layout->addStretch();
+    updateCounts();
+    return bar;
+}
+
+QWidget *AcademicSetupScreen::buildTableView(QTableView *table, Pagination *pagination)
+{
+    auto *card = new QFrame(this);
+    card->setProperty("card", true);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(0, 0, 0, 12);
+    table->setObjectName(QStringLiteral("academicTable"));
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setShowGrid(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(52);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(table);
+    auto *pages = new QHBoxLayout;
+    pages->setContentsMargins(16, 0, 16, 0);
+    pages->addWidget(pagination);
+    layout->addLayout(pages);
+    return card;
+}
+
+QWidget *AcademicSetupScreen::buildSessionsView()
+{
+    m_sessionTable = new QTableView(this);
+    m_sessionTable->setModel(m_sessionModel);
+    m_sessionPages = new Pagination(this);
+    m_sessionPages->setPageSize(m_sessionModel->pageSize());
+    connect(m_sessionPages, &Pagination::pageChanged, m_sessionModel, &SessionTableModel::setPage);
+    connect(m_sessionModel, &QAbstractItemModel::modelReset, this, &AcademicSetupScreen::placeSessionActions);
+    m_sessionStates = new ListStateStack(
+        QStringLiteral("Loading academic sessions…"), QStringLiteral("No academic sessions yet"),
+        QStringLiteral("Create your first session to begin."), buildTableView(m_sessionTable, m_sessionPages), this);
+    return m_sessionStates;
+}
+
+QWidget *AcademicSetupScreen::buildTermsView()
+{
+    m_termTable = new QTableView(this);
+    m_termTable->setModel(m_termModel);
+    m_termPages = new Pagination(this);
+    m_termPages->setPageSize(m_termModel->pageSize());
+    connect(m_termPages, &Pagination::pageChanged, m_termModel, &TermTableModel::setPage);
+    connect(m_termModel, &QAbstractItemModel::modelReset, this, &AcademicSetupScreen::placeTermActions);
+    m_termStates = new ListStateStack(
+        QStringLiteral("Loading academic terms…"), QStringLiteral("No academic terms yet"),
+        QStringLiteral("Create a term under an existing session."), buildTableView(m_termTable, m_termPages), this);
+    return m_termStates;
+}
+
+QWidget *AcademicSetupScreen::buildSectionsView()
+{
+    auto *content = new QWidget(this);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    m_sectionGrid = new CardGrid(kSectionColumns, content);
+    m_sectionGrid->setObjectName(QStringLiteral("sectionGrid"));
+    layout->addWidget(m_sectionGrid);
+    m_sectionPages = new Pagination(content);
+    m_sectionPages->setPageSizeOptions({4, 8, 16});
+    m_sectionPages->setPageSizeChoiceVisible(true);
+    m_sectionPages->setPageSize(m_sectionPageSize);
+    connect(m_sectionPages, &Pagination::pageSizeChanged, this, [this](int size) { m_sectionPageSize = size; });
+    connect(m_sectionPages, &Pagination::pageChanged, this, [this](int page) {
+        m_sectionPage = page;
+        showSections();
+    });
+    layout->addWidget(m_sectionPages);
+    m_sectionStates = new ListStateStack(
+        QStringLiteral("Loading school sections…"), QStringLiteral("No sections configured"),
+        QStringLiteral("Add a section (e.g. Primary, JSS, SSS) to organize classes."), content, this);
+    return m_sectionStates;
+}
+
+void AcademicSetupScreen::connectDialogs()
+{
+    connect(m_sessionDialog, &AddSessionDialog::submitted, this, [this](const QJsonObject &payload) {
+        QCoro::connect(create(u"/session/create"_s, payload, m_sessionDialog, u"Could not create session."_s,
+                              &AcademicSetupScreen::reloadSessions),
+                       this, [] {});
+    });
+    connect(m_termDialog, &AddTermDialog::submitted, this, [this](const QJsonObject &payload) {
+        QCoro::connect(
+            create(u"/term"_s, payload, m_termDialog, u"Could not create term."_s, &AcademicSetupScreen::reloadTerms),
+            this, [] {});
+    });
+    connect(m_sectionDialog, &AddSectionDialog::submitted, this, [this](const QJsonObject &payload) {
+        QCoro::connect(create(u"/section/create"_s, payload, m_sectionDialog, u"Could not create section."_s,
+                              &AcademicSetupScreen::reloadSections),
+                       this, [] {});
+    });
+}
+
+void AcademicSetupScreen::setView(View view)
+{
+    m_view = view;
+    m_views->setCurrentIndex(int(view));
+    sizeToCurrent(m_views);
+    m_sessionsButton->setChecked(view == View::Sessions);
+    m_termsButton->setChecked(view == View::Terms);
+    m_sectionsButton->setChecked(view == View::Sections);
+    switch (view) {
+    case View::Sessions:
+        m_create->setText(QStringLiteral("Create Session"));
+        break;
+    case View::Terms:
+        m_create->setText(QStringLiteral("Create Term"));
+        break;
+    case View::Sections:
+        m_create->setText(QStringLiteral("Create Section"));
+        break;
+    }
+    m_create->setEnabled(view != View::Terms || !sessions().isEmpty());
+}
+
+QString AcademicSetupScreen::errorMessage() const
+{
+    return m_error->message();
+}
+
+const QList<AcademicSession> &AcademicSetupScreen::sessions() const
+{
+    return m_sessionModel->sessions();
+}
+
+const QList<AcademicTerm> &AcademicSetupScreen::terms() const
+{
+    return m_termModel->terms();
+}
+
+QPushButton *AcademicSetupScreen::viewButton(View view) const
+{
+    return view == View::Sessions ? m_sessionsButton : view == View::Terms ? m_termsButton : m_sectionsButton;
+}
+
+ListStateStack *AcademicSetupScreen::listStates(View view) const
+{
+    return view == View::Sessions ? m_sessionStates : view == View::Terms ? m_termStates : m_sectionStates;
+}
+
+Pagination *AcademicSetupScreen::pagination(View view) const
+{
+    return view == View::Sessions ? m_sessionPages : view == View::Terms ? m_termPages : m_sectionPages;
+}
+
+void AcademicSetupScreen::updateHeading()
+{
+    if (!m_context.school)
+        return;
+    const auto &state = m_context.school->state();
+    const bool held = (state.currentSession && !state.currentSession->isEmpty()) ||
+                      (state.currentTerm && !state.currentTerm->isEmpty());
+    m_header->setBadge(
+        held ? QStringLiteral("Active: %1 • %2").arg(orDash(state.currentSession), orDash(state.currentTerm))
+             : QString());
+}
+
+void AcademicSetupScreen::updateCounts()
+{
+    m_sessionsButton->setText(QStringLiteral("Academic Sessions (%1)").arg(sessions().size()));
+    m_termsButton->setText(QStringLiteral("Academic Terms (%1)").arg(terms().size()));
+    m_sectionsButton->setText(QStringLiteral("School Sections (%1)").arg(m_sections.size()));
+}
+
+void AcademicSetupScreen::showSessions()
+{
+    m_sessionStates->setStateFor(m_sessionsLoading, sessions().isEmpty());
+    m_sessionPages->setState(m_sessionModel->page(), int(sessions().size()), m_sessionModel->pageSize());
+    m_sessionTable->setFixedHeight(m_sessionTable->horizontalHeader()->height() + 2 +
+                                   m_sessionModel->rowCount() * m_sessionTable->verticalHeader()->defaultSectionSize());
+    updateCounts();
+    setView(m_view);
+}
+
+void AcademicSetupScreen::showTerms()
+{
+    m_termStates->setStateFor(m_termsLoading, terms().isEmpty());
+    m_termPages->setState(m_termModel->page(), int(terms().size()), m_termModel->pageSize());
+    m_termTable->setFixedHeight(m_termTable->horizontalHeader()->height() + 2 +
+                                m_termModel->rowCount() * m_termTable->verticalHeader()->defaultSectionSize());
+    updateCounts();
+}
+
+void AcademicSetupScreen::showSections()
+{
+    m_sectionStates->setStateFor(m_sectionsLoading, m_sections.isEmpty());
+    m_sectionGrid->clear();
+    const qsizetype first = qsizetype(m_sectionPage - 1) * m_sectionPageSize;
+    for (qsizetype i = first; i >= 0 && i < m_sections.size() && i < first + m_sectionPageSize; ++i)
+        m_sectionGrid->addCard(new SectionCard(m_sections.at(i), m_sectionGrid));
+    m_sectionPages->setState(m_sectionPage, int(m_sections.size()), m_sectionPageSize);
+    updateCounts();
+}
+
+void AcademicSetupScreen::placeSessionActions()
+{
+    for (int row = 0; row < m_sessionModel->rowCount(); ++row) {
+        const AcademicSession *s = m_sessionModel->sessionAt(row);
+        m_sessionTable->setIndexWidget(m_sessionModel->index(row, SessionTableModel::Status),
+                                       cellBox(badge(s->status, nullptr), m_sessionTable));
+        QWidget *action = activationAction(s->isActive(), this, [this, row] { activateSessionAt(row); });
+        m_sessionTable->setIndexWidget(m_sessionModel->index(row, SessionTableModel::Actions),
+                                       cellBox(action, m_sessionTable));
+    }
+    showSessions();
+}
+
+void AcademicSetupScreen::placeTermActions()
+{
+    for (int row = 0; row < m_termModel->rowCount(); ++row) {
+        const AcademicTerm *t = m_termModel->termAt(row);
+        m_termTable->setIndexWidget(m_termModel->index(row, TermTableModel::Status),
+                                    cellBox(badge(t->status, nullptr), m_termTable));
+        QWidget *action = activationAction(t->isActive(), this, [this, row] { activateTermAt(row); });
+        m_termTable->setIndexWidget(m_termModel->index(row, TermTableModel::Actions), cellBox(action, m_termTable));
+    }
+    showTerms();
+}
+
+void AcademicSetupScreen::setError(const QString &message)
+{
+    m_error->setMessage(message);
+}
+
+void AcademicSetupScreen::showAlert(const QString &message)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Korvex"), message, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("academicAlert"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void AcademicSetupScreen::refresh()
+{
+    setError({});
+    m_refreshing = 3;
+    m_refresh->setEnabled(false);
+    reloadSessions();
+    reloadTerms();
+    reloadSections();
+}
+
+void AcademicSetupScreen::openCreateDialog()
+{
+    switch (m_view) {
+    case View::Sessions:
+        m_sessionDialog->open();
+        break;
+    case View::Terms:
+        if (!sessions().isEmpty())
+            m_termDialog->open();
+        break;
+    case View::Sections:
+        m_sectionDialog->open();
+        break;
+    }
+}
+
+void AcademicSetupScreen::activateSessionAt(int row)
+{
+    if (const AcademicSession *s = m_sessionModel->sessionAt(row))
+        QCoro::connect(activateSession(*s), this, [] {});
+}
+
+void AcademicSetupScreen::activateTermAt(int row)
+{
+    if (const AcademicTerm *t = m_termModel->termAt(row))
+        QCoro::connect(activateTerm(*t), this, [] {});
+}
+
+void AcademicSetupScreen::reloadSessions()
+{
+    QCoro::connect(loadSessions(), this, [this] {
+        if (m_refreshing > 0 && --m_refreshing == 0)
+            m_refresh->setEnabled(true);
+    });
+}
+
+void AcademicSetupScreen::reloadTerms()
+{
+    QCoro::connect(loadTerms(), this, [this] {
+        if (m_refreshing > 0 && --m_refreshing == 0)
+            m_refresh->setEnabled(true);
+    });
+}
+
+void AcademicSetupScreen::reloadSections()
+{
+    QCoro::connect(loadSections(), this, [this] {
+        if (m_refreshing > 0 && --m_refreshing == 0)
+            m_refresh->setEnabled(true);
+    });
+}
+
+QCoro::Task<void> AcademicSetupScreen::loadSessions()
+{
+    QPointer<AcademicSetupScreen> self(this);
+    const ApiResult result = co_await m_context.api->get(u"/session"_s, limitOf(100));
+    if (!self)
+        co_return;
+    m_sessionsLoading = false;
+    if (result) {
+        m_sessionModel->setSessions(AcademicSession::listFrom(json::member(result.response().data, u"sessions"_s)));
+    } else {
+        m_sessionModel->setSessions(QList<AcademicSession>());
+        setError(loadError(result.error(), u"Failed to load academic sessions."_s));
+    }
+    QStringList names;
+    QString preset;
+    for (const AcademicSession &s : sessions()) {
+        names << s.session;
+        if (preset.isEmpty() && s.isActive())
+            preset = s.session;
+    }
+    if (preset.isEmpty() && !names.isEmpty())
+        preset = names.first();
+    m_termDialog->setSessions(names);
+    if (m_termDialog->session().isEmpty())
+        m_termDialog->setSession(preset);
+    showSessions();
+    Q_EMIT sessionsLoaded();
+}
+
+QCoro::Task<void> AcademicSetupScreen::loadTerms()
+{
+    QPointer<AcademicSetupScreen> self(this);
+    const ApiResult result = co_await m_context.api->get(u"/term"_s, limitOf(100));
+    if (!self)
+        co_return;
+    m_termsLoading = false;
+    if (result) {
+        m_termModel->setTerms(AcademicTerm::listFrom(json::member(result.response().data, u"terms"_s)));
+    } else {
+        m_termModel->setTerms(QList<AcademicTerm>());
+        // A school without terms yet answers "not found": that is an empty list, not a fault.
+        if (result.error().status() != 404)
+            setError(loadError(result.error(), u"Failed to load academic terms."_s));
+    }
+    showTerms();
+    Q_EMIT termsLoaded();
+}
+
+QCoro::Task<void> AcademicSetupScreen::loadSections()
+{
+    QPointer<AcademicSetupScreen> self(this);
+    const ApiResult result = co_await m_context.api->get(u"/section"_s, limitOf(100));
+    if (!self)
+        co_return;
+    m_sectionsLoading = false;
+    if (result) {
+        m_sections = SchoolSection::listFrom(json::member(result.response().data, u"sections"_s));
+    } else {
+        m_sections.clear();
+        setError(loadError(result.error(), u"Failed to load school sections."_s));
+    }
+    showSections();
+    Q_EMIT sectionsLoaded();
+}
+
+QCoro::Task<void> AcademicSetupScreen::create(QString path, QJsonObject payload, QPointer<FormModal> dialog,
+                                              QString fallback, void (AcademicSetupScreen::*reload)())
+{
+    QPointer<AcademicSetupScreen> self(this);
+    if (dialog)
+        dialog->setBusy(true);
+    const RunResult result = co_await m_context.queue->run(createDescriptor(path, payload));
+    if (!self)
+        co_return;
+    if (dialog)
+        dialog->setBusy(false);
+    if (!result) {
+        if (dialog)
+            dialog->setError(errorText(result.error(), fallback));
+        Q_EMIT writeFinished(false);
+        co_return;
+    }
+    if (dialog) {
+        dialog->close();
+        dialog->clearAfterSave();
+    }
+    (this->*reload)();
+    Q_EMIT writeFinished(true);
+}
+
+QCoro::Task<void> AcademicSetupScreen::activateSession(AcademicSession session)
+{
+    QPointer<AcademicSetupScreen> self(this);
+    QPointer<SchoolStore> school = m_context.school;
+    const QString path = u"/session/deactivate/"_s + session.id;
+    const RunResult result = co_await m_context.queue->run(activationDescriptor(path, session.id),
+                                                           activationSend(m_context.api, path, QJsonObject()));
+    if (!self)
+        co_return;
+    if (!result) {
+        showAlert(errorText(result.error(), u"Could not activate this session."_s));
+        Q_EMIT writeFinished(false);
+        co_return;
+    }
+    // The workspace shows the new period at once, also while the activation waits in the queue.
+    if (school) {
+        const academic::AcademicPeriod period =
+            academic::periodForSession(session.session, school->state().currentTerm, terms());
+        school->setAcademicPeriod(period.session, period.term);
+    }
+    reloadSessions();
+    Q_EMIT writeFinished(true);
+}
+
+QCoro::Task<void> AcademicSetupScreen::activateTerm(AcademicTerm term)
+{
+    QPointer<AcademicSetupScreen> self(this);
+    QPointer<SchoolStore> school = m_context.school;
+    const QString path = u"/term/"_s + term.id;
+    QJsonObject body;
+    body.insert(u"status"_s, u"active"_s);
+    const RunResult result =
+        co_await m_context.queue->run(activationDescriptor(path, term.id), activationSend(m_context.api, path, body));
+    if (!self)
+        co_return;
+    if (!result) {
+        showAlert(errorText(result.error(), u"Could not activate this term."_s));
+        Q_EMIT writeFinished(false);
+        co_return;
+    }
+    if (school) {
+        const academic::AcademicPeriod period = academic::periodForTerm(term, school->state().currentSession);
+        school->setAcademicPeriod(period.session, period.term);
+    }
+    reloadTerms();
+    Q_EMIT writeFinished(true);
+}
+
+} // namespace korvex

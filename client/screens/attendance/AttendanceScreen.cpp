@@ -1,0 +1,753 @@
+#include "AttendanceScreen.h"
+
+#include "AttendanceDrafts.h"
+#include "AttendanceRegisterModel.h"
+#include "AttendanceRegisterView.h"
+#include "AttendanceSummaryModel.h"
+#include "screens/academic-common/StudentFields.h"
+
+#include "data/ApiClient.h"
+#include "data/MutationQueue.h"
+#include "data/OfflineCache.h"
+#include "data/Roles.h"
+#include "data/SessionStore.h"
+#include "kit/Card.h"
+#include "kit/Chart.h"
+#include "kit/DateField.h"
+#include "kit/EmptyState.h"
+#include "kit/ErrorBanner.h"
+#include "kit/ErrorText.h"
+#include "kit/Icons.h"
+#include "kit/ListStateStack.h"
+#include "kit/LoadingState.h"
+#include "kit/OfflineBanner.h"
+#include "kit/PageFrame.h"
+#include "kit/PageHeader.h"
+#include "shell/ScreenContext.h"
+#include "shell/ScreenRegistry.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace korvex {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kRegisterPath = u"/attendance/register"_s;
+
+QLabel *fieldLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setProperty("fieldLabel", true);
+    return label;
+}
+
+QWidget *labelled(const QString &text, QWidget *field)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    QLabel *label = fieldLabel(text);
+    label->setBuddy(field);
+    column->addWidget(label);
+    column->addWidget(field);
+    return box;
+}
+
+} // namespace
+
+void AttendanceScreen::registerIn(ScreenRegistry &registry)
+{
+    registry.add(kScreenName, {u"attendance"_s},
+                 [](const ScreenContext &context, QWidget *parent) { return new AttendanceScreen(context, parent); });
+}
+
+AttendanceScreen::AttendanceScreen(Services services, QWidget *parent) : QWidget(parent), m_services(services)
+{
+    setObjectName(u"attendanceScreen"_s);
+    if (m_services.session && m_services.session->state().user) {
+        const QJsonObject user = *m_services.session->state().user;
+        m_management = user.value(u"isUniversalDirector"_s).toBool() ||
+                       roles::isOneOf(roles::roleOf(user), roles::MANAGEMENT_ROLES);
+    }
+    m_date = attendance::schoolToday();
+    m_range = attendance::defaultRange(m_date);
+    build();
+    loadArms();
+}
+
+AttendanceScreen::AttendanceScreen(const ScreenContext &context, QWidget *parent)
+    : AttendanceScreen(Services{context.api, context.queue, context.cache, context.session}, parent)
+{
+}
+
+AttendanceScreen::~AttendanceScreen()
+{
+    keepDraft();
+}
+
+void AttendanceScreen::build()
+{
+    m_registerModel = new AttendanceRegisterModel(this);
+    m_summaryModel = new AttendanceSummaryModel(this);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new PageFrame(this);
+    outer->addWidget(frame);
+    frame->addWidget(new PageHeader(u"clipboard-check"_s, u"Attendance"_s,
+                                    u"Take the daily class register and see attendance over time"_s));
+
+    m_error = new ErrorBanner;
+    m_error->setObjectName(u"attendanceError"_s);
+    frame->addWidget(m_error);
+
+    auto *notice = new QFrame;
+    notice->setProperty("banner", u"good"_s);
+    notice->setObjectName(u"attendanceNotice"_s);
+    auto *noticeRow = new QHBoxLayout(notice);
+    noticeRow->setContentsMargins(14, 10, 14, 10);
+    m_noticeText = new QLabel;
+    m_noticeText->setWordWrap(true);
+    m_noticeText->setProperty("statusDump", u"attendanceNotice"_s);
+    noticeRow->addWidget(m_noticeText, 1);
+    m_noticeBox = notice;
+    m_noticeBox->hide();
+    frame->addWidget(m_noticeBox);
+
+    frame->addWidget(buildChoiceBar());
+
+    m_page = new QStackedWidget;
+    m_loadingClasses = new LoadingState(u"Loading classes…"_s);
+    m_pageEmpty = new EmptyState(u"Select a class"_s, u"Choose a class to take or view its register."_s,
+                                 u"clipboard-list"_s);
+    // The page's state for the development build's status dump (end-to-end runs wait on it).
+    if (auto *title = m_pageEmpty->findChild<QLabel *>(u"emptyStateTitle"_s))
+        title->setProperty("statusDump", u"attendancePage"_s);
+    m_registerCard = buildRegisterCard();
+    m_summaryCard = buildSummaryCard();
+    for (QWidget *w : {m_loadingClasses, static_cast<QWidget *>(m_pageEmpty), m_registerCard, m_summaryCard})
+        m_page->addWidget(w);
+    frame->addWidget(m_page);
+    frame->addStretch();
+    refreshPage();
+}
+
+QWidget *AttendanceScreen::buildChoiceBar()
+{
+    auto *card = new Card;
+    card->setObjectName(u"attendanceChoices"_s);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(14);
+    card->contentLayout()->addLayout(row);
+
+    m_classChoice = new QComboBox;
+    m_classChoice->setObjectName(u"attendanceClass"_s);
+    m_classChoice->setMinimumWidth(200);
+    m_classChoice->setPlaceholderText(u"Select a class"_s);
+    m_classChoice->setAccessibleName(u"Class"_s);
+    connect(m_classChoice, &QComboBox::activated, this,
+            [this](int index) { chooseArm(m_classChoice->itemData(index).toString()); });
+    row->addWidget(labelled(u"Class"_s, m_classChoice));
+
+    m_registerViewButton = new QPushButton(u"Daily register"_s);
+    m_summaryViewButton = new QPushButton(u"Summary"_s);
+    auto *group = new QButtonGroup(this);
+    for (QPushButton *b : {m_registerViewButton, m_summaryViewButton}) {
+        b->setCheckable(true);
+        b->setProperty("segment", true);
+        b->setCursor(Qt::PointingHandCursor);
+        group->addButton(b);
+    }
+    m_registerViewButton->setChecked(true);
+    connect(m_registerViewButton, &QPushButton::clicked, this, [this] { setView(View::Register); });
+    connect(m_summaryViewButton, &QPushButton::clicked, this, [this] { setView(View::Summary); });
+    auto *views = new QWidget;
+    auto *viewRow = new QHBoxLayout(views);
+    viewRow->setContentsMargins(0, 0, 0, 0);
+    viewRow->setSpacing(6);
+    viewRow->addWidget(m_registerViewButton);
+    viewRow->addWidget(m_summaryViewButton);
+    row->addWidget(labelled(u" "_s, views));
+
+    m_dateField = new DateField;
+    m_dateField->setObjectName(u"attendanceDate"_s);
+    m_dateField->setKeyboardTracking(false);
+    m_dateField->setValue(m_date);
+    m_dateField->setMaximumDate(attendance::schoolToday());
+    connect(m_dateField, &QDateEdit::dateChanged, this, [this] { setRegisterDate(m_dateField->value()); });
+    m_dateBox = labelled(u"Date"_s, m_dateField);
+    row->addWidget(m_dateBox);
+
+    m_fromField = new DateField;
+    m_fromField->setObjectName(u"attendanceFrom"_s);
+    m_fromField->setKeyboardTracking(false);
+    m_fromField->setValue(m_range.from);
+    m_toField = new DateField;
+    m_toField->setObjectName(u"attendanceTo"_s);
+    m_toField->setKeyboardTracking(false);
+    m_toField->setValue(m_range.to);
+    connect(m_fromField, &QDateEdit::dateChanged, this, [this] { setSummaryFrom(m_fromField->value()); });
+    connect(m_toField, &QDateEdit::dateChanged, this, [this] { setSummaryTo(m_toField->value()); });
+    m_rangeBox = new QWidget;
+    auto *rangeRow = new QHBoxLayout(m_rangeBox);
+    rangeRow->setContentsMargins(0, 0, 0, 0);
+    rangeRow->setSpacing(14);
+    rangeRow->addWidget(labelled(u"From"_s, m_fromField));
+    rangeRow->addWidget(labelled(u"To"_s, m_toField));
+    m_rangeBox->hide();
+    row->addWidget(m_rangeBox);
+    row->addStretch();
+    return card;
+}
+
+QWidget *AttendanceScreen::buildRegisterCard()
+{
+    auto *card = new Card;
+    card->setObjectName(u"attendanceRegisterCard"_s);
+    card->contentLayout()->setSpacing(12);
+    m_offlineBanner = new OfflineBanner;
+    card->addWidget(m_offlineBanner);
+    m_partialLabel = new QLabel;
+    m_partialLabel->setObjectName(u"attendancePartial"_s);
+    m_partialLabel->setProperty("banner", u"waiting"_s);
+    m_partialLabel->setWordWrap(true);
+    m_partialLabel->hide();
+    card->addWidget(m_partialLabel);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto *top = new QHBoxLayout;
+    m_statusLine = new QLabel;
+    m_statusLine->setObjectName(u"attendanceStatusLine"_s);
+    m_statusLine->setWordWrap(true);
+    m_statusLine->setProperty("statusDump", u"attendanceStatusLine"_s);
+    top->addWidget(m_statusLine, 1);
+    m_reloadButton = new QPushButton(icon(u"refresh-cw"_s), u"Reload"_s);
+    m_reloadButton->setProperty("secondary", true);
+    m_markAllButton = new QPushButton(icon(u"check-circle"_s), u"Mark all present"_s);
+    m_markAllButton->setProperty("secondary", true);
+    connect(m_reloadButton, &QPushButton::clicked, this, &AttendanceScreen::reloadRegister);
+    connect(m_markAllButton, &QPushButton::clicked, this, &AttendanceScreen::markAllPresent);
+    top->addWidget(m_reloadButton);
+    top->addWidget(m_markAllButton);
+    column->addLayout(top);
+
+    m_registerTable = new AttendanceRegisterView;
+    m_registerTable->setRegisterModel(m_registerModel);
+    m_registerTable->setMinimumHeight(260);
+    connect(m_registerTable, &AttendanceRegisterView::submitRequested, this, &AttendanceScreen::save);
+    column->addWidget(m_registerTable, 1);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    m_saveButton = new QPushButton(icon(u"check"_s, QColor(Qt::white)), u"Save register"_s);
+    m_saveButton->setObjectName(u"attendanceSave"_s);
+    m_saveButton->setProperty("primary", true);
+    m_saveButton->setDefault(true);
+    connect(m_saveButton, &QPushButton::clicked, this, &AttendanceScreen::save);
+    bottom->addWidget(m_saveButton);
+    column->addLayout(bottom);
+
+    m_registerState = new ListStateStack(
+        u"Loading register…"_s, u"No students"_s,
+        u"There are no active students in this class (or none saved for offline use)."_s, content);
+    card->addWidget(m_registerState, 1);
+    connect(m_registerModel, &AttendanceRegisterModel::marksChanged, this, &AttendanceScreen::refreshCounts);
+    return card;
+}
+
+QWidget *AttendanceScreen::buildSummaryCard()
+{
+    auto *card = new Card;
+    card->setObjectName(u"attendanceSummaryCard"_s);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_chart = new BarChart;
+    m_chart->setObjectName(u"attendanceRateChart"_s);
+    m_chart->setValueSuffix(u"%"_s);
+    m_chart->setEmptyText(u"No attendance rates in this range"_s);
+    m_chart->setMinimumHeight(220);
+    auto *chartTitle = new QLabel(u"Attendance rate by student"_s);
+    chartTitle->setProperty("cardTitle", true);
+    column->addWidget(chartTitle);
+    column->addWidget(m_chart);
+    m_summaryTable = new QTableView;
+    m_summaryTable->setObjectName(u"attendanceSummaryTable"_s);
+    m_summaryTable->setModel(m_summaryModel);
+    m_summaryTable->verticalHeader()->hide();
+    m_summaryTable->setShowGrid(false);
+    m_summaryTable->setSelectionMode(QAbstractItemView::NoSelection);
+    m_summaryTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_summaryTable->verticalHeader()->setDefaultSectionSize(46);
+    m_summaryTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_summaryTable->horizontalHeader()->setSectionResizeMode(AttendanceSummaryModel::StudentColumn,
+                                                             QHeaderView::Stretch);
+    m_summaryTable->setMinimumHeight(260);
+    column->addWidget(m_summaryTable, 1);
+    m_summaryState = new ListStateStack(
+        u"Loading summary…"_s, u"No attendance yet"_s,
+        u"Summaries appear once registers have been taken (needs to have been viewed online once to work offline)."_s,
+        content);
+    card->addWidget(m_summaryState, 1);
+    return card;
+}
+
+QString AttendanceScreen::errorMessage() const
+{
+    return m_error->message();
+}
+
+QString AttendanceScreen::notice() const
+{
+    return m_noticeBox->isHidden() ? QString() : m_noticeText->text();
+}
+
+QString AttendanceScreen::statusLineText() const
+{
+    return m_statusLine->text();
+}
+
+QString AttendanceScreen::partialWarning() const
+{
+    return m_partialLabel->isHidden() ? QString() : m_partialLabel->text();
+}
+
+void AttendanceScreen::setError(const QString &text)
+{
+    m_error->setMessage(text);
+}
+
+void AttendanceScreen::setNotice(const QString &text)
+{
+    m_noticeText->setText(text);
+    m_noticeBox->setVisible(!text.isEmpty());
+}
+
+QString AttendanceScreen::userId() const
+{
+    if (!m_services.session || !m_services.session->state().user)
+        return {};
+    return m_services.session->state().user->value(u"_id"_s).toString();
+}
+
+QString AttendanceScreen::draftKey() const
+{
+    return attendance::Drafts::keyOf(userId(), m_armId, m_date.toString(Qt::ISODate));
+}
+
+bool AttendanceScreen::hasUnsavedWork() const
+{
+    return m_registerModel && m_registerModel->isDirty() && !m_registerKey.isEmpty();
+}
+
+QString AttendanceScreen::unsavedWorkSummary() const
+{
+    const QString arm = m_classChoice->currentText();
+    const QString day = m_date.toString(u"d MMMM yyyy"_s);
+    return arm.isEmpty() ? u"The attendance marks for %1 have not been saved."_s.arg(day)
+                         : u"The attendance marks of %1 for %2 have not been saved."_s.arg(arm, day);
+}
+
+void AttendanceScreen::discardUnsavedWork()
+{
+    if (!m_registerKey.isEmpty())
+        attendance::Drafts::instance().drop(m_registerKey);
+    m_registerModel->setClean();
+}
+
+void AttendanceScreen::keepDraft()
+{
+    // Marks made and not saved are kept for the next visit to the same class and day.
+    if (m_registerModel && m_registerModel->isDirty() && !m_registerKey.isEmpty())
+        attendance::Drafts::instance().keep(m_registerKey, m_registerModel->rows());
+}
+
+// ---- class arms ---------------------------------------------------------------------------------
+
+QCoro::Task<void> AttendanceScreen::loadArms()
+{
+    if (!m_services.api)
+        co_return;
+    QPointer<AttendanceScreen> self(this);
+    RequestOptions options;
+    if (m_management)
+        options.params.append({u"limit"_s, 200});
+    const QString path = m_management ? u"/class"_s : u"/attendance/my-classes"_s;
+    const ApiResult result = co_await m_services.api->get(path, options);
+    if (!self)
+        co_return;
+    m_armsLoaded = true;
+    if (result.ok()) {
+        m_arms = m_management ? attendance::flattenArms(result.response().data)
+                              : json::member(result.response().data, u"data"_s).toArray();
+    } else {
+        m_arms = {};
+        setError(errorText(result, u"Could not load classes."_s));
+    }
+    m_classChoice->clear();
+    for (const QJsonValue &v : std::as_const(m_arms)) {
+        const QJsonObject arm = v.toObject();
+        m_classChoice->addItem(studentfields::armLabel(arm), json::toText(arm.value(u"_id"_s)));
+    }
+    m_classChoice->setCurrentIndex(-1);
+    if (!m_management && m_arms.size() == 1)
+        chooseArm(json::toText(m_arms.first().toObject().value(u"_id"_s)));
+    refreshPage();
+    // The keyboard starts where the work starts: the class choice, or the register once it is chosen.
+    if (m_armId.isEmpty() && !m_arms.isEmpty())
+        m_classChoice->setFocus();
+    Q_EMIT armsReady();
+}
+
+void AttendanceScreen::chooseArm(const QString &armId)
+{
+    if (armId == m_armId)
+        return;
+    keepDraft();
+    m_armId = armId;
+    const int index = m_classChoice->findData(armId);
+    if (m_classChoice->currentIndex() != index)
+        m_classChoice->setCurrentIndex(index);
+    m_summaryLoaded = false;
+    refreshPage();
+    if (m_armId.isEmpty())
+        return;
+    if (m_view == View::Register)
+        loadRegister();
+    else
+        loadSummary();
+}
+
+void AttendanceScreen::setView(View view)
+{
+    if (view == m_view)
+        return;
+    m_view = view;
+    m_registerViewButton->setChecked(view == View::Register);
+    m_summaryViewButton->setChecked(view == View::Summary);
+    m_dateBox->setVisible(view == View::Register);
+    m_rangeBox->setVisible(view == View::Summary);
+    refreshPage();
+    if (m_armId.isEmpty())
+        return;
+    // Entering a view loads it; unsaved marks stay in the model while the summary is looked at.
+    if (view == View::Register && m_registerKey != draftKey())
+        loadRegister();
+    else if (view == View::Register)
+        refreshRegisterFace();
+    else
+        loadSummary();
+}
+
+void AttendanceScreen::refreshPage()
+{
+    m_dateBox->setVisible(m_view == View::Register);
+    m_rangeBox->setVisible(m_view == View::Summary);
+    if (!m_armsLoaded) {
+        m_page->setCurrentWidget(m_loadingClasses);
+        return;
+    }
+    if (m_arms.isEmpty()) {
+        m_pageEmpty->setTitle(m_management ? u"No classes yet"_s : u"No class assigned"_s);
+        m_pageEmpty->setDescription(
+            m_management ? u"Create classes first."_s
+                         : u"Only class teachers take attendance. Ask your admin officer to assign you a class."_s);
+        m_page->setCurrentWidget(m_pageEmpty);
+        return;
+    }
+    if (m_armId.isEmpty()) {
+        m_pageEmpty->setTitle(u"Select a class"_s);
+        m_pageEmpty->setDescription(u"Choose a class to take or view its register."_s);
+        m_page->setCurrentWidget(m_pageEmpty);
+        return;
+    }
+    m_page->setCurrentWidget(m_view == View::Register ? m_registerCard : m_summaryCard);
+}
+
+// ---- the register -------------------------------------------------------------------------------
+
+void AttendanceScreen::setRegisterDate(const QDate &date)
+{
+    const QDate today = attendance::schoolToday();
+    QDate day = date;
+    if (!day.isValid())
+        day = today; // a cleared field means today
+    if (day > today)
+        day = m_date; // no day after today
+    if (m_dateField->value() != day) {
+        const QSignalBlocker block(m_dateField);
+        m_dateField->setValue(day);
+    }
+    if (day == m_date)
+        return;
+    keepDraft();
+    m_date = day;
+    if (!m_armId.isEmpty() && m_view == View::Register)
+        loadRegister();
+}
+
+void AttendanceScreen::reloadRegister()
+{
+    loadRegister();
+}
+
+QCoro::Task<void> AttendanceScreen::loadRegister()
+{
+    if (!m_services.api || m_armId.isEmpty())
+        co_return;
+    QPointer<AttendanceScreen> self(this);
+    const auto ticket = m_registerGuard.next();
+    const QString armId = m_armId;
+    const QString date = m_date.toString(Qt::ISODate);
+    m_registerLoading = true;
+    setError({});
+    setNotice({});
+    m_registerState->setState(ListStateStack::State::Loading);
+    RequestOptions options;
+    options.params.append({u"classId"_s, armId});
+    options.params.append({u"date"_s, date});
+    const ApiResult result = co_await m_services.api->get(kRegisterPath, options);
+    if (!self || !m_registerGuard.isLatest(ticket))
+        co_return; // the class or the day changed meanwhile: a newer load owns the register
+    m_registerLoading = false;
+    attendance::Register reg;
+    if (!result.ok()) {
+        setError(errorText(result, u"Could not load the register."_s));
+    } else {
+        const QJsonObject body = result.response().data.toObject();
+        if (body.value(u"_fromOfflineCache"_s).toBool() && !attendance::isExactRegister(body, armId, date)) {
+            // The cache answered with another class's or day's register: build this one from the
+            // saved student list instead.
+            if (m_services.cache) {
+                if (const auto list = m_services.cache->getLatestForEndpoint(u"/student"_s))
+                    reg = attendance::registerFromStudentList(list->data, armId);
+            }
+            reg.offline = true;
+            reg.builtFromStudents = true;
+        } else {
+            reg = attendance::registerFromBody(body);
+        }
+    }
+    m_registerKey = attendance::Drafts::keyOf(userId(), armId, date);
+    const bool restored = [&] {
+        const auto kept = attendance::Drafts::instance().take(m_registerKey);
+        return kept && attendance::restoreMarks(reg.rows, *kept) > 0;
+    }();
+    // A class just chosen (or a screen just opened) hands the keyboard to the register; a date being
+    // typed keeps it.
+    QWidget *focused = QApplication::focusWidget();
+    const bool focusTable = !focused || focused == m_classChoice || focused == m_registerTable || !isAncestorOf(focused);
+    showRegister(std::move(reg), restored);
+    if (focusTable && m_registerModel->rowCount() > 0)
+        m_registerTable->setFocus();
+    if (restored)
+        setNotice(u"Your unsaved marks for this day were kept. Save the register to send them."_s);
+    Q_EMIT registerLoaded();
+}
+
+void AttendanceScreen::showRegister(attendance::Register reg, bool unsaved)
+{
+    m_register = std::move(reg);
+    m_registerModel->setRows(m_register.rows, unsaved);
+    m_offlineBanner->setState(m_register.offline, m_register.cachedAt);
+    if (m_register.builtFromStudents && m_register.maybePartial) {
+        m_partialLabel->setText(
+            m_register.schoolSize > 0
+                ? u"The student list saved on this computer holds %1 of the school's %2 students, so this register may "
+                  "be missing some of this class. Students missing from it are not on the register you save."_s
+                      .arg(m_register.listSize)
+                      .arg(m_register.schoolSize)
+                : u"The student list saved on this computer may not hold the whole school, so this register may be "
+                  "missing some of this class. Students missing from it are not on the register you save."_s);
+        m_partialLabel->show();
+    } else {
+        m_partialLabel->hide();
+    }
+    refreshRegisterFace();
+}
+
+void AttendanceScreen::refreshRegisterFace()
+{
+    m_registerState->setStateFor(m_registerLoading, m_registerModel->rowCount() == 0);
+    refreshCounts();
+}
+
+void AttendanceScreen::refreshCounts()
+{
+    m_statusLine->setText(attendance::statusLine(m_register.taken, attendance::countMarks(m_registerModel->rows())));
+    m_saveButton->setText(m_saving ? u"Saving…"_s : m_register.taken ? u"Update register"_s : u"Save register"_s);
+    m_saveButton->setEnabled(!m_saving);
+}
+
+void AttendanceScreen::markAllPresent()
+{
+    m_registerModel->markAll(u"present"_s);
+}
+
+void AttendanceScreen::save()
+{
+    QCoro::connect(saveNow(), this, [](bool) {});
+}
+
+QCoro::Task<bool> AttendanceScreen::saveNow()
+{
+    if (m_saving || m_armId.isEmpty() || m_registerModel->rowCount() == 0)
+        co_return false;
+    const int left = attendance::countMarks(m_registerModel->rows()).unmarked;
+    if (left > 0) {
+        setError(u"Mark every student first (%1 left)."_s.arg(left));
+        // The first unmarked student takes the focus, so the keyboard can go on from there.
+        const auto &rows = m_registerModel->rows();
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows.at(i).status.isEmpty()) {
+                m_registerTable->setCurrentIndex(m_registerModel->index(i, 0));
+                m_registerTable->setFocus();
+                break;
+            }
+        }
+        co_return false;
+    }
+    co_return co_await sendRegister();
+}
+
+QCoro::Task<bool> AttendanceScreen::sendRegister()
+{
+    if (!m_services.queue)
+        co_return false;
+    QPointer<AttendanceScreen> self(this);
+    const QString key = m_registerKey;
+    const bool partial = m_register.builtFromStudents && m_register.maybePartial;
+    MutationDescriptor descriptor;
+    descriptor.feature = u"attendance"_s;
+    descriptor.operation = u"RECORD"_s;
+    descriptor.method = u"PUT"_s;
+    descriptor.path = kRegisterPath;
+    const QJsonArray records = attendance::recordsOf(m_registerModel->rows());
+    descriptor.payload = QJsonObject{{u"classId"_s, m_armId},
+                                     {u"date"_s, m_date.toString(Qt::ISODate)},
+                                     {u"records"_s, records}};
+    m_saving = true;
+    setError({});
+    refreshCounts();
+    const RunResult result = co_await m_services.queue->run(descriptor);
+    if (!self)
+        co_return false;
+    m_saving = false;
+    const bool saved = result.ok();
+    if (saved) {
+        if (key == m_registerKey) {
+            m_register.taken = true;
+            // A mark changed while the register was on its way is still to be saved.
+            if (attendance::recordsOf(m_registerModel->rows()) == records)
+                m_registerModel->setClean();
+        }
+        attendance::Drafts::instance().drop(key);
+        QString text = result.outcome().pending ? u"Saved on this computer. It will sync when you are back online."_s
+                                                : u"Attendance saved."_s;
+        if (partial)
+            text += u" Students missing from the saved student list are not on it."_s;
+        setNotice(text);
+    } else {
+        setError(errorText(result.error(), u"Could not save attendance."_s));
+    }
+    refreshCounts();
+    Q_EMIT saveFinished();
+    co_return saved;
+}
+
+// ---- the summary --------------------------------------------------------------------------------
+
+void AttendanceScreen::setSummaryFrom(const QDate &from)
+{
+    if (!attendance::acceptsFrom(m_range, from)) {
+        const QSignalBlocker block(m_fromField);
+        m_fromField->setValue(m_range.from);
+        return;
+    }
+    if (from == m_range.from)
+        return;
+    m_range.from = from;
+    if (m_view == View::Summary)
+        loadSummary();
+}
+
+void AttendanceScreen::setSummaryTo(const QDate &to)
+{
+    if (!attendance::acceptsTo(m_range, to, attendance::schoolToday())) {
+        const QSignalBlocker block(m_toField);
+        m_toField->setValue(m_range.to);
+        return;
+    }
+    if (to == m_range.to)
+        return;
+    m_range.to = to;
+    if (m_view == View::Summary)
+        loadSummary();
+}
+
+QCoro::Task<void> AttendanceScreen::loadSummary()
+{
+    if (!m_services.api || m_armId.isEmpty())
+        co_return;
+    QPointer<AttendanceScreen> self(this);
+    const auto ticket = m_summaryGuard.next();
+    m_summaryLoading = true;
+    setError({});
+    m_summaryState->setState(ListStateStack::State::Loading);
+    RequestOptions options;
+    options.params.append({u"classId"_s, m_armId});
+    options.params.append({u"from"_s, m_range.from.toString(Qt::ISODate)});
+    options.params.append({u"to"_s, m_range.to.toString(Qt::ISODate)});
+    const ApiResult result = co_await m_services.api->get(u"/attendance/summary"_s, options);
+    if (!self || !m_summaryGuard.isLatest(ticket))
+        co_return;
+    m_summaryLoading = false;
+    m_summaryLoaded = true;
+    QList<attendance::SummaryRow> rows;
+    if (!result.ok()) {
+        setError(errorText(result, u"Could not load the summary."_s));
+    } else {
+        const QJsonObject body = result.response().data.toObject();
+        // Another class's or range's saved summary is not this one: show nothing rather than its numbers.
+        if (body.value(u"_offlineApproximate"_s).toBool())
+            setError(u"This summary has not been opened on this computer yet, so it cannot be shown offline."_s);
+        else
+            rows = attendance::summaryFromBody(body);
+    }
+    m_summaryModel->setRows(rows);
+    m_summaryState->setStateFor(false, rows.isEmpty());
+    refreshChart();
+    Q_EMIT summaryLoaded();
+}
+
+void AttendanceScreen::refreshChart()
+{
+    // Each student's rate as the service computed it; students with nothing counted have no bar.
+    QList<ChartDatum> bars;
+    for (const attendance::SummaryRow &row : m_summaryModel->rows()) {
+        if (!row.rate)
+            continue;
+        const QString shortName = row.name.section(u' ', 0, 0);
+        bars.append({shortName.isEmpty() ? row.registrationNumber : shortName, *row.rate,
+                     row.name + u": "_s + attendance::rateText(row.rate)});
+    }
+    m_chart->setData(bars);
+}
+
+} // namespace korvex

@@ -1,0 +1,493 @@
+#include "ExpensesScreen.h"
+#include "screens/finance-common/FinanceJson.h"
+
+#include "ExpenseDetailsDialog.h"
+#include "ExpenseFormDialog.h"
+#include "ExpenseLedgerPrint.h"
+#include "ExpenseModel.h"
+#include "kit/StatCard.h"
+#include "screens/finance-common/FinanceTable.h"
+
+#include "data/ApiClient.h"
+#include "data/Json.h"
+#include "data/MutationQueue.h"
+#include "data/Paging.h"
+#include "data/SchoolStore.h"
+#include "kit/ErrorBanner.h"
+#include "kit/ErrorText.h"
+#include "kit/Icons.h"
+#include "kit/ListQuery.h"
+#include "kit/ListStateStack.h"
+#include "kit/PageFrame.h"
+#include "kit/PageHeader.h"
+#include "kit/Pagination.h"
+#include "kit/PrintHost.h"
+#include "shell/ScreenRegistry.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korvex {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QStringList kStatuses = {u"all"_s, u"approved"_s, u"pending"_s, u"rejected"_s};
+
+QList<QPair<QString, QString>> choicesOf(const QJsonValue &list, const QString &labelKey)
+{
+    QList<QPair<QString, QString>> out;
+    for (const QJsonValue &v : list.toArray()) {
+        const QJsonObject o = v.toObject();
+        out.append({finance::textOf(o.value(u"_id"_s)), finance::textOf(o.value(labelKey))});
+    }
+    return out;
+}
+
+MutationDescriptor expenseWrite(const QString &method, const QString &path, const QJsonObject &payload,
+                                const QString &operation, const QString &id = {})
+{
+    return makeWrite(u"expenses"_s, operation, method, path, payload,
+                     id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+}
+
+} // namespace
+
+void ExpensesScreen::registerIn(ScreenRegistry &registry)
+{
+    registry.add(kScreenName, {u"expenses"_s},
+                 [](const ScreenContext &context, QWidget *parent) { return new ExpensesScreen(context, parent); });
+}
+
+ExpensesScreen::ExpensesScreen(const ScreenContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context), m_model(new ExpenseModel(this))
+{
+    setObjectName(u"expensesScreen"_s);
+    auto *frame = new PageFrame(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+    buildHeader();
+    frame->addWidget(m_header);
+    m_error = new ErrorBanner(this);
+    frame->addWidget(m_error);
+    frame->addWidget(buildCards());
+    frame->addWidget(buildFilters());
+    frame->addWidget(buildTable());
+    frame->addStretch();
+    m_recordDialog = new ExpenseFormDialog(this, ExpenseFormDialog::Mode::Record);
+    m_editDialog = new ExpenseFormDialog(this, ExpenseFormDialog::Mode::Edit);
+    m_detailsDialog = new ExpenseDetailsDialog(this);
+    connectDialogs();
+    finance::plainLabelsUnder(this);
+    finance::plainLabelsUnder(m_recordDialog);
+    finance::plainLabelsUnder(m_editDialog);
+    if (m_context.school)
+        connect(m_context.school, &SchoolStore::changed, this, &ExpensesScreen::showTotals);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ExpensesScreen::showList);
+    showList();
+    showTotals();
+    QCoro::connect(load(false), this, [] {});
+    QCoro::connect(loadLookups(), this, [] {});
+}
+
+void ExpensesScreen::buildHeader()
+{
+    m_header = new PageHeader(
+        u"banknote"_s, u"School Expenses"_s,
+        u"Monitor operational expenditure, maintenance funds, and administrative disbursements."_s, this);
+    m_print = new QPushButton(icon(u"printer"_s), u"Print Ledger"_s, this);
+    m_print->setObjectName(u"printLedger"_s);
+    m_print->setProperty("secondary", true);
+    m_new = new QPushButton(icon(u"plus"_s, Qt::white), u"New Expense"_s, this);
+    m_new->setObjectName(u"newExpense"_s);
+    m_new->setProperty("primary", true);
+    m_header->addAction(m_print);
+    m_header->addAction(m_new);
+    connect(m_print, &QPushButton::clicked, this, &ExpensesScreen::printLedger);
+    connect(m_new, &QPushButton::clicked, this, &ExpensesScreen::openRecordDialog);
+}
+
+QWidget *ExpensesScreen::buildCards()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    m_recorded = new StatCard(u"Total Recorded"_s, u"banknote"_s, row);
+    m_approved = new StatCard(u"Approved Outflow"_s, u"circle-check"_s, row);
+    m_pending = new StatCard(u"Pending Approvals"_s, u"clock"_s, row);
+    m_period = new StatCard(u"Active Period"_s, u"calendar"_s, row);
+    for (StatCard *c : {m_recorded, m_approved, m_pending, m_period})
+        layout->addWidget(c, 1);
+    return row;
+}
+
+QWidget *ExpensesScreen::buildFilters()
+{
+    auto *bar = new QFrame(this);
+    bar->setProperty("card", true);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(10);
+    m_search = new QLineEdit(bar);
+    m_search->setObjectName(u"expenseSearch"_s);
+    m_search->setPlaceholderText(u"Search by expense reason, requester or notes..."_s);
+    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
+    m_search->setClearButtonEnabled(true);
+    layout->addWidget(m_search, 1);
+    m_statusGroup = new QButtonGroup(this);
+    m_statusGroup->setExclusive(true);
+    for (int i = 0; i < kStatuses.size(); ++i) {
+        const QString s = kStatuses.at(i);
+        auto *b = new QPushButton(s.left(1).toUpper() + s.mid(1), bar);
+        b->setObjectName(u"expenseStatus_"_s + s);
+        b->setCheckable(true);
+        b->setProperty("secondary", true);
+        b->setChecked(i == 0);
+        m_statusGroup->addButton(b, i);
+        layout->addWidget(b);
+    }
+    m_section = new QComboBox(bar);
+    m_section->setObjectName(u"expenseSectionFilter"_s);
+    m_section->setMinimumWidth(180);
+    m_section->addItem(u"All Sections"_s, expenses::kAllSections);
+    layout->addWidget(m_section);
+    connect(m_search, &QLineEdit::textChanged, this, &ExpensesScreen::applyFilter);
+    connect(m_statusGroup, &QButtonGroup::idClicked, this, &ExpensesScreen::applyFilter);
+    connect(m_section, &QComboBox::currentIndexChanged, this, &ExpensesScreen::applyFilter);
+    return bar;
+}
+
+QWidget *ExpensesScreen::buildTable()
+{
+    QVBoxLayout *layout = nullptr;
+    auto *page = listCard(this, &layout);
+    QVBoxLayout *contentLayout = nullptr;
+    QWidget *content = listContent(page, &contentLayout);
+    m_table = new FinanceTableView(content);
+    m_table->setObjectName(u"expenseTable"_s);
+    m_table->setModel(m_model);
+    auto *h = m_table->horizontalHeader();
+    h->resizeSection(ExpenseModel::DateColumn, 95);
+    h->resizeSection(ExpenseModel::DetailsColumn, 230);
+    h->resizeSection(ExpenseModel::SectionTermColumn, 150);
+    h->resizeSection(ExpenseModel::AmountColumn, 110);
+    h->resizeSection(ExpenseModel::StatusColumn, 115);
+    h->resizeSection(ExpenseModel::DecidedByColumn, 150);
+    m_pages = new Pagination(content);
+    m_pages->setPageSizeChoiceVisible(true);
+    contentLayout->addWidget(m_table);
+    contentLayout->addWidget(m_pages);
+    m_states =
+        new ListStateStack(u"Loading expense records…"_s, u"No expense records found"_s,
+                           u"Adjust your filter or click \"New Expense\" to record expenditure."_s, content, page);
+    layout->addWidget(m_states);
+    connect(m_pages, &Pagination::pageSizeChanged, m_model, &ExpenseModel::setPageSize);
+    connect(m_pages, &Pagination::pageChanged, m_model, &ExpenseModel::setPage);
+    connect(m_table, &FinanceTableView::actionRequested, this, [this](int row, int) {
+        if (const Expense *e = m_model->expenseAt(row))
+            openEditDialog(*e);
+    });
+    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (index.column() != ExpenseModel::ActionsColumn)
+            openDetails(index.row());
+    });
+    connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) { openDetails(index.row()); });
+    return page;
+}
+
+void ExpensesScreen::connectDialogs()
+{
+    connect(m_recordDialog, &ExpenseFormDialog::submitted, this, [this](const QString &, const QJsonObject &form) {
+        QCoro::connect(save(expenseWrite(u"POST"_s, u"/expenses"_s, form, u"CREATE"_s), m_recordDialog,
+                            u"Could not record expense."_s),
+                       this, [] {});
+    });
+    connect(m_editDialog, &ExpenseFormDialog::submitted, this, [this](const QString &id, const QJsonObject &form) {
+        QCoro::connect(save(expenseWrite(u"PUT"_s, u"/expenses/"_s + id, form, u"UPDATE"_s, id), m_editDialog,
+                            u"Could not update expense."_s),
+                       this, [] {});
+    });
+    connect(m_detailsDialog, &ExpenseDetailsDialog::editRequested, this, [this](const Expense &e) {
+        m_detailsDialog->close();
+        openEditDialog(e);
+    });
+    connect(m_detailsDialog, &ExpenseDetailsDialog::approveRequested, this,
+            [this](const QString &id, const QString &note) {
+                QJsonObject body;
+                if (!note.isEmpty())
+                    body.insert(u"note"_s, note);
+                QCoro::connect(decide(expenseWrite(u"PATCH"_s, u"/expenses/approve/"_s + id, body, u"UPDATE"_s, id),
+                                      u"Could not approve expense."_s),
+                               this, [] {});
+            });
+    connect(m_detailsDialog, &ExpenseDetailsDialog::rejectRequested, this,
+            [this](const QString &id, const QString &note) {
+                if (note.isEmpty()) {
+                    alert(u"A rejection note is required."_s);
+                    return;
+                }
+                QCoro::connect(decide(expenseWrite(u"PATCH"_s, u"/expenses/reject/"_s + id,
+                                                   QJsonObject{{u"note"_s, note}}, u"UPDATE"_s, id),
+                                      u"Could not reject expense."_s),
+                               this, [] {});
+            });
+}
+
+QString ExpensesScreen::loadError() const
+{
+    return m_error->message();
+}
+
+expenses::Totals ExpensesScreen::totals() const
+{
+    return expenses::totalsOf(m_model->expenses());
+}
+
+QPushButton *ExpensesScreen::statusButton(const QString &status) const
+{
+    const int id = int(kStatuses.indexOf(status));
+    return id < 0 ? nullptr : qobject_cast<QPushButton *>(m_statusGroup->button(id));
+}
+
+void ExpensesScreen::applyFilter()
+{
+    expenses::Filter f;
+    f.search = m_search->text();
+    const int status = m_statusGroup->checkedId();
+    f.status = status < 0 ? expenses::kAllStatuses : kStatuses.at(status);
+    f.section = m_section->currentData().toString();
+    if (f.section.isEmpty())
+        f.section = expenses::kAllSections;
+    m_model->setFilter(f);
+}
+
+void ExpensesScreen::showList()
+{
+    m_states->setStateFor(m_loading, m_model->matchCount() == 0);
+    m_pages->setState(m_model->page(), m_model->matchCount(), m_model->pageSize());
+    m_table->updateGeometry();
+}
+
+void ExpensesScreen::showTotals()
+{
+    const expenses::Totals t = totals();
+    QString cover;
+    if (m_fromDevice)
+        cover = u" (saved on this computer)"_s;
+    else if (!m_complete)
+        cover = u" (not every page could be read)"_s;
+    m_recorded->setFigure(formatNairaPrecise(t.recorded));
+    m_recorded->setFoot(u"%1 expense entries"_s.arg(t.count) + cover);
+    m_approved->setFigure(formatNairaPrecise(t.approved));
+    m_approved->setFoot(u"Disbursed and accounted for"_s);
+    m_pending->setFigure(formatNairaPrecise(t.pending));
+    m_pending->setFoot(u"%1 requisition pending"_s.arg(t.pendingCount));
+    QString session, term;
+    if (m_context.school) {
+        session = m_context.school->state().currentSession.value_or(QString());
+        term = m_context.school->state().currentTerm.value_or(QString());
+    }
+    m_period->setFigure(session.isEmpty() ? u"—"_s : session);
+    m_period->setFoot(term.isEmpty() ? u"No active term"_s : term);
+}
+
+void ExpensesScreen::alert(const QString &message)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, u"Korvex"_s, message, QMessageBox::Ok, this);
+    box->setObjectName(u"expensesAlert"_s);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void ExpensesScreen::reload()
+{
+    QCoro::connect(load(true), this, [] {});
+}
+
+QCoro::Task<void> ExpensesScreen::load(bool silent)
+{
+    QPointer<ExpensesScreen> self(this);
+    const quint64 ticket = m_guard.next();
+    if (!silent) {
+        m_loading = true;
+        m_error->clear();
+        showList();
+    }
+    PageShape shape;
+    shape.listKey = u"expenses"_s;
+    const AllPages pages = co_await readAllPages(m_context.api, u"/expenses"_s, limitOf(200), shape);
+    if (!self || !m_guard.isLatest(ticket))
+        co_return;
+    QList<Expense> list;
+    if (pages.error) {
+        if (!silent) {
+            QString message = pages.error->serviceMessage();
+            if (message.isEmpty())
+                message = pages.error->message;
+            m_error->setMessage(message.isEmpty() ? u"Failed to load expenses."_s : message);
+        }
+    } else {
+        for (const QJsonValue &v : pages.items)
+            list.append(Expense::fromJson(v.toObject()));
+    }
+    m_fromDevice = !pages.error && pages.fromOfflineCache;
+    m_complete = pages.error || pages.complete;
+    m_loading = false;
+    m_model->setExpenses(std::move(list));
+    showTotals();
+    Q_EMIT loaded();
+}
+
+QCoro::Task<void> ExpensesScreen::loadLookups()
+{
+    QPointer<ExpensesScreen> self(this);
+    auto sessions = m_context.api->get(u"/session"_s, limitOf(100));
+    auto terms = m_context.api->get(u"/term"_s, limitOf(100));
+    auto sections = m_context.api->get(u"/section"_s, limitOf(100));
+    const ApiResult s = co_await sessions;
+    if (!self)
+        co_return;
+    if (s && !isApproximateAnswer(s)) {
+        const auto choices = choicesOf(json::member(s.response().data, u"sessions"_s), u"session"_s);
+        m_recordDialog->setSessions(choices);
+        m_editDialog->setSessions(choices);
+    }
+    const ApiResult t = co_await terms;
+    if (!self)
+        co_return;
+    if (t && !isApproximateAnswer(t)) {
+        const auto choices = choicesOf(json::member(t.response().data, u"terms"_s), u"term"_s);
+        m_recordDialog->setTerms(choices);
+        m_editDialog->setTerms(choices);
+    }
+    const ApiResult c = co_await sections;
+    if (!self)
+        co_return;
+    if (c && !isApproximateAnswer(c)) {
+        m_sections = choicesOf(json::member(c.response().data, u"sections"_s), u"name"_s);
+        m_recordDialog->setSections(m_sections);
+        m_editDialog->setSections(m_sections);
+        const QString before = m_section->currentData().toString();
+        const QSignalBlocker block(m_section);
+        m_section->clear();
+        m_section->addItem(u"All Sections"_s, expenses::kAllSections);
+        QStringList names;
+        for (const auto &[id, name] : std::as_const(m_sections))
+            if (!names.contains(name))
+                names.append(name);
+        for (const QString &name : std::as_const(names))
+            m_section->addItem(name, name);
+        m_section->setCurrentIndex(std::max(0, m_section->findData(before)));
+    }
+}
+
+void ExpensesScreen::openRecordDialog()
+{
+    m_recordDialog->open();
+}
+
+void ExpensesScreen::openEditDialog(const Expense &expense)
+{
+    m_editDialog->setExpense(expense);
+    m_editDialog->open();
+}
+
+void ExpensesScreen::openDetails(int row)
+{
+    const Expense *e = m_model->expenseAt(row);
+    if (!e)
+        return;
+    m_detailsDialog->setExpense(*e);
+    m_detailsDialog->clearNote();
+    m_detailsDialog->open();
+}
+
+QCoro::Task<void> ExpensesScreen::save(MutationDescriptor descriptor, QPointer<ExpenseFormDialog> dialog,
+                                       QString fallback)
+{
+    QPointer<ExpensesScreen> self(this);
+    if (m_busy)
+        co_return;
+    m_busy = true;
+    dialog->setBusy(true);
+    dialog->setError({});
+    const RunResult result = co_await m_context.queue->run(std::move(descriptor));
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (dialog)
+        dialog->setBusy(false);
+    if (!result) {
+        if (dialog)
+            dialog->setError(errorText(result.error(), fallback));
+        Q_EMIT writeFinished(false);
+        co_return;
+    }
+    if (dialog) {
+        dialog->clearAfterSave();
+        dialog->close();
+    }
+    reload();
+    Q_EMIT writeFinished(true);
+}
+
+QCoro::Task<void> ExpensesScreen::decide(MutationDescriptor descriptor, QString fallback)
+{
+    QPointer<ExpensesScreen> self(this);
+    if (m_busy)
+        co_return;
+    m_busy = true;
+    m_detailsDialog->setBusy(true);
+    const RunResult result = co_await m_context.queue->run(std::move(descriptor));
+    if (!self)
+        co_return;
+    m_busy = false;
+    m_detailsDialog->setBusy(false);
+    if (!result) {
+        alert(errorText(result.error(), fallback));
+        Q_EMIT writeFinished(false);
+        co_return;
+    }
+    m_detailsDialog->close();
+    m_detailsDialog->clearNote();
+    reload();
+    Q_EMIT writeFinished(true);
+}
+
+QList<QWidget *> ExpensesScreen::ledgerPages() const
+{
+    expenseprint::Heading heading;
+    if (m_context.school && m_context.school->state().school.isObject())
+        heading.schoolName = finance::textOf(m_context.school->state().school.toObject().value(u"schoolName"_s));
+    const expenses::Filter &f = m_model->filter();
+    heading.filters = u"Status: %1 · Section: %2"_s.arg(
+        f.status, f.section == expenses::kAllSections ? u"All Sections"_s : f.section);
+    if (!f.search.isEmpty())
+        heading.filters += u" · Search: "_s + f.search;
+    heading.printedAt =
+        QLocale(QLocale::English, QLocale::Nigeria).toString(QDateTime::currentDateTime(), u"d MMM yyyy, h:mm AP"_s);
+    return expenseprint::ledgerPages(m_model->filtered(), heading);
+}
+
+void ExpensesScreen::printLedger()
+{
+    const QList<QWidget *> pages = ledgerPages();
+    if (m_context.printer)
+        m_context.printer->printReportCards(pages);
+    else
+        printReportCards(pages);
+}
+
+} // namespace korvex

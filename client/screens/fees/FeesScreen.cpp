@@ -1,0 +1,623 @@
+#include "FeesScreen.h"
+#include "screens/finance-common/FinanceJson.h"
+
+#include "FeeModels.h"
+#include "ReceiptDialog.h"
+#include "ReceiptView.h"
+#include "ScheduleDetailsDialog.h"
+#include "ScheduleDialog.h"
+#include "kit/StatCard.h"
+#include "screens/finance-common/FinanceTable.h"
+#include "screens/finance-common/VerifyReferenceDialog.h"
+
+#include "data/ApiClient.h"
+#include "data/Json.h"
+#include "data/MutationQueue.h"
+#include "data/Paging.h"
+#include "data/SchoolStore.h"
+#include "data/SessionStore.h"
+#include "kit/ErrorBanner.h"
+#include "kit/ErrorText.h"
+#include "kit/Icons.h"
+#include "kit/ListQuery.h"
+#include "kit/ListStateStack.h"
+#include "kit/PageFrame.h"
+#include "kit/PageHeader.h"
+#include "kit/Pagination.h"
+#include "kit/PlainText.h"
+#include "kit/PrintHost.h"
+#include "kit/RemoteImageLoader.h"
+#include "shell/ScreenRegistry.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace korvex {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QList<QPair<QString, QString>> choicesOf(const QJsonValue &list, const QString &labelKey)
+{
+    QList<QPair<QString, QString>> out;
+    for (const QJsonValue &v : list.toArray()) {
+        const QJsonObject o = v.toObject();
+        out.append({finance::textOf(o.value(u"_id"_s)), finance::textOf(o.value(labelKey))});
+    }
+    return out;
+}
+
+QString firstFailure(const QString &a, const QString &b)
+{
+    return a.isEmpty() ? b : a;
+}
+
+QString loadFailure(const AllPages &pages)
+{
+    const ApiError &e = *pages.error;
+    if (const QString m = e.serviceMessage(); !m.isEmpty())
+        return m;
+    return e.message;
+}
+
+} // namespace
+
+void FeesScreen::registerIn(ScreenRegistry &registry)
+{
+    registry.add(kScreenName, {u"schoolfees"_s, u"payments"_s},
+                 [](const ScreenContext &context, QWidget *parent) { return new FeesScreen(context, parent); });
+}
+
+FeesScreen::FeesScreen(const ScreenContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context), m_transactions(new FeeTransactionModel(this)),
+      m_schedules(new FeeScheduleModel(this))
+{
+    setObjectName(u"feesScreen"_s);
+    auto *frame = new PageFrame(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+    buildHeader();
+    frame->addWidget(m_header);
+    m_error = new ErrorBanner(this);
+    frame->addWidget(m_error);
+    frame->addWidget(buildCounters());
+    frame->addWidget(buildTabs());
+    m_views = new QStackedWidget(this);
+    m_views->addWidget(buildTransactionsView());
+    m_views->addWidget(buildSchedulesView());
+    frame->addWidget(m_views);
+    frame->addStretch();
+
+    m_scheduleDialog = new ScheduleDialog(this);
+    m_verifyDialog = new VerifyReferenceDialog(
+        this, {u"Verify Payment Reference"_s, QString(), u"Paystack Transaction Reference *"_s, u"e.g. T123456789"_s,
+               u"Verify Reference Status"_s, u"Verifying with Paystack..."_s, true});
+    m_verifyDialog->setObjectName(u"verifyPaymentDialog"_s);
+    m_receiptDialog = new ReceiptDialog(this);
+    m_detailsDialog = new ScheduleDetailsDialog(this);
+    connectDialogs();
+    finance::plainLabelsUnder(this);
+    finance::plainLabelsUnder(m_scheduleDialog);
+
+    if (m_context.school)
+        connect(m_context.school, &SchoolStore::changed, this, &FeesScreen::showPeriodBadge);
+    showPeriodBadge();
+    showView(View::Transactions);
+    showCounts();
+    QCoro::connect(load(false), this, [] {});
+}
+
+void FeesScreen::buildHeader()
+{
+    m_header = new PageHeader(u"wallet"_s, u"School Fees & Collections"_s,
+                              u"Paystack collections, billing schedules, and reference verification"_s, this);
+    m_refresh = new QPushButton(this);
+    m_refresh->setObjectName(u"refreshFees"_s);
+    m_refresh->setIcon(icon(u"refresh-cw"_s));
+    m_refresh->setToolTip(u"Refresh fees data"_s);
+    m_refresh->setAccessibleName(u"Refresh fees data"_s);
+    m_refresh->setProperty("secondary", true);
+    m_verify = new QPushButton(icon(u"shield-check"_s), u"Verify Payment"_s, this);
+    m_verify->setObjectName(u"verifyPayment"_s);
+    m_verify->setProperty("secondary", true);
+    m_create = new QPushButton(icon(u"plus"_s, Qt::white), u"Create Fee Schedule"_s, this);
+    m_create->setObjectName(u"createSchedule"_s);
+    m_create->setProperty("primary", true);
+    m_header->addAction(m_refresh);
+    m_header->addAction(m_verify);
+    m_header->addAction(m_create);
+    connect(m_refresh, &QPushButton::clicked, this, &FeesScreen::refresh);
+    connect(m_verify, &QPushButton::clicked, this, &FeesScreen::openVerifyDialog);
+    connect(m_create, &QPushButton::clicked, this, &FeesScreen::openScheduleDialog);
+}
+
+QWidget *FeesScreen::buildCounters()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    m_revenueCard = new StatCard(u"Total Revenue Collected"_s, u"banknote"_s, row);
+    m_revenueCard->setObjectName(u"revenueCard"_s);
+    m_countCard = new StatCard(u"Transactions Recorded"_s, u"receipt"_s, row);
+    m_countCard->setObjectName(u"transactionsCard"_s);
+    m_scheduleCard = new StatCard(u"Active Billing Schedules"_s, u"calendar"_s, row);
+    m_scheduleCard->setObjectName(u"schedulesCard"_s);
+    for (StatCard *c : {m_revenueCard, m_countCard, m_scheduleCard})
+        layout->addWidget(c, 1);
+    return row;
+}
+
+QWidget *FeesScreen::buildTabs()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    m_transactionsTab = new QPushButton(row);
+    m_transactionsTab->setObjectName(u"transactionsView"_s);
+    m_schedulesTab = new QPushButton(row);
+    m_schedulesTab->setObjectName(u"schedulesView"_s);
+    for (QPushButton *b : {m_transactionsTab, m_schedulesTab}) {
+        b->setCheckable(true);
+        b->setProperty("secondary", true);
+        layout->addWidget(b);
+    }
+    layout->addStretch();
+    connect(m_transactionsTab, &QPushButton::clicked, this, [this] { showView(View::Transactions); });
+    connect(m_schedulesTab, &QPushButton::clicked, this, [this] { showView(View::Schedules); });
+    return row;
+}
+
+QWidget *FeesScreen::buildTransactionsView()
+{
+    QVBoxLayout *layout = nullptr;
+    auto *page = listCard(this, &layout, 12);
+    auto *bar = new QHBoxLayout;
+    m_search = new QLineEdit(page);
+    m_search->setObjectName(u"feeSearch"_s);
+    m_search->setPlaceholderText(u"Search reference or student..."_s);
+    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
+    m_search->setClearButtonEnabled(true);
+    auto *statusLabel = new QLabel(u"Status:"_s, page);
+    statusLabel->setProperty("fieldLabel", true);
+    m_status = new QComboBox(page);
+    m_status->setObjectName(u"feeStatus"_s);
+    m_status->addItem(u"All Statuses"_s, FeeTransactionModel::kAllStatuses);
+    m_status->addItem(u"Successful"_s, u"successful"_s);
+    m_status->addItem(u"Pending"_s, u"pending"_s);
+    m_status->addItem(u"Cancelled"_s, u"cancelled"_s);
+    statusLabel->setBuddy(m_status);
+    bar->addWidget(m_search, 1);
+    bar->addWidget(statusLabel);
+    bar->addWidget(m_status);
+    layout->addLayout(bar);
+
+    QVBoxLayout *contentLayout = nullptr;
+    QWidget *content = listContent(page, &contentLayout);
+    m_transactionTable = new FinanceTableView(content);
+    m_transactionTable->setObjectName(u"transactionTable"_s);
+    m_transactionTable->setModel(m_transactions);
+    m_transactionTable->setActionColumn(FeeTransactionModel::ReceiptColumn);
+    m_transactionTable->horizontalHeader()->resizeSection(FeeTransactionModel::ReferenceColumn, 150);
+    m_transactionTable->horizontalHeader()->resizeSection(FeeTransactionModel::StudentColumn, 200);
+    m_transactionTable->horizontalHeader()->resizeSection(FeeTransactionModel::SectionTermColumn, 170);
+    m_transactionTable->horizontalHeader()->resizeSection(FeeTransactionModel::AmountColumn, 100);
+    m_transactionTable->horizontalHeader()->resizeSection(FeeTransactionModel::DateColumn, 95);
+    m_transactionTable->horizontalHeader()->resizeSection(FeeTransactionModel::StatusColumn, 105);
+    m_transactionPages = new Pagination(content);
+    m_transactionPages->setPageSizeChoiceVisible(true);
+    contentLayout->addWidget(m_transactionTable);
+    contentLayout->addWidget(m_transactionPages);
+    m_transactionStates = new ListStateStack(u"Loading school fees data…"_s, u"No payment transactions yet"_s,
+                                             QString(), content, page);
+    layout->addWidget(m_transactionStates);
+
+    connect(m_search, &QLineEdit::textChanged, m_transactions, &FeeTransactionModel::setSearch);
+    connect(m_status, &QComboBox::currentIndexChanged, this,
+            [this](int) { m_transactions->setStatus(m_status->currentData().toString()); });
+    connect(m_transactions, &QAbstractItemModel::modelReset, this, &FeesScreen::showTransactions);
+    connect(m_transactionPages, &Pagination::pageSizeChanged, m_transactions, &FeeTransactionModel::setPageSize);
+    connect(m_transactionPages, &Pagination::pageChanged, m_transactions, &FeeTransactionModel::setPage);
+    connect(m_transactionTable, &FinanceTableView::actionRequested, this, [this](int row, int) { openReceipt(row); });
+    return page;
+}
+
+QWidget *FeesScreen::buildSchedulesView()
+{
+    QVBoxLayout *layout = nullptr;
+    auto *page = listCard(this, &layout);
+    QVBoxLayout *contentLayout = nullptr;
+    QWidget *content = listContent(page, &contentLayout);
+    m_scheduleTable = new FinanceTableView(content);
+    m_scheduleTable->setObjectName(u"scheduleTable"_s);
+    m_scheduleTable->setModel(m_schedules);
+    m_scheduleTable->setActionColumn(FeeScheduleModel::ActionColumn);
+    m_scheduleTable->horizontalHeader()->resizeSection(FeeScheduleModel::SectionColumn, 170);
+    m_scheduleTable->horizontalHeader()->resizeSection(FeeScheduleModel::SessionTermColumn, 150);
+    m_scheduleTable->horizontalHeader()->resizeSection(FeeScheduleModel::FeeColumn, 120);
+    m_scheduleTable->horizontalHeader()->resizeSection(FeeScheduleModel::PenaltyColumn, 110);
+    m_scheduleTable->horizontalHeader()->resizeSection(FeeScheduleModel::DueColumn, 110);
+    m_scheduleTable->horizontalHeader()->resizeSection(FeeScheduleModel::StatusColumn, 100);
+    m_schedulePages = new Pagination(content);
+    m_schedulePages->setPageSizeChoiceVisible(true);
+    contentLayout->addWidget(m_scheduleTable);
+    contentLayout->addWidget(m_schedulePages);
+    m_scheduleStates = new ListStateStack(u"Loading school fees data…"_s, u"No fee schedules yet"_s,
+                                          u"Create a billing schedule for a section/term/session."_s, content, page);
+    layout->addWidget(m_scheduleStates);
+    connect(m_schedules, &QAbstractItemModel::modelReset, this, &FeesScreen::showSchedules);
+    connect(m_schedulePages, &Pagination::pageSizeChanged, m_schedules, &FeeScheduleModel::setPageSize);
+    connect(m_schedulePages, &Pagination::pageChanged, m_schedules, &FeeScheduleModel::setPage);
+    connect(m_scheduleTable, &FinanceTableView::actionRequested, this,
+            [this](int row, int) { openScheduleDetails(row); });
+    return page;
+}
+
+void FeesScreen::connectDialogs()
+{
+    connect(m_scheduleDialog, &ScheduleDialog::submitted, this,
+            [this](const QJsonObject &schedule) { QCoro::connect(saveSchedule(schedule), this, [] {}); });
+    connect(m_verifyDialog, &VerifyReferenceDialog::verifyRequested, this,
+            [this](const QString &reference) { QCoro::connect(verify(reference), this, [] {}); });
+    // A receipt answer that arrives after its dialog closed is not shown.
+    connect(m_receiptDialog, &Modal::closed, this, [this] { m_receiptGuard.next(); });
+    connect(m_receiptDialog, &ReceiptDialog::printRequested, this, &FeesScreen::printReceipt);
+    // A check still running when its dialog closes is not shown in the next one.
+    connect(m_verifyDialog, &Modal::closed, this, [this] {
+        m_verifyGuard.invalidate();
+        m_verifyDialog->setBusy(false);
+    });
+}
+
+QString FeesScreen::loadError() const
+{
+    return m_error->message();
+}
+
+Kobo FeesScreen::revenue() const
+{
+    return fees::revenue(m_transactions->transactions());
+}
+
+QString FeesScreen::revenueText() const
+{
+    return m_revenueCard->figure();
+}
+
+QString FeesScreen::revenueNote() const
+{
+    return m_revenueCard->foot();
+}
+
+QString FeesScreen::transactionsCountText() const
+{
+    return m_countCard->figure();
+}
+
+QString FeesScreen::schedulesCountText() const
+{
+    return m_scheduleCard->figure();
+}
+
+void FeesScreen::showPeriodBadge()
+{
+    if (!m_context.school) {
+        m_header->setBadgeWidget(nullptr);
+        return;
+    }
+    const auto &state = m_context.school->state();
+    const QString session = state.currentSession.value_or(QString());
+    const QString term = state.currentTerm.value_or(QString());
+    if (session.isEmpty() && term.isEmpty()) {
+        m_header->setBadgeWidget(nullptr);
+        return;
+    }
+    // The period's names come from the service: shown as plain text, in the header's badge style.
+    QLabel *badge = plainLabel((session.isEmpty() ? u"—"_s : session) + u" • "_s + (term.isEmpty() ? u"—"_s : term));
+    badge->setObjectName(u"pageHeaderBadge"_s);
+    m_header->setBadgeWidget(badge);
+}
+
+void FeesScreen::showView(View view)
+{
+    m_view = view;
+    m_views->setCurrentIndex(view == View::Transactions ? 0 : 1);
+    m_transactionsTab->setChecked(view == View::Transactions);
+    m_schedulesTab->setChecked(view == View::Schedules);
+    m_create->setVisible(view == View::Schedules);
+}
+
+void FeesScreen::showCounts()
+{
+    const int transactions = int(m_transactions->transactions().size());
+    const int schedules = int(m_schedules->schedules().size());
+    m_revenueCard->setFigure(formatNairaKobo(revenue()));
+    QString note;
+    if (m_transactionsFromDevice)
+        note = u"Covers the payments saved on this computer; connect to include every payment."_s;
+    else if (!m_transactionsComplete)
+        note = u"Covers %1 of %2 payments; the rest could not be read."_s.arg(transactions).arg(m_transactionsTotal);
+    m_revenueCard->setFoot(note);
+    m_countCard->setFigure(u"%1 Payments"_s.arg(transactions));
+    m_scheduleCard->setFigure(u"%1 Section Schedules"_s.arg(fees::activeCount(m_schedules->schedules())));
+    m_transactionsTab->setText(u"Payment Transactions && Collections (%1)"_s.arg(transactions));
+    m_schedulesTab->setText(u"Fee Billing Schedules (%1)"_s.arg(schedules));
+}
+
+void FeesScreen::showTransactions()
+{
+    m_transactionStates->setStateFor(m_loading, m_transactions->transactions().isEmpty());
+    m_transactionPages->setState(m_transactions->page(), m_transactions->matchCount(), m_transactions->pageSize());
+    m_transactionTable->updateGeometry();
+}
+
+void FeesScreen::showSchedules()
+{
+    m_scheduleStates->setStateFor(m_loading, m_schedules->schedules().isEmpty());
+    m_schedulePages->setState(m_schedules->page(), int(m_schedules->schedules().size()), m_schedules->pageSize());
+    m_scheduleTable->updateGeometry();
+}
+
+void FeesScreen::refresh()
+{
+    QCoro::connect(load(true), this, [] {});
+}
+
+QCoro::Task<void> FeesScreen::load(bool silent)
+{
+    QPointer<FeesScreen> self(this);
+    const quint64 ticket = m_loadGuard.next();
+    if (!silent) {
+        m_loading = true;
+        showTransactions();
+        showSchedules();
+    }
+    m_error->clear();
+    m_refresh->setEnabled(false);
+    QCoro::connect(loadLookups(), this, [] {});
+    auto schedules = loadSchedules();
+    auto transactions = loadTransactions();
+    const ListLoad s = co_await schedules;
+    if (!self)
+        co_return;
+    const ListLoad t = co_await transactions;
+    if (!self || !m_loadGuard.isLatest(ticket))
+        co_return;
+    if (!s.ok || !t.ok)
+        m_error->setMessage(firstFailure(firstFailure(s.error, t.error), u"Failed to load school fees data."_s));
+    m_loading = false;
+    m_refresh->setEnabled(true);
+    showTransactions();
+    showSchedules();
+    Q_EMIT loaded();
+}
+
+QCoro::Task<FeesScreen::ListLoad> FeesScreen::loadSchedules()
+{
+    QPointer<FeesScreen> self(this);
+    const quint64 ticket = m_scheduleGuard.next();
+    PageShape shape;
+    shape.listKey = u"schoolFeess"_s;
+    const AllPages pages = co_await readAllPages(m_context.api, u"/schoolfees"_s, limitOf(100), shape);
+    if (!self || !m_scheduleGuard.isLatest(ticket))
+        co_return ListLoad{true, {}};
+    QList<FeeSchedule> list;
+    if (!pages.error) {
+        list.reserve(pages.items.size());
+        for (const QJsonValue &v : pages.items)
+            list.append(FeeSchedule::fromJson(v.toObject()));
+    }
+    m_schedules->setSchedules(std::move(list));
+    showCounts();
+    Q_EMIT schedulesLoaded();
+    co_return pages.error ? ListLoad{false, loadFailure(pages)} : ListLoad{true, {}};
+}
+
+QCoro::Task<FeesScreen::ListLoad> FeesScreen::loadTransactions()
+{
+    QPointer<FeesScreen> self(this);
+    const quint64 ticket = m_transactionGuard.next();
+    PageShape shape;
+    shape.listKey = u"data"_s;
+    const AllPages pages =
+        co_await readAllPages(m_context.api, u"/payment/get-all-school-fees-transaction"_s, limitOf(200), shape);
+    if (!self || !m_transactionGuard.isLatest(ticket))
+        co_return ListLoad{true, {}};
+    QList<FeeTransaction> list;
+    if (!pages.error) {
+        list.reserve(pages.items.size());
+        for (const QJsonValue &v : pages.items)
+            list.append(FeeTransaction::fromJson(v.toObject()));
+    }
+    m_transactionsComplete = pages.error || pages.complete;
+    m_transactionsFromDevice = !pages.error && pages.fromOfflineCache;
+    m_transactionsTotal = 0;
+    if (!pages.error && !pages.complete) {
+        const QJsonValue meta = json::member(json::payload(pages.firstPayload), u"pagination"_s);
+        m_transactionsTotal = int(json::toNumber(json::member(meta, u"total"_s)));
+        if (m_transactionsTotal < list.size())
+            m_transactionsTotal = int(list.size());
+    }
+    m_transactions->setTransactions(std::move(list));
+    showCounts();
+    Q_EMIT transactionsLoaded();
+    co_return pages.error ? ListLoad{false, loadFailure(pages)} : ListLoad{true, {}};
+}
+
+QCoro::Task<void> FeesScreen::loadLookups()
+{
+    QPointer<FeesScreen> self(this);
+    auto sessions = m_context.api->get(u"/session"_s, limitOf(100));
+    auto terms = m_context.api->get(u"/term"_s, limitOf(100));
+    auto sections = m_context.api->get(u"/section"_s, limitOf(100));
+    const ApiResult s = co_await sessions;
+    if (!self)
+        co_return;
+    if (s && !isApproximateAnswer(s))
+        m_scheduleDialog->setSessions(choicesOf(json::member(s.response().data, u"sessions"_s), u"session"_s));
+    const ApiResult t = co_await terms;
+    if (!self)
+        co_return;
+    if (t && !isApproximateAnswer(t))
+        m_scheduleDialog->setTerms(choicesOf(json::member(t.response().data, u"terms"_s), u"term"_s));
+    const ApiResult c = co_await sections;
+    if (!self)
+        co_return;
+    if (c && !isApproximateAnswer(c))
+        m_scheduleDialog->setSections(choicesOf(json::member(c.response().data, u"sections"_s), u"name"_s));
+}
+
+QCoro::Task<void> FeesScreen::reloadSchedules()
+{
+    QPointer<FeesScreen> self(this);
+    co_await loadSchedules();
+    if (self)
+        showSchedules();
+}
+
+QCoro::Task<void> FeesScreen::reloadTransactions()
+{
+    QPointer<FeesScreen> self(this);
+    co_await loadTransactions();
+    if (self)
+        showTransactions();
+}
+
+void FeesScreen::openScheduleDialog()
+{
+    m_scheduleDialog->open();
+}
+
+void FeesScreen::openVerifyDialog()
+{
+    m_verifyDialog->open();
+}
+
+void FeesScreen::openScheduleDetails(int row)
+{
+    const FeeSchedule *s = m_schedules->scheduleAt(row);
+    if (!s)
+        return;
+    m_detailsDialog->setSchedule(*s);
+    m_detailsDialog->open();
+}
+
+QCoro::Task<void> FeesScreen::saveSchedule(QJsonObject schedule)
+{
+    QPointer<FeesScreen> self(this);
+    m_scheduleDialog->setBusy(true);
+    m_scheduleDialog->setError({});
+    MutationDescriptor d;
+    d.feature = u"fees"_s;
+    d.operation = u"CREATE"_s;
+    d.method = u"POST"_s;
+    d.path = u"/schoolfees/create"_s;
+    d.payload = schedule;
+    const RunResult result = co_await m_context.queue->run(std::move(d));
+    if (!self)
+        co_return;
+    m_scheduleDialog->setBusy(false);
+    if (!result) {
+        m_scheduleDialog->setError(errorText(result.error(), u"Could not create fee schedule."_s));
+        Q_EMIT writeFinished(false);
+        co_return;
+    }
+    m_scheduleDialog->close();
+    m_scheduleDialog->clearAfterSave();
+    QCoro::connect(reloadSchedules(), this, [] {});
+    Q_EMIT writeFinished(true);
+}
+
+QCoro::Task<void> FeesScreen::verify(QString reference)
+{
+    QPointer<FeesScreen> self(this);
+    const quint64 ticket = m_verifyGuard.next();
+    m_verifyDialog->setBusy(true);
+    RequestOptions options;
+    options.params.append({u"reference"_s, reference});
+    // The answer is about this reference now; a copy kept for another request would be a lie.
+    options.bypassCache = true;
+    const ApiResult result = co_await m_context.api->get(u"/payment/verify-paystack-payment"_s, options);
+    if (!self || !m_verifyGuard.isLatest(ticket))
+        co_return;
+    m_verifyDialog->setBusy(false);
+    const fees::Verification v = fees::verificationOf(result);
+    using Tone = VerifyReferenceDialog::Tone;
+    const Tone tone = v.kind == fees::Verification::Kind::Verified ? Tone::Good
+                      : v.kind == fees::Verification::Kind::Failed ? Tone::Bad
+                                                                   : Tone::Waiting;
+    m_verifyDialog->showResult(tone, v.title(), v.message);
+    // The service answered, so the payment's status may have changed.
+    if (v.kind != fees::Verification::Kind::NotChecked)
+        QCoro::connect(reloadTransactions(), this, [] {});
+    Q_EMIT verificationFinished();
+}
+
+void FeesScreen::openReceipt(int row)
+{
+    const FeeTransaction *t = m_transactions->transactionAt(row);
+    if (!t || !t->isSuccessful())
+        return;
+    QJsonValue school;
+    if (m_context.session && m_context.session->state().user)
+        school = m_context.session->state().user->value(u"school"_s);
+    const FeeReceipt fallback = FeeReceipt::fallback(*t, school);
+    const quint64 ticket = m_receiptGuard.next();
+    m_receiptDialog->showLoading(fallback);
+    m_receiptDialog->open();
+    QCoro::connect(fetchReceipt(fallback, t->id, ticket), this, [] {});
+}
+
+QCoro::Task<void> FeesScreen::fetchReceipt(FeeReceipt fallback, QString id, quint64 ticket)
+{
+    QPointer<FeesScreen> self(this);
+    const ApiResult result = co_await m_context.api->get(u"/payment/receipt/"_s + id, RequestOptions());
+    if (!self || !m_receiptGuard.isLatest(ticket))
+        co_return;
+    // Another receipt's copy is never shown as this one.
+    if (!result || isApproximateAnswer(result)) {
+        m_receiptDialog->showSavedCopy(fallback);
+    } else {
+        m_receiptDialog->showReceipt(FeeReceipt::merged(fallback, json::member(result.response().data, u"data"_s)));
+    }
+    const QString logo = m_receiptDialog->view()->receipt().logo;
+    if (!logo.isEmpty() && m_context.images)
+        QCoro::connect(fetchLogo(logo, ticket), this, [] {});
+    Q_EMIT receiptFinished();
+}
+
+QCoro::Task<void> FeesScreen::fetchLogo(QString url, quint64 ticket)
+{
+    QPointer<FeesScreen> self(this);
+    RemoteImageLoader *images = m_context.images;
+    const QImage image = co_await images->load(QUrl(url));
+    if (!self || !m_receiptGuard.isLatest(ticket))
+        co_return;
+    m_receiptDialog->setLogo(image);
+}
+
+void FeesScreen::printReceipt()
+{
+    ReceiptView *copy = m_receiptDialog->view()->printCopy();
+    // Printing never waits: the logo goes in when it is already on this computer.
+    const QString logo = copy->receipt().logo;
+    if (!logo.isEmpty() && m_context.images) {
+        if (const auto cached = m_context.images->cached(QUrl(logo)))
+            copy->setLogo(*cached);
+    }
+    if (m_context.printer)
+        m_context.printer->printNode(copy);
+    else
+        printNode(copy);
+}
+
+} // namespace korvex

@@ -1,0 +1,257 @@
+#include "InventoryScreen.h"
+
+#include "InventoryDialogs.h"
+#include "InventoryTableModel.h"
+#include "kit/SmallBlocks.h"
+
+#include "data/ApiClient.h"
+#include "data/MutationQueue.h"
+#include "kit/ErrorBanner.h"
+#include "kit/ErrorText.h"
+#include "kit/Icons.h"
+#include "kit/ListQuery.h"
+#include "kit/ListStateStack.h"
+#include "kit/Money.h"
+#include "kit/OfflineBanner.h"
+#include "kit/PageFrame.h"
+#include "kit/PageHeader.h"
+#include "shell/ScreenRegistry.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korvex {
+
+using namespace Qt::Literals::StringLiterals;
+using namespace inventory;
+
+namespace {
+
+MutationDescriptor descriptor(const QString &operation, const QString &method, const QString &path,
+                              const std::optional<QJsonObject> &payload)
+{
+    return makeWrite(u"general"_s, operation, method, path, payload);
+}
+
+} // namespace
+
+void InventoryScreen::registerIn(ScreenRegistry &registry)
+{
+    registry.add(kScreenName, {u"inventory"_s},
+                 [](const ScreenContext &context, QWidget *parent) { return new InventoryScreen(context, parent); });
+}
+
+InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context), m_model(new InventoryTableModel(this))
+{
+    setObjectName(u"inventoryScreen"_s);
+    auto *frame = new PageFrame(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+
+    m_header = new PageHeader(u"package"_s, u"Inventory"_s,
+                              u"Textbooks, uniforms, lab equipment and other school property"_s, this);
+    m_add = new QPushButton(icon(u"plus"_s, Qt::white), u"Add item"_s, this);
+    m_add->setObjectName(u"addInventoryItem"_s);
+    m_add->setProperty("primary", true);
+    m_header->addAction(m_add);
+    connect(m_add, &QPushButton::clicked, this, &InventoryScreen::openAdd);
+    frame->addWidget(m_header);
+
+    m_error = new ErrorBanner(this);
+    m_notice = new adminui::NoticeBar(this);
+    m_notice->setObjectName(u"inventoryNotice"_s);
+    m_offline = new OfflineBanner(this);
+    frame->addWidget(m_error);
+    frame->addWidget(m_notice);
+    frame->addWidget(m_offline);
+    frame->addWidget(buildTotals());
+    frame->addWidget(buildSearch());
+
+    m_table = new InventoryTableView(this);
+    m_table->setInventoryModel(m_model);
+    m_table->setMinimumHeight(320);
+    m_states =
+        new ListStateStack(u"Loading inventory…"_s, u"No items"_s,
+                           u"Add the school's textbooks, uniforms and equipment to track stock."_s, m_table, this);
+    frame->addWidget(m_states, 1);
+
+    m_itemDialog = new InventoryItemDialog(this);
+    m_stockDialog = new InventoryStockDialog(this);
+    m_deleteDialog = new InventoryDeleteDialog(this);
+    connect(m_itemDialog, &InventoryItemDialog::submitted, this, [this](const QString &id, const QJsonObject &body) {
+        QCoro::connect(save(id.isEmpty() ? descriptor(u"CREATE"_s, u"POST"_s, u"/inventory"_s, body)
+                                         : descriptor(u"UPDATE"_s, u"PUT"_s, u"/inventory/"_s + id, body),
+                            m_itemDialog, id.isEmpty() ? u"Item added"_s : u"Item updated"_s),
+                       this, [] {});
+    });
+    connect(m_stockDialog, &InventoryStockDialog::submitted, this,
+            [this](InventoryStockDialog::Kind kind, const QString &id, const QJsonObject &body) {
+                const bool restock = kind == InventoryStockDialog::Kind::Restock;
+                const QString path = u"/inventory/"_s + id + (restock ? u"/restock"_s : u"/issue"_s);
+                QCoro::connect(save(descriptor(u"UPDATE"_s, u"PATCH"_s, path, body), m_stockDialog,
+                                    restock ? u"Restock recorded"_s : u"Items issued"_s),
+                               this, [] {});
+            });
+    connect(m_deleteDialog, &InventoryDeleteDialog::submitted, this, [this](const QString &id) {
+        QCoro::connect(save(descriptor(u"DELETE"_s, u"DELETE"_s, u"/inventory/"_s + id, std::nullopt), m_deleteDialog,
+                            u"Item deleted"_s),
+                       this, [] {});
+    });
+    connect(m_table, &InventoryTableView::actionRequested, this, &InventoryScreen::onAction);
+    connect(m_search, &QLineEdit::textChanged, m_model, &InventoryTableModel::setSearch);
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            [this] { m_states->setStateFor(m_loading, m_model->rowCount() == 0); });
+
+    showTotals();
+    reload();
+}
+
+QWidget *InventoryScreen::buildTotals()
+{
+    auto *row = new QWidget(this);
+    auto *grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(16);
+    m_itemsCard = new adminui::StatCard(u"package"_s, u"Items tracked"_s, row);
+    m_valueCard = new adminui::StatCard(u"banknote"_s, u"Total value"_s, row);
+    m_lowCard = new adminui::StatCard(u"triangle-alert"_s, u"Low stock"_s, row);
+    m_outCard = new adminui::StatCard(u"circle-x"_s, u"Out of stock"_s, row);
+    int column = 0;
+    for (auto *card : {m_itemsCard, m_valueCard, m_lowCard, m_outCard}) {
+        grid->addWidget(card, 0, column);
+        grid->setColumnStretch(column++, 1);
+    }
+    return row;
+}
+
+QWidget *InventoryScreen::buildSearch()
+{
+    auto *bar = new QFrame(this);
+    bar->setProperty("card", true);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(16, 12, 16, 12);
+    m_search = new QLineEdit(bar);
+    m_search->setObjectName(u"inventorySearch"_s);
+    m_search->setPlaceholderText(u"Search item or location…"_s);
+    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
+    m_search->setClearButtonEnabled(true);
+    layout->addWidget(m_search);
+    return bar;
+}
+
+QString InventoryScreen::loadError() const
+{
+    return m_error->message();
+}
+
+QString InventoryScreen::notice() const
+{
+    return m_notice->notice();
+}
+
+void InventoryScreen::showTotals()
+{
+    const Totals t = totalsOf(m_model->items());
+    m_itemsCard->setValue(QString::number(t.items));
+    m_valueCard->setValue(formatNairaKobo(t.valueKobo));
+    m_lowCard->setValue(QString::number(t.lowStock));
+    m_outCard->setValue(QString::number(t.outOfStock));
+}
+
+void InventoryScreen::closeDialogs()
+{
+    m_itemDialog->close();
+    m_stockDialog->close();
+    m_deleteDialog->close();
+}
+
+void InventoryScreen::openAdd()
+{
+    closeDialogs();
+    m_itemDialog->openForAdd();
+}
+
+void InventoryScreen::onAction(int row, InventoryTableView::Action action)
+{
+    const InventoryItem item = m_model->itemAt(row);
+    closeDialogs();
+    switch (action) {
+    case InventoryTableView::Action::Restock:
+        m_stockDialog->openFor(InventoryStockDialog::Kind::Restock, item);
+        break;
+    case InventoryTableView::Action::Issue:
+        m_stockDialog->openFor(InventoryStockDialog::Kind::Issue, item);
+        break;
+    case InventoryTableView::Action::Edit:
+        m_itemDialog->openForEdit(item);
+        break;
+    case InventoryTableView::Action::Delete:
+        m_deleteDialog->openFor(item);
+        break;
+    }
+}
+
+void InventoryScreen::reload()
+{
+    QCoro::connect(load(), this, [] {});
+}
+
+QCoro::Task<void> InventoryScreen::load()
+{
+    QPointer<InventoryScreen> self(this);
+    // Only the newest load may draw: an older answer arriving late would show a stale register.
+    const quint64 ticket = m_loads.next();
+    m_loading = true;
+    m_error->clear();
+    m_states->setState(ListStateStack::State::Loading);
+    const ApiResult result = co_await m_context.api->get(u"/inventory"_s, limitOf(500));
+    if (!self || !m_loads.isLatest(ticket))
+        co_return;
+    m_loading = false;
+    if (result) {
+        const QJsonValue body = result.response().data;
+        m_offline->setFromResponse(body);
+        m_model->setItems(itemsFrom(body));
+    } else {
+        m_offline->setState(false);
+        m_error->setMessage(errorText(result.error(), u"Could not load inventory."_s));
+        m_model->setItems({});
+    }
+    showTotals();
+    Q_EMIT itemsLoaded();
+}
+
+QCoro::Task<void> InventoryScreen::save(MutationDescriptor descriptor, QPointer<FormModal> dialog, QString doneLabel)
+{
+    QPointer<InventoryScreen> self(this);
+    if (dialog) {
+        dialog->setError({});
+        dialog->setBusy(true);
+    }
+    const RunResult result = co_await m_context.queue->run(std::move(descriptor));
+    if (!self)
+        co_return;
+    if (dialog)
+        dialog->setBusy(false);
+    if (!result) {
+        if (dialog)
+            dialog->setError(errorText(result.error(), u"The change could not be saved."_s));
+        Q_EMIT writeFinished(false);
+        co_return;
+    }
+    if (dialog)
+        dialog->close();
+    const bool queued = result.outcome().pending;
+    m_notice->setNotice(queued ? doneLabel + u" on this computer. It will sync when you are back online."_s
+                               : doneLabel + u"."_s);
+    if (!queued)
+        reload();
+    Q_EMIT writeFinished(true);
+}
+
+} // namespace korvex

@@ -1,0 +1,295 @@
+#include "PromotionDialog.h"
+
+#include "StudentChecklist.h"
+#include "StudentFormKit.h"
+#include "StudentMessages.h"
+#include "screens/academic-common/StudentDialogLayout.h"
+#include "screens/academic-common/StudentFields.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korvex {
+
+using namespace Qt::Literals::StringLiterals;
+using namespace studentformkit;
+
+PromotionDialog::PromotionDialog(QWidget *owner, MutationQueue *queue, const StudentPrompts *prompts)
+    : Modal(owner, u"Academic Promotion & Class Transfer"_s), m_queue(queue), m_prompts(prompts)
+{
+    setObjectName(u"promotionDialog"_s);
+    setHeaderIcon(u"trending-up"_s);
+
+    auto *body = new QWidget;
+    QVBoxLayout *column = studentdialog::bodyColumn(body, 12);
+    auto *text = new QLabel(u"All active students in the current class are promoted to the target class, except any "
+                            "you exclude below."_s,
+                            body);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setObjectName(u"studentDialogText"_s);
+    column->addWidget(text);
+    m_partial = new QLabel(body);
+    m_partial->setTextFormat(Qt::PlainText);
+    m_partial->setObjectName(u"studentDialogPartial"_s);
+    m_partial->setProperty("banner", u"waiting"_s);
+    m_partial->setWordWrap(true);
+    m_partial->setTextFormat(Qt::PlainText);
+    m_partial->setMargin(8);
+    m_partial->hide();
+    column->addWidget(m_partial);
+
+    QGridLayout *grid = studentdialog::fieldGrid();
+    m_from = new QComboBox;
+    m_to = new QComboBox;
+    m_session = new QComboBox;
+    fillArmChoice(m_to, u"Select target class"_s, {});
+    addField(grid, 0, 0, u"Current Class *"_s, m_from);
+    addField(grid, 0, 1, u"Target Class *"_s, m_to);
+    addField(grid, 1, 0, u"Academic Session"_s, m_session, 2);
+    column->addLayout(grid);
+
+    m_heading = fieldLabel(QString(), body);
+    column->addWidget(m_heading);
+    m_list = new QListWidget(body);
+    m_list->setObjectName(u"promotionExclusions"_s);
+    m_list->setMinimumHeight(180);
+    column->addWidget(m_list);
+    m_empty = new QLabel(u"No students currently in this class."_s, body);
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setObjectName(u"studentDialogEmpty"_s);
+    m_empty->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_empty);
+    setBody(body);
+
+    QPushButton *cancel = addFooterButton(u"Cancel"_s);
+    connect(cancel, &QPushButton::clicked, this, &Modal::requestClose);
+    m_submit = addFooterButton(QString(), u"primary"_s);
+    connect(m_submit, &QPushButton::clicked, this, &PromotionDialog::submit);
+
+    connect(m_from, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_filling)
+            return;
+        m_excluded.clear();
+        rebuildList();
+    });
+    connect(m_to, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            updateButton();
+    });
+    connect(m_session, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            m_sessionId = m_session->currentData().toString();
+    });
+    connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        if (m_filling)
+            return;
+        const QString id = studentchecklist::idOf(item);
+        if (item->checkState() == Qt::Checked)
+            m_excluded.insert(id);
+        else
+            m_excluded.remove(id);
+        updateButton();
+    });
+    fillSourceChoice();
+    rebuildList();
+}
+
+void PromotionDialog::setData(const QJsonArray &students, const QJsonArray &arms)
+{
+    m_students = students;
+    m_arms = arms;
+    m_filling = true;
+    fillSourceChoice();
+    fillArmChoice(m_to, u"Select target class"_s, arms);
+    m_filling = false;
+    rebuildList();
+}
+
+void PromotionDialog::setSessions(const QJsonArray &sessions)
+{
+    m_filling = true;
+    m_session->clear();
+    for (const QJsonValue &v : sessions) {
+        const QJsonObject s = v.toObject();
+        m_session->addItem(studentfields::text(s, u"session"_s), studentfields::text(s, u"_id"_s));
+    }
+    // The school's active session, else the first: promotion moves students into the current year.
+    if (m_sessionId.isEmpty() && !sessions.isEmpty()) {
+        m_sessionId = studentfields::text(sessions.first().toObject(), u"_id"_s);
+        for (const QJsonValue &v : sessions) {
+            if (studentfields::text(v.toObject(), u"status"_s) == u"active"_s) {
+                m_sessionId = studentfields::text(v.toObject(), u"_id"_s);
+                break;
+            }
+        }
+    }
+    const int at = m_session->findData(m_sessionId);
+    m_session->setCurrentIndex(at);
+    m_filling = false;
+}
+
+void PromotionDialog::fillSourceChoice()
+{
+    const QString kept = selectedValue(m_from);
+    QHash<QString, int> counts;
+    for (const QJsonValue &v : m_students)
+        ++counts[studentfields::classId(v.toObject())];
+    m_from->clear();
+    m_from->addItem(u"Select source class"_s, QString());
+    for (const QJsonValue &v : m_arms) {
+        const QJsonObject arm = v.toObject();
+        const QString id = studentfields::text(arm, u"_id"_s);
+        m_from->addItem(u"%1 (%2)"_s.arg(studentfields::armLabel(arm)).arg(counts.value(id)), id);
+    }
+    selectValue(m_from, kept);
+}
+
+QStringList PromotionDialog::sourceChoices() const
+{
+    QStringList out;
+    for (int i = 1; i < m_from->count(); ++i)
+        out << m_from->itemText(i);
+    return out;
+}
+
+void PromotionDialog::chooseClasses(const QString &fromId, const QString &toId)
+{
+    selectValue(m_from, fromId);
+    selectValue(m_to, toId);
+}
+
+void PromotionDialog::chooseSession(const QString &sessionId)
+{
+    const int at = m_session->findData(sessionId);
+    if (at >= 0)
+        m_session->setCurrentIndex(at);
+}
+
+QString PromotionDialog::sessionId() const
+{
+    return m_sessionId;
+}
+
+void PromotionDialog::open()
+{
+    m_filling = true;
+    m_from->setCurrentIndex(0);
+    m_to->setCurrentIndex(0);
+    m_filling = false;
+    m_excluded.clear();
+    rebuildList();
+    Modal::open();
+}
+
+void PromotionDialog::rebuildList()
+{
+    m_filling = true;
+    const QString armId = selectedValue(m_from);
+    studentchecklist::fill(m_list, m_students, armId, false,
+                           [this](const QString &id) { return m_excluded.contains(id); });
+    m_filling = false;
+    const bool chosen = !armId.isEmpty();
+    m_heading->setText(u"Exclude from promotion (%1 students in class)"_s.arg(m_list->count()));
+    m_heading->setVisible(chosen);
+    m_list->setVisible(chosen && m_list->count() > 0);
+    m_empty->setVisible(chosen && m_list->count() == 0);
+    updateButton();
+}
+
+void PromotionDialog::setExcluded(const QString &studentId, bool excluded)
+{
+    studentchecklist::setTicked(m_list, studentId, excluded);
+}
+
+QStringList PromotionDialog::excludedIds() const
+{
+    return studentchecklist::tickedIds(m_list);
+}
+
+QStringList PromotionDialog::promotedIds() const
+{
+    // Only active students move: the count on the button is the count sent.
+    QStringList ids;
+    for (int i = 0; i < m_list->count(); ++i) {
+        const QListWidgetItem *item = m_list->item(i);
+        if (studentchecklist::isActive(item) && item->checkState() != Qt::Checked)
+            ids << studentchecklist::idOf(item);
+    }
+    return ids;
+}
+
+int PromotionDialog::promotedCount() const
+{
+    return int(promotedIds().size());
+}
+
+void PromotionDialog::updateButton()
+{
+    m_submit->setText(u"Promote (%1) Students"_s.arg(promotedCount()));
+    m_submit->setEnabled(!m_busy && !selectedValue(m_from).isEmpty() && !selectedValue(m_to).isEmpty());
+}
+
+void PromotionDialog::submit()
+{
+    if (m_busy)
+        return;
+    const QString from = selectedValue(m_from);
+    const QString to = selectedValue(m_to);
+    if (from.isEmpty() || to.isEmpty()) {
+        if (m_prompts)
+            m_prompts->alert(this, u"Select both a current and target class."_s);
+        return;
+    }
+    QJsonObject payload;
+    if (!m_sessionId.isEmpty())
+        payload.insert(u"sessionId"_s, m_sessionId);
+    payload.insert(u"fromClassId"_s, from);
+    payload.insert(u"toClassId"_s, to);
+    payload.insert(u"excludedStudents"_s, QJsonArray::fromStringList(excludedIds()));
+    // The students the button counted, so the service moves exactly those and names any it refuses.
+    payload.insert(u"studentIds"_s, QJsonArray::fromStringList(promotedIds()));
+    m_sentCount = promotedCount();
+    m_sentTarget = m_to->currentText();
+    send(payload);
+}
+
+QCoro::Task<void> PromotionDialog::send(QJsonObject payload)
+{
+    if (!m_queue)
+        co_return;
+    QPointer<PromotionDialog> self(this);
+    m_busy = true;
+    updateButton();
+    const RunResult result = co_await m_queue->run(studentchecklist::batchUpdate(u"/student/promote"_s, payload));
+    if (!self)
+        co_return;
+    m_busy = false;
+    updateButton();
+    if (!result.ok()) {
+        if (m_prompts)
+            m_prompts->alert(this, studentmessages::serviceOr(result.error(), u"Promotion failed."_s));
+        co_return;
+    }
+    close();
+    m_excluded.clear();
+    rebuildList();
+    Q_EMIT promoted(result.outcome(), m_sentCount, m_sentTarget);
+}
+
+QString PromotionDialog::partialNote() const
+{
+    return m_partial->isHidden() ? QString() : m_partial->text();
+}
+
+void PromotionDialog::setPartialNote(const QString &note)
+{
+    m_partial->setText(note);
+    m_partial->setVisible(!note.isEmpty());
+}
+
+} // namespace korvex

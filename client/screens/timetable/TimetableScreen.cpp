@@ -1,0 +1,594 @@
+#include "TimetableScreen.h"
+
+#include "AddPeriodDialog.h"
+#include "TimetableGrid.h"
+#include "TimetableRecords.h"
+#include "screens/academic-common/StudentFields.h"
+
+#include "data/ApiClient.h"
+#include "data/Json.h"
+#include "data/MutationQueue.h"
+#include "data/SchoolStore.h"
+#include "data/SessionStore.h"
+#include "kit/Card.h"
+#include "kit/ErrorBanner.h"
+#include "kit/ErrorText.h"
+#include "kit/Icons.h"
+#include "kit/ListQuery.h"
+#include "kit/LoadingState.h"
+#include "kit/PageFrame.h"
+#include "kit/PageHeader.h"
+#include "shell/ScreenContext.h"
+#include "shell/ScreenRegistry.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace korvex {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kSavedMs = 3000;
+const QString kSaveText = u"Save Timetable"_s;
+
+QString idOf(const QJsonValue &v)
+{
+    return json::toText(json::member(v, u"_id"_s));
+}
+
+// Periods added or removed and not saved when the screen went away, kept for this run of the
+// application so that coming back to the same class, session and term offers them again.
+QHash<QString, QJsonArray> &keptEdits()
+{
+    static QHash<QString, QJsonArray> kept;
+    return kept;
+}
+
+QWidget *labelled(const QString &text, QWidget *field)
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto *label = new QLabel(text);
+    label->setProperty("fieldLabel", true);
+    label->setBuddy(field);
+    row->addWidget(label);
+    row->addWidget(field, 1);
+    return box;
+}
+
+void fill(QComboBox *combo, const QJsonArray &items, const std::function<QString(const QJsonObject &)> &label,
+          const QString &chosen)
+{
+    const QSignalBlocker block(combo);
+    combo->clear();
+    for (const QJsonValue &v : items)
+        combo->addItem(label(v.toObject()), idOf(v));
+    combo->setCurrentIndex(combo->findData(chosen));
+}
+
+QString sessionLabel(const QJsonObject &s)
+{
+    return s.value(u"session"_s).toString();
+}
+
+QString termChoiceLabel(const QJsonObject &t)
+{
+    const QJsonValue session = t.value(u"session"_s);
+    const QString sessionName = session.isObject() ? session.toObject().value(u"session"_s).toString() : session.toString();
+    const QString term = timetable::termLabel(t.value(u"term"_s).toString());
+    return sessionName.isEmpty() ? term : term + u" · "_s + sessionName;
+}
+
+} // namespace
+
+void TimetableScreen::registerIn(ScreenRegistry &registry)
+{
+    registry.add(kScreenName, {u"timetable"_s},
+                 [](const ScreenContext &context, QWidget *parent) { return new TimetableScreen(context, parent); });
+}
+
+TimetableScreen::TimetableScreen(Services services, QWidget *parent) : QWidget(parent), m_services(services)
+{
+    setObjectName(u"timetableScreen"_s);
+    build();
+    open();
+}
+
+TimetableScreen::TimetableScreen(const ScreenContext &context, QWidget *parent)
+    : TimetableScreen(Services{context.api, context.queue, context.school, context.session}, parent)
+{
+}
+
+TimetableScreen::~TimetableScreen()
+{
+    if (m_dirty && !m_periodsKey.isEmpty())
+        keptEdits().insert(m_periodsKey, m_periods);
+}
+
+void TimetableScreen::build()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new PageFrame(this);
+    outer->addWidget(frame);
+
+    auto *header = new PageHeader(u"calendar-days"_s, u"Class Timetable & Daily Schedule"_s,
+                                  u"Weekly class routines and period breakdown"_s);
+    m_refreshButton = new QPushButton(icon(u"refresh-cw"_s), QString());
+    m_refreshButton->setProperty("secondary", true);
+    m_refreshButton->setToolTip(u"Refresh timetable"_s);
+    m_refreshButton->setAccessibleName(u"Refresh timetable"_s);
+    m_printButton = new QPushButton(icon(u"printer"_s), u"Print Schedule"_s);
+    m_printButton->setProperty("secondary", true);
+    m_addButton = new QPushButton(icon(u"plus"_s), u"Add Period Slot"_s);
+    m_addButton->setProperty("secondary", true);
+    m_saveButton = new QPushButton(icon(u"check"_s, QColor(Qt::white)), kSaveText);
+    m_saveButton->setObjectName(u"timetableSave"_s);
+    m_saveButton->setProperty("primary", true);
+    for (QPushButton *b : {m_refreshButton, m_printButton, m_addButton, m_saveButton}) {
+        b->setCursor(Qt::PointingHandCursor);
+        header->addAction(b);
+    }
+    connect(m_refreshButton, &QPushButton::clicked, this, &TimetableScreen::reload);
+    connect(m_printButton, &QPushButton::clicked, this, &TimetableScreen::print);
+    connect(m_addButton, &QPushButton::clicked, this, &TimetableScreen::openAddPeriod);
+    connect(m_saveButton, &QPushButton::clicked, this, &TimetableScreen::save);
+    frame->addWidget(header);
+
+    m_error = new ErrorBanner;
+    frame->addWidget(m_error);
+    auto *notice = new QFrame;
+    notice->setProperty("banner", u"waiting"_s);
+    auto *noticeRow = new QHBoxLayout(notice);
+    noticeRow->setContentsMargins(14, 10, 14, 10);
+    m_noticeText = new QLabel;
+    m_noticeText->setWordWrap(true);
+    noticeRow->addWidget(m_noticeText, 1);
+    m_noticeBox = notice;
+    m_noticeBox->hide();
+    frame->addWidget(m_noticeBox);
+    frame->addWidget(buildChoices());
+
+    m_body = new QStackedWidget;
+    m_loadingState = new LoadingState(u"Loading timetable…"_s);
+    m_grid = new TimetableGrid;
+    connect(m_grid, &TimetableGrid::removeRequested, this, &TimetableScreen::removePeriod);
+    m_body->addWidget(m_grid);
+    m_body->addWidget(m_loadingState);
+    frame->addWidget(m_body);
+    frame->addStretch();
+
+    m_addDialog = new AddPeriodDialog(this);
+    connect(m_addDialog, &AddPeriodDialog::periodAdded, this, [this](const QJsonObject &period) {
+        QJsonArray next = m_periods;
+        next.append(period);
+        setPeriods(next, true);
+    });
+    m_savedTimer = new QTimer(this);
+    m_savedTimer->setSingleShot(true);
+    m_savedTimer->setInterval(kSavedMs);
+    connect(m_savedTimer, &QTimer::timeout, this, &TimetableScreen::refreshButtons);
+    m_grid->setPeriods({});
+    refreshButtons();
+}
+
+QWidget *TimetableScreen::buildChoices()
+{
+    auto *card = new Card;
+    auto *row = new QHBoxLayout;
+    row->setSpacing(14);
+    card->contentLayout()->addLayout(row);
+    m_sectionChoice = new QComboBox;
+    m_armChoice = new QComboBox;
+    m_sessionChoice = new QComboBox;
+    m_termChoice = new QComboBox;
+    m_sectionChoice->setObjectName(u"timetableSection"_s);
+    m_armChoice->setObjectName(u"timetableArm"_s);
+    m_sessionChoice->setObjectName(u"timetableSession"_s);
+    m_termChoice->setObjectName(u"timetableTerm"_s);
+    row->addWidget(labelled(u"Section:"_s, m_sectionChoice), 1);
+    row->addWidget(labelled(u"Class Arm:"_s, m_armChoice), 1);
+    row->addWidget(labelled(u"Session:"_s, m_sessionChoice), 1);
+    row->addWidget(labelled(u"Term:"_s, m_termChoice), 1);
+    // Only the user's own choices count as actions: refills are made with the signals blocked.
+    connect(m_sectionChoice, &QComboBox::currentIndexChanged, this,
+            [this](int i) { chooseSection(m_sectionChoice->itemData(i).toString()); });
+    connect(m_armChoice, &QComboBox::currentIndexChanged, this,
+            [this](int i) { chooseArm(m_armChoice->itemData(i).toString()); });
+    connect(m_sessionChoice, &QComboBox::currentIndexChanged, this,
+            [this](int i) { chooseSession(m_sessionChoice->itemData(i).toString()); });
+    connect(m_termChoice, &QComboBox::currentIndexChanged, this,
+            [this](int i) { chooseTerm(m_termChoice->itemData(i).toString()); });
+    return card;
+}
+
+QString TimetableScreen::errorMessage() const
+{
+    return m_error->message();
+}
+
+QString TimetableScreen::notice() const
+{
+    return m_noticeBox->isHidden() ? QString() : m_noticeText->text();
+}
+
+void TimetableScreen::setError(const QString &text)
+{
+    m_error->setMessage(text);
+}
+
+void TimetableScreen::setNotice(const QString &text)
+{
+    m_noticeText->setText(text);
+    m_noticeBox->setVisible(!text.isEmpty());
+}
+
+bool TimetableScreen::hasUnsavedWork() const
+{
+    return m_dirty && !m_periodsKey.isEmpty();
+}
+
+QString TimetableScreen::unsavedWorkSummary() const
+{
+    const QString arm = m_armChoice->currentText();
+    return arm.isEmpty() ? u"The periods added to or removed from this timetable have not been saved."_s
+                         : u"The periods added to or removed from the timetable of %1 have not been saved."_s.arg(arm);
+}
+
+void TimetableScreen::discardUnsavedWork()
+{
+    keptEdits().remove(m_periodsKey);
+    m_dirty = false;
+}
+
+QString TimetableScreen::draftKey() const
+{
+    const QString user = m_services.session && m_services.session->state().user
+                             ? m_services.session->state().user->value(u"_id"_s).toString()
+                             : QString();
+    return QStringList{user, m_sessionId, m_termId, m_armId, m_sectionId}.join(u'|');
+}
+
+// ---- start-up and choices -----------------------------------------------------------------------
+
+QCoro::Task<void> TimetableScreen::open()
+{
+    if (!m_services.api)
+        co_return;
+    QPointer<TimetableScreen> self(this);
+    auto sessions = m_services.api->get(u"/session"_s, limitOf(100));
+    auto terms = m_services.api->get(u"/term"_s, limitOf(100));
+    auto sections = m_services.api->get(u"/section"_s, limitOf(100));
+    const ApiResult sessionsResult = co_await std::move(sessions);
+    const ApiResult termsResult = co_await std::move(terms);
+    const ApiResult sectionsResult = co_await std::move(sections);
+    if (!self)
+        co_return;
+    m_sessions = sessionsResult.ok() ? json::member(sessionsResult.response().data, u"sessions"_s).toArray() : QJsonArray();
+    m_terms = termsResult.ok() ? json::member(termsResult.response().data, u"terms"_s).toArray() : QJsonArray();
+    m_sections = sectionsResult.ok() ? json::member(sectionsResult.response().data, u"sections"_s).toArray() : QJsonArray();
+    const ApiResult arms = co_await m_services.api->get(u"/class"_s, limitOf(200));
+    if (!self)
+        co_return;
+    m_allArms = arms.ok() ? studentfields::flattenClassGroups(arms.response().data) : QJsonArray();
+
+    const auto &school = m_services.school ? m_services.school->state() : SchoolStore::State();
+    m_sessionId = timetable::preselectSession(m_sessions, school.currentSession.value_or(QString()));
+    QJsonObject session;
+    for (const QJsonValue &v : std::as_const(m_sessions)) {
+        if (idOf(v) == m_sessionId)
+            session = v.toObject();
+    }
+    m_termId = timetable::preselectTerm(m_terms, school.currentTerm.value_or(QString()), session);
+    m_sectionId = m_sections.isEmpty() ? QString() : idOf(m_sections.first());
+    const QJsonArray offered = timetable::armsOfSection(m_allArms, m_sectionId);
+    m_armId = offered.isEmpty() ? QString() : idOf(offered.first());
+    refillCombos();
+    m_ready = true;
+    refreshButtons();
+    loadSubjects();
+    loadTimetable();
+}
+
+void TimetableScreen::refillCombos()
+{
+    fill(m_sessionChoice, m_sessions, sessionLabel, m_sessionId);
+    fill(m_termChoice, m_terms, termChoiceLabel, m_termId);
+    fill(m_sectionChoice, m_sections, [](const QJsonObject &s) { return s.value(u"name"_s).toString(); },
+         m_sectionId);
+    refillArms();
+}
+
+void TimetableScreen::refillArms()
+{
+    fill(m_armChoice, timetable::armsOfSection(m_allArms, m_sectionId), studentfields::armLabel, m_armId);
+}
+
+void TimetableScreen::chooseSection(const QString &id)
+{
+    if (id == m_sectionId)
+        return;
+    m_sectionId = id;
+    // A new section starts on its first class arm.
+    const QJsonArray offered = timetable::armsOfSection(m_allArms, m_sectionId);
+    m_armId = offered.isEmpty() ? QString() : idOf(offered.first());
+    refillArms();
+    refreshButtons();
+    loadSubjects();
+    loadTimetable();
+}
+
+void TimetableScreen::chooseArm(const QString &id)
+{
+    if (id == m_armId)
+        return;
+    m_armId = id;
+    refreshButtons();
+    loadTimetable();
+}
+
+void TimetableScreen::chooseSession(const QString &id)
+{
+    if (id == m_sessionId)
+        return;
+    m_sessionId = id;
+    loadTimetable();
+}
+
+void TimetableScreen::chooseTerm(const QString &id)
+{
+    if (id == m_termId)
+        return;
+    m_termId = id;
+    loadTimetable();
+}
+
+void TimetableScreen::reload()
+{
+    loadTimetable();
+}
+
+QCoro::Task<void> TimetableScreen::loadSubjects()
+{
+    if (!m_services.api || m_sectionId.isEmpty())
+        co_return;
+    QPointer<TimetableScreen> self(this);
+    const auto ticket = m_subjectGuard.next();
+    RequestOptions options;
+    options.params.append({u"section"_s, m_sectionId});
+    options.params.append({u"limit"_s, 200});
+    const ApiResult result = co_await m_services.api->get(u"/subject"_s, options);
+    if (!self || !m_subjectGuard.isLatest(ticket))
+        co_return;
+    m_subjects = result.ok() ? json::member(result.response().data, u"data"_s).toArray() : QJsonArray();
+    m_addDialog->setSubjects(m_subjects);
+}
+
+QCoro::Task<void> TimetableScreen::loadTimetable()
+{
+    if (!m_services.api || m_sessionId.isEmpty() || m_termId.isEmpty() || m_armId.isEmpty() || m_sectionId.isEmpty())
+        co_return;
+    QPointer<TimetableScreen> self(this);
+    const auto ticket = m_timetableGuard.next();
+    const QString key = draftKey();
+    m_loading = true;
+    setError({});
+    setNotice({});
+    m_body->setCurrentWidget(m_loadingState);
+    refreshButtons();
+    RequestOptions options;
+    options.params.append({u"session"_s, m_sessionId});
+    options.params.append({u"term"_s, m_termId});
+    options.params.append({u"class"_s, m_armId});
+    options.params.append({u"section"_s, m_sectionId});
+    const ApiResult result = co_await m_services.api->get(u"/timetable/get"_s, options);
+    if (!self || !m_timetableGuard.isLatest(ticket))
+        co_return; // a newer choice owns the grid
+    m_loading = false;
+    QJsonArray periods;
+    if (result.ok() && result.response().offlineApproximate()) {
+        // The cache holds another class's or term's timetable: never shown, nor saved over this one.
+        m_known = false;
+        setError(u"This timetable has not been opened on this computer yet, so it cannot be shown or changed "
+                 "offline."_s);
+    } else if (result.ok()) {
+        m_known = true;
+        periods = timetable::slotsOf(result.response().data);
+    } else if (result.error().status() == 404) {
+        m_known = true; // none yet
+    } else {
+        m_known = false;
+        setError(errorText(result, u"Failed to load timetable."_s));
+    }
+    m_periodsKey = key;
+    bool restored = false;
+    if (m_known && keptEdits().contains(key)) {
+        periods = keptEdits().take(key);
+        restored = true;
+    }
+    m_body->setCurrentWidget(m_grid);
+    setPeriods(periods, restored);
+    if (restored)
+        setNotice(u"Your unsaved changes to this timetable were kept. Save the timetable to send them."_s);
+    Q_EMIT timetableLoaded();
+}
+
+void TimetableScreen::setPeriods(const QJsonArray &periods, bool dirty)
+{
+    m_periods = periods;
+    m_dirty = dirty;
+    m_grid->setPeriods(m_periods);
+    refreshButtons();
+}
+
+void TimetableScreen::refreshButtons()
+{
+    const bool armChosen = !m_armId.isEmpty();
+    m_addButton->setEnabled(armChosen && !m_loading && m_known);
+    m_saveButton->setEnabled(armChosen && !m_saving && !m_loading && m_known);
+    m_saveButton->setText(m_saving ? u"Saving…"_s : m_savedTimer->isActive() ? u"Saved!"_s : kSaveText);
+    m_printButton->setEnabled(armChosen && !m_loading);
+}
+
+// ---- editing and saving -------------------------------------------------------------------------
+
+void TimetableScreen::openAddPeriod()
+{
+    if (!m_addButton->isEnabled())
+        return;
+    m_addDialog->open();
+}
+
+void TimetableScreen::removePeriod(int position)
+{
+    if (position < 0 || position >= m_periods.size())
+        return;
+    setPeriods(timetable::removedAt(m_periods, position), true);
+}
+
+void TimetableScreen::save()
+{
+    QCoro::connect(saveNow(), this, [](bool) {});
+}
+
+QCoro::Task<bool> TimetableScreen::saveNow()
+{
+    if (!m_saveButton->isEnabled())
+        co_return false;
+    co_return co_await sendTimetable();
+}
+
+QCoro::Task<bool> TimetableScreen::sendTimetable()
+{
+    if (!m_services.queue)
+        co_return false;
+    QPointer<TimetableScreen> self(this);
+    MutationDescriptor descriptor;
+    descriptor.feature = u"general"_s;
+    descriptor.operation = u"UPDATE"_s;
+    descriptor.method = u"POST"_s;
+    descriptor.path = u"/timetable/manage"_s;
+    descriptor.payload = QJsonObject{{u"session"_s, m_sessionId},
+                                     {u"term"_s, m_termId},
+                                     {u"class"_s, m_armId},
+                                     {u"section"_s, m_sectionId},
+                                     {u"timeSlots"_s, m_periods}};
+    descriptor.entityId = m_armId;
+    const QString key = m_periodsKey;
+    const QJsonArray sent = m_periods;
+    m_saving = true;
+    setError({});
+    refreshButtons();
+    const RunResult result = co_await m_services.queue->run(descriptor);
+    if (!self)
+        co_return false;
+    m_saving = false;
+    const bool saved = result.ok();
+    if (saved) {
+        // A period added or removed while the list was on its way is still to be saved.
+        if (key == m_periodsKey && m_periods == sent)
+            m_dirty = false;
+        m_savedTimer->start(); // "Saved!" for three seconds, queued or sent
+    } else {
+        setError(errorText(result.error(), u"Could not save timetable."_s));
+    }
+    refreshButtons();
+    Q_EMIT saveFinished();
+    co_return saved;
+}
+
+// ---- printing -----------------------------------------------------------------------------------
+
+QString TimetableScreen::choiceLine() const
+{
+    return QStringList{m_armChoice->currentText(), m_sectionChoice->currentText(), m_sessionChoice->currentText(),
+                       m_termChoice->currentText()}
+        .join(u"  ·  "_s);
+}
+
+QWidget *TimetableScreen::buildPrintPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(u"timetablePrintPage"_s);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->setSpacing(12);
+    auto *title = new QLabel(u"Class Timetable & Daily Schedule"_s);
+    title->setProperty("pageTitle", true);
+    auto *line = new QLabel;
+    line->setTextFormat(Qt::PlainText);
+    line->setText(choiceLine());
+    column->addWidget(title);
+    column->addWidget(line);
+    auto *grid = new TimetableGrid;
+    grid->setReadOnly(true);
+    grid->setPeriods(m_periods);
+    column->addWidget(grid, 1);
+    return page;
+}
+
+namespace {
+
+void prepareLandscape(QPrinter &printer)
+{
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+}
+
+bool renderPage(QWidget *page, QPrinter &printer)
+{
+    const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
+    // Laid out at a screen width with the page's proportions, then scaled onto the page.
+    const int width = 1400;
+    page->resize(width, int(width * double(area.height()) / area.width()));
+    page->ensurePolished();
+    if (page->layout())
+        page->layout()->activate();
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const double scale = double(area.width()) / page->width();
+    painter.scale(scale, scale);
+    page->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    return painter.end();
+}
+
+} // namespace
+
+bool TimetableScreen::printToPdf(const QString &path)
+{
+    std::unique_ptr<QWidget> page(buildPrintPage());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    prepareLandscape(printer);
+    return renderPage(page.get(), printer);
+}
+
+void TimetableScreen::print()
+{
+    std::unique_ptr<QWidget> page(buildPrintPage());
+    QPrinter printer(QPrinter::HighResolution);
+    prepareLandscape(printer);
+    QPrintDialog dialog(&printer, window());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!renderPage(page.get(), printer))
+        setError(u"The schedule could not be printed."_s);
+}
+
+} // namespace korvex
