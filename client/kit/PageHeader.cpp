@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace korvex {
@@ -116,6 +117,34 @@ void PageHeader::setBadgeWidget(QWidget *widget)
     m_badgeWidget = widget;
     if (widget)
         m_titleRow->insertWidget(2, widget);
+}
+
+QPushButton *PageHeader::makeButton(const PageAction &action, QWidget *parent)
+{
+    const bool primary = action.kind == PageAction::Kind::Primary;
+    QString iconName = action.iconName;
+    if (iconName.isEmpty() && action.kind == PageAction::Kind::Refresh)
+        iconName = QStringLiteral("refresh-cw");
+    auto *button = new QPushButton(action.text, parent);
+    if (!iconName.isEmpty())
+        button->setIcon(icon(iconName, primary ? QColor(Qt::white) : QColor()));
+    button->setProperty(primary ? "primary" : "secondary", true);
+    if (!action.objectName.isEmpty())
+        button->setObjectName(action.objectName);
+    if (!action.accessibleName.isEmpty()) {
+        button->setAccessibleName(action.accessibleName);
+        if (action.text.isEmpty())
+            button->setToolTip(action.accessibleName);
+    }
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QPushButton *PageHeader::addAction(const PageAction &action)
+{
+    QPushButton *button = makeButton(action, this);
+    addAction(button);
+    return button;
 }
 
 void PageHeader::addAction(QWidget *action)

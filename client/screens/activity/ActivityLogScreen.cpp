@@ -44,9 +44,7 @@ ActivityLogScreen::ActivityLogScreen(const ScreenContext &context, QWidget *pare
     outer->addWidget(frame);
     m_header = new PageHeader(u"shield"_s, u"School Audit & Activity Logs"_s,
                               u"Chronological security audit trail of staff actions and system events"_s, this);
-    m_refresh = new QPushButton(icon(u"refresh-cw"_s), u"Refresh Audit"_s, this);
-    m_refresh->setProperty("secondary", true);
-    m_header->addAction(m_refresh);
+    m_refresh = m_header->addAction({PageAction::Kind::Secondary, u"refresh-cw"_s, u"Refresh Audit"_s});
     frame->addWidget(m_header);
     m_error = new ErrorBanner(this);
     frame->addWidget(m_error);

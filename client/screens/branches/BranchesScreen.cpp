@@ -70,14 +70,9 @@ BranchesScreen::BranchesScreen(const ScreenContext &context, QWidget *parent, in
 
     m_header = new PageHeader(u"building-2"_s, u"Multi-Branch Campuses"_s,
                               u"Direct oversight and campus data isolation for satellite locations."_s, this);
-    m_sync = new QPushButton(icon(u"refresh-cw"_s), u"Sync Campuses"_s, this);
-    m_sync->setObjectName(u"syncCampuses"_s);
-    m_sync->setProperty("secondary", true);
-    m_add = new QPushButton(icon(u"plus"_s, Qt::white), u"Add Campus Branch"_s, this);
-    m_add->setObjectName(u"addCampus"_s);
-    m_add->setProperty("primary", true);
-    m_header->addAction(m_sync);
-    m_header->addAction(m_add);
+    using Kind = PageAction::Kind;
+    m_sync = m_header->addAction({Kind::Secondary, u"refresh-cw"_s, u"Sync Campuses"_s, u"syncCampuses"_s});
+    m_add = m_header->addAction({Kind::Primary, u"plus"_s, u"Add Campus Branch"_s, u"addCampus"_s});
     connect(m_sync, &QPushButton::clicked, this, &BranchesScreen::syncQuietly);
     connect(m_add, &QPushButton::clicked, this, &BranchesScreen::openAdd);
     frame->addWidget(m_header);

@@ -57,9 +57,7 @@ ComplaintsScreen::ComplaintsScreen(const ScreenContext &context, QWidget *parent
     outer->addWidget(frame);
     m_header = new PageHeader(u"message-square"_s, u"Complaints & Inquiries Desk"_s,
                               u"Resolution tracking for staff pastoral issues and administrative requests"_s, this);
-    m_file = new QPushButton(icon(u"plus"_s, Qt::white), u"File Support Ticket"_s, this);
-    m_file->setProperty("primary", true);
-    m_header->addAction(m_file);
+    m_file = m_header->addAction({PageAction::Kind::Primary, u"plus"_s, u"File Support Ticket"_s});
     frame->addWidget(m_header);
     m_error = new ErrorBanner(this);
     frame->addWidget(m_error);

@@ -105,14 +105,9 @@ void ExpensesScreen::buildHeader()
     m_header = new PageHeader(
         u"banknote"_s, u"School Expenses"_s,
         u"Monitor operational expenditure, maintenance funds, and administrative disbursements."_s, this);
-    m_print = new QPushButton(icon(u"printer"_s), u"Print Ledger"_s, this);
-    m_print->setObjectName(u"printLedger"_s);
-    m_print->setProperty("secondary", true);
-    m_new = new QPushButton(icon(u"plus"_s, Qt::white), u"New Expense"_s, this);
-    m_new->setObjectName(u"newExpense"_s);
-    m_new->setProperty("primary", true);
-    m_header->addAction(m_print);
-    m_header->addAction(m_new);
+    using Kind = PageAction::Kind;
+    m_print = m_header->addAction({Kind::Secondary, u"printer"_s, u"Print Ledger"_s, u"printLedger"_s});
+    m_new = m_header->addAction({Kind::Primary, u"plus"_s, u"New Expense"_s, u"newExpense"_s});
     connect(m_print, &QPushButton::clicked, this, &ExpensesScreen::printLedger);
     connect(m_new, &QPushButton::clicked, this, &ExpensesScreen::openRecordDialog);
 }

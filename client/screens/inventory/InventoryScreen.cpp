@@ -55,10 +55,7 @@ InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
 
     m_header = new PageHeader(u"package"_s, u"Inventory"_s,
                               u"Textbooks, uniforms, lab equipment and other school property"_s, this);
-    m_add = new QPushButton(icon(u"plus"_s, Qt::white), u"Add item"_s, this);
-    m_add->setObjectName(u"addInventoryItem"_s);
-    m_add->setProperty("primary", true);
-    m_header->addAction(m_add);
+    m_add = m_header->addAction({PageAction::Kind::Primary, u"plus"_s, u"Add item"_s, u"addInventoryItem"_s});
     connect(m_add, &QPushButton::clicked, this, &InventoryScreen::openAdd);
     frame->addWidget(m_header);
 

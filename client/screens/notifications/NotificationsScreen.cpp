@@ -78,14 +78,10 @@ NotificationsScreen::NotificationsScreen(const ScreenContext &context, QWidget *
     m_bellCount->setAlignment(Qt::AlignCenter);
     m_bellCount->setFixedHeight(18);
     m_bellCount->setToolTip(u"Unread notifications"_s);
-    m_markAll = new QPushButton(icon(u"check-check"_s), u"Mark all read"_s, this);
-    m_markAll->setProperty("secondary", true);
-    m_new = new QPushButton(icon(u"plus"_s, Qt::white), u"New Announcement"_s, this);
-    m_new->setProperty("primary", true);
-    m_new->setVisible(notices::mayPublish(user()));
     m_header->addAction(m_bellCount);
-    m_header->addAction(m_markAll);
-    m_header->addAction(m_new);
+    m_markAll = m_header->addAction({PageAction::Kind::Secondary, u"check-check"_s, u"Mark all read"_s});
+    m_new = m_header->addAction({PageAction::Kind::Primary, u"plus"_s, u"New Announcement"_s});
+    m_new->setVisible(notices::mayPublish(user()));
     frame->addWidget(m_header);
 
     m_noticeBox = new QFrame(this);
