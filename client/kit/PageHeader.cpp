@@ -1,5 +1,6 @@
 #include "PageHeader.h"
 
+#include "FlowLayout.h"
 #include "Icons.h"
 
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ constexpr int kTileIcon = 24;
 
 PageHeader::PageHeader(const QString &iconName, const QString &title, const QString &subtitle, QWidget *parent)
     : QFrame(parent), m_iconTile(new QLabel(this)), m_title(new QLabel(title, this)), m_badge(new QLabel(this)),
-      m_titleRow(new QHBoxLayout), m_subtitle(new QLabel(subtitle, this)), m_actions(new QHBoxLayout)
+      m_titleRow(new QHBoxLayout), m_subtitle(new QLabel(subtitle, this)), m_actions(new FlowLayout(nullptr, 8))
 {
     setProperty("card", true);
     setObjectName(QStringLiteral("pageHeader"));
@@ -44,8 +45,6 @@ PageHeader::PageHeader(const QString &iconName, const QString &title, const QStr
     texts->setSpacing(2);
     texts->addLayout(m_titleRow);
     texts->addWidget(m_subtitle);
-
-    m_actions->setSpacing(8);
 
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(20, 16, 20, 16);

@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace korvex {
 
+class FlowLayout;
+
 // One button of a page header, described as data so every screen's header buttons look, read and are
 // named the same way.
 struct PageAction {
@@ -54,7 +56,8 @@ public:
     QString badge() const;
     // Any widget as the badge; the header takes ownership. nullptr removes it.
     void setBadgeWidget(QWidget *widget);
-    // Actions in the order added, at the right; the header takes ownership.
+    // Actions in the order added, at the right; the header takes ownership. Those that do not fit beside
+    // the title wrap onto further rows, so the header keeps to the width it is given.
     QPushButton *addAction(const PageAction &action);
     void addAction(QWidget *action);
     // Puts the actions on their own row under the title, for screens with more actions than fit beside
@@ -68,7 +71,7 @@ private:
     QWidget *m_badgeWidget = nullptr;
     QHBoxLayout *m_titleRow;
     QLabel *m_subtitle;
-    QHBoxLayout *m_actions;
+    FlowLayout *m_actions;
     QHBoxLayout *m_top = nullptr;
     QVBoxLayout *m_outer = nullptr;
     bool m_actionsBelow = false;
