@@ -12,6 +12,7 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/PlainText.h"
+#include "kit/SearchField.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
@@ -91,11 +92,7 @@ QWidget *ActivityLogScreen::buildFilters()
     bar->setProperty("card", true);
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 12, 16, 12);
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(u"activitySearch"_s);
-    m_search->setPlaceholderText(u"Search actions or staff name..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"activitySearch"_s, u"Search actions or staff name..."_s, bar);
     m_module = new QComboBox(bar);
     m_module->setObjectName(u"activityModule"_s);
     m_module->addItem(u"All Modules"_s, u"all"_s);

@@ -2,6 +2,7 @@
 
 #include "BranchCard.h"
 #include "BranchDialog.h"
+#include "kit/SearchField.h"
 #include "kit/SmallBlocks.h"
 
 #include "data/ApiClient.h"
@@ -170,11 +171,7 @@ QWidget *BranchesScreen::buildSearch()
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(12);
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(u"branchSearch"_s);
-    m_search->setPlaceholderText(u"Search branches by campus name, code, state, or address..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"branchSearch"_s, u"Search branches by campus name, code, state, or address..."_s, bar);
     m_showing = new QLabel(bar);
     m_showing->setObjectName(u"branchShowing"_s);
     m_showing->setProperty("cardMuted", true);

@@ -19,6 +19,7 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "kit/SearchField.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
@@ -121,11 +122,8 @@ QWidget *ClassesScreen::buildFilters()
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(12);
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(QStringLiteral("classSearch"));
-    m_search->setPlaceholderText(QStringLiteral("Search class, arm, section, teacher..."));
-    m_search->addAction(icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search =
+        makeSearchField(QStringLiteral("classSearch"), QStringLiteral("Search class, arm, section, teacher..."), bar);
     auto *label = new QLabel(QStringLiteral("Section:"), bar);
     label->setTextFormat(Qt::PlainText);
     label->setProperty("fieldLabel", true);

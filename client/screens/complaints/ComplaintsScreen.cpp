@@ -14,6 +14,7 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "kit/SearchField.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QButtonGroup>
@@ -86,11 +87,7 @@ QWidget *ComplaintsScreen::buildFilters()
     bar->setProperty("card", true);
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 12, 16, 12);
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(u"complaintSearch"_s);
-    m_search->setPlaceholderText(u"Search subject or complainant..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"complaintSearch"_s, u"Search subject or complainant..."_s, bar);
     layout->addWidget(m_search, 1);
     auto *group = new QButtonGroup(bar);
     for (const QString &status : {u"all"_s, u"pending"_s, u"resolved"_s}) {

@@ -5,6 +5,7 @@
 #include "ExpenseFormDialog.h"
 #include "ExpenseLedgerPrint.h"
 #include "ExpenseModel.h"
+#include "kit/SearchField.h"
 #include "kit/StatCard.h"
 #include "screens/finance-common/FinanceTable.h"
 
@@ -134,11 +135,7 @@ QWidget *ExpensesScreen::buildFilters()
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(10);
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(u"expenseSearch"_s);
-    m_search->setPlaceholderText(u"Search by expense reason, requester or notes..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"expenseSearch"_s, u"Search by expense reason, requester or notes..."_s, bar);
     layout->addWidget(m_search, 1);
     m_statusGroup = new QButtonGroup(this);
     m_statusGroup->setExclusive(true);

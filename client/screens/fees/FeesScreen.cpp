@@ -6,6 +6,7 @@
 #include "ReceiptView.h"
 #include "ScheduleDetailsDialog.h"
 #include "ScheduleDialog.h"
+#include "kit/SearchField.h"
 #include "kit/StatCard.h"
 #include "screens/finance-common/FinanceTable.h"
 #include "screens/finance-common/VerifyReferenceDialog.h"
@@ -171,11 +172,7 @@ QWidget *FeesScreen::buildTransactionsView()
     QVBoxLayout *layout = nullptr;
     auto *page = listCard(this, &layout, 12);
     auto *bar = new QHBoxLayout;
-    m_search = new QLineEdit(page);
-    m_search->setObjectName(u"feeSearch"_s);
-    m_search->setPlaceholderText(u"Search reference or student..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"feeSearch"_s, u"Search reference or student..."_s, page);
     auto *statusLabel = new QLabel(u"Status:"_s, page);
     statusLabel->setProperty("fieldLabel", true);
     m_status = new QComboBox(page);

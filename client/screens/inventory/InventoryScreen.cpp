@@ -2,6 +2,7 @@
 
 #include "InventoryDialogs.h"
 #include "InventoryTableModel.h"
+#include "kit/SearchField.h"
 #include "kit/SmallBlocks.h"
 
 #include "data/ApiClient.h"
@@ -132,11 +133,7 @@ QWidget *InventoryScreen::buildSearch()
     bar->setProperty("card", true);
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 12, 16, 12);
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(u"inventorySearch"_s);
-    m_search->setPlaceholderText(u"Search item or location…"_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"inventorySearch"_s, u"Search item or location…"_s, bar);
     layout->addWidget(m_search);
     return bar;
 }

@@ -21,6 +21,7 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/PlainText.h"
+#include "kit/SearchField.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
@@ -140,11 +141,7 @@ QWidget *NotificationsScreen::buildFilters()
     m_readFilter->setObjectName(u"noticeReadFilter"_s);
     m_readFilter->addItem(u"All (0)"_s, u"all"_s);
     m_readFilter->addItem(u"Unread (0)"_s, u"unread"_s);
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(u"noticeSearch"_s);
-    m_search->setPlaceholderText(u"Search notifications..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"noticeSearch"_s, u"Search notifications..."_s, bar);
     auto *audienceLabel = new QLabel(u"Audience:"_s, bar);
     audienceLabel->setProperty("fieldLabel", true);
     m_audienceFilter = new QComboBox(bar);

@@ -21,6 +21,7 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "kit/SearchField.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -227,11 +228,7 @@ QWidget *ScoreSheetView::buildToolbar()
     layout->setSpacing(12);
     auto *label = new QLabel(u"Search Student"_s, bar);
     label->setProperty("fieldLabel", true);
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(u"scoreSearch"_s);
-    m_search->setPlaceholderText(u"Name or Reg Number..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"scoreSearch"_s, u"Name or Reg Number..."_s, bar);
     label->setBuddy(m_search);
     layout->addWidget(label);
     layout->addWidget(m_search, 1);

@@ -4,6 +4,7 @@
 #include "StaffImportDialog.h"
 #include "StaffMemberDialog.h"
 #include "StaffProfileDialog.h"
+#include "kit/SearchField.h"
 #include "kit/SmallBlocks.h"
 
 #include "data/ApiClient.h"
@@ -192,11 +193,7 @@ QWidget *StaffScreen::buildFilters()
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(12);
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(u"staffSearch"_s);
-    m_search->setPlaceholderText(u"Search by name, email, or subject..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"staffSearch"_s, u"Search by name, email, or subject..."_s, bar);
     auto *label = new QLabel(u"Role Filter:"_s, bar);
     label->setProperty("fieldLabel", true);
     m_roleFilter = new QComboBox(bar);

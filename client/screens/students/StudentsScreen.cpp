@@ -30,6 +30,7 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/PendingCredentials.h"
+#include "kit/SearchField.h"
 #include "kit/Workbook.h"
 #include "shell/ScreenContext.h"
 #include "shell/ScreenRegistry.h"
@@ -252,11 +253,7 @@ QWidget *StudentsScreen::buildFilters(QWidget *parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    m_search = new QLineEdit(row);
-    m_search->setObjectName(u"studentsSearch"_s);
-    m_search->setPlaceholderText(u"Search by student name or reg #..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"studentsSearch"_s, u"Search by student name or reg #..."_s, row);
     m_classFilter = new QComboBox(row);
     m_classFilter->setObjectName(u"studentsClassFilter"_s);
     m_classFilter->setMinimumWidth(170);

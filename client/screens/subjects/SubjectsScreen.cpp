@@ -23,6 +23,7 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "kit/SearchField.h"
 #include "kit/Workbook.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/TabStore.h"
@@ -199,11 +200,7 @@ QWidget *SubjectsScreen::buildCurriculum()
     bar->setProperty("card", true);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 12, 16, 12);
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(u"subjectSearch"_s);
-    m_search->setPlaceholderText(u"Search subject or code..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"subjectSearch"_s, u"Search subject or code..."_s, bar);
     m_search->setMinimumWidth(140);
     m_counter = new QLabel(bar);
     m_counter->setObjectName(u"subjectCounter"_s);

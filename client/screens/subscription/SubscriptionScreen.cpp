@@ -20,6 +20,7 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/PlainText.h"
+#include "kit/SearchField.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QHBoxLayout>
@@ -218,11 +219,7 @@ QWidget *SubscriptionScreen::buildLedger()
     sub->setProperty("muted", true);
     titles->addWidget(sub);
     top->addLayout(titles, 1);
-    m_search = new QLineEdit(card);
-    m_search->setObjectName(u"subscriptionSearch"_s);
-    m_search->setPlaceholderText(u"Search reference..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"subscriptionSearch"_s, u"Search reference..."_s, card);
     m_search->setMinimumWidth(200);
     top->addWidget(m_search, 0, Qt::AlignBottom);
     m_verify->setParent(card);
