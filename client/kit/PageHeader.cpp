@@ -1,9 +1,11 @@
 #include "PageHeader.h"
 
+#include "FlowLayout.h"
 #include "Icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace korvex {
@@ -14,7 +16,7 @@ constexpr int kTileIcon = 24;
 
 PageHeader::PageHeader(const QString &iconName, const QString &title, const QString &subtitle, QWidget *parent)
     : QFrame(parent), m_iconTile(new QLabel(this)), m_title(new QLabel(title, this)), m_badge(new QLabel(this)),
-      m_titleRow(new QHBoxLayout), m_subtitle(new QLabel(subtitle, this)), m_actions(new QHBoxLayout)
+      m_titleRow(new QHBoxLayout), m_subtitle(new QLabel(subtitle, this)), m_actions(new FlowLayout(nullptr, 8))
 {
     setProperty("card", true);
     setObjectName(QStringLiteral("pageHeader"));
@@ -43,8 +45,6 @@ PageHeader::PageHeader(const QString &iconName, const QString &title, const QStr
     texts->setSpacing(2);
     texts->addLayout(m_titleRow);
     texts->addWidget(m_subtitle);
-
-    m_actions->setSpacing(8);
 
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(20, 16, 20, 16);
@@ -116,6 +116,34 @@ void PageHeader::setBadgeWidget(QWidget *widget)
     m_badgeWidget = widget;
     if (widget)
         m_titleRow->insertWidget(2, widget);
+}
+
+QPushButton *PageHeader::makeButton(const PageAction &action, QWidget *parent)
+{
+    const bool primary = action.kind == PageAction::Kind::Primary;
+    QString iconName = action.iconName;
+    if (iconName.isEmpty() && action.kind == PageAction::Kind::Refresh)
+        iconName = QStringLiteral("refresh-cw");
+    auto *button = new QPushButton(action.text, parent);
+    if (!iconName.isEmpty())
+        button->setIcon(icon(iconName, primary ? QColor(Qt::white) : QColor()));
+    button->setProperty(primary ? "primary" : "secondary", true);
+    if (!action.objectName.isEmpty())
+        button->setObjectName(action.objectName);
+    if (!action.accessibleName.isEmpty()) {
+        button->setAccessibleName(action.accessibleName);
+        if (action.text.isEmpty())
+            button->setToolTip(action.accessibleName);
+    }
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QPushButton *PageHeader::addAction(const PageAction &action)
+{
+    QPushButton *button = makeButton(action, this);
+    addAction(button);
+    return button;
 }
 
 void PageHeader::addAction(QWidget *action)

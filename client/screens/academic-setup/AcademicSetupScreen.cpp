@@ -209,18 +209,11 @@ void AcademicSetupScreen::buildHeader()
                               QStringLiteral("Configure academic cycles, terms duration, and institutional divisions "
                                              "(Nursery, Primary, JSS, SSS)"),
                               this);
-    m_refresh = new QPushButton(this);
-    m_refresh->setObjectName(QStringLiteral("refreshAcademic"));
-    m_refresh->setIcon(icon(QStringLiteral("refresh-cw")));
-    m_refresh->setToolTip(QStringLiteral("Refresh academic data"));
-    m_refresh->setAccessibleName(QStringLiteral("Refresh academic data"));
-    m_refresh->setProperty("secondary", true);
-    m_create = new QPushButton(this);
-    m_create->setObjectName(QStringLiteral("createAcademic"));
-    m_create->setProperty("primary", true);
-    m_create->setIcon(icon(QStringLiteral("plus"), Qt::white));
-    m_header->addAction(m_refresh);
-    m_header->addAction(m_create);
+    using Kind = PageAction::Kind;
+    m_refresh = m_header->addAction(
+        {Kind::Refresh, {}, {}, QStringLiteral("refreshAcademic"), QStringLiteral("Refresh academic data")});
+    // Its text follows the chosen tab.
+    m_create = m_header->addAction({Kind::Primary, QStringLiteral("plus"), {}, QStringLiteral("createAcademic")});
     connect(m_refresh, &QPushButton::clicked, this, &AcademicSetupScreen::refresh);
     connect(m_create, &QPushButton::clicked, this, &AcademicSetupScreen::openCreateDialog);
 }

@@ -12,6 +12,7 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/PlainText.h"
+#include "kit/SearchField.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
@@ -44,9 +45,7 @@ ActivityLogScreen::ActivityLogScreen(const ScreenContext &context, QWidget *pare
     outer->addWidget(frame);
     m_header = new PageHeader(u"shield"_s, u"School Audit & Activity Logs"_s,
                               u"Chronological security audit trail of staff actions and system events"_s, this);
-    m_refresh = new QPushButton(icon(u"refresh-cw"_s), u"Refresh Audit"_s, this);
-    m_refresh->setProperty("secondary", true);
-    m_header->addAction(m_refresh);
+    m_refresh = m_header->addAction({PageAction::Kind::Secondary, u"refresh-cw"_s, u"Refresh Audit"_s});
     frame->addWidget(m_header);
     m_error = new ErrorBanner(this);
     frame->addWidget(m_error);
@@ -93,11 +92,7 @@ QWidget *ActivityLogScreen::buildFilters()
     bar->setProperty("card", true);
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 12, 16, 12);
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(u"activitySearch"_s);
-    m_search->setPlaceholderText(u"Search actions or staff name..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"activitySearch"_s, u"Search actions or staff name..."_s, bar);
     m_module = new QComboBox(bar);
     m_module->setObjectName(u"activityModule"_s);
     m_module->addItem(u"All Modules"_s, u"all"_s);

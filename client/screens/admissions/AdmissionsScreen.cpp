@@ -100,14 +100,8 @@ void AdmissionsScreen::build()
 
     auto *header = new PageHeader(u"user-plus"_s, u"Admissions & Prospective Pipeline"_s,
                                   u"Application cycles, candidate review dossiers, and acceptance offers"_s);
-    auto *refresh = new QPushButton(icon(u"refresh-cw"_s), QString());
-    refresh->setProperty("secondary", true);
-    refresh->setToolTip(u"Refresh"_s);
-    refresh->setAccessibleName(u"Refresh"_s);
-    auto *create = new QPushButton(icon(u"plus"_s, QColor(Qt::white)), u"New Admission Cycle"_s);
-    create->setProperty("primary", true);
-    header->addAction(refresh);
-    header->addAction(create);
+    QPushButton *refresh = header->addAction({PageAction::Kind::Refresh, {}, {}, {}, u"Refresh"_s});
+    QPushButton *create = header->addAction({PageAction::Kind::Primary, u"plus"_s, u"New Admission Cycle"_s});
     connect(refresh, &QPushButton::clicked, this, &AdmissionsScreen::refresh);
     frame->addWidget(header);
 

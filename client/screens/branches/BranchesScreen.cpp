@@ -2,6 +2,7 @@
 
 #include "BranchCard.h"
 #include "BranchDialog.h"
+#include "kit/SearchField.h"
 #include "kit/SmallBlocks.h"
 
 #include "data/ApiClient.h"
@@ -70,14 +71,9 @@ BranchesScreen::BranchesScreen(const ScreenContext &context, QWidget *parent, in
 
     m_header = new PageHeader(u"building-2"_s, u"Multi-Branch Campuses"_s,
                               u"Direct oversight and campus data isolation for satellite locations."_s, this);
-    m_sync = new QPushButton(icon(u"refresh-cw"_s), u"Sync Campuses"_s, this);
-    m_sync->setObjectName(u"syncCampuses"_s);
-    m_sync->setProperty("secondary", true);
-    m_add = new QPushButton(icon(u"plus"_s, Qt::white), u"Add Campus Branch"_s, this);
-    m_add->setObjectName(u"addCampus"_s);
-    m_add->setProperty("primary", true);
-    m_header->addAction(m_sync);
-    m_header->addAction(m_add);
+    using Kind = PageAction::Kind;
+    m_sync = m_header->addAction({Kind::Secondary, u"refresh-cw"_s, u"Sync Campuses"_s, u"syncCampuses"_s});
+    m_add = m_header->addAction({Kind::Primary, u"plus"_s, u"Add Campus Branch"_s, u"addCampus"_s});
     connect(m_sync, &QPushButton::clicked, this, &BranchesScreen::syncQuietly);
     connect(m_add, &QPushButton::clicked, this, &BranchesScreen::openAdd);
     frame->addWidget(m_header);
@@ -175,11 +171,7 @@ QWidget *BranchesScreen::buildSearch()
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(12);
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(u"branchSearch"_s);
-    m_search->setPlaceholderText(u"Search branches by campus name, code, state, or address..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"branchSearch"_s, u"Search branches by campus name, code, state, or address..."_s, bar);
     m_showing = new QLabel(bar);
     m_showing->setObjectName(u"branchShowing"_s);
     m_showing->setProperty("cardMuted", true);

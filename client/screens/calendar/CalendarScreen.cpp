@@ -104,9 +104,7 @@ CalendarScreen::CalendarScreen(const ScreenContext &context, QWidget *parent)
     m_header =
         new PageHeader(u"calendar"_s, u"School Calendar"_s,
                        u"Holidays, breaks, meetings and exam days. Upcoming events show on the dashboard."_s, this);
-    m_add = new QPushButton(icon(u"plus"_s, Qt::white), u"Add event"_s, this);
-    m_add->setProperty("primary", true);
-    m_header->addAction(m_add);
+    m_add = m_header->addAction({PageAction::Kind::Primary, u"plus"_s, u"Add event"_s});
     frame->addWidget(m_header);
     m_error = new ErrorBanner(this);
     frame->addWidget(m_error);

@@ -19,6 +19,7 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "kit/SearchField.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
@@ -103,19 +104,11 @@ void ClassesScreen::buildHeader()
     m_header =
         new PageHeader(QStringLiteral("school"), QStringLiteral("Classes, Arms & Streams"),
                        QStringLiteral("Academic divisions, classroom allocations, and designated form masters"), this);
-    m_refresh = new QPushButton(this);
-    m_refresh->setObjectName(QStringLiteral("refreshClasses"));
-    m_refresh->setIcon(icon(QStringLiteral("refresh-cw")));
-    m_refresh->setToolTip(QStringLiteral("Refresh Classes"));
-    m_refresh->setAccessibleName(QStringLiteral("Refresh Classes"));
-    m_refresh->setProperty("secondary", true);
-    m_bulk = new QPushButton(icon(QStringLiteral("layers")), QStringLiteral("Generate Bulk Arms"), this);
-    m_bulk->setProperty("secondary", true);
-    m_add = new QPushButton(icon(QStringLiteral("plus"), Qt::white), QStringLiteral("Add Class Arm"), this);
-    m_add->setProperty("primary", true);
-    m_header->addAction(m_refresh);
-    m_header->addAction(m_bulk);
-    m_header->addAction(m_add);
+    using Kind = PageAction::Kind;
+    m_refresh = m_header->addAction(
+        {Kind::Refresh, {}, {}, QStringLiteral("refreshClasses"), QStringLiteral("Refresh Classes")});
+    m_bulk = m_header->addAction({Kind::Secondary, QStringLiteral("layers"), QStringLiteral("Generate Bulk Arms")});
+    m_add = m_header->addAction({Kind::Primary, QStringLiteral("plus"), QStringLiteral("Add Class Arm")});
     connect(m_refresh, &QPushButton::clicked, this, &ClassesScreen::refresh);
     connect(m_bulk, &QPushButton::clicked, this, &ClassesScreen::openBulkDialog);
     connect(m_add, &QPushButton::clicked, this, &ClassesScreen::openAddDialog);
@@ -129,11 +122,8 @@ QWidget *ClassesScreen::buildFilters()
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(12);
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(QStringLiteral("classSearch"));
-    m_search->setPlaceholderText(QStringLiteral("Search class, arm, section, teacher..."));
-    m_search->addAction(icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search =
+        makeSearchField(QStringLiteral("classSearch"), QStringLiteral("Search class, arm, section, teacher..."), bar);
     auto *label = new QLabel(QStringLiteral("Section:"), bar);
     label->setTextFormat(Qt::PlainText);
     label->setProperty("fieldLabel", true);

@@ -14,6 +14,7 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "kit/SearchField.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QButtonGroup>
@@ -57,9 +58,7 @@ ComplaintsScreen::ComplaintsScreen(const ScreenContext &context, QWidget *parent
     outer->addWidget(frame);
     m_header = new PageHeader(u"message-square"_s, u"Complaints & Inquiries Desk"_s,
                               u"Resolution tracking for staff pastoral issues and administrative requests"_s, this);
-    m_file = new QPushButton(icon(u"plus"_s, Qt::white), u"File Support Ticket"_s, this);
-    m_file->setProperty("primary", true);
-    m_header->addAction(m_file);
+    m_file = m_header->addAction({PageAction::Kind::Primary, u"plus"_s, u"File Support Ticket"_s});
     frame->addWidget(m_header);
     m_error = new ErrorBanner(this);
     frame->addWidget(m_error);
@@ -88,11 +87,7 @@ QWidget *ComplaintsScreen::buildFilters()
     bar->setProperty("card", true);
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 12, 16, 12);
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(u"complaintSearch"_s);
-    m_search->setPlaceholderText(u"Search subject or complainant..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"complaintSearch"_s, u"Search subject or complainant..."_s, bar);
     layout->addWidget(m_search, 1);
     auto *group = new QButtonGroup(bar);
     for (const QString &status : {u"all"_s, u"pending"_s, u"resolved"_s}) {

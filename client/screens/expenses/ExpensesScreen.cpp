@@ -5,6 +5,7 @@
 #include "ExpenseFormDialog.h"
 #include "ExpenseLedgerPrint.h"
 #include "ExpenseModel.h"
+#include "kit/SearchField.h"
 #include "kit/StatCard.h"
 #include "screens/finance-common/FinanceTable.h"
 
@@ -105,14 +106,9 @@ void ExpensesScreen::buildHeader()
     m_header = new PageHeader(
         u"banknote"_s, u"School Expenses"_s,
         u"Monitor operational expenditure, maintenance funds, and administrative disbursements."_s, this);
-    m_print = new QPushButton(icon(u"printer"_s), u"Print Ledger"_s, this);
-    m_print->setObjectName(u"printLedger"_s);
-    m_print->setProperty("secondary", true);
-    m_new = new QPushButton(icon(u"plus"_s, Qt::white), u"New Expense"_s, this);
-    m_new->setObjectName(u"newExpense"_s);
-    m_new->setProperty("primary", true);
-    m_header->addAction(m_print);
-    m_header->addAction(m_new);
+    using Kind = PageAction::Kind;
+    m_print = m_header->addAction({Kind::Secondary, u"printer"_s, u"Print Ledger"_s, u"printLedger"_s});
+    m_new = m_header->addAction({Kind::Primary, u"plus"_s, u"New Expense"_s, u"newExpense"_s});
     connect(m_print, &QPushButton::clicked, this, &ExpensesScreen::printLedger);
     connect(m_new, &QPushButton::clicked, this, &ExpensesScreen::openRecordDialog);
 }
@@ -139,11 +135,7 @@ QWidget *ExpensesScreen::buildFilters()
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(10);
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(u"expenseSearch"_s);
-    m_search->setPlaceholderText(u"Search by expense reason, requester or notes..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"expenseSearch"_s, u"Search by expense reason, requester or notes..."_s, bar);
     layout->addWidget(m_search, 1);
     m_statusGroup = new QButtonGroup(this);
     m_statusGroup->setExclusive(true);

@@ -6,6 +6,7 @@
 #include "ReceiptView.h"
 #include "ScheduleDetailsDialog.h"
 #include "ScheduleDialog.h"
+#include "kit/SearchField.h"
 #include "kit/StatCard.h"
 #include "screens/finance-common/FinanceTable.h"
 #include "screens/finance-common/VerifyReferenceDialog.h"
@@ -119,21 +120,10 @@ void FeesScreen::buildHeader()
 {
     m_header = new PageHeader(u"wallet"_s, u"School Fees & Collections"_s,
                               u"Paystack collections, billing schedules, and reference verification"_s, this);
-    m_refresh = new QPushButton(this);
-    m_refresh->setObjectName(u"refreshFees"_s);
-    m_refresh->setIcon(icon(u"refresh-cw"_s));
-    m_refresh->setToolTip(u"Refresh fees data"_s);
-    m_refresh->setAccessibleName(u"Refresh fees data"_s);
-    m_refresh->setProperty("secondary", true);
-    m_verify = new QPushButton(icon(u"shield-check"_s), u"Verify Payment"_s, this);
-    m_verify->setObjectName(u"verifyPayment"_s);
-    m_verify->setProperty("secondary", true);
-    m_create = new QPushButton(icon(u"plus"_s, Qt::white), u"Create Fee Schedule"_s, this);
-    m_create->setObjectName(u"createSchedule"_s);
-    m_create->setProperty("primary", true);
-    m_header->addAction(m_refresh);
-    m_header->addAction(m_verify);
-    m_header->addAction(m_create);
+    using Kind = PageAction::Kind;
+    m_refresh = m_header->addAction({Kind::Refresh, {}, {}, u"refreshFees"_s, u"Refresh fees data"_s});
+    m_verify = m_header->addAction({Kind::Secondary, u"shield-check"_s, u"Verify Payment"_s, u"verifyPayment"_s});
+    m_create = m_header->addAction({Kind::Primary, u"plus"_s, u"Create Fee Schedule"_s, u"createSchedule"_s});
     connect(m_refresh, &QPushButton::clicked, this, &FeesScreen::refresh);
     connect(m_verify, &QPushButton::clicked, this, &FeesScreen::openVerifyDialog);
     connect(m_create, &QPushButton::clicked, this, &FeesScreen::openScheduleDialog);
@@ -182,11 +172,7 @@ QWidget *FeesScreen::buildTransactionsView()
     QVBoxLayout *layout = nullptr;
     auto *page = listCard(this, &layout, 12);
     auto *bar = new QHBoxLayout;
-    m_search = new QLineEdit(page);
-    m_search->setObjectName(u"feeSearch"_s);
-    m_search->setPlaceholderText(u"Search reference or student..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"feeSearch"_s, u"Search reference or student..."_s, page);
     auto *statusLabel = new QLabel(u"Status:"_s, page);
     statusLabel->setProperty("fieldLabel", true);
     m_status = new QComboBox(page);

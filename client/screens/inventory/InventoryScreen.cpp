@@ -2,6 +2,7 @@
 
 #include "InventoryDialogs.h"
 #include "InventoryTableModel.h"
+#include "kit/SearchField.h"
 #include "kit/SmallBlocks.h"
 
 #include "data/ApiClient.h"
@@ -55,10 +56,7 @@ InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
 
     m_header = new PageHeader(u"package"_s, u"Inventory"_s,
                               u"Textbooks, uniforms, lab equipment and other school property"_s, this);
-    m_add = new QPushButton(icon(u"plus"_s, Qt::white), u"Add item"_s, this);
-    m_add->setObjectName(u"addInventoryItem"_s);
-    m_add->setProperty("primary", true);
-    m_header->addAction(m_add);
+    m_add = m_header->addAction({PageAction::Kind::Primary, u"plus"_s, u"Add item"_s, u"addInventoryItem"_s});
     connect(m_add, &QPushButton::clicked, this, &InventoryScreen::openAdd);
     frame->addWidget(m_header);
 
@@ -135,11 +133,7 @@ QWidget *InventoryScreen::buildSearch()
     bar->setProperty("card", true);
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 12, 16, 12);
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(u"inventorySearch"_s);
-    m_search->setPlaceholderText(u"Search item or location…"_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"inventorySearch"_s, u"Search item or location…"_s, bar);
     layout->addWidget(m_search);
     return bar;
 }

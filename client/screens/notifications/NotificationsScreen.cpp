@@ -21,6 +21,7 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/PlainText.h"
+#include "kit/SearchField.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
@@ -78,14 +79,10 @@ NotificationsScreen::NotificationsScreen(const ScreenContext &context, QWidget *
     m_bellCount->setAlignment(Qt::AlignCenter);
     m_bellCount->setFixedHeight(18);
     m_bellCount->setToolTip(u"Unread notifications"_s);
-    m_markAll = new QPushButton(icon(u"check-check"_s), u"Mark all read"_s, this);
-    m_markAll->setProperty("secondary", true);
-    m_new = new QPushButton(icon(u"plus"_s, Qt::white), u"New Announcement"_s, this);
-    m_new->setProperty("primary", true);
-    m_new->setVisible(notices::mayPublish(user()));
     m_header->addAction(m_bellCount);
-    m_header->addAction(m_markAll);
-    m_header->addAction(m_new);
+    m_markAll = m_header->addAction({PageAction::Kind::Secondary, u"check-check"_s, u"Mark all read"_s});
+    m_new = m_header->addAction({PageAction::Kind::Primary, u"plus"_s, u"New Announcement"_s});
+    m_new->setVisible(notices::mayPublish(user()));
     frame->addWidget(m_header);
 
     m_noticeBox = new QFrame(this);
@@ -144,11 +141,7 @@ QWidget *NotificationsScreen::buildFilters()
     m_readFilter->setObjectName(u"noticeReadFilter"_s);
     m_readFilter->addItem(u"All (0)"_s, u"all"_s);
     m_readFilter->addItem(u"Unread (0)"_s, u"unread"_s);
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(u"noticeSearch"_s);
-    m_search->setPlaceholderText(u"Search notifications..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"noticeSearch"_s, u"Search notifications..."_s, bar);
     auto *audienceLabel = new QLabel(u"Audience:"_s, bar);
     audienceLabel->setProperty("fieldLabel", true);
     m_audienceFilter = new QComboBox(bar);

@@ -66,12 +66,10 @@ ResultsOverviewView::ResultsOverviewView(const ScreenContext &context, QWidget *
     auto *header = new PageHeader(u"award"_s, u"Results & Report Cards"_s,
                                   u"Open a subject's score sheet from Subjects → Teacher Allocations to enter scores."_s,
                                   frame);
-    m_refresh = button(u"Refresh"_s, u"refreshResults"_s, header);
-    m_classCards = button(u"Class report cards"_s, u"classReportCards"_s, header);
-    m_generate = button(u"Generate Result"_s, u"generateResult"_s, header, u"primary"_s);
-    header->addAction(m_refresh);
-    header->addAction(m_classCards);
-    header->addAction(m_generate);
+    using Kind = PageAction::Kind;
+    m_refresh = header->addAction({Kind::Secondary, {}, u"Refresh"_s, u"refreshResults"_s});
+    m_classCards = header->addAction({Kind::Secondary, {}, u"Class report cards"_s, u"classReportCards"_s});
+    m_generate = header->addAction({Kind::Primary, {}, u"Generate Result"_s, u"generateResult"_s});
     const QJsonObject user = m_context.session ? m_context.session->state().user.value_or(QJsonObject()) : QJsonObject();
     m_generate->setVisible(canManageResults(user));
     m_classCards->setEnabled(false);

@@ -21,6 +21,7 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "kit/SearchField.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -174,32 +175,15 @@ void ScoreSheetView::restoreDraft()
 void ScoreSheetView::buildHeader()
 {
     m_header = new PageHeader(u"clipboard-list"_s, u"Score Sheet"_s, QString(), this);
-    m_cardsButton = new QPushButton(icon(u"grid-2x2"_s), QString(), this);
-    m_cardsButton->setObjectName(u"cardsView"_s);
-    m_cardsButton->setToolTip(u"Cards"_s);
-    m_cardsButton->setAccessibleName(u"Cards"_s);
-    m_tableButton = new QPushButton(icon(u"sheet"_s), QString(), this);
-    m_tableButton->setObjectName(u"tableView"_s);
-    m_tableButton->setToolTip(u"Table"_s);
-    m_tableButton->setAccessibleName(u"Table"_s);
-    for (QPushButton *b : {m_cardsButton, m_tableButton}) {
+    using Kind = PageAction::Kind;
+    m_cardsButton = m_header->addAction({Kind::Secondary, u"grid-2x2"_s, {}, u"cardsView"_s, u"Cards"_s});
+    m_tableButton = m_header->addAction({Kind::Secondary, u"sheet"_s, {}, u"tableView"_s, u"Table"_s});
+    for (QPushButton *b : {m_cardsButton, m_tableButton})
         b->setCheckable(true);
-        b->setProperty("secondary", true);
-    }
     m_cardsButton->setChecked(true);
-    m_export = new QPushButton(icon(u"download"_s), u"Export Excel"_s, this);
-    m_export->setObjectName(u"exportSheet"_s);
-    m_export->setProperty("secondary", true);
-    m_import = new QPushButton(icon(u"upload"_s), u"Import Excel"_s, this);
-    m_import->setObjectName(u"importSheet"_s);
-    m_import->setProperty("secondary", true);
-    m_save = new QPushButton(icon(u"save"_s, Qt::white), kSaveText, this);
-    m_save->setObjectName(u"saveSheet"_s);
-    m_save->setProperty("primary", true);
-    for (QWidget *w : {static_cast<QWidget *>(m_cardsButton), static_cast<QWidget *>(m_tableButton),
-                       static_cast<QWidget *>(m_export), static_cast<QWidget *>(m_import),
-                       static_cast<QWidget *>(m_save)})
-        m_header->addAction(w);
+    m_export = m_header->addAction({Kind::Secondary, u"download"_s, u"Export Excel"_s, u"exportSheet"_s});
+    m_import = m_header->addAction({Kind::Secondary, u"upload"_s, u"Import Excel"_s, u"importSheet"_s});
+    m_save = m_header->addAction({Kind::Primary, u"save"_s, kSaveText, u"saveSheet"_s});
     connect(m_cardsButton, &QPushButton::clicked, this, [this] { setView(View::Cards); });
     connect(m_tableButton, &QPushButton::clicked, this, [this] { setView(View::Table); });
     connect(m_export, &QPushButton::clicked, this, &ScoreSheetView::exportSheet);
@@ -244,11 +228,7 @@ QWidget *ScoreSheetView::buildToolbar()
     layout->setSpacing(12);
     auto *label = new QLabel(u"Search Student"_s, bar);
     label->setProperty("fieldLabel", true);
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(u"scoreSearch"_s);
-    m_search->setPlaceholderText(u"Name or Reg Number..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"scoreSearch"_s, u"Name or Reg Number..."_s, bar);
     label->setBuddy(m_search);
     layout->addWidget(label);
     layout->addWidget(m_search, 1);

@@ -4,6 +4,7 @@
 #include "StaffImportDialog.h"
 #include "StaffMemberDialog.h"
 #include "StaffProfileDialog.h"
+#include "kit/SearchField.h"
 #include "kit/SmallBlocks.h"
 
 #include "data/ApiClient.h"
@@ -173,20 +174,12 @@ void StaffScreen::buildHeader()
     m_header =
         new PageHeader(u"users"_s, u"Staff & Faculty Directory"_s,
                        u"Teaching faculty, department heads, bursary accounts, and administrative officers"_s, this);
-    m_refresh = new QPushButton(icon(u"refresh-cw"_s), QString(), this);
-    m_refresh->setObjectName(u"refreshStaff"_s);
-    m_refresh->setToolTip(u"Refresh staff"_s);
-    m_refresh->setAccessibleName(u"Refresh staff"_s);
-    m_refresh->setProperty("secondary", true);
-    m_export = new QPushButton(icon(u"download"_s), u"Export XLSX"_s, this);
-    m_export->setProperty("secondary", true);
-    m_import = new QPushButton(icon(u"upload"_s), u"Bulk Upload"_s, this);
-    m_import->setProperty("secondary", true);
-    m_add = new QPushButton(icon(u"user-plus"_s, Qt::white), u"Add Staff Member"_s, this);
-    m_add->setObjectName(u"addStaff"_s);
-    m_add->setProperty("primary", true);
-    for (QPushButton *b : {m_refresh, m_add})
-        m_header->addAction(b);
+    using Kind = PageAction::Kind;
+    m_refresh = m_header->addAction({Kind::Refresh, {}, {}, u"refreshStaff"_s, u"Refresh staff"_s});
+    // Export and bulk upload sit beside the directory's search.
+    m_export = PageHeader::makeButton({Kind::Secondary, u"download"_s, u"Export XLSX"_s}, this);
+    m_import = PageHeader::makeButton({Kind::Secondary, u"upload"_s, u"Bulk Upload"_s}, this);
+    m_add = m_header->addAction({Kind::Primary, u"user-plus"_s, u"Add Staff Member"_s, u"addStaff"_s});
     connect(m_refresh, &QPushButton::clicked, this, [this] { reload(true); });
     connect(m_export, &QPushButton::clicked, this, &StaffScreen::exportDirectory);
     connect(m_import, &QPushButton::clicked, this, &StaffScreen::openImport);
@@ -200,11 +193,7 @@ QWidget *StaffScreen::buildFilters()
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(12);
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(u"staffSearch"_s);
-    m_search->setPlaceholderText(u"Search by name, email, or subject..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"staffSearch"_s, u"Search by name, email, or subject..."_s, bar);
     auto *label = new QLabel(u"Role Filter:"_s, bar);
     label->setProperty("fieldLabel", true);
     m_roleFilter = new QComboBox(bar);

@@ -30,6 +30,7 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/PendingCredentials.h"
+#include "kit/SearchField.h"
 #include "kit/Workbook.h"
 #include "shell/ScreenContext.h"
 #include "shell/ScreenRegistry.h"
@@ -54,14 +55,6 @@ namespace korvex {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QPushButton *headerAction(QWidget *parent, const QString &text, const QString &iconName, bool primary = false)
-{
-    auto *button = new QPushButton(icon(iconName, primary ? QColor(Qt::white) : QColor()), text, parent);
-    button->setProperty(primary ? "primary" : "secondary", true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 QFrame *noticeFrame(QWidget *parent, const QString &kind, QLabel **text)
 {
@@ -213,16 +206,14 @@ QWidget *StudentsScreen::buildHeader(QWidget *parent)
     m_header->setBadge(u"0 Total"_s);
     // Two rows of actions, so the header keeps to the width of the page beside the sidebar.
     auto *actions = new QWidget(m_header);
-    QPushButton *exportButton = headerAction(actions, u"Export XLSX"_s, u"download"_s);
-    QPushButton *bulk = headerAction(actions, u"Bulk Upload"_s, u"upload"_s);
-    QPushButton *promote = headerAction(actions, u"Promote / Demote"_s, u"trending-up"_s);
-    QPushButton *graduate = headerAction(actions, u"Graduate"_s, u"graduation-cap"_s);
-    QPushButton *enrol = headerAction(actions, u"Enroll New Student"_s, u"user-plus"_s, true);
-    auto *refresh = new QPushButton(icon(u"refresh-cw"_s), QString(), actions);
-    refresh->setObjectName(u"studentsRefresh"_s);
-    refresh->setProperty("secondary", true);
-    refresh->setToolTip(u"Refresh Directory"_s);
-    refresh->setAccessibleName(u"Refresh Directory"_s);
+    using Kind = PageAction::Kind;
+    auto make = [actions](const PageAction &action) { return PageHeader::makeButton(action, actions); };
+    QPushButton *exportButton = make({Kind::Secondary, u"download"_s, u"Export XLSX"_s});
+    QPushButton *bulk = make({Kind::Secondary, u"upload"_s, u"Bulk Upload"_s});
+    QPushButton *promote = make({Kind::Secondary, u"trending-up"_s, u"Promote / Demote"_s});
+    QPushButton *graduate = make({Kind::Secondary, u"graduation-cap"_s, u"Graduate"_s});
+    QPushButton *enrol = make({Kind::Primary, u"user-plus"_s, u"Enroll New Student"_s});
+    QPushButton *refresh = make({Kind::Refresh, {}, {}, u"studentsRefresh"_s, u"Refresh Directory"_s});
     auto *grid = new QGridLayout(actions);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(8);
@@ -262,11 +253,7 @@ QWidget *StudentsScreen::buildFilters(QWidget *parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    m_search = new QLineEdit(row);
-    m_search->setObjectName(u"studentsSearch"_s);
-    m_search->setPlaceholderText(u"Search by student name or reg #..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"studentsSearch"_s, u"Search by student name or reg #..."_s, row);
     m_classFilter = new QComboBox(row);
     m_classFilter->setObjectName(u"studentsClassFilter"_s);
     m_classFilter->setMinimumWidth(170);

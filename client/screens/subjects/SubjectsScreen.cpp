@@ -23,6 +23,7 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "kit/SearchField.h"
 #include "kit/Workbook.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/TabStore.h"
@@ -153,22 +154,13 @@ void SubjectsScreen::buildHeader()
 {
     m_header = new PageHeader(u"book-open"_s, u"School Curriculum & Subjects"_s,
                               u"Subject directory, class assignments, and teacher assessment allocations"_s, this);
-    m_refresh = new QPushButton(icon(u"refresh-cw"_s), QString(), this);
-    m_refresh->setObjectName(u"refreshSubjects"_s);
-    m_refresh->setToolTip(u"Refresh"_s);
-    m_refresh->setAccessibleName(u"Refresh"_s);
-    m_refresh->setProperty("secondary", true);
-    m_export = new QPushButton(icon(u"download"_s), u"Export XLSX"_s, this);
-    m_export->setProperty("secondary", true);
-    m_bulk = new QPushButton(icon(u"upload"_s), u"Bulk Upload"_s, this);
-    m_bulk->setProperty("secondary", true);
-    m_assign = new QPushButton(icon(u"user-check"_s), u"Assign Subject"_s, this);
-    m_assign->setProperty("secondary", true);
-    m_add = new QPushButton(icon(u"plus"_s, Qt::white), u"Add Subject"_s, this);
-    m_add->setProperty("primary", true);
-    // Export and bulk upload belong to the curriculum list and sit beside its search.
-    for (QPushButton *b : {m_assign, m_add})
-        m_header->addAction(b);
+    using Kind = PageAction::Kind;
+    // Refresh, export and bulk upload belong to the curriculum list and sit beside its search.
+    m_refresh = PageHeader::makeButton({Kind::Refresh, {}, {}, u"refreshSubjects"_s, u"Refresh"_s}, this);
+    m_export = PageHeader::makeButton({Kind::Secondary, u"download"_s, u"Export XLSX"_s}, this);
+    m_bulk = PageHeader::makeButton({Kind::Secondary, u"upload"_s, u"Bulk Upload"_s}, this);
+    m_assign = m_header->addAction({Kind::Secondary, u"user-check"_s, u"Assign Subject"_s});
+    m_add = m_header->addAction({Kind::Primary, u"plus"_s, u"Add Subject"_s});
     connect(m_refresh, &QPushButton::clicked, this, &SubjectsScreen::refresh);
     connect(m_export, &QPushButton::clicked, this, &SubjectsScreen::exportSubjects);
     connect(m_bulk, &QPushButton::clicked, this, &SubjectsScreen::openImport);
@@ -208,11 +200,7 @@ QWidget *SubjectsScreen::buildCurriculum()
     bar->setProperty("card", true);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 12, 16, 12);
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(u"subjectSearch"_s);
-    m_search->setPlaceholderText(u"Search subject or code..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"subjectSearch"_s, u"Search subject or code..."_s, bar);
     m_search->setMinimumWidth(140);
     m_counter = new QLabel(bar);
     m_counter->setObjectName(u"subjectCounter"_s);

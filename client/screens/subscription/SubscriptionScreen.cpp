@@ -20,6 +20,7 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/PlainText.h"
+#include "kit/SearchField.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QHBoxLayout>
@@ -146,21 +147,12 @@ void SubscriptionScreen::buildHeader()
 {
     m_header = new PageHeader(u"credit-card"_s, u"School Subscription & Licensing"_s,
                               u"Active school plan, branch coverage, licensing renewal, and payment ledger"_s, this);
-    m_refresh = new QPushButton(this);
-    m_refresh->setObjectName(u"refreshSubscription"_s);
-    m_refresh->setIcon(icon(u"refresh-cw"_s));
-    m_refresh->setToolTip(u"Refresh"_s);
-    m_refresh->setAccessibleName(u"Refresh"_s);
-    m_refresh->setProperty("secondary", true);
-    m_verify = new QPushButton(icon(u"shield-check"_s), u"Verify Payment"_s, this);
-    m_verify->setObjectName(u"verifySubscription"_s);
-    m_verify->setProperty("secondary", true);
-    m_renew = new QPushButton(icon(u"credit-card"_s, Qt::white), u"Renew / Upgrade Plan"_s, this);
-    m_renew->setObjectName(u"renewPlan"_s);
-    m_renew->setProperty("primary", true);
+    using Kind = PageAction::Kind;
+    m_refresh = m_header->addAction({Kind::Refresh, {}, {}, u"refreshSubscription"_s, u"Refresh"_s});
     // "Verify Payment" sits with the ledger it checks, so the header fits a narrow window.
-    m_header->addAction(m_refresh);
-    m_header->addAction(m_renew);
+    m_verify = PageHeader::makeButton(
+        {Kind::Secondary, u"shield-check"_s, u"Verify Payment"_s, u"verifySubscription"_s}, this);
+    m_renew = m_header->addAction({Kind::Primary, u"credit-card"_s, u"Renew / Upgrade Plan"_s, u"renewPlan"_s});
     connect(m_refresh, &QPushButton::clicked, this, &SubscriptionScreen::refresh);
     connect(m_verify, &QPushButton::clicked, this, &SubscriptionScreen::openVerifyDialog);
     connect(m_renew, &QPushButton::clicked, this, &SubscriptionScreen::openRenewDialog);
@@ -227,11 +219,7 @@ QWidget *SubscriptionScreen::buildLedger()
     sub->setProperty("muted", true);
     titles->addWidget(sub);
     top->addLayout(titles, 1);
-    m_search = new QLineEdit(card);
-    m_search->setObjectName(u"subscriptionSearch"_s);
-    m_search->setPlaceholderText(u"Search reference..."_s);
-    m_search->addAction(icon(u"search"_s), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    m_search = makeSearchField(u"subscriptionSearch"_s, u"Search reference..."_s, card);
     m_search->setMinimumWidth(200);
     top->addWidget(m_search, 0, Qt::AlignBottom);
     m_verify->setParent(card);

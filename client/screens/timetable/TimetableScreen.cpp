@@ -127,21 +127,11 @@ void TimetableScreen::build()
 
     auto *header = new PageHeader(u"calendar-days"_s, u"Class Timetable & Daily Schedule"_s,
                                   u"Weekly class routines and period breakdown"_s);
-    m_refreshButton = new QPushButton(icon(u"refresh-cw"_s), QString());
-    m_refreshButton->setProperty("secondary", true);
-    m_refreshButton->setToolTip(u"Refresh timetable"_s);
-    m_refreshButton->setAccessibleName(u"Refresh timetable"_s);
-    m_printButton = new QPushButton(icon(u"printer"_s), u"Print Schedule"_s);
-    m_printButton->setProperty("secondary", true);
-    m_addButton = new QPushButton(icon(u"plus"_s), u"Add Period Slot"_s);
-    m_addButton->setProperty("secondary", true);
-    m_saveButton = new QPushButton(icon(u"check"_s, QColor(Qt::white)), kSaveText);
-    m_saveButton->setObjectName(u"timetableSave"_s);
-    m_saveButton->setProperty("primary", true);
-    for (QPushButton *b : {m_refreshButton, m_printButton, m_addButton, m_saveButton}) {
-        b->setCursor(Qt::PointingHandCursor);
-        header->addAction(b);
-    }
+    using Kind = PageAction::Kind;
+    m_refreshButton = header->addAction({Kind::Refresh, {}, {}, {}, u"Refresh timetable"_s});
+    m_printButton = header->addAction({Kind::Secondary, u"printer"_s, u"Print Schedule"_s});
+    m_addButton = header->addAction({Kind::Secondary, u"plus"_s, u"Add Period Slot"_s});
+    m_saveButton = header->addAction({Kind::Primary, u"check"_s, kSaveText, u"timetableSave"_s});
     connect(m_refreshButton, &QPushButton::clicked, this, &TimetableScreen::reload);
     connect(m_printButton, &QPushButton::clicked, this, &TimetableScreen::print);
     connect(m_addButton, &QPushButton::clicked, this, &TimetableScreen::openAddPeriod);
