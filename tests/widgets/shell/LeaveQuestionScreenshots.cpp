@@ -1,6 +1,6 @@
 // Renders "Leave without saving?" over a score sheet with a typed mark, at 1024 x 640 and 1280 x 840,
 // against the seeded sandbox. Not a test; run with the output directory (docs/screenshots/shell).
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "screens/results/ResultsScreen.h"
 #include "screens/results/ScoreSheetModel.h"
@@ -49,7 +49,7 @@ int main(int argc, char **argv)
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"docs/screenshots/shell"_s;
     QDir().mkpath(outDir);
 
-    ScreenSandbox env;
+    SignedInSandbox env;
     if (!env.start(SandboxProcess::teacherEmail())) {
         std::fprintf(stderr, "screenshots: the sandbox did not start\n");
         return 1;

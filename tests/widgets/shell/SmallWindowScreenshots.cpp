@@ -1,7 +1,7 @@
 // Renders the workspace at the smallest window (1024 x 640) into a folder, against the seeded sandbox:
 // the dashboard, the students screen, and the pending-changes panel after a change was refused while
 // it was open. Not a test; run with the output directory (docs/screenshots/shell).
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "client/assets/assets.h"
 #include "data/MutationQueue.h"
@@ -68,7 +68,7 @@ int main(int argc, char **argv)
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"docs/screenshots/shell"_s;
     QDir().mkpath(outDir);
 
-    ScreenSandbox env;
+    SignedInSandbox env;
     if (!env.start()) {
         std::fprintf(stderr, "screenshots: the sandbox did not start\n");
         return 1;

@@ -1,6 +1,6 @@
 // Renders the academic setup views and the classes cards inside the workspace at 1280 x 840, signed
 // in to the sandbox's demonstration school, into the directory given as the first argument.
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "kit/ListStateStack.h"
 #include "screens/academic-setup/AcademicSetupScreen.h"
@@ -47,7 +47,7 @@ int main(int argc, char **argv)
     app.setStyleSheet(assets::styleSheet());
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
 
-    ScreenSandbox env;
+    SignedInSandbox env;
     if (!env.start()) {
         std::fprintf(stderr, "the sandbox did not start or sign-in failed\n");
         return 1;

@@ -1,7 +1,7 @@
 // Renders the register (online and offline), the summary with its chart and the timetable grid
 // inside the workspace at 1024 x 640 and 1280 x 840, signed in to the sandbox's demonstration school,
 // into the directory given as the first argument.
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "data/ApiClient.h"
 
@@ -53,7 +53,7 @@ template <typename T> T *screenIn(QWidget *workspace)
     return found;
 }
 
-bool shootSize(ScreenSandbox &env, ScreenRegistry &registry, const QSize &size, const QString &out)
+bool shootSize(SignedInSandbox &env, ScreenRegistry &registry, const QSize &size, const QString &out)
 {
     const QString suffix = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
     Workspace workspace(env.context(), &registry, env.sandbox.apiBaseUrl());
@@ -133,7 +133,7 @@ int main(int argc, char **argv)
     app.setStyleSheet(assets::styleSheet());
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
 
-    ScreenSandbox env;
+    SignedInSandbox env;
     if (!env.start(SandboxProcess::adminOfficerEmail())) {
         std::fprintf(stderr, "the sandbox did not start or sign-in failed\n");
         return 1;

@@ -2,7 +2,7 @@
 // 1280 x 840), signed in to the sandbox's demonstration school, into the directory given as the
 // first argument: exam-*.png and grading-*.png.
 #include "RecordingNotices.h"
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "screens/exam-settings/ExamSettingsDialog.h"
 #include "screens/exam-settings/ExamSettingsSection.h"
@@ -61,7 +61,7 @@ int main(int argc, char **argv)
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(out);
 
-    ScreenSandbox env;
+    SignedInSandbox env;
     if (!env.start()) {
         std::fprintf(stderr, "the sandbox did not start or sign-in failed\n");
         return 1;

@@ -42,11 +42,11 @@ QString statusOfTx(const QJsonObject &t)
 class FeesScreenTest : public QObject {
     Q_OBJECT
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     FinanceHarness<FeesScreen> m_h;
     QJsonArray m_all; // every transaction the sandbox holds
 
-    QString token() const { return m_env.data->sessionStore()->accessToken().value_or(QString()); }
+    QString token() const { return m_env.token(); }
 
     FeesScreen *openScreen()
     {

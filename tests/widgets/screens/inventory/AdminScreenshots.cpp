@@ -1,7 +1,7 @@
 // Renders the inventory, the staff directory (as a head and as a limited manager, with the add and
 // credentials dialogs) and the branch campuses inside the workspace, signed in to the sandbox's
 // demonstration school, at 1024 x 640 and 1280 x 840, into the directory given as the first argument.
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "kit/CredentialsDialog.h"
 #include "kit/ListStateStack.h"
@@ -61,14 +61,12 @@ int main(int argc, char **argv)
     app.setStyleSheet(assets::styleSheet());
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
 
-    ScreenSandbox env;
+    SignedInSandbox env;
     if (!env.start()) {
         std::fprintf(stderr, "the sandbox did not start or sign-in failed\n");
         return 1;
     }
-    env.data->schoolStore()->setSchool(
-        env.sandbox.get("/schools/director/school", env.data->sessionStore()->accessToken().value_or(QString()))
-            .payload());
+    env.data->schoolStore()->setSchool(env.sandbox.get("/schools/director/school", env.token()).payload());
     ScreenRegistry registry;
     InventoryScreen::registerIn(registry);
     StaffScreen::registerIn(registry);

@@ -1,6 +1,6 @@
 // Renders the communication screens inside the workspace at 1024 x 640 and 1280 x 840, signed in to the
 // sandbox's demonstration school, into the directory given as the first argument.
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "kit/ListStateStack.h"
 #include "screens/activity/ActivityLogScreen.h"
@@ -66,12 +66,12 @@ int main(int argc, char **argv)
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(out);
 
-    ScreenSandbox env;
+    SignedInSandbox env;
     if (!env.start()) {
         std::fprintf(stderr, "the sandbox did not start or sign-in failed\n");
         return 1;
     }
-    const QString token = env.data->sessionStore()->accessToken().value_or(QString());
+    const QString token = env.token();
     env.sandbox.call("POST", "/notification",
                      QJsonObject{{"header", "Second-term scheme of work"},
                                  {"message", "The scheme of work for every subject is attached.\nPlease read it "

@@ -2,7 +2,7 @@
 // the workspace, signed in to the sandbox's demonstration school as its director, at 1024 x 640 and
 // 1280 x 840, and prints a class to <dir>/class-report-cards.pdf, into the directory given as the first
 // argument.
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "kit/Modal.h"
 #include "screens/results-overview/ResultsOverviewGenerateDialog.h"
@@ -44,7 +44,7 @@ int main(int argc, char **argv)
     app.setStyleSheet(assets::styleSheet());
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
 
-    ScreenSandbox env;
+    SignedInSandbox env;
     if (!env.start(SandboxProcess::directorEmail())) {
         std::fprintf(stderr, "the sandbox did not start or sign-in failed\n");
         return 1;

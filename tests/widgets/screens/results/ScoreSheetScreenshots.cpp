@@ -1,7 +1,7 @@
 // Renders the subjects and score-sheet views inside the workspace, signed in to the sandbox's
 // demonstration school as its administrative officer, at 1024 x 640 and 1280 x 840, into the
 // directory given as the first argument.
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "screens/results/ResultsScreen.h"
 #include "screens/results/ScoreEditDialog.h"
@@ -55,7 +55,7 @@ int main(int argc, char **argv)
     app.setStyleSheet(assets::styleSheet());
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
 
-    ScreenSandbox env;
+    SignedInSandbox env;
     if (!env.start(SandboxProcess::adminOfficerEmail())) {
         std::fprintf(stderr, "the sandbox did not start or sign-in failed\n");
         return 1;

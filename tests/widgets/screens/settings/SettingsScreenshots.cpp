@@ -1,7 +1,7 @@
 // Renders every section of the settings screen inside the workspace, signed in to the sandbox's
 // demonstration school as its director, at 1280 x 840 and 1024 x 640, into the directory given as the
 // first argument.
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "screens/settings/AddBankDialog.h"
 #include "screens/settings/BankDetailsSection.h"
@@ -84,7 +84,7 @@ int main(int argc, char **argv)
     assets::loadFonts();
     app.setStyleSheet(assets::styleSheet());
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    ScreenSandbox env;
+    SignedInSandbox env;
     if (!env.start()) {
         std::fprintf(stderr, "the sandbox did not start or sign-in failed\n");
         return 1;

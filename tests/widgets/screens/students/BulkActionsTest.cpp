@@ -130,7 +130,7 @@ private:
         return d;
     }
 
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     StudentsHarness m_h;
     QTemporaryDir m_dir;
 };
@@ -552,7 +552,7 @@ void BulkActionsTest::promotionWithExclusions()
     const QString leftBehind = activeInArm.at(1);
     QCOMPARE(
         m_env.sandbox
-            .call("PATCH", u"/student/deactivate/%1?status=inactive"_s.arg(leftBehind), QJsonObject(), tokenOf(m_env))
+            .call("PATCH", u"/student/deactivate/%1?status=inactive"_s.arg(leftBehind), QJsonObject(), m_env.token())
             .status,
         200);
     const QJsonObject leftRecord = serviceStudentsWhere(m_env, "_id", leftBehind).first();

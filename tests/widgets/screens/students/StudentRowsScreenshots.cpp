@@ -1,7 +1,7 @@
 // Renders, into the directory given as the first argument, the student directory's rows inside the
 // workspace at 1280 x 840 and 1024 x 640: with the pointer over a row's action (its tooltip's row
 // highlighted), with the keyboard on a row and on one of its actions, and with a name typed into the search.
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "screens/students/StudentTableModel.h"
 #include "screens/students/StudentTableView.h"
@@ -58,7 +58,7 @@ int main(int argc, char **argv)
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(out);
 
-    ScreenSandbox env;
+    SignedInSandbox env;
     if (!env.start()) {
         std::fprintf(stderr, "the sandbox did not start or sign-in failed\n");
         return 1;

@@ -1,7 +1,7 @@
 // Renders, into the directory given as the first argument, the student directory of a school of about
 // 2,300 students inside the workspace (at 1280 x 840 and 1024 x 640), the status badges after a search,
 // and a session form with its dates typed in.
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "screens/academic-common/StudentFields.h"
 #include "screens/academic-setup/AcademicSetupScreen.h"
@@ -39,11 +39,6 @@ bool shoot(QWidget *window, const QString &path)
     return ok;
 }
 
-QString token(ScreenSandbox &env)
-{
-    return env.data->sessionStore()->accessToken().value_or(QString());
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -54,13 +49,13 @@ int main(int argc, char **argv)
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(out);
 
-    ScreenSandbox env;
+    SignedInSandbox env;
     if (!env.start()) {
         std::fprintf(stderr, "the sandbox did not start or sign-in failed\n");
         return 1;
     }
     // 2,000 admissions on top of the demonstration school.
-    const QJsonArray arms = studentfields::flattenClassGroups(env.sandbox.get(u"/class?limit=200"_s, token(env)).json);
+    const QJsonArray arms = studentfields::flattenClassGroups(env.sandbox.get(u"/class?limit=200"_s, env.token()).json);
     const QStringList first{u"Chinedu"_s, u"Aisha"_s, u"Tunde"_s, u"Ngozi"_s, u"Emeka"_s, u"Funmilayo"_s,
                             u"Ibrahim"_s, u"Adaeze"_s, u"Segun"_s, u"Zainab"_s, u"Obinna"_s};
     const QStringList last{u"Okafor"_s, u"Bello"_s, u"Adeyemi"_s, u"Eze"_s,    u"Ogunleye"_s,
@@ -82,20 +77,20 @@ int main(int argc, char **argv)
                                 {"nextOfKinPhoneNumber", u"0803%1"_s.arg(1100000 + i)},
                                 {"nextOfKinRelationship", "Mother"}});
     }
-    if (env.sandbox.call("POST", u"/student/bulk-create"_s, rows, token(env), {}, 120000).status != 201) {
+    if (env.sandbox.call("POST", u"/student/bulk-create"_s, rows, env.token(), {}, 120000).status != 201) {
         std::fprintf(stderr, "the admissions were refused\n");
         return 1;
     }
     // Among the first Danjumas the directory lists: one who left and one who graduated, so a search for
     // the name shows every badge on the rows it reuses.
     const QJsonArray danjumas =
-        env.sandbox.get(u"/student?limit=20&search=danjuma"_s, token(env)).json.toObject().value("students").toArray();
+        env.sandbox.get(u"/student?limit=20&search=danjuma"_s, env.token()).json.toObject().value("students").toArray();
     if (danjumas.size() >= 5) {
-        env.sandbox.call("PATCH",
-                         u"/student/deactivate/%1?status=inactive"_s.arg(danjumas.at(1).toObject().value("_id").toString()),
-                         QJsonObject(), token(env));
+        env.sandbox.call(
+            "PATCH", u"/student/deactivate/%1?status=inactive"_s.arg(danjumas.at(1).toObject().value("_id").toString()),
+            QJsonObject(), env.token());
         env.sandbox.call("POST", u"/student/graduate"_s,
-                         QJsonObject{{"studentIds", QJsonArray{danjumas.at(3).toObject().value("_id")}}}, token(env));
+                         QJsonObject{{"studentIds", QJsonArray{danjumas.at(3).toObject().value("_id")}}}, env.token());
     }
 
     env.data->schoolStore()->setAcademicPeriod(u"2025/2026"_s, u"Second Term"_s);

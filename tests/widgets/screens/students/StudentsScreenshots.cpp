@@ -2,7 +2,7 @@
 // demonstration school, into the directory given as the first argument: the directory online, with
 // cached records, the enrolment form, the credentials handed out, and a bulk-admission preview with
 // one unmatched class.
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "screens/academic-common/StudentFields.h"
 #include "screens/students/BulkAdmissionDialog.h"
@@ -39,7 +39,7 @@ bool shoot(QWidget *window, const QString &path)
     return ok;
 }
 
-StudentsScreen *openDirectory(ScreenSandbox &env, QWidget *workspace)
+StudentsScreen *openDirectory(SignedInSandbox &env, QWidget *workspace)
 {
     env.tabs->openTab(u"students"_s);
     StudentsScreen *screen = nullptr;
@@ -95,7 +95,7 @@ int main(int argc, char **argv)
     app.setStyleSheet(assets::styleSheet());
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
 
-    ScreenSandbox env;
+    SignedInSandbox env;
     if (!env.start()) {
         std::fprintf(stderr, "the sandbox did not start or sign-in failed\n");
         return 1;
