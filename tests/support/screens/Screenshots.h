@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScreenWindow.h"
 #include "SignedInSandbox.h"
 
 #include <QApplication>
