@@ -43,7 +43,8 @@ std::unique_ptr<Workspace> Screenshots::showWorkspace(SignedInSandbox &env, cons
                                                       ScreenRegistry &registry, QSize size)
 {
     auto workspace = std::make_unique<Workspace>(context, &registry, env.sandbox.apiBaseUrl());
-    workspace->resize(size);
+    if (size.isValid())
+        workspace->resize(size);
     workspace->show();
     if (!QTest::qWaitForWindowExposed(workspace.get()))
         return nullptr;

@@ -27,10 +27,12 @@ public:
 
     // Starts the sandbox and signs in as email; says why on stderr when it cannot.
     bool signIn(SignedInSandbox &env, const QString &email = SandboxProcess::directorEmail());
-    // The workspace over the given context at a size, shown; null when its window never appeared.
+    // The workspace over the given context, shown; null when its window never appeared. With a size,
+    // it is resized before it is shown; without one, it shows at its own size until the program
+    // resizes it (as when a program goes through its sizes one after the other).
     std::unique_ptr<Workspace> showWorkspace(SignedInSandbox &env, const ScreenContext &context,
-                                             ScreenRegistry &registry, QSize size);
-    std::unique_ptr<Workspace> showWorkspace(SignedInSandbox &env, ScreenRegistry &registry, QSize size);
+                                             ScreenRegistry &registry, QSize size = {});
+    std::unique_ptr<Workspace> showWorkspace(SignedInSandbox &env, ScreenRegistry &registry, QSize size = {});
 
     // Waits settleMs (and, with waitForLists, until no visible list is still loading), then grabs the
     // widget into <output>/<name>.

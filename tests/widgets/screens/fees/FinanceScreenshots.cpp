@@ -44,7 +44,7 @@ int main(int argc, char **argv)
     RemoteImageLoader images(env.dir.filePath(QStringLiteral("images")));
     ScreenContext context = env.context();
     context.images = &images;
-    const auto shown = shots.showWorkspace(env, context, registry, kLargeWindow);
+    const auto shown = shots.showWorkspace(env, context, registry);
     if (!shown)
         return 1;
     Workspace &workspace = *shown;

@@ -43,7 +43,7 @@ int main(int argc, char **argv)
     ComplaintsScreen::registerIn(registry);
     CalendarScreen::registerIn(registry);
     ActivityLogScreen::registerIn(registry);
-    const auto shown = shots.showWorkspace(env, registry, kLargeWindow);
+    const auto shown = shots.showWorkspace(env, registry);
     if (!shown)
         return 1;
     Workspace &workspace = *shown;

@@ -29,7 +29,7 @@ int main(int argc, char **argv)
         return 1;
     ScreenRegistry registry;
     ResultsScreen::registerIn(registry);
-    const auto shown = shots.showWorkspace(env, registry, kLargeWindow);
+    const auto shown = shots.showWorkspace(env, registry);
     if (!shown)
         return 1;
     Workspace &workspace = *shown;

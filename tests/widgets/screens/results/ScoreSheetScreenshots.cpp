@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     ScreenRegistry registry;
     SubjectsScreen::registerIn(registry);
     ResultsScreen::registerIn(registry);
-    const auto shown = shots.showWorkspace(env, registry, kLargeWindow);
+    const auto shown = shots.showWorkspace(env, registry);
     if (!shown)
         return 1;
     Workspace &workspace = *shown;

@@ -90,7 +90,7 @@ int main(int argc, char **argv)
     ScreenContext context = env.context();
     context.images = &images;
     context.updates = &updates;
-    const auto shown = shots.showWorkspace(env, context, registry, kLargeWindow);
+    const auto shown = shots.showWorkspace(env, context, registry);
     if (!shown)
         return 1;
     Workspace &workspace = *shown;
