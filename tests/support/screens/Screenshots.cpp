@@ -23,11 +23,11 @@ bool listsLoaded(QWidget *root)
 }
 } // namespace
 
-Screenshots::Screenshots(int &argc, char **argv) : m_app(argc, argv)
+Screenshots::Screenshots(int &argc, char **argv, const QString &defaultDir) : m_app(argc, argv)
 {
     assets::loadFonts();
     m_app.setStyleSheet(assets::styleSheet());
-    m_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    m_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : !defaultDir.isEmpty() ? defaultDir : QDir::currentPath();
     QDir().mkpath(m_out);
 }
 

@@ -19,11 +19,12 @@ class Workspace;
 namespace korvex::test {
 
 // A program that renders screens to PNG files on the offscreen platform: the application with the
-// house typeface and style sheet, the output directory (the first argument, else the current one),
+// house typeface and style sheet, the output directory (the first argument, else defaultDir, else the
+// current one),
 // and one way to write a shot and say so ("wrote <path>" or "FAILED <path>").
 class Screenshots {
 public:
-    Screenshots(int &argc, char **argv);
+    Screenshots(int &argc, char **argv, const QString &defaultDir = {});
 
     // Starts the sandbox and signs in as email; says why on stderr when it cannot.
     bool signIn(SignedInSandbox &env, const QString &email = SandboxProcess::directorEmail());
