@@ -1,5 +1,6 @@
 #include "SignedInSandbox.h"
 
+#include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 
@@ -62,6 +63,19 @@ QString SignedInSandbox::token() const
 void SignedInSandbox::useCurrentPeriod()
 {
     data->schoolStore()->setAcademicPeriod(QStringLiteral("2025/2026"), QStringLiteral("Second Term"));
+}
+
+bool SignedInSandbox::reset()
+{
+    const bool controls = sandbox.resetControls();
+    const bool up = sandbox.up();
+    data->mutationQueue()->clearQueue();
+    return controls && up;
+}
+
+void SignedInSandbox::replayQueue()
+{
+    awaitDone(data->mutationQueue()->processQueue());
 }
 
 QJsonArray SignedInSandbox::requests(const QString &method, const QString &path) const

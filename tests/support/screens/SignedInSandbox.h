@@ -33,6 +33,12 @@ public:
     // The academic period the sign-in sync would have set: the demonstration school's active session and term.
     void useCurrentPeriod();
 
+    // Back to how a test starts: the service up with no delays, failures or drops pending, and
+    // nothing queued on this client.
+    bool reset();
+    // Sends what this client's queue holds, as the sync service would when the service is back.
+    void replayQueue();
+
     // The requests with this method and path (below /api/v1) since the log was last cleared.
     QJsonArray requests(const QString &method, const QString &path) const;
     // Waits until the service has seen no new request for a short while.

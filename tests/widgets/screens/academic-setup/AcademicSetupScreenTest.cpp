@@ -77,9 +77,7 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_env.start()); }
     void init()
     {
-        m_env.sandbox.resetControls();
-        QVERIFY(m_env.sandbox.up());
-        m_env.data->mutationQueue()->clearQueue();
+        QVERIFY(m_env.reset());
         m_env.data->schoolStore()->setAcademicPeriod(QStringLiteral("2025/2026"), QStringLiteral("Second Term"));
     }
     void cleanup()
@@ -585,10 +583,7 @@ private Q_SLOTS:
 
         // Replayed in order, the service takes both.
         m_env.sandbox.clearLog();
-        awaitTask([](MutationQueue *q) -> QCoro::Task<bool> {
-            co_await q->processQueue();
-            co_return true;
-        }(m_env.data->mutationQueue()));
+        m_env.replayQueue();
         QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 0);
         QCOMPARE(m_env.requests("POST", "/section/create").size(), 1);
         const QJsonArray replayed = m_env.requests("PATCH", "/session/deactivate/" + sessions.at(past).id);

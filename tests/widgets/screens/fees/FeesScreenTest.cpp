@@ -274,10 +274,7 @@ private Q_SLOTS:
 
         QVERIFY(m_env.sandbox.up());
         m_env.sandbox.clearLog();
-        awaitTask([](MutationQueue *q) -> QCoro::Task<bool> {
-            co_await q->processQueue();
-            co_return true;
-        }(m_env.data->mutationQueue()));
+        m_env.replayQueue();
         QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 0);
         QCOMPARE(m_env.requests("POST", "/schoolfees/create").size(), 1);
         int stored = 0;

@@ -106,9 +106,7 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_env.start(SandboxProcess::financeEmail())); }
     void init()
     {
-        m_env.sandbox.resetControls();
-        QVERIFY(m_env.sandbox.up());
-        m_env.data->mutationQueue()->clearQueue();
+        QVERIFY(m_env.reset());
         m_env.sandbox.clearLog();
     }
     void cleanup()

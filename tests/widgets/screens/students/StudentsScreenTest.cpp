@@ -110,9 +110,7 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_env.start()); }
     void init()
     {
-        m_env.sandbox.resetControls();
-        QVERIFY(m_env.sandbox.up());
-        m_env.data->mutationQueue()->clearQueue();
+        QVERIFY(m_env.reset());
         m_env.data->schoolStore()->setOfflineMode(false);
         m_env.sandbox.clearLog();
         m_h = StudentsHarness();
