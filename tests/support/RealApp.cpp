@@ -1,8 +1,11 @@
 #include "RealApp.h"
 
-#include <QFileInfo>
+#include "data/LocalStorage.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QtTest>
@@ -62,6 +65,39 @@ QJsonObject RealApp::dump() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QByteArray RealApp::dumpText() const
+{
+    return QJsonDocument(dump()).toJson();
+}
+
+bool RealApp::waitForScreen(const QString &screen, int ms) const
+{
+    return waitForDump([&](const QJsonObject &d) { return d.value(u"screen"_s) == screen; }, ms);
+}
+
+bool RealApp::signIn(const QString &email, const QString &password, int delayMs) const
+{
+    return focusMainWindow() && type(email, delayMs) && key(u"Tab"_s) && type(password, delayMs) && key(u"Return"_s);
+}
+
+bool RealApp::restoreOpenTab(const QString &dataDir, const QString &id, const QString &title)
+{
+    if (!QDir().mkpath(dataDir))
+        return false;
+    LocalStorage storage(dataDir + u"/local-storage.sqlite"_s);
+    const QJsonObject tabs{
+        {u"state"_s, QJsonObject{{u"activeTabId"_s, id},
+                                 {u"openTabs"_s,
+                                  QJsonArray{QJsonObject{{u"id"_s, u"dashboard"_s},
+                                                         {u"title"_s, u"School Dashboard"_s},
+                                                         {u"closable"_s, false}},
+                                             QJsonObject{{u"id"_s, id}, {u"title"_s, title}, {u"closable"_s, true}}}},
+                                 {u"isSidebarExpanded"_s, true}}},
+        {u"version"_s, 0}};
+    return storage.setItem(u"korvex-desktop-store"_s,
+                           QString::fromUtf8(QJsonDocument(tabs).toJson(QJsonDocument::Compact)));
 }
 
 bool RealApp::waitForDump(const std::function<bool(const QJsonObject &)> &condition, int ms) const

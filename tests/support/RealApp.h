@@ -24,7 +24,18 @@ public:
     void stop();
 
     QJsonObject dump() const;
+    // The dump as indented text, for a failure's message.
+    QByteArray dumpText() const;
     bool waitForDump(const std::function<bool(const QJsonObject &)> &condition, int ms = 20000) const;
+    // Waits until the window shows the named screen ("sign-in", "workspace").
+    bool waitForScreen(const QString &screen, int ms = 20000) const;
+
+    // Types into the sign-in form as a user would: the e-mail (the field has the focus when the
+    // screen appears), Tab, the password, Return.
+    bool signIn(const QString &email, const QString &password, int delayMs = 12) const;
+    // Makes dataDir hold what a closed application leaves behind with this tab open and active
+    // beside the dashboard, so that the next start opens on it.
+    static bool restoreOpenTab(const QString &dataDir, const QString &id, const QString &title);
 
     bool xdotool(const QStringList &args, QString *out = nullptr) const;
     bool type(const QString &text, int delayMs = 12) const;

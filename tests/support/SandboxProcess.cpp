@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -266,6 +267,18 @@ QJsonArray SandboxProcess::requestLog() const
 bool SandboxProcess::clearLog()
 {
     return control("POST", QStringLiteral("/__sandbox/log/clear")).status == 200;
+}
+
+void SandboxProcess::settle(int quietMs) const
+{
+    qsizetype seen = -1;
+    for (int round = 0; round < 50; ++round) {
+        QTest::qWait(quietMs);
+        const qsizetype now = requestLog().size();
+        if (now == seen)
+            return;
+        seen = now;
+    }
 }
 
 QString SandboxProcess::signIn(const QString &email, const QString &password)

@@ -69,6 +69,9 @@ public:
     bool resetControls();               // removes delays, pending failures and drops
     QJsonArray requestLog() const;      // [{method, path, query, headers, body, time}], oldest first
     bool clearLog();
+    // Waits until the service has seen no new request for quietMs (a client's background requests
+    // after sign-in, a screen's first loads), so that they stay out of a test's request log.
+    void settle(int quietMs = 60) const;
 
     // API calls. `path` is below /api/v1 and may carry a query ("/student?limit=500").
     Reply call(const QByteArray &method, const QString &path, const QJsonValue &body = QJsonValue::Undefined,

@@ -2,7 +2,7 @@
 // tab's screen being made to its first page painted, online (every page of the list read from the
 // local service over loopback HTTP) and offline (the whole list from this computer's copy), and the
 // process's memory (PSS) with the directory open. Medians of repeated openings; asserts nothing.
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "screens/academic-common/StudentFields.h"
 #include "screens/students/StudentsScreen.h"
@@ -52,17 +52,17 @@ long pssKb()
     return 0;
 }
 
-QString token(ScreenSandbox &env)
+QString token(SignedInSandbox &env)
 {
     return env.data->sessionStore()->accessToken().value_or(QString());
 }
 
-int serviceTotal(ScreenSandbox &env)
+int serviceTotal(SignedInSandbox &env)
 {
     return env.sandbox.get(u"/student?limit=1"_s, token(env)).json.toObject().value("total").toInt();
 }
 
-bool growSchool(ScreenSandbox &env)
+bool growSchool(SignedInSandbox &env)
 {
     const QJsonArray arms = studentfields::flattenClassGroups(env.sandbox.get(u"/class?limit=200"_s, token(env)).json);
     int serial = 0;
@@ -98,7 +98,7 @@ struct Opening {
 };
 
 // Makes the screen as the workspace does and waits for its first page to be painted.
-Opening openOnce(ScreenSandbox &env, std::unique_ptr<QWidget> *keep = nullptr)
+Opening openOnce(SignedInSandbox &env, std::unique_ptr<QWidget> *keep = nullptr)
 {
     auto window = std::make_unique<QWidget>();
     window->resize(1280, 840);
@@ -133,7 +133,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     app.setStyleSheet(assets::styleSheet());
-    ScreenSandbox env;
+    SignedInSandbox env;
     if (!env.start() || !growSchool(env)) {
         std::fprintf(stderr, "could not start the local service with %d students\n", kStudents);
         return 1;

@@ -4,7 +4,7 @@
 // Medians per key at every page size of a 500-student directory, for keys that mostly keep the matches
 // ("Pupil" and back) and for keys that change them every time; asserts nothing.
 //   bench/run-user-figures (which gives it the X display of scripts/with-test-session)
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "screens/academic-common/StudentFields.h"
 #include "screens/students/StudentsScreen.h"
@@ -43,17 +43,17 @@ double median(QList<double> v)
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
-QString token(ScreenSandbox &env)
+QString token(SignedInSandbox &env)
 {
     return env.data->sessionStore()->accessToken().value_or(QString());
 }
 
-int serviceTotal(ScreenSandbox &env)
+int serviceTotal(SignedInSandbox &env)
 {
     return env.sandbox.get(u"/student?limit=1"_s, token(env)).json.toObject().value("total").toInt();
 }
 
-bool growSchool(ScreenSandbox &env)
+bool growSchool(SignedInSandbox &env)
 {
     const QJsonArray arms = studentfields::flattenClassGroups(env.sandbox.get(u"/class?limit=200"_s, token(env)).json);
     int serial = 0;
@@ -117,7 +117,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     assets::loadFonts();
     app.setStyleSheet(assets::styleSheet());
-    ScreenSandbox env;
+    SignedInSandbox env;
     if (!env.start() || !growSchool(env)) {
         std::fprintf(stderr, "could not start the local service with %d students\n", kStudents);
         return 1;

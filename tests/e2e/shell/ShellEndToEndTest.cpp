@@ -27,11 +27,6 @@ private:
     test::RealApp m_app;
 
     QString dumpPath() const { return m_dir.filePath(u"status.json"_s); }
-    QJsonObject dump() const { return m_app.dump(); }
-    bool waitForDump(const std::function<bool(const QJsonObject &)> &condition, int ms = 20000)
-    {
-        return m_app.waitForDump(condition, ms);
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -51,16 +46,11 @@ private Q_SLOTS:
 
     void signInThroughTheForm()
     {
-        QVERIFY2(waitForDump([](const QJsonObject &d) { return d.value(u"screen"_s) == u"sign-in"_s; }),
-                 "the sign-in screen did not appear");
-        QVERIFY(m_app.focusMainWindow());
-        // The e-mail field has the focus when the screen appears; Tab moves to the password.
-        QVERIFY(m_app.type(u"  "_s + test::SandboxProcess::directorEmail(), 15));
-        QVERIFY(m_app.key(u"Tab"_s));
-        QVERIFY(m_app.type(m_sandbox.options().demoPassword, 15));
-        QVERIFY(m_app.key(u"Return"_s));
-        QVERIFY2(waitForDump([](const QJsonObject &d) { return d.value(u"screen"_s) == u"workspace"_s; }),
-                 qPrintable(QJsonDocument(dump()).toJson()));
+        QVERIFY2(m_app.waitForScreen(u"sign-in"_s), "the sign-in screen did not appear");
+        // Spaces typed before the e-mail, which the form drops.
+        QVERIFY(m_app.signIn(u"  "_s + test::SandboxProcess::directorEmail(), m_sandbox.options().demoPassword, 15));
+        QVERIFY2(m_app.waitForDump([](const QJsonObject &d) { return d.value(u"screen"_s) == u"workspace"_s; }),
+                 m_app.dumpText().constData());
     }
 
     void dashboardShowsTheSandboxSchool()
@@ -71,16 +61,16 @@ private Q_SLOTS:
         QVERIFY(summary.value(u"totalStudents"_s).toInt() > 0);
         const QString students = QLocale().toString(summary.value(u"totalStudents"_s).toInteger());
         const QString fees = formatNaira(summary.value(u"totalFeesGenerated"_s));
-        const bool shown = waitForDump([&](const QJsonObject &d) {
+        const bool shown = m_app.waitForDump([&](const QJsonObject &d) {
             const QJsonObject cards = d.value(u"dashboard"_s).toObject();
             return d.value(u"topSchool"_s) == u"Sunrise Heights Academy"_s &&
                    cards.value(u"students"_s).toObject().value(u"figure"_s) == students &&
                    cards.value(u"schoolfees"_s).toObject().value(u"figure"_s) == fees &&
                    d.value(u"statusLastSync"_s).toString() != u"Last Sync: Not yet synced"_s;
         });
-        QVERIFY2(shown, qPrintable(QJsonDocument(dump()).toJson()));
-        QCOMPARE(dump().value(u"pill"_s).toString(), u"Connected"_s);
-        QCOMPARE(dump().value(u"statusConnection"_s).toString(), u"Connected"_s);
+        QVERIFY2(shown, m_app.dumpText().constData());
+        QCOMPARE(m_app.dump().value(u"pill"_s).toString(), u"Connected"_s);
+        QCOMPARE(m_app.dump().value(u"statusConnection"_s).toString(), u"Connected"_s);
         // The e-mail went to the service without the spaces typed before it.
         QStringList sent;
         for (const QJsonValue &entry : m_sandbox.requestLog()) {
@@ -95,16 +85,15 @@ private Q_SLOTS:
     void followsTheServiceGoingAndComing()
     {
         QVERIFY(m_sandbox.down());
-        QVERIFY2(waitForDump([](const QJsonObject &d) {
-                     return d.value(u"pill"_s) == u"Offline Mode"_s &&
-                            d.value(u"statusConnection"_s) == u"Offline Mode"_s;
-                 }),
-                 qPrintable(QJsonDocument(dump()).toJson()));
+        QVERIFY2(m_app.waitForDump([](const QJsonObject &d) {
+            return d.value(u"pill"_s) == u"Offline Mode"_s && d.value(u"statusConnection"_s) == u"Offline Mode"_s;
+        }),
+                 m_app.dumpText().constData());
         QVERIFY(m_sandbox.up());
-        QVERIFY2(waitForDump([](const QJsonObject &d) {
-                     return d.value(u"pill"_s) == u"Connected"_s && d.value(u"statusConnection"_s) == u"Connected"_s;
-                 }),
-                 qPrintable(QJsonDocument(dump()).toJson()));
+        QVERIFY2(m_app.waitForDump([](const QJsonObject &d) {
+            return d.value(u"pill"_s) == u"Connected"_s && d.value(u"statusConnection"_s) == u"Connected"_s;
+        }),
+                 m_app.dumpText().constData());
     }
 };
 

@@ -37,10 +37,10 @@ SyncClient::~SyncClient()
 
 bool SyncClient::signIn(SandboxProcess &sandbox, const QString &email)
 {
-    const LoginResult result = awaitResult(data->sessionStore()->login(email, sandbox.options().demoPassword));
+    const LoginResult result = awaitTask(data->sessionStore()->login(email, sandbox.options().demoPassword));
     if (!result.ok())
         return false;
-    settle(sandbox);
+    sandbox.settle(80);
     return data->sessionStore()->isAuthenticated();
 }
 
@@ -62,7 +62,7 @@ bool SyncClient::queueWrites(SandboxProcess &sandbox, int count)
         write.path = queuedWritePath();
         write.payload =
             QJsonObject{{u"title"_s, u"Queued event %1"_s.arg(i + 1)}, {u"date"_s, u"2026-05-0%1"_s.arg(i + 1)}};
-        const RunResult result = awaitResult(data->mutationQueue()->run(write));
+        const RunResult result = awaitTask(data->mutationQueue()->run(write));
         allPending = allPending && result.ok() && result.outcome().pending;
     }
     return sandbox.up() && allPending;
@@ -80,18 +80,6 @@ QStringList requestLines(const QJsonArray &log)
         lines << line;
     }
     return lines;
-}
-
-void settle(SandboxProcess &sandbox)
-{
-    qsizetype seen = -1;
-    for (int round = 0; round < 50; ++round) {
-        QTest::qWait(80);
-        const qsizetype now = sandbox.requestLog().size();
-        if (now == seen)
-            return;
-        seen = now;
-    }
 }
 
 } // namespace korvex::test

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "SandboxProcess.h"
+#include "TestSupport.h"
 
 #include "data/DataLayer.h"
 #include "data/ManualNetworkMonitor.h"
 #include "data/SyncService.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -14,7 +14,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
-#include <optional>
 
 namespace korvex::test {
 
@@ -37,25 +36,8 @@ public:
     std::unique_ptr<SyncService> sync;
 };
 
-// QCoro::waitFor for results that have no empty state.
-template <typename T> T awaitResult(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    QEventLoop loop;
-    QObject context;
-    QCoro::connect(std::move(task), &context, [&](T value) {
-        result.emplace(std::move(value));
-        loop.quit();
-    });
-    if (!result)
-        loop.exec();
-    return std::move(*result);
-}
-
 // Request log lines as "METHOD /path?query".
 QStringList requestLines(const QJsonArray &log);
-// Waits until the service has seen no new request for a short while.
-void settle(SandboxProcess &sandbox);
 // The path a queued test write goes to.
 QString queuedWritePath();
 

@@ -3,7 +3,7 @@
 // close button, another tab, a sidebar item, sign-out); staying keeps the work, the tabs and what
 // the tab store saved; leaving forgets the work for good; nothing is asked once the work is saved,
 // sent or kept on this computer.
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "screens/attendance/AttendanceRegisterModel.h"
 #include "screens/attendance/AttendanceRegisterView.h"
@@ -73,7 +73,7 @@ QString tabOf(Kind kind)
 class LeaveGuardTest : public QObject {
     Q_OBJECT
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     std::unique_ptr<TabStore> m_tabs; // over the real local storage, so what it saved can be read back
     ScreenRegistry m_registry;
     std::unique_ptr<Workspace> m_workspace;

@@ -1,13 +1,12 @@
 // Renders "Leave without saving?" over a score sheet with a typed mark, at 1024 x 640 and 1280 x 840,
 // against the seeded sandbox. Not a test; run with the output directory (docs/screenshots/shell).
-#include "ScreenSandbox.h"
+#include "Screenshots.h"
 
 #include "screens/results/ResultsScreen.h"
 #include "screens/results/ScoreSheetModel.h"
 #include "screens/results/ScoreSheetView.h"
 #include "screens/results/ScoreTableView.h"
 
-#include "client/assets/assets.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "shell/ContentRouter.h"
@@ -16,44 +15,21 @@
 #include "shell/TabStore.h"
 #include "shell/Workspace.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
-#include <cstdio>
 
 using namespace korvex;
 using namespace korvex::test;
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-bool shoot(QWidget *window, const QString &dir, const QString &name)
-{
-    QTest::qWait(600); // layouts settle
-    const QString path = QDir(dir).filePath(name + u".png"_s);
-    const bool ok = window->grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    assets::loadFonts();
-    app.setStyleSheet(assets::styleSheet());
-    const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"docs/screenshots/shell"_s;
-    QDir().mkpath(outDir);
-
-    ScreenSandbox env;
-    if (!env.start(SandboxProcess::teacherEmail())) {
-        std::fprintf(stderr, "screenshots: the sandbox did not start\n");
+    Screenshots shots(argc, argv, u"docs/screenshots/shell"_s);
+    shots.settleMs = 600; // layouts settle
+    SignedInSandbox env;
+    if (!shots.signIn(env, SandboxProcess::teacherEmail()))
         return 1;
-    }
     const QString token = env.sandbox.signIn(SandboxProcess::teacherEmail());
     const QString teacherId = env.data->sessionStore()->state().user->value("_id").toString();
     QString allocation, title;
@@ -96,7 +72,7 @@ int main(int argc, char **argv)
         ok = sheet->hasUnsavedChanges() && ok;
         QTest::keyClick(&workspace, Qt::Key_W, Qt::ControlModifier);
         ok = workspace.leaveQuestion()->isOpen() && ok;
-        ok = shoot(&workspace, outDir, u"leave-question-%1x%2"_s.arg(size.width()).arg(size.height())) && ok;
+        ok = shots.shoot(&workspace, u"leave-question-"_s + Screenshots::sizeTag(size) + u".png"_s) && ok;
         QTest::mouseClick(workspace.leaveQuestion()->leaveButton(), Qt::LeftButton);
         ok = !env.tabs->tab(u"results"_s) && ok;
     }

@@ -1,7 +1,7 @@
 // The workspace with the real students screen against the sandbox, in the application's own look at
 // the smallest window it allows: what fits, what scrolls, the pending-changes panel while the queue
 // changes under it, the action bar's actions and the keys behind an open dialog.
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "client/assets/assets.h"
 #include "data/MutationQueue.h"
@@ -80,7 +80,7 @@ QStringList cutLabels(QWidget *root)
 class ShellSandboxTest : public QObject {
     Q_OBJECT
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     std::unique_ptr<SyncService> m_sync;
     std::unique_ptr<ShellSync> m_shellSync;
     ScreenRegistry m_registry;

@@ -6,10 +6,7 @@
 #include "RealApp.h"
 #include "SandboxProcess.h"
 
-#include "data/LocalStorage.h"
-
 #include <QDate>
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,12 +31,6 @@ private:
     int m_students = 0;
 
     QString dumpPath() const { return m_dir.filePath(u"status.json"_s); }
-    QJsonObject dump() const { return m_app.dump(); }
-    QByteArray dumpText() const { return QJsonDocument(dump()).toJson(); }
-    bool waitForDump(const std::function<bool(const QJsonObject &)> &condition, int ms = 20000)
-    {
-        return m_app.waitForDump(condition, ms);
-    }
     QJsonObject registerOnService()
     {
         const QString token = m_sandbox.signIn(test::SandboxProcess::adminOfficerEmail());
@@ -70,22 +61,7 @@ private Q_SLOTS:
         QVERIFY(m_students > 3);
 
         // The register was the open tab when the application last closed.
-        QVERIFY(QDir().mkpath(m_dir.filePath(u"data"_s)));
-        {
-            LocalStorage storage(m_dir.filePath(u"data/local-storage.sqlite"_s));
-            const QJsonObject tabs{
-                {u"state"_s, QJsonObject{{u"activeTabId"_s, u"attendance"_s},
-                                         {u"openTabs"_s, QJsonArray{QJsonObject{{u"id"_s, u"dashboard"_s},
-                                                                                {u"title"_s, u"School Dashboard"_s},
-                                                                                {u"closable"_s, false}},
-                                                                    QJsonObject{{u"id"_s, u"attendance"_s},
-                                                                                {u"title"_s, u"Attendance"_s},
-                                                                                {u"closable"_s, true}}}},
-                                         {u"isSidebarExpanded"_s, true}}},
-                {u"version"_s, 0}};
-            QVERIFY(storage.setItem(u"korvex-desktop-store"_s,
-                                    QString::fromUtf8(QJsonDocument(tabs).toJson(QJsonDocument::Compact))));
-        }
+        QVERIFY(test::RealApp::restoreOpenTab(m_dir.filePath(u"data"_s), u"attendance"_s, u"Attendance"_s));
         QVERIFY(m_app.start(m_dir.filePath(u"data"_s), m_sandbox.apiBaseUrl(), kTickMs, dumpPath()));
     }
 
@@ -97,28 +73,23 @@ private Q_SLOTS:
 
     void signInAndOpenTheRegister()
     {
-        QVERIFY2(waitForDump([](const QJsonObject &d) { return d.value(u"screen"_s) == u"sign-in"_s; }),
-                 "the sign-in screen did not appear");
-        QVERIFY(m_app.focusMainWindow());
-        QVERIFY(m_app.type(test::SandboxProcess::teacherEmail()));
-        QVERIFY(m_app.key(u"Tab"_s));
-        QVERIFY(m_app.type(m_sandbox.options().demoPassword));
-        QVERIFY(m_app.key(u"Return"_s));
-        QVERIFY2(waitForDump([&](const QJsonObject &d) {
-                     return d.value(u"screen"_s) == u"workspace"_s &&
-                            d.value(u"statusPending"_s) == u"All changes synced"_s;
-                 }),
-                 dumpText().constData());
+        QVERIFY2(m_app.waitForScreen(u"sign-in"_s), "the sign-in screen did not appear");
+        QVERIFY(m_app.signIn(test::SandboxProcess::teacherEmail(), m_sandbox.options().demoPassword));
+        QVERIFY2(m_app.waitForDump([&](const QJsonObject &d) {
+            return d.value(u"screen"_s) == u"workspace"_s && d.value(u"statusPending"_s) == u"All changes synced"_s;
+        }),
+                 m_app.dumpText().constData());
         // The teacher's arms are in and the class choice has the keyboard.
-        QVERIFY2(waitForDump([](const QJsonObject &d) { return d.value(u"attendancePage"_s) == u"Select a class"_s; }),
-                 dumpText().constData());
+        QVERIFY2(
+            m_app.waitForDump([](const QJsonObject &d) { return d.value(u"attendancePage"_s) == u"Select a class"_s; }),
+            m_app.dumpText().constData());
         QVERIFY(m_app.key(u"Down"_s));
-        QVERIFY2(waitForDump([](const QJsonObject &d) {
-                     return d.value(u"attendanceStatusLine"_s)
-                         .toString()
-                         .startsWith(u"Register not taken yet for this day. · 0 present"_s);
-                 }),
-                 dumpText().constData());
+        QVERIFY2(m_app.waitForDump([](const QJsonObject &d) {
+            return d.value(u"attendanceStatusLine"_s)
+                .toString()
+                .startsWith(u"Register not taken yet for this day. · 0 present"_s);
+        }),
+                 m_app.dumpText().constData());
     }
 
     void takeTheRegisterWhileTheServiceIsDown()
@@ -129,25 +100,29 @@ private Q_SLOTS:
         QVERIFY(m_app.type(u"pa"_s + QString(m_students - 2, u'p')));
         const QString expected =
             u"Register not taken yet for this day. · %1 present · 0 late · 1 absent · 0 excused"_s.arg(m_students - 1);
-        QVERIFY2(waitForDump([&](const QJsonObject &d) { return d.value(u"attendanceStatusLine"_s) == expected; }),
-                 dumpText().constData());
+        QVERIFY2(
+            m_app.waitForDump([&](const QJsonObject &d) { return d.value(u"attendanceStatusLine"_s) == expected; }),
+            m_app.dumpText().constData());
         QVERIFY(m_app.key(u"Return"_s));
-        QVERIFY2(waitForDump([](const QJsonObject &d) {
-                     return d.value(u"attendanceNotice"_s) == kSaved &&
-                            d.value(u"statusPending"_s) == u"Waiting to sync: 1 change"_s;
-                 }),
-                 dumpText().constData());
-        QCOMPARE(dump().value(u"pill"_s).toString(), u"Offline Mode"_s);
-        QVERIFY(dump().value(u"attendanceStatusLine"_s).toString().startsWith(u"Register already taken for this day."_s));
+        QVERIFY2(m_app.waitForDump([](const QJsonObject &d) {
+            return d.value(u"attendanceNotice"_s) == kSaved &&
+                   d.value(u"statusPending"_s) == u"Waiting to sync: 1 change"_s;
+        }),
+                 m_app.dumpText().constData());
+        QCOMPARE(m_app.dump().value(u"pill"_s).toString(), u"Offline Mode"_s);
+        QVERIFY(m_app.dump()
+                    .value(u"attendanceStatusLine"_s)
+                    .toString()
+                    .startsWith(u"Register already taken for this day."_s));
     }
 
     void theRegisterReachesTheServiceOnce()
     {
         QVERIFY(m_sandbox.up());
-        QVERIFY2(
-            waitForDump([](const QJsonObject &d) { return d.value(u"statusPending"_s) == u"All changes synced"_s; },
-                        kTickMs * 2 + 3000),
-            dumpText().constData());
+        QVERIFY2(m_app.waitForDump(
+                     [](const QJsonObject &d) { return d.value(u"statusPending"_s) == u"All changes synced"_s; },
+                     kTickMs * 2 + 3000),
+                 m_app.dumpText().constData());
         int puts = 0;
         for (const QJsonValue &e : m_sandbox.requestLog()) {
             const QJsonObject entry = e.toObject();
@@ -160,7 +135,7 @@ private Q_SLOTS:
         QCOMPARE(students.size(), m_students);
         for (int i = 0; i < students.size(); ++i)
             QCOMPARE(students.at(i).toObject().value(u"status"_s).toString(), i == 1 ? u"absent"_s : u"present"_s);
-        QCOMPARE(dump().value(u"pill"_s).toString(), u"Connected"_s);
+        QCOMPARE(m_app.dump().value(u"pill"_s).toString(), u"Connected"_s);
     }
 };
 

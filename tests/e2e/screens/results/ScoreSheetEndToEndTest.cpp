@@ -6,9 +6,6 @@
 #include "RealApp.h"
 #include "SandboxProcess.h"
 
-#include "data/LocalStorage.h"
-
-#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,11 +31,6 @@ private:
     QJsonObject m_student;    // the first student of its sheet
 
     QString dumpPath() const { return m_dir.filePath(u"status.json"_s); }
-    QByteArray dumpText() const { return QJsonDocument(m_app.dump()).toJson(); }
-    bool waitForDump(const std::function<bool(const QJsonObject &)> &condition, int ms = 20000)
-    {
-        return m_app.waitForDump(condition, ms);
-    }
 
     QJsonObject storedScore()
     {
@@ -97,20 +89,7 @@ private Q_SLOTS:
         QVERIFY(!m_student.isEmpty());
 
         // The subjects screen was the open tab when the application last closed.
-        QVERIFY(QDir().mkpath(m_dir.filePath(u"data"_s)));
-        LocalStorage storage(m_dir.filePath(u"data/local-storage.sqlite"_s));
-        const QJsonObject tabs{
-            {u"state"_s, QJsonObject{{u"activeTabId"_s, u"subjects"_s},
-                                     {u"openTabs"_s, QJsonArray{QJsonObject{{u"id"_s, u"dashboard"_s},
-                                                                            {u"title"_s, u"School Dashboard"_s},
-                                                                            {u"closable"_s, false}},
-                                                                QJsonObject{{u"id"_s, u"subjects"_s},
-                                                                            {u"title"_s, u"Subjects"_s},
-                                                                            {u"closable"_s, true}}}},
-                                     {u"isSidebarExpanded"_s, true}}},
-            {u"version"_s, 0}};
-        QVERIFY(storage.setItem(u"korvex-desktop-store"_s,
-                                QString::fromUtf8(QJsonDocument(tabs).toJson(QJsonDocument::Compact))));
+        QVERIFY(test::RealApp::restoreOpenTab(m_dir.filePath(u"data"_s), u"subjects"_s, u"Subjects"_s));
         QVERIFY(m_app.start(m_dir.filePath(u"data"_s), m_sandbox.apiBaseUrl(), kTickMs, dumpPath()));
     }
 
@@ -122,31 +101,26 @@ private Q_SLOTS:
 
     void signInAndOpenTheSheetFromMyTeachingSubjects()
     {
-        QVERIFY2(waitForDump([](const QJsonObject &d) { return d.value(u"screen"_s) == u"sign-in"_s; }),
-                 "the sign-in screen did not appear");
-        QVERIFY(m_app.focusMainWindow());
-        QVERIFY(m_app.type(test::SandboxProcess::teacherEmail()));
-        QVERIFY(m_app.key(u"Tab"_s));
-        QVERIFY(m_app.type(m_sandbox.options().demoPassword));
-        QVERIFY(m_app.key(u"Return"_s));
-        QVERIFY2(waitForDump([](const QJsonObject &d) {
-                     return d.value(u"screen"_s) == u"workspace"_s &&
-                            d.value(u"subjectsCounter"_s).toString().startsWith(u"Showing "_s) &&
-                            d.value(u"statusPending"_s) == u"All changes synced"_s;
-                 }),
-                 dumpText().constData());
+        QVERIFY2(m_app.waitForScreen(u"sign-in"_s), "the sign-in screen did not appear");
+        QVERIFY(m_app.signIn(test::SandboxProcess::teacherEmail(), m_sandbox.options().demoPassword));
+        QVERIFY2(m_app.waitForDump([](const QJsonObject &d) {
+            return d.value(u"screen"_s) == u"workspace"_s &&
+                   d.value(u"subjectsCounter"_s).toString().startsWith(u"Showing "_s) &&
+                   d.value(u"statusPending"_s) == u"All changes synced"_s;
+        }),
+                 m_app.dumpText().constData());
         QVERIFY(m_app.key(u"ctrl+3"_s)); // "My Teaching Subjects"; its first "Open Score Sheet" takes the focus
         const QString subject = m_allocation.value(u"subject"_s).toObject().value(u"subjectName"_s).toString();
         // The own allocations arrive beside the curriculum.
-        QVERIFY2(waitForDump([&](const QJsonObject &d) { return d.value(u"mineFirstSubject"_s) == subject; }),
-                 dumpText().constData());
+        QVERIFY2(m_app.waitForDump([&](const QJsonObject &d) { return d.value(u"mineFirstSubject"_s) == subject; }),
+                 m_app.dumpText().constData());
         QVERIFY(m_app.key(u"ctrl+3"_s)); // focus the first card's button now that it exists
         QVERIFY(m_app.key(u"space"_s));
-        QVERIFY2(waitForDump([&](const QJsonObject &d) {
-                     return d.value(u"scoreSheetTitle"_s) == subject &&
-                            d.value(u"scoreSheetAverage"_s).toString().endsWith(u'%');
-                 }),
-                 dumpText().constData());
+        QVERIFY2(m_app.waitForDump([&](const QJsonObject &d) {
+            return d.value(u"scoreSheetTitle"_s) == subject &&
+                   d.value(u"scoreSheetAverage"_s).toString().endsWith(u'%');
+        }),
+                 m_app.dumpText().constData());
     }
 
     void typeMarksAndSaveWhileTheServiceIsDown()
@@ -166,11 +140,11 @@ private Q_SLOTS:
         QVERIFY(m_sandbox.down());
         m_sandbox.clearLog();
         QVERIFY(m_app.key(u"ctrl+s"_s)); // "Save Sheet"
-        QVERIFY2(waitForDump([](const QJsonObject &d) {
-                     return d.value(u"scoreSheetNotice"_s).toString().startsWith(u"Saved on this computer."_s) &&
-                            d.value(u"statusPending"_s) == u"Waiting to sync: 1 change"_s;
-                 }),
-                 dumpText().constData());
+        QVERIFY2(m_app.waitForDump([](const QJsonObject &d) {
+            return d.value(u"scoreSheetNotice"_s).toString().startsWith(u"Saved on this computer."_s) &&
+                   d.value(u"statusPending"_s) == u"Waiting to sync: 1 change"_s;
+        }),
+                 m_app.dumpText().constData());
         QCOMPARE(storedScore().value(u"exam"_s).toDouble(), 0.0);
     }
 
@@ -179,10 +153,10 @@ private Q_SLOTS:
         QVERIFY(m_sandbox.up());
         QElapsedTimer since;
         since.start();
-        QVERIFY2(
-            waitForDump([](const QJsonObject &d) { return d.value(u"statusPending"_s) == u"All changes synced"_s; },
-                        kTickMs * 2 + 5000),
-            dumpText().constData());
+        QVERIFY2(m_app.waitForDump(
+                     [](const QJsonObject &d) { return d.value(u"statusPending"_s) == u"All changes synced"_s; },
+                     kTickMs * 2 + 5000),
+                 m_app.dumpText().constData());
         qInfo("synced %lld ms after the service came back (tick %d ms)", since.elapsed(), kTickMs);
         const QJsonObject stored = storedScore();
         QCOMPARE(stored.value(u"firstCA"_s).toDouble(), 16.5);

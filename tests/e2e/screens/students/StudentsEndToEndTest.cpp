@@ -6,10 +6,7 @@
 #include "RealApp.h"
 #include "SandboxProcess.h"
 
-#include "data/LocalStorage.h"
-
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -38,14 +35,6 @@ private:
     QString m_registration = u"E2E/%1/0001"_s.arg(QDateTime::currentMSecsSinceEpoch() % 100000);
 
     QString dumpPath() const { return m_dir.filePath(u"status.json"_s); }
-    QJsonObject dump() const { return m_app.dump(); }
-    QByteArray dumpText() const { return QJsonDocument(dump()).toJson(); }
-    bool waitForDump(const std::function<bool(const QJsonObject &)> &condition, int ms = 20000)
-    {
-        return m_app.waitForDump(condition, ms);
-    }
-    bool type(const QString &text) { return m_app.type(text); }
-    bool key(const QString &name) { return m_app.key(name); }
     int studentsOnService(const QString &registration)
     {
         const QString token = m_sandbox.signIn(test::SandboxProcess::directorEmail());
@@ -64,22 +53,7 @@ private Q_SLOTS:
         QVERIFY(m_sandbox.start());
 
         // The student directory was the open tab when the application last closed.
-        QVERIFY(QDir().mkpath(m_dir.filePath(u"data"_s)));
-        {
-            LocalStorage storage(m_dir.filePath(u"data/local-storage.sqlite"_s));
-            const QJsonObject tabs{
-                {u"state"_s, QJsonObject{{u"activeTabId"_s, u"students"_s},
-                                         {u"openTabs"_s, QJsonArray{QJsonObject{{u"id"_s, u"dashboard"_s},
-                                                                                {u"title"_s, u"School Dashboard"_s},
-                                                                                {u"closable"_s, false}},
-                                                                    QJsonObject{{u"id"_s, u"students"_s},
-                                                                                {u"title"_s, u"Students Directory"_s},
-                                                                                {u"closable"_s, true}}}},
-                                         {u"isSidebarExpanded"_s, true}}},
-                {u"version"_s, 0}};
-            QVERIFY(storage.setItem(u"korvex-desktop-store"_s,
-                                    QString::fromUtf8(QJsonDocument(tabs).toJson(QJsonDocument::Compact))));
-        }
+        QVERIFY(test::RealApp::restoreOpenTab(m_dir.filePath(u"data"_s), u"students"_s, u"Students Directory"_s));
 
         QVERIFY(m_app.start(m_dir.filePath(u"data"_s), m_sandbox.apiBaseUrl(), kTickMs, dumpPath()));
     }
@@ -92,13 +66,8 @@ private Q_SLOTS:
 
     void signInToTheDirectory()
     {
-        QVERIFY2(waitForDump([](const QJsonObject &d) { return d.value(u"screen"_s) == u"sign-in"_s; }),
-                 "the sign-in screen did not appear");
-        QVERIFY(m_app.focusMainWindow());
-        QVERIFY(type(test::SandboxProcess::directorEmail()));
-        QVERIFY(key(u"Tab"_s));
-        QVERIFY(type(m_sandbox.options().demoPassword));
-        QVERIFY(key(u"Return"_s));
+        QVERIFY2(m_app.waitForScreen(u"sign-in"_s), "the sign-in screen did not appear");
+        QVERIFY(m_app.signIn(test::SandboxProcess::directorEmail(), m_sandbox.options().demoPassword));
         // The restored tab shows the directory with the service's students.
         const int total =
             int(m_sandbox.get(u"/student?limit=1000"_s, m_sandbox.signIn(test::SandboxProcess::directorEmail()))
@@ -106,12 +75,11 @@ private Q_SLOTS:
                     .value(u"students"_s)
                     .toArray()
                     .size());
-        QVERIFY2(waitForDump([&](const QJsonObject &d) {
-                     return d.value(u"screen"_s) == u"workspace"_s &&
-                            d.value(u"studentsTotal"_s) == u"%1 Total"_s.arg(total) &&
-                            d.value(u"statusPending"_s) == u"All changes synced"_s;
-                 }),
-                 dumpText().constData());
+        QVERIFY2(m_app.waitForDump([&](const QJsonObject &d) {
+            return d.value(u"screen"_s) == u"workspace"_s && d.value(u"studentsTotal"_s) == u"%1 Total"_s.arg(total) &&
+                   d.value(u"statusPending"_s) == u"All changes synced"_s;
+        }),
+                 m_app.dumpText().constData());
         QTest::qWait(800); // the class and session lists arrive beside the students
     }
 
@@ -119,31 +87,31 @@ private Q_SLOTS:
     {
         QVERIFY(m_sandbox.down());
         m_sandbox.clearLog();
-        QVERIFY(key(u"ctrl+n"_s)); // "Enroll New Student"; the first field takes the focus
+        QVERIFY(m_app.key(u"ctrl+n"_s)); // "Enroll New Student"; the first field takes the focus
         QTest::qWait(300);
-        QVERIFY(type(u"Amarachi"_s));
-        QVERIFY(key(u"Tab"_s));
-        QVERIFY(type(u"Nwachukwu"_s));
-        QVERIFY(key(u"Tab"_s)); // middle name stays empty
-        QVERIFY(key(u"Tab"_s)); // the gender choice: Down picks "Female"
-        QVERIFY(key(u"Down"_s));
-        QVERIFY(key(u"Tab"_s));
-        QVERIFY(type(m_registration));
-        QVERIFY(key(u"Tab"_s));
-        QVERIFY(key(u"Down"_s)); // the first class arm
+        QVERIFY(m_app.type(u"Amarachi"_s));
+        QVERIFY(m_app.key(u"Tab"_s));
+        QVERIFY(m_app.type(u"Nwachukwu"_s));
+        QVERIFY(m_app.key(u"Tab"_s)); // middle name stays empty
+        QVERIFY(m_app.key(u"Tab"_s)); // the gender choice: Down picks "Female"
+        QVERIFY(m_app.key(u"Down"_s));
+        QVERIFY(m_app.key(u"Tab"_s));
+        QVERIFY(m_app.type(m_registration));
+        QVERIFY(m_app.key(u"Tab"_s));
+        QVERIFY(m_app.key(u"Down"_s)); // the first class arm
         for (const QString &text :
              {u"21 Opebi Road"_s, u"Ikeja"_s, u"Lagos"_s, u"Chioma Nwachukwu"_s, u"08034445566"_s, u"Mother"_s}) {
-            QVERIFY(key(u"Tab"_s));
-            QVERIFY(type(text));
+            QVERIFY(m_app.key(u"Tab"_s));
+            QVERIFY(m_app.type(text));
         }
-        QVERIFY(key(u"Return"_s));
+        QVERIFY(m_app.key(u"Return"_s));
 
-        QVERIFY2(waitForDump([](const QJsonObject &d) {
-                     return d.value(u"studentsNotice"_s) == kSaved &&
-                            d.value(u"statusPending"_s) == u"Waiting to sync: 1 change"_s;
-                 }),
-                 dumpText().constData());
-        QCOMPARE(dump().value(u"pill"_s).toString(), u"Offline Mode"_s);
+        QVERIFY2(m_app.waitForDump([](const QJsonObject &d) {
+            return d.value(u"studentsNotice"_s) == kSaved &&
+                   d.value(u"statusPending"_s) == u"Waiting to sync: 1 change"_s;
+        }),
+                 m_app.dumpText().constData());
+        QCOMPARE(m_app.dump().value(u"pill"_s).toString(), u"Offline Mode"_s);
         QCOMPARE(studentsOnService(m_registration), 0);
     }
 
@@ -152,10 +120,10 @@ private Q_SLOTS:
         QVERIFY(m_sandbox.up());
         QElapsedTimer since;
         since.start();
-        QVERIFY2(
-            waitForDump([](const QJsonObject &d) { return d.value(u"statusPending"_s) == u"All changes synced"_s; },
-                        kTickMs * 2 + 3000),
-            dumpText().constData());
+        QVERIFY2(m_app.waitForDump(
+                     [](const QJsonObject &d) { return d.value(u"statusPending"_s) == u"All changes synced"_s; },
+                     kTickMs * 2 + 3000),
+                 m_app.dumpText().constData());
         qInfo("synced %lld ms after the service came back (tick %d ms)", since.elapsed(), kTickMs);
         QCOMPARE(studentsOnService(m_registration), 1);
         int creates = 0;
@@ -164,7 +132,7 @@ private Q_SLOTS:
             creates += entry.value(u"method"_s) == u"POST"_s && entry.value(u"path"_s) == u"/student/create"_s;
         }
         QCOMPARE(creates, 1);
-        QCOMPARE(dump().value(u"pill"_s).toString(), u"Connected"_s);
+        QCOMPARE(m_app.dump().value(u"pill"_s).toString(), u"Connected"_s);
     }
 };
 

@@ -1,4 +1,5 @@
-#include "ScreenSandbox.h"
+#include "ScreenWindow.h"
+#include "SignedInSandbox.h"
 
 #include "kit/DateField.h"
 #include "screens/academic-common/AcademicFormat.h"
@@ -42,20 +43,10 @@ Q_DECLARE_METATYPE(AcademicSetupScreen::View)
 
 namespace {
 // The signed-in client and a window holding one screen, fully loaded.
-struct Harness {
-    std::unique_ptr<QWidget> window;
-    AcademicSetupScreen *screen = nullptr;
-
-    void open(ScreenSandbox &env)
+struct Harness : ScreenWindow<AcademicSetupScreen> {
+    void open(SignedInSandbox &env)
     {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 840);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        screen = new AcademicSetupScreen(env.context(), window.get());
-        layout->addWidget(screen);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(show(env.context()));
         QVERIFY(waitUntil([&] {
             return screen->listStates(View::Sessions)->state() != ListStateStack::State::Loading &&
                    screen->listStates(View::Terms)->state() != ListStateStack::State::Loading &&
@@ -86,9 +77,7 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_env.start()); }
     void init()
     {
-        m_env.sandbox.resetControls();
-        QVERIFY(m_env.sandbox.up());
-        m_env.data->mutationQueue()->clearQueue();
+        QVERIFY(m_env.reset());
         m_env.data->schoolStore()->setAcademicPeriod(QStringLiteral("2025/2026"), QStringLiteral("Second Term"));
     }
     void cleanup()
@@ -258,7 +247,7 @@ private Q_SLOTS:
         QVERIFY(!dialog->isOpen());
         // What the service stored.
         bool stored = false;
-        const QString token = m_env.data->sessionStore()->accessToken().value_or(QString());
+        const QString token = m_env.token();
         for (const QJsonValue &v :
              m_env.sandbox.get("/session?limit=100", token).json.toObject().value("sessions").toArray()) {
             const QJsonObject o = v.toObject();
@@ -373,7 +362,7 @@ private Q_SLOTS:
         const auto made = m_env.sandbox.call(
             "POST", "/session/create",
             QJsonObject{{"session", "2041/2042"}, {"openDate", "2041-09-01"}, {"closeDate", "2042-07-20"}},
-            m_env.data->sessionStore()->accessToken().value_or(QString()));
+            m_env.token());
         QVERIFY2(made.status / 100 == 2, made.body.constData());
         m_env.tabs->setActiveTab(QStringLiteral("term"));
         m_harness.open(m_env);
@@ -594,10 +583,7 @@ private Q_SLOTS:
 
         // Replayed in order, the service takes both.
         m_env.sandbox.clearLog();
-        awaitTask([](MutationQueue *q) -> QCoro::Task<bool> {
-            co_await q->processQueue();
-            co_return true;
-        }(m_env.data->mutationQueue()));
+        m_env.replayQueue();
         QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 0);
         QCOMPARE(m_env.requests("POST", "/section/create").size(), 1);
         const QJsonArray replayed = m_env.requests("PATCH", "/session/deactivate/" + sessions.at(past).id);
@@ -618,9 +604,9 @@ private Q_SLOTS:
         AcademicSetupScreen *screen = m_harness.screen;
         // Enough sections for two pages.
         for (int i = screen->sections().size(); i < 10; ++i) {
-            const auto reply = m_env.sandbox.call("POST", "/section/create",
-                                                  QJsonObject{{"name", QStringLiteral("Annex %1 Block").arg(i)}},
-                                                  m_env.data->sessionStore()->accessToken().value_or(QString()));
+            const auto reply =
+                m_env.sandbox.call("POST", "/section/create",
+                                   QJsonObject{{"name", QStringLiteral("Annex %1 Block").arg(i)}}, m_env.token());
             QVERIFY2(reply.status / 100 == 2, reply.body.constData());
         }
         screen->refresh();
@@ -657,7 +643,7 @@ private Q_SLOTS:
 
     void aTeacherIsRefusedByTheService()
     {
-        ScreenSandbox teacher;
+        SignedInSandbox teacher;
         QVERIFY(teacher.start(SandboxProcess::teacherEmail()));
         Harness harness;
         harness.open(teacher);
@@ -676,7 +662,7 @@ private Q_SLOTS:
     }
 
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     Harness m_harness;
 };
 

@@ -1,4 +1,5 @@
-#include "ScreenSandbox.h"
+#include "ScreenWindow.h"
+#include "SignedInSandbox.h"
 
 #include "screens/activity/ActivityListModel.h"
 #include "screens/activity/ActivityLogScreen.h"
@@ -23,24 +24,8 @@ using namespace korvex;
 using namespace korvex::test;
 
 namespace {
-struct Harness {
-    std::unique_ptr<QWidget> window;
-    ActivityLogScreen *screen = nullptr;
-
-    void open(ScreenSandbox &env)
-    {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 840);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        screen = new ActivityLogScreen(env.context(), window.get());
-        layout->addWidget(screen);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QVERIFY(waitUntil([&] { return !screen->isLoading(); }));
-        env.settle();
-        env.sandbox.clearLog();
-    }
+struct Harness : ScreenWindow<ActivityLogScreen> {
+    void open(SignedInSandbox &env) { QVERIFY(showLoaded(env)); }
 };
 
 QString queryOf(const QJsonArray &requests)
@@ -52,7 +37,7 @@ QString queryOf(const QJsonArray &requests)
 class ActivityLogScreenTest : public QObject {
     Q_OBJECT
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_env.start(SandboxProcess::directorEmail())); }
@@ -62,11 +47,12 @@ private Q_SLOTS:
     {
         // A few writes, so the log runs past its first page.
         for (int i = 0; i < 4; ++i) {
-            const auto made = m_env.sandbox.call(
-                "POST", "/calendar",
-                QJsonObject{{"title", QStringLiteral("Audit me %1").arg(i)}, {"category", "other"},
-                            {"startDate", "2026-09-01"}, {"endDate", QJsonValue::Null}},
-                m_env.data->sessionStore()->accessToken().value_or(QString()));
+            const auto made = m_env.sandbox.call("POST", "/calendar",
+                                                 QJsonObject{{"title", QStringLiteral("Audit me %1").arg(i)},
+                                                             {"category", "other"},
+                                                             {"startDate", "2026-09-01"},
+                                                             {"endDate", QJsonValue::Null}},
+                                                 m_env.token());
             QCOMPARE(made.status, 201);
         }
         Harness h;
@@ -156,10 +142,7 @@ private Q_SLOTS:
         // A request sent now with the same delay is answered after the slow one, so once it is back the
         // slow answer has reached the screen too.
         QVERIFY(m_env.sandbox.setDelay(1500, "/activity-logs/school"));
-        QCOMPARE(m_env.sandbox.get("/activity-logs/school?limit=1",
-                                   m_env.data->sessionStore()->accessToken().value_or(QString()))
-                     .status,
-                 200);
+        QCOMPARE(m_env.sandbox.get("/activity-logs/school?limit=1", m_env.token()).status, 200);
         QVERIFY(m_env.sandbox.setDelay(0, "/activity-logs/school"));
         QCoreApplication::processEvents();
         for (const QJsonObject &e : h.screen->entries())

@@ -1,4 +1,5 @@
-#include "ScreenSandbox.h"
+#include "ScreenWindow.h"
+#include "SignedInSandbox.h"
 
 #include "assets.h"
 
@@ -31,20 +32,10 @@ using namespace korvex::test;
 
 namespace {
 
-struct Harness {
-    std::unique_ptr<QWidget> window;
-    AdmissionsScreen *screen = nullptr;
-
-    bool open(ScreenSandbox &env)
+struct Harness : ScreenWindow<AdmissionsScreen> {
+    bool open(SignedInSandbox &env)
     {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 840);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        screen = new AdmissionsScreen(env.context(), window.get());
-        layout->addWidget(screen);
-        window->show();
-        return QTest::qWaitForWindowExposed(window.get()) && waitUntil([&] { return !screen->isLoadingCycles(); });
+        return show(env.context()) && waitUntil([&] { return !screen->isLoadingCycles(); });
     }
     QJsonObject cycle(const QString &title) const
     {
@@ -83,7 +74,7 @@ const QString kOpen = QStringLiteral("2026/2027 General Admissions");
 class AdmissionsScreenTest : public QObject {
     Q_OBJECT
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     QString m_admin;
 
     QJsonObject storedApplication(const QString &cycleId, const QString &id)

@@ -1,4 +1,5 @@
-#include "ScreenSandbox.h"
+#include "ScreenWindow.h"
+#include "SignedInSandbox.h"
 
 #include "screens/attendance/AttendanceRecords.h"
 #include "screens/attendance/AttendanceRegisterModel.h"
@@ -31,20 +32,10 @@ using namespace korvex::test;
 namespace {
 
 // One attendance screen in a window of its own over a signed-in client of the sandbox.
-struct Harness {
-    std::unique_ptr<QWidget> window;
-    AttendanceScreen *screen = nullptr;
-
-    bool open(ScreenSandbox &env)
+struct Harness : ScreenWindow<AttendanceScreen> {
+    bool open(SignedInSandbox &env)
     {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 840);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        screen = new AttendanceScreen(env.context(), window.get());
-        layout->addWidget(screen);
-        window->show();
-        return QTest::qWaitForWindowExposed(window.get()) && waitUntil([&] { return screen->armsLoaded(); });
+        return show(env.context()) && waitUntil([&] { return screen->armsLoaded(); });
     }
     bool choose(int index)
     {
@@ -90,7 +81,7 @@ QString today()
 class AttendanceScreenTest : public QObject {
     Q_OBJECT
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
 
     QJsonObject storedRegister(const QString &arm, const QString &date)
     {

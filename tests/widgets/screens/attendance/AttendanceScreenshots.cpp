@@ -1,11 +1,10 @@
 // Renders the register (online and offline), the summary with its chart and the timetable grid
 // inside the workspace at 1024 x 640 and 1280 x 840, signed in to the sandbox's demonstration school,
 // into the directory given as the first argument.
-#include "ScreenSandbox.h"
+#include "Screenshots.h"
 
 #include "data/ApiClient.h"
 
-#include "kit/ListStateStack.h"
 #include "screens/admissions/AdmissionDialogs.h"
 #include "screens/admissions/AdmissionsScreen.h"
 #include "screens/attendance/AttendanceRegisterModel.h"
@@ -13,58 +12,26 @@
 #include "screens/attendance/AttendanceScreen.h"
 #include "screens/timetable/TimetableScreen.h"
 
-#include "assets.h"
-#include "data/SchoolStore.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/Workspace.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QTest>
-
-#include <cstdio>
 
 using namespace korvex;
 using namespace korvex::test;
 
 namespace {
-bool loaded(QWidget *root)
+bool shootSize(Screenshots &shots, SignedInSandbox &env, ScreenRegistry &registry, const QSize &size)
 {
-    for (ListStateStack *s : root->findChildren<ListStateStack *>()) {
-        if (s->isVisible() && s->state() == ListStateStack::State::Loading)
-            return false;
-    }
-    return true;
-}
-
-bool shoot(QWidget *window, const QString &path)
-{
-    waitUntil([&] { return loaded(window); }, 15000);
-    QTest::qWait(500);
-    const bool ok = window->grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
-
-template <typename T> T *screenIn(QWidget *workspace)
-{
-    T *found = nullptr;
-    waitUntil([&] { return (found = workspace->findChild<T *>()) != nullptr; }, 10000);
-    return found;
-}
-
-bool shootSize(ScreenSandbox &env, ScreenRegistry &registry, const QSize &size, const QString &out)
-{
-    const QString suffix = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
-    Workspace workspace(env.context(), &registry, env.sandbox.apiBaseUrl());
-    workspace.resize(size);
-    workspace.show();
-    if (!QTest::qWaitForWindowExposed(&workspace))
+    const QString suffix = Screenshots::pngSuffix(size);
+    const auto shown = shots.showWorkspace(env, registry, size);
+    if (!shown)
         return false;
+    Workspace &workspace = *shown;
     bool ok = true;
 
     env.tabs->openTab(QStringLiteral("attendance"));
-    AttendanceScreen *attendance = screenIn<AttendanceScreen>(&workspace);
+    AttendanceScreen *attendance = shownScreen<AttendanceScreen>(&workspace);
     if (!attendance || !waitUntil([&] { return attendance->armsLoaded(); }, 15000))
         return false;
     attendance->chooseArm(attendance->arms().first().toObject().value("_id").toString());
@@ -74,11 +41,11 @@ bool shootSize(ScreenSandbox &env, ScreenRegistry &registry, const QSize &size, 
     for (int i = 0; i < model->rowCount() && i < 6; ++i)
         model->setMark(i, i == 2 ? QStringLiteral("absent") : i == 4 ? QStringLiteral("late") : QStringLiteral("present"));
     attendance->registerTable()->setCurrentIndex(model->index(6, 0));
-    ok = shoot(&workspace, out + QStringLiteral("/attendance-register") + suffix) && ok;
+    ok = shots.shoot(&workspace, QStringLiteral("attendance-register") + suffix) && ok;
 
     attendance->setView(AttendanceScreen::View::Summary);
     waitUntil([&] { return !attendance->isSummaryLoading(); }, 15000);
-    ok = shoot(&workspace, out + QStringLiteral("/attendance-summary") + suffix) && ok;
+    ok = shots.shoot(&workspace, QStringLiteral("attendance-summary") + suffix) && ok;
 
     // Offline: yesterday's register built from the saved student list.
     attendance->setView(AttendanceScreen::View::Register);
@@ -86,37 +53,37 @@ bool shootSize(ScreenSandbox &env, ScreenRegistry &registry, const QSize &size, 
     env.sandbox.down();
     attendance->setRegisterDate(QDate::currentDate().addDays(-1));
     waitUntil([&] { return !attendance->isRegisterLoading(); }, 15000);
-    ok = shoot(&workspace, out + QStringLiteral("/attendance-register-offline") + suffix) && ok;
+    ok = shots.shoot(&workspace, QStringLiteral("attendance-register-offline") + suffix) && ok;
     env.sandbox.up();
 
     env.tabs->openTab(QStringLiteral("timetable"));
-    TimetableScreen *timetable = screenIn<TimetableScreen>(&workspace);
+    TimetableScreen *timetable = shownScreen<TimetableScreen>(&workspace);
     if (!timetable || !waitUntil([&] { return timetable->isReady() && !timetable->isLoading(); }, 15000))
         return false;
-    ok = shoot(&workspace, out + QStringLiteral("/timetable") + suffix) && ok;
+    ok = shots.shoot(&workspace, QStringLiteral("timetable") + suffix) && ok;
 
     env.tabs->openTab(QStringLiteral("admission"));
-    AdmissionsScreen *admissions = screenIn<AdmissionsScreen>(&workspace);
+    AdmissionsScreen *admissions = shownScreen<AdmissionsScreen>(&workspace);
     if (!admissions || !waitUntil([&] { return !admissions->isLoadingCycles(); }, 15000))
         return false;
-    ok = shoot(&workspace, out + QStringLiteral("/admission-cycles") + suffix) && ok;
+    ok = shots.shoot(&workspace, QStringLiteral("admission-cycles") + suffix) && ok;
     for (const QJsonValue &v : admissions->cycles()) {
         if (v.toObject().value("status").toString() == QStringLiteral("open"))
             admissions->viewApplicants(v.toObject().value("_id").toString());
     }
     waitUntil([&] { return !admissions->isLoadingApplications(); }, 15000);
-    ok = shoot(&workspace, out + QStringLiteral("/admission-applicants") + suffix) && ok;
+    ok = shots.shoot(&workspace, QStringLiteral("admission-applicants") + suffix) && ok;
     QJsonObject accepted;
     for (const QJsonValue &v : admissions->applications()) {
         if (v.toObject().value("applicationStatus").toString() == QStringLiteral("approved"))
             accepted = v.toObject();
     }
     admissions->openDossier(accepted);
-    ok = shoot(&workspace, out + QStringLiteral("/admission-dossier") + suffix) && ok;
+    ok = shots.shoot(&workspace, QStringLiteral("admission-dossier") + suffix) && ok;
     admissions->dossier()->close();
     admissions->openLetter(accepted);
-    ok = shoot(&workspace, out + QStringLiteral("/admission-letter") + suffix) && ok;
-    ok = admissions->letter()->printToPdf(out + QStringLiteral("/admission-letter.pdf")) && ok;
+    ok = shots.shoot(&workspace, QStringLiteral("admission-letter") + suffix) && ok;
+    ok = admissions->letter()->printToPdf(shots.outputDir() + QStringLiteral("/admission-letter.pdf")) && ok;
     admissions->letter()->close();
 
     env.tabs->closeTab(QStringLiteral("admission"));
@@ -128,17 +95,12 @@ bool shootSize(ScreenSandbox &env, ScreenRegistry &registry, const QSize &size, 
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    assets::loadFonts();
-    app.setStyleSheet(assets::styleSheet());
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-
-    ScreenSandbox env;
-    if (!env.start(SandboxProcess::adminOfficerEmail())) {
-        std::fprintf(stderr, "the sandbox did not start or sign-in failed\n");
+    Screenshots shots(argc, argv);
+    shots.waitForLists = true;
+    SignedInSandbox env;
+    if (!shots.signIn(env, SandboxProcess::adminOfficerEmail()))
         return 1;
-    }
-    env.data->schoolStore()->setAcademicPeriod(QStringLiteral("2025/2026"), QStringLiteral("Second Term"));
+    env.useCurrentPeriod();
     // The student list the sign-in prefetch keeps for offline use.
     RequestOptions options;
     options.params.append({QStringLiteral("limit"), 500});
@@ -147,7 +109,7 @@ int main(int argc, char **argv)
     AttendanceScreen::registerIn(registry);
     TimetableScreen::registerIn(registry);
     AdmissionsScreen::registerIn(registry);
-    bool ok = shootSize(env, registry, QSize(1024, 640), out);
-    ok = shootSize(env, registry, QSize(1280, 840), out) && ok;
+    bool ok = shootSize(shots, env, registry, kSmallWindow);
+    ok = shootSize(shots, env, registry, kLargeWindow) && ok;
     return ok ? 0 : 1;
 }

@@ -1,4 +1,5 @@
-#include "ScreenSandbox.h"
+#include "ScreenWindow.h"
+#include "SignedInSandbox.h"
 
 #include "kit/SmallBlocks.h"
 #include "screens/branches/BranchCard.h"
@@ -28,37 +29,16 @@ using namespace korvex::test;
 
 namespace {
 
-struct Harness {
-    std::unique_ptr<QWidget> window;
-    BranchesScreen *screen = nullptr;
-
-    void open(ScreenSandbox &env)
-    {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 840);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        screen = new BranchesScreen(env.context(), window.get());
-        layout->addWidget(screen);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QVERIFY(waitUntil([&] { return !screen->isLoading(); }));
-        env.settle();
-        env.sandbox.clearLog();
-    }
+struct Harness : ScreenWindow<BranchesScreen> {
+    void open(SignedInSandbox &env) { QVERIFY(showLoaded(env)); }
 };
 
-QString token(ScreenSandbox &env)
+QJsonArray serviceBranches(SignedInSandbox &env)
 {
-    return env.data->sessionStore()->accessToken().value_or(QString());
+    return env.sandbox.get("/branches?page=1&limit=100", env.token()).object().value("data").toArray();
 }
 
-QJsonArray serviceBranches(ScreenSandbox &env)
-{
-    return env.sandbox.get("/branches?page=1&limit=100", token(env)).object().value("data").toArray();
-}
-
-QJsonObject serviceBranch(ScreenSandbox &env, const QString &id)
+QJsonObject serviceBranch(SignedInSandbox &env, const QString &id)
 {
     for (const QJsonValue &v : serviceBranches(env))
         if (v.toObject().value("_id").toString() == id)
@@ -66,7 +46,7 @@ QJsonObject serviceBranch(ScreenSandbox &env, const QString &id)
     return {};
 }
 
-QJsonObject serviceBranchNamed(ScreenSandbox &env, const QString &name)
+QJsonObject serviceBranchNamed(SignedInSandbox &env, const QString &name)
 {
     for (const QJsonValue &v : serviceBranches(env))
         if (v.toObject().value("branchName").toString() == name)
@@ -90,7 +70,7 @@ BranchCard *cardNamed(BranchesScreen *screen, const QString &name)
     return nullptr;
 }
 
-void replayQueue(ScreenSandbox &env)
+void replayQueue(SignedInSandbox &env)
 {
     bool done = false;
     QObject context;
@@ -103,7 +83,7 @@ void replayQueue(ScreenSandbox &env)
 class BranchesScreenTest : public QObject {
     Q_OBJECT
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     Harness m_harness;
     int m_total = 0;
 
@@ -112,16 +92,14 @@ private Q_SLOTS:
     {
         QVERIFY(m_env.start(SandboxProcess::directorEmail()));
         // The school the new campuses belong to, as the sync pass records it after sign-in.
-        const auto school = m_env.sandbox.get("/schools/director/school", token(m_env)).payload();
+        const auto school = m_env.sandbox.get("/schools/director/school", m_env.token()).payload();
         m_env.data->schoolStore()->setSchool(school);
         m_total = int(serviceBranches(m_env).size());
         QVERIFY(m_total > 9);
     }
     void init()
     {
-        m_env.sandbox.resetControls();
-        QVERIFY(m_env.sandbox.up());
-        m_env.data->mutationQueue()->clearQueue();
+        QVERIFY(m_env.reset());
         m_env.sandbox.clearLog();
     }
     void cleanup()
@@ -263,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(m_env.sandbox
                      .call("PUT", "/branches/" + id,
                            QJsonObject{{"branchName", target.value("branchName")}, {"description", "Science annexe"}},
-                           token(m_env))
+                           m_env.token())
                      .status,
                  200);
         m_harness.open(m_env);

@@ -1,4 +1,5 @@
-#include "ScreenSandbox.h"
+#include "ScreenWindow.h"
+#include "SignedInSandbox.h"
 
 #include "screens/calendar/CalendarEventDialogs.h"
 #include "screens/calendar/CalendarScreen.h"
@@ -29,24 +30,8 @@ using namespace korvex;
 using namespace korvex::test;
 
 namespace {
-struct Harness {
-    std::unique_ptr<QWidget> window;
-    CalendarScreen *screen = nullptr;
-
-    void open(ScreenSandbox &env)
-    {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 840);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        screen = new CalendarScreen(env.context(), window.get());
-        layout->addWidget(screen);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QVERIFY(waitUntil([&] { return !screen->isLoading(); }));
-        env.settle();
-        env.sandbox.clearLog();
-    }
+struct Harness : ScreenWindow<CalendarScreen> {
+    void open(SignedInSandbox &env) { QVERIFY(showLoaded(env)); }
     int rowOf(const QString &title) const
     {
         for (int r = 0; r < screen->model()->rowCount(); ++r)
@@ -60,9 +45,9 @@ struct Harness {
     }
 };
 
-QJsonObject stored(ScreenSandbox &env, const QString &title)
+QJsonObject stored(SignedInSandbox &env, const QString &title)
 {
-    const auto r = env.sandbox.get("/calendar", env.data->sessionStore()->accessToken().value_or(QString()));
+    const auto r = env.sandbox.get("/calendar", env.token());
     for (const QJsonValue &v : r.object().value("data").toArray())
         if (v.toObject().value("title").toString() == title)
             return v.toObject();
@@ -73,7 +58,7 @@ QJsonObject stored(ScreenSandbox &env, const QString &title)
 class CalendarScreenTest : public QObject {
     Q_OBJECT
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_env.start(SandboxProcess::adminOfficerEmail())); }

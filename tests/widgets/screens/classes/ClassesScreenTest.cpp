@@ -1,4 +1,5 @@
-#include "ScreenSandbox.h"
+#include "ScreenWindow.h"
+#include "SignedInSandbox.h"
 
 #include "kit/ListStateStack.h"
 #include "screens/classes/AddClassArmDialog.h"
@@ -34,20 +35,10 @@ using namespace korvex;
 using namespace korvex::test;
 
 namespace {
-struct Harness {
-    std::unique_ptr<QWidget> window;
-    ClassesScreen *screen = nullptr;
-
-    void open(ScreenSandbox &env)
+struct Harness : ScreenWindow<ClassesScreen> {
+    void open(SignedInSandbox &env)
     {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 840);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        screen = new ClassesScreen(env.context(), window.get());
-        layout->addWidget(screen);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(show(env.context()));
         QVERIFY(waitUntil([&] { return !screen->isLoading(); }));
         // The four choice lists.
         QVERIFY(waitUntil([&] {
@@ -65,9 +56,9 @@ QJsonObject bodyOf(const QJsonArray &requests)
 }
 
 // The service's own view of the arms.
-QList<QJsonObject> serviceArms(ScreenSandbox &env)
+QList<QJsonObject> serviceArms(SignedInSandbox &env)
 {
-    const auto reply = env.sandbox.get("/class?limit=200", env.data->sessionStore()->accessToken().value_or(QString()));
+    const auto reply = env.sandbox.get("/class?limit=200", env.token());
     return classarms::flattenGroups(reply.json);
 }
 
@@ -87,9 +78,7 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_env.start()); }
     void init()
     {
-        m_env.sandbox.resetControls();
-        QVERIFY(m_env.sandbox.up());
-        m_env.data->mutationQueue()->clearQueue();
+        QVERIFY(m_env.reset());
         m_env.sandbox.clearLog();
     }
     void cleanup()
@@ -318,7 +307,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, confirm);
         // An arm without students, which the service lets go.
-        const QString token = m_env.data->sessionStore()->accessToken().value_or(QString());
+        const QString token = m_env.token();
         const QString code = confirm ? QStringLiteral("Transit 1") : QStringLiteral("Transit 2");
         const auto made = m_env.sandbox.call(
             "POST", "/class/bulk",
@@ -603,7 +592,7 @@ private Q_SLOTS:
     }
 
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     Harness m_harness;
 };
 

@@ -1,4 +1,5 @@
-#include "ScreenSandbox.h"
+#include "ScreenWindow.h"
+#include "SignedInSandbox.h"
 
 #include "screens/complaints/ComplaintDialogs.h"
 #include "screens/complaints/ComplaintRecords.h"
@@ -27,24 +28,8 @@ using namespace korvex;
 using namespace korvex::test;
 
 namespace {
-struct Harness {
-    std::unique_ptr<QWidget> window;
-    ComplaintsScreen *screen = nullptr;
-
-    void open(ScreenSandbox &env)
-    {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 840);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        screen = new ComplaintsScreen(env.context(), window.get());
-        layout->addWidget(screen);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QVERIFY(waitUntil([&] { return !screen->isLoading(); }));
-        env.settle();
-        env.sandbox.clearLog();
-    }
+struct Harness : ScreenWindow<ComplaintsScreen> {
+    void open(SignedInSandbox &env) { QVERIFY(showLoaded(env)); }
     QJsonObject ticket(const QString &subject) const
     {
         for (const QJsonObject &t : screen->tickets())
@@ -54,9 +39,9 @@ struct Harness {
     }
 };
 
-QJsonObject stored(ScreenSandbox &env, const QString &subject)
+QJsonObject stored(SignedInSandbox &env, const QString &subject)
 {
-    const auto r = env.sandbox.get("/complain/school", env.data->sessionStore()->accessToken().value_or(QString()));
+    const auto r = env.sandbox.get("/complain/school", env.token());
     for (const QJsonValue &v : r.object().value("data").toArray())
         if (v.toObject().value("subject").toString() == subject)
             return v.toObject();
@@ -67,7 +52,7 @@ QJsonObject stored(ScreenSandbox &env, const QString &subject)
 class ComplaintsScreenTest : public QObject {
     Q_OBJECT
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_env.start(SandboxProcess::directorEmail())); }

@@ -2,37 +2,24 @@
 // 1280 x 840), signed in to the sandbox's demonstration school, into the directory given as the
 // first argument: exam-*.png and grading-*.png.
 #include "RecordingNotices.h"
-#include "ScreenSandbox.h"
+#include "Screenshots.h"
 
 #include "screens/exam-settings/ExamSettingsDialog.h"
 #include "screens/exam-settings/ExamSettingsSection.h"
 #include "screens/exam-settings/GradingSection.h"
 
-#include "assets.h"
-
-#include <QApplication>
-#include <QDir>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
-#include <cstdio>
 #include <memory>
 
 using namespace korvex;
 using namespace korvex::test;
 
 namespace {
-
-bool shoot(QWidget *window, const QString &path)
-{
-    QTest::qWait(300);
-    const bool ok = window->grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
 
 // A plain window of the given size holding the section in a scroll area, as the settings screen would.
 std::unique_ptr<QWidget> windowFor(QWidget *section, const QSize &size)
@@ -55,35 +42,29 @@ std::unique_ptr<QWidget> windowFor(QWidget *section, const QSize &size)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    assets::loadFonts();
-    app.setStyleSheet(assets::styleSheet());
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QDir().mkpath(out);
-
-    ScreenSandbox env;
-    if (!env.start()) {
-        std::fprintf(stderr, "the sandbox did not start or sign-in failed\n");
+    Screenshots shots(argc, argv);
+    shots.settleMs = 300;
+    SignedInSandbox env;
+    if (!shots.signIn(env))
         return 1;
-    }
     RecordingNotices notices;
     bool ok = true;
     // 720 wide: what is left of a 1024 window beside the settings screen's section list.
-    for (const QSize size : {QSize(1024, 640), QSize(1280, 840), QSize(720, 640)}) {
-        const QString suffix = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
+    for (const QSize size : {kSmallWindow, kLargeWindow, QSize(720, 640)}) {
+        const QString suffix = Screenshots::pngSuffix(size);
         {
             auto *section = new ExamSettingsSection(env.context(), notices);
             auto window = windowFor(section, size);
             QSignalSpy loaded(section, SIGNAL(loaded()));
             section->reload();
             loaded.wait(10000);
-            ok &= shoot(window.get(), out + QStringLiteral("/exam-table") + suffix);
+            ok &= shots.shoot(window.get(), QStringLiteral("exam-table") + suffix);
             QTest::mouseClick(section->createButton(), Qt::LeftButton);
             if (ExamSettingsDialog *d = section->dialog()) {
                 QSignalSpy choices(d, SIGNAL(choicesLoaded()));
                 choices.wait(10000);
             }
-            ok &= shoot(window.get(), out + QStringLiteral("/exam-create") + suffix);
+            ok &= shots.shoot(window.get(), QStringLiteral("exam-create") + suffix);
         }
         {
             auto *section = new GradingSection(env.context(), notices);
@@ -91,9 +72,9 @@ int main(int argc, char **argv)
             QSignalSpy loaded(section, SIGNAL(loaded(bool)));
             section->reload();
             loaded.wait(10000);
-            ok &= shoot(window.get(), out + QStringLiteral("/grading") + suffix);
+            ok &= shots.shoot(window.get(), QStringLiteral("grading") + suffix);
             QTest::mouseClick(section->editButton(), Qt::LeftButton);
-            ok &= shoot(window.get(), out + QStringLiteral("/grading-editing") + suffix);
+            ok &= shots.shoot(window.get(), QStringLiteral("grading-editing") + suffix);
         }
     }
     return ok ? 0 : 1;

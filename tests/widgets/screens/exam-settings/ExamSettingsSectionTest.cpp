@@ -2,7 +2,7 @@
 // table, the portal switches, the create and edit dialog, the delete confirmation, and writes while
 // the service cannot be reached. Runs with TZ=Africa/Lagos, an hour ahead of UTC.
 #include "RecordingNotices.h"
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "screens/exam-settings/ExamSettingsDialog.h"
 #include "screens/exam-settings/ExamSettingsModel.h"
@@ -30,7 +30,7 @@ using namespace korvex::test;
 namespace {
 
 struct Harness {
-    std::unique_ptr<ScreenSandbox> env;
+    std::unique_ptr<SignedInSandbox> env;
     std::unique_ptr<QWidget> window;
     RecordingNotices notices;
     ExamSettingsSection *section = nullptr;
@@ -38,7 +38,7 @@ struct Harness {
 
     bool open(const QString &email)
     {
-        env = std::make_unique<ScreenSandbox>();
+        env = std::make_unique<SignedInSandbox>();
         if (!env->start(email))
             return false;
         token = env->sandbox.signIn(email);

@@ -2,7 +2,7 @@
 // two branches, ranking by position, the standard scale): the general settings card, the scale
 // editor and its limits, both saves and what the service stored after them.
 #include "RecordingNotices.h"
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "screens/exam-settings/GradeScaleEditor.h"
 #include "screens/exam-settings/GradingSection.h"
@@ -30,7 +30,7 @@ using namespace korvex::test;
 namespace {
 
 struct Harness {
-    std::unique_ptr<ScreenSandbox> env;
+    std::unique_ptr<SignedInSandbox> env;
     std::unique_ptr<QWidget> window;
     RecordingNotices notices;
     GradingSection *section = nullptr;
@@ -38,7 +38,7 @@ struct Harness {
 
     bool start()
     {
-        env = std::make_unique<ScreenSandbox>();
+        env = std::make_unique<SignedInSandbox>();
         if (!env->start(SandboxProcess::directorEmail()))
             return false;
         token = env->sandbox.signIn(SandboxProcess::directorEmail());

@@ -29,14 +29,15 @@ using namespace korvex::test;
 class ExpensesScreenTest : public QObject {
     Q_OBJECT
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     FinanceHarness<ExpensesScreen> m_h;
 
-    QString token(ScreenSandbox &env) const { return env.data->sessionStore()->accessToken().value_or(QString()); }
+    QJsonArray stored(SignedInSandbox &env)
+    {
+        return env.sandbox.get("/expenses?limit=1000", env.token()).object().value("expenses").toArray();
+    }
 
-    QJsonArray stored(ScreenSandbox &env) { return env.sandbox.get("/expenses?limit=1000", token(env)).object().value("expenses").toArray(); }
-
-    QJsonObject storedById(ScreenSandbox &env, const QString &id)
+    QJsonObject storedById(SignedInSandbox &env, const QString &id)
     {
         for (const QJsonValue &v : stored(env))
             if (v.toObject().value("_id").toString() == id)
@@ -44,7 +45,7 @@ private:
         return {};
     }
 
-    ExpensesScreen *openScreen(ScreenSandbox &env, FinanceHarness<ExpensesScreen> &h)
+    ExpensesScreen *openScreen(SignedInSandbox &env, FinanceHarness<ExpensesScreen> &h)
     {
         h.open(env, env.dir.path());
         ExpensesScreen *screen = h.screen;
@@ -257,7 +258,7 @@ private Q_SLOTS:
     void editOpenedBeforeTheSectionsComeKeepsItsSection()
     {
         const QJsonArray sections =
-            m_env.sandbox.get("/section?limit=100", token(m_env)).object().value("sections").toArray();
+            m_env.sandbox.get("/section?limit=100", m_env.token()).object().value("sections").toArray();
         QVERIFY(sections.size() > 1);
         const QString firstSection = sections.first().toObject().value("_id").toString();
         QVERIFY(m_env.sandbox.setDelay(2500, "/section"));
@@ -368,10 +369,7 @@ private Q_SLOTS:
 
         QVERIFY(m_env.sandbox.up());
         m_env.sandbox.clearLog();
-        awaitTask([](MutationQueue *q) -> QCoro::Task<bool> {
-            co_await q->processQueue();
-            co_return true;
-        }(m_env.data->mutationQueue()));
+        m_env.replayQueue();
         QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 0);
         QCOMPARE(m_env.requests("POST", "/expenses").size(), 1);
         int found = 0;
@@ -410,7 +408,7 @@ private Q_SLOTS:
 
     void theFinanceOfficerMayNotDecide()
     {
-        ScreenSandbox finance;
+        SignedInSandbox finance;
         QVERIFY(finance.start(SandboxProcess::financeEmail()));
         FinanceHarness<ExpensesScreen> h;
         ExpensesScreen *screen = openScreen(finance, h);

@@ -42,11 +42,11 @@ QString statusOfTx(const QJsonObject &t)
 class FeesScreenTest : public QObject {
     Q_OBJECT
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     FinanceHarness<FeesScreen> m_h;
     QJsonArray m_all; // every transaction the sandbox holds
 
-    QString token() const { return m_env.data->sessionStore()->accessToken().value_or(QString()); }
+    QString token() const { return m_env.token(); }
 
     FeesScreen *openScreen()
     {
@@ -274,10 +274,7 @@ private Q_SLOTS:
 
         QVERIFY(m_env.sandbox.up());
         m_env.sandbox.clearLog();
-        awaitTask([](MutationQueue *q) -> QCoro::Task<bool> {
-            co_await q->processQueue();
-            co_return true;
-        }(m_env.data->mutationQueue()));
+        m_env.replayQueue();
         QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 0);
         QCOMPARE(m_env.requests("POST", "/schoolfees/create").size(), 1);
         int stored = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ScreenSandbox.h"
+#include "ScreenWindow.h"
+#include "SignedInSandbox.h"
 
 #include "kit/LinkOpener.h"
 #include "kit/PrintHost.h"
@@ -11,8 +12,6 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTest>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <memory>
 
@@ -32,22 +31,17 @@ public:
 
 // A window holding one finance screen, with the workspace's link opener, image loader and print host.
 // The print dialog is answered by printing to a PDF file.
-template <typename Screen> struct FinanceHarness {
-    std::unique_ptr<QWidget> window;
-    Screen *screen = nullptr;
+template <typename Screen> struct FinanceHarness : ScreenWindow<Screen> {
     RecordingLinkOpener links;
     std::unique_ptr<RemoteImageLoader> images;
     std::unique_ptr<PrintHost> printer;
     QString pdfPath;
 
-    void open(ScreenSandbox &env, const QString &deviceDir)
+    void open(SignedInSandbox &env, const QString &deviceDir)
     {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 840);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
+        QWidget *window = this->makeWindow();
         images = std::make_unique<RemoteImageLoader>(deviceDir);
-        printer = std::make_unique<PrintHost>(window.get(), 0);
+        printer = std::make_unique<PrintHost>(window, 0);
         pdfPath = deviceDir + QStringLiteral("/printed.pdf");
         const QString path = pdfPath;
         PrintHost::setDialogHook([path](QPrinter &p, QWidget *) {
@@ -59,18 +53,14 @@ template <typename Screen> struct FinanceHarness {
         context.links = &links;
         context.images = images.get();
         context.printer = printer.get();
-        screen = new Screen(context, window.get());
-        layout->addWidget(screen);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(this->place(context));
     }
 
     void close()
     {
         printer.reset();
-        window.reset();
+        ScreenWindow<Screen>::close();
         links.opened.clear();
-        screen = nullptr;
         PrintHost::setDialogHook({});
     }
 };

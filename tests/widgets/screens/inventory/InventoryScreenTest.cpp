@@ -1,4 +1,5 @@
-#include "ScreenSandbox.h"
+#include "ScreenWindow.h"
+#include "SignedInSandbox.h"
 
 #include "kit/SmallBlocks.h"
 #include "screens/inventory/InventoryDelegate.h"
@@ -26,42 +27,21 @@ using namespace korvex::test;
 
 namespace {
 
-struct Harness {
-    std::unique_ptr<QWidget> window;
-    InventoryScreen *screen = nullptr;
-
-    void open(ScreenSandbox &env)
-    {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 840);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        screen = new InventoryScreen(env.context(), window.get());
-        layout->addWidget(screen);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QVERIFY(waitUntil([&] { return !screen->isLoading(); }));
-        env.settle();
-        env.sandbox.clearLog();
-    }
+struct Harness : ScreenWindow<InventoryScreen> {
+    void open(SignedInSandbox &env) { QVERIFY(showLoaded(env)); }
 };
 
-QString token(ScreenSandbox &env)
-{
-    return env.data->sessionStore()->accessToken().value_or(QString());
-}
-
-QList<QJsonObject> serviceItems(ScreenSandbox &env)
+QList<QJsonObject> serviceItems(SignedInSandbox &env)
 {
     QList<QJsonObject> out;
     const auto items =
-        env.sandbox.get("/inventory?limit=500", token(env)).object().value("data").toObject().value("items").toArray();
+        env.sandbox.get("/inventory?limit=500", env.token()).object().value("data").toObject().value("items").toArray();
     for (const QJsonValue &v : items)
         out.append(v.toObject());
     return out;
 }
 
-QJsonObject serviceItem(ScreenSandbox &env, const QString &id)
+QJsonObject serviceItem(SignedInSandbox &env, const QString &id)
 {
     for (const QJsonObject &o : serviceItems(env))
         if (o.value("_id").toString() == id)
@@ -87,7 +67,7 @@ void clickAction(InventoryScreen *screen, int row, InventoryTableView::Action ac
 }
 
 // Sends what waits in the queue and returns when the run has ended.
-void replayQueue(ScreenSandbox &env)
+void replayQueue(SignedInSandbox &env)
 {
     bool done = false;
     QObject context;
@@ -108,7 +88,7 @@ void typeInto(QLineEdit *field, const QString &text)
 class InventoryScreenTest : public QObject {
     Q_OBJECT
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     Harness m_harness;
 
     // An item of the register made directly at the service, for one test.
@@ -118,7 +98,7 @@ private:
             "POST", "/inventory",
             QJsonObject{
                 {"itemName", name}, {"quantity", quantity}, {"unit", unit}, {"unitCost", 1000}, {"minThreshold", 1}},
-            token(m_env));
+            m_env.token());
         return r.payload().toObject().value("_id").toString();
     }
 
@@ -126,9 +106,7 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_env.start(SandboxProcess::financeEmail())); }
     void init()
     {
-        m_env.sandbox.resetControls();
-        QVERIFY(m_env.sandbox.up());
-        m_env.data->mutationQueue()->clearQueue();
+        QVERIFY(m_env.reset());
         m_env.sandbox.clearLog();
     }
     void cleanup()
@@ -383,7 +361,7 @@ private Q_SLOTS:
         QVERIFY(m_env.sandbox.up());
         QCOMPARE(m_env.sandbox
                      .call("PATCH", "/inventory/" + id + "/issue",
-                           QJsonObject{{"quantity", 3}, {"issuedTo", "Exams office"}}, token(m_env))
+                           QJsonObject{{"quantity", 3}, {"issuedTo", "Exams office"}}, m_env.token())
                      .status,
                  200);
         replayQueue(m_env);

@@ -1,4 +1,5 @@
-#include "ScreenSandbox.h"
+#include "ScreenWindow.h"
+#include "SignedInSandbox.h"
 
 #include "screens/notifications/NoticeDialogs.h"
 #include "screens/notifications/NotificationListModel.h"
@@ -47,22 +48,12 @@ public:
     QList<QUrl> opened;
 };
 
-struct Harness {
-    std::unique_ptr<QWidget> window;
-    NotificationsScreen *screen = nullptr;
-
-    void open(ScreenSandbox &env, LinkOpener *links = nullptr)
+struct Harness : ScreenWindow<NotificationsScreen> {
+    void open(SignedInSandbox &env, LinkOpener *links = nullptr)
     {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 840);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
         ScreenContext ctx = env.context();
         ctx.links = links;
-        screen = new NotificationsScreen(ctx, window.get());
-        layout->addWidget(screen);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(show(ctx));
         QVERIFY(waitUntil([&] { return !screen->isLoading(); }));
         env.settle();
         env.sandbox.clearLog();
@@ -82,23 +73,18 @@ struct Harness {
     }
 };
 
-QString token(ScreenSandbox &env)
+QJsonObject stored(SignedInSandbox &env, const QString &header)
 {
-    return env.data->sessionStore()->accessToken().value_or(QString());
-}
-
-QJsonObject stored(ScreenSandbox &env, const QString &header)
-{
-    const auto r = env.sandbox.get("/notification?limit=100", token(env));
+    const auto r = env.sandbox.get("/notification?limit=100", env.token());
     for (const QJsonValue &v : r.object().value("data").toObject().value("notifications").toArray())
         if (v.toObject().value("header").toString() == header)
             return v.toObject();
     return {};
 }
 
-QString publishDirect(ScreenSandbox &env, const QJsonObject &body)
+QString publishDirect(SignedInSandbox &env, const QJsonObject &body)
 {
-    return env.sandbox.call("POST", "/notification", body, token(env)).payload().toObject().value("_id").toString();
+    return env.sandbox.call("POST", "/notification", body, env.token()).payload().toObject().value("_id").toString();
 }
 
 void answer(QWidget *under, QMessageBox::StandardButton button)
@@ -112,7 +98,7 @@ void answer(QWidget *under, QMessageBox::StandardButton button)
 class NotificationsScreenTest : public QObject {
     Q_OBJECT
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_env.start(SandboxProcess::directorEmail())); }
@@ -423,7 +409,7 @@ private Q_SLOTS:
 
     void teacherSeesOnlyClassBroadcasts()
     {
-        ScreenSandbox teacher;
+        SignedInSandbox teacher;
         QVERIFY(teacher.start(SandboxProcess::teacherEmail()));
         Harness h;
         h.open(teacher);
@@ -444,7 +430,7 @@ private Q_SLOTS:
 
     void adminOfficerCannotPublish()
     {
-        ScreenSandbox admin;
+        SignedInSandbox admin;
         QVERIFY(admin.start(SandboxProcess::adminOfficerEmail()));
         Harness h;
         h.open(admin);

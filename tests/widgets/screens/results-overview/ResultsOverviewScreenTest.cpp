@@ -1,4 +1,4 @@
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "screens/results-overview/CommentsEditor.h"
 #include "screens/results-overview/ReportCard.h"
@@ -126,7 +126,7 @@ bool choose(QComboBox *box, const QString &text)
 class ResultsOverviewScreenTest : public QObject {
     Q_OBJECT
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     QString m_director;
     std::unique_ptr<QWidget> m_window;
     ResultsScreen *m_screen = nullptr;

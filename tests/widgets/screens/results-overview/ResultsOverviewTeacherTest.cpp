@@ -1,4 +1,4 @@
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "screens/results-overview/CommentsEditor.h"
 #include "screens/results-overview/ResultsOverviewModel.h"
@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 class ResultsOverviewTeacherTest : public QObject {
     Q_OBJECT
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_env.start(SandboxProcess::teacherEmail())); }

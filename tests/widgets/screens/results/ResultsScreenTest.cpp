@@ -1,4 +1,4 @@
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "screens/results/ResultsScreen.h"
 #include "screens/results/ScoreEditDialog.h"
@@ -40,7 +40,7 @@ using namespace Qt::StringLiterals;
 class ResultsScreenTest : public QObject {
     Q_OBJECT
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     QString m_teacherToken;
     QJsonArray m_own; // the teacher's allocations
     QJsonObject m_period;

@@ -1,7 +1,7 @@
 // Renders the subjects and score-sheet views inside the workspace, signed in to the sandbox's
 // demonstration school as its administrative officer, at 1024 x 640 and 1280 x 840, into the
 // directory given as the first argument.
-#include "ScreenSandbox.h"
+#include "Screenshots.h"
 
 #include "screens/results/ResultsScreen.h"
 #include "screens/results/ScoreEditDialog.h"
@@ -12,91 +12,64 @@
 #include "screens/subjects/AllocationDialog.h"
 #include "screens/subjects/SubjectsScreen.h"
 
-#include "assets.h"
 #include "data/SchoolStore.h"
 #include "kit/FileDialogs.h"
 #include "kit/Workbook.h"
-#include "shell/ContentRouter.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/Workspace.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
-
 using namespace korvex;
 using namespace korvex::test;
 using namespace Qt::StringLiterals;
 
-namespace {
-bool shoot(QWidget *window, const QString &path)
-{
-    QTest::qWait(500);
-    const bool ok = window->grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
-
-template <typename T> T *current(Workspace &w)
-{
-    return qobject_cast<T *>(w.findChild<ContentRouter *>()->currentWidget());
-}
-} // namespace
-
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    assets::loadFonts();
-    app.setStyleSheet(assets::styleSheet());
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-
-    ScreenSandbox env;
-    if (!env.start(SandboxProcess::adminOfficerEmail())) {
-        std::fprintf(stderr, "the sandbox did not start or sign-in failed\n");
+    Screenshots shots(argc, argv);
+    SignedInSandbox env;
+    if (!shots.signIn(env, SandboxProcess::adminOfficerEmail()))
         return 1;
-    }
-    env.data->schoolStore()->setAcademicPeriod(u"2025/2026"_s, u"Second Term"_s);
+    env.useCurrentPeriod();
     env.data->schoolStore()->setNoOfCa(3);
     ScreenRegistry registry;
     SubjectsScreen::registerIn(registry);
     ResultsScreen::registerIn(registry);
-    Workspace workspace(env.context(), &registry, env.sandbox.apiBaseUrl());
-    workspace.show();
-    if (!QTest::qWaitForWindowExposed(&workspace))
+    const auto shown = shots.showWorkspace(env, registry);
+    if (!shown)
         return 1;
+    Workspace &workspace = *shown;
 
     bool ok = true;
     for (const QSize size : {QSize(1280, 840), QSize(1024, 640)}) {
         workspace.resize(size);
-        const QString suffix = u"-%1x%2.png"_s.arg(size.width()).arg(size.height());
+        const QString suffix = Screenshots::pngSuffix(size);
         env.tabs->openTab(u"subjects"_s);
-        SubjectsScreen *subjects = current<SubjectsScreen>(workspace);
+        SubjectsScreen *subjects = shownScreen<SubjectsScreen>(&workspace, 0);
         waitUntil([&] { return subjects && !subjects->isLoading() && !subjects->arms().isEmpty(); }, 15000);
-        ok = shoot(&workspace, out + u"/subjects-curriculum"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"subjects-curriculum"_s + suffix) && ok;
         subjects->setView(SubjectsScreen::View::Allocations);
-        ok = shoot(&workspace, out + u"/subjects-allocations"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"subjects-allocations"_s + suffix) && ok;
         subjects->openAssign();
-        ok = shoot(&workspace, out + u"/subjects-assign-dialog"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"subjects-assign-dialog"_s + suffix) && ok;
         subjects->allocationDialog()->close();
 
         const SubjectClass first = subjects->allocations().first();
         subjects->openScoreSheet(first);
-        ResultsScreen *results = current<ResultsScreen>(workspace);
+        ResultsScreen *results = shownScreen<ResultsScreen>(&workspace, 0);
         ScoreSheetView *sheet = results ? results->scoreSheet() : nullptr;
         if (!sheet)
             return 1;
         waitUntil([&] { return !sheet->isLoading(); }, 15000);
-        ok = shoot(&workspace, out + u"/score-sheet-cards"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"score-sheet-cards"_s + suffix) && ok;
         sheet->setView(ScoreSheetView::View::Table);
-        ok = shoot(&workspace, out + u"/score-sheet-table"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"score-sheet-table"_s + suffix) && ok;
         sheet->setView(ScoreSheetView::View::Cards);
         QTest::mouseClick(sheet->cards().first()->editButton(), Qt::LeftButton);
-        ok = shoot(&workspace, out + u"/score-sheet-edit-dialog"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"score-sheet-edit-dialog"_s + suffix) && ok;
         sheet->editDialog()->close();
 
         // An import with rows that match no student.
@@ -110,11 +83,11 @@ int main(int argc, char **argv)
                       u"Score Sheet"_s, path);
         fileDialogs::setOpenHook([path](const fileDialogs::Request &) { return path; });
         sheet->openImport();
-        ok = shoot(&workspace, out + u"/score-sheet-import-dialog"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"score-sheet-import-dialog"_s + suffix) && ok;
         QSignalSpy applied(sheet, &ScoreSheetView::importApplied);
         QTest::mouseClick(sheet->importDialog()->browseArea(), Qt::LeftButton);
         applied.wait(10000);
-        ok = shoot(&workspace, out + u"/score-sheet-import-result"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"score-sheet-import-result"_s + suffix) && ok;
         env.tabs->closeTab(u"results"_s);
         env.tabs->closeTab(u"subjects"_s);
     }

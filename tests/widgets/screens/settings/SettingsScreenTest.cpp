@@ -38,9 +38,9 @@ namespace {
 const QStringList kLoads = {u"/staff/me"_s, u"/schools/director/school"_s, u"/school-bank-details"_s,
                             u"/exam-settings"_s, u"/school-settings"_s};
 
-QJsonObject serviceSchool(ScreenSandbox &env)
+QJsonObject serviceSchool(SignedInSandbox &env)
 {
-    return env.sandbox.get(u"/schools/director/school"_s, tokenOf(env)).payload().toObject();
+    return env.sandbox.get(u"/schools/director/school"_s, env.token()).payload().toObject();
 }
 
 // A real picture on the disk, filled with one colour.
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QFETCH(bool, universal);
         QFETCH(QStringList, labels);
         QFETCH(QStringList, refused);
-        ScreenSandbox env;
+        SignedInSandbox env;
         QVERIFY(env.start(email));
         if (universal)
             QVERIFY(makeUniversalDirector(env));
@@ -150,7 +150,7 @@ private Q_SLOTS:
 
     void profileShowsTheSignedInUser()
     {
-        ScreenSandbox env;
+        SignedInSandbox env;
         QVERIFY(env.start(SandboxProcess::examOfficerEmail()));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Failed to load /schools/director/school: "_s));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Failed to load /school-bank-details: "_s));
@@ -159,7 +159,7 @@ private Q_SLOTS:
         ProfileSection *p = h.screen->profile();
         QSignalSpy loaded(p, &ProfileSection::profileLoaded);
         QVERIFY(loaded.wait(10000) || loaded.size() == 1);
-        const QJsonObject me = env.sandbox.get(u"/staff/me"_s, tokenOf(env)).object().value("staffMember").toObject();
+        const QJsonObject me = env.sandbox.get(u"/staff/me"_s, env.token()).object().value("staffMember").toObject();
         QCOMPARE(p->nameText(), me.value("firstName").toString() + u' ' + me.value("surname").toString());
         QCOMPARE(p->roleText(), u"Exam-officer"_s);
         QCOMPARE(p->emailText(), SandboxProcess::examOfficerEmail());
@@ -172,7 +172,7 @@ private Q_SLOTS:
 
     void loadFailureLeavesDefaults()
     {
-        ScreenSandbox env;
+        SignedInSandbox env;
         QVERIFY(env.start());
         QVERIFY(env.sandbox.failNext(u"/staff/me"_s, 1, 500, QJsonObject{{"message", "Profile store unavailable"}}));
         QVERIFY(env.sandbox.failNext(u"/schools/director/school"_s, 1, 503));
@@ -193,7 +193,7 @@ private Q_SLOTS:
 
     void lagosListsItsAreasAndOyoEmptiesTheChoice()
     {
-        ScreenSandbox env;
+        SignedInSandbox env;
         QVERIFY(env.start());
         SettingsHarness h;
         h.open(env);
@@ -224,7 +224,7 @@ private Q_SLOTS:
 
     void schoolInfoTypedIsStored()
     {
-        ScreenSandbox env;
+        SignedInSandbox env;
         QVERIFY(env.start(SandboxProcess::principalEmail()));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Failed to load /school-bank-details: "_s));
         SettingsHarness h;
@@ -310,7 +310,7 @@ private Q_SLOTS:
 
     void refusedSaveShowsTheServiceMessage()
     {
-        ScreenSandbox env;
+        SignedInSandbox env;
         QVERIFY(env.start());
         SettingsHarness h;
         h.open(env);
@@ -330,7 +330,7 @@ private Q_SLOTS:
 
     void passwordChangeIsStored()
     {
-        ScreenSandbox env;
+        SignedInSandbox env;
         QVERIFY(env.start(SandboxProcess::principalEmail()));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Failed to load /school-bank-details: "_s));
         SettingsHarness h;
@@ -377,7 +377,7 @@ private Q_SLOTS:
 
     void logoUploadedIsServedAndShown()
     {
-        ScreenSandbox env;
+        SignedInSandbox env;
         QVERIFY(env.start());
         SettingsHarness h;
         h.open(env);
@@ -428,7 +428,7 @@ private Q_SLOTS:
         QVERIFY(h.images->cached(QUrl(address)).has_value());
 
         // The report card asks for the logo the school profile now names.
-        const QJsonValue groups = env.sandbox.get(u"/result/results?limit=20"_s, tokenOf(env)).object().value("data");
+        const QJsonValue groups = env.sandbox.get(u"/result/results?limit=20"_s, env.token()).object().value("data");
         const QList<StudentResult> rows = results::flatten(groups.toArray());
         QVERIFY(!rows.isEmpty());
         QCOMPARE(ReportCard::logoAddressOf(rows.first()), address);
@@ -436,7 +436,7 @@ private Q_SLOTS:
 
     void profilePictureIsStored()
     {
-        ScreenSandbox env;
+        SignedInSandbox env;
         QVERIFY(env.start(SandboxProcess::teacherEmail()));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Failed to load /schools/director/school: "_s));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Failed to load /school-bank-details: "_s));
@@ -455,7 +455,7 @@ private Q_SLOTS:
         QVERIFY(finished.wait(10000));
         QVERIFY(p->cameraButton()->isEnabled());
         QCOMPARE(h.screen->notices()->text(), u"Profile picture updated successfully"_s);
-        const QString image = env.sandbox.get(u"/staff/me"_s, tokenOf(env))
+        const QString image = env.sandbox.get(u"/staff/me"_s, env.token())
                                   .object()
                                   .value("staffMember")
                                   .toObject()
@@ -469,7 +469,7 @@ private Q_SLOTS:
 
     void bankAccountAddedWithItsCode()
     {
-        ScreenSandbox env;
+        SignedInSandbox env;
         QVERIFY(env.start());
         SettingsHarness h;
         h.open(env);
@@ -505,7 +505,7 @@ private Q_SLOTS:
         QVERIFY(!d->isVisible());
 
         const QJsonArray stored =
-            env.sandbox.get(u"/school-bank-details"_s, tokenOf(env)).object().value("data").toArray();
+            env.sandbox.get(u"/school-bank-details"_s, env.token()).object().value("data").toArray();
         QCOMPARE(stored.size(), 1);
         const QJsonObject account = stored.first().toObject();
         QCOMPARE(account.value("bankName").toString(), u"Guaranty Trust Bank"_s);
@@ -544,7 +544,7 @@ private Q_SLOTS:
     void offlineWriteFailsAndIsNotQueued()
     {
         QFETCH(QString, write);
-        ScreenSandbox env;
+        SignedInSandbox env;
         QVERIFY(env.start());
         SettingsHarness h;
         h.open(env);
@@ -603,7 +603,7 @@ private Q_SLOTS:
         const QJsonObject after = serviceSchool(env);
         QCOMPARE(after.value("schoolName"), before.value("schoolName"));
         QCOMPARE(after.value("logo"), before.value("logo"));
-        QVERIFY(env.sandbox.get(u"/school-bank-details"_s, tokenOf(env)).object().value("data").toArray().isEmpty());
+        QVERIFY(env.sandbox.get(u"/school-bank-details"_s, env.token()).object().value("data").toArray().isEmpty());
         QVERIFY(!env.sandbox.signIn(SandboxProcess::directorEmail()).isEmpty());
     }
 };

@@ -1,7 +1,7 @@
 // Renders every section of the settings screen inside the workspace, signed in to the sandbox's
 // demonstration school as its director, at 1280 x 840 and 1024 x 640, into the directory given as the
 // first argument.
-#include "ScreenSandbox.h"
+#include "Screenshots.h"
 
 #include "screens/settings/AddBankDialog.h"
 #include "screens/settings/BankDetailsSection.h"
@@ -11,7 +11,6 @@
 #include "screens/settings/SettingsScreen.h"
 
 #include "ScriptedHost.h"
-#include "assets.h"
 #include "data/SessionStore.h"
 #include "data/UpdateManager.h"
 #include "kit/FileDialogs.h"
@@ -21,9 +20,7 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/Workspace.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -32,20 +29,10 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <cstdio>
-
 using namespace korvex;
 using namespace korvex::test;
 
 namespace {
-
-bool shoot(QWidget *window, const QString &path)
-{
-    QTest::qWait(500);
-    const bool ok = window->grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
 
 // A simple crest for the demonstration school: a blue shield with the school's initials.
 QString writeCrest(const QString &dir)
@@ -79,16 +66,11 @@ QString writeCrest(const QString &dir)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    Screenshots shots(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(KORVEX_VERSION));
-    assets::loadFonts();
-    app.setStyleSheet(assets::styleSheet());
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    ScreenSandbox env;
-    if (!env.start()) {
-        std::fprintf(stderr, "the sandbox did not start or sign-in failed\n");
+    SignedInSandbox env;
+    if (!shots.signIn(env))
         return 1;
-    }
     // A release waiting, as a silent start-up check would have found it.
     ScriptedHost host;
     host.checkAnswer.update = UpdateHandle{
@@ -108,10 +90,10 @@ int main(int argc, char **argv)
     ScreenContext context = env.context();
     context.images = &images;
     context.updates = &updates;
-    Workspace workspace(context, &registry, env.sandbox.apiBaseUrl());
-    workspace.show();
-    if (!QTest::qWaitForWindowExposed(&workspace))
+    const auto shown = shots.showWorkspace(env, context, registry);
+    if (!shown)
         return 1;
+    Workspace &workspace = *shown;
 
     env.tabs->openTab(QStringLiteral("settings"));
     SettingsScreen *screen = nullptr;
@@ -167,7 +149,7 @@ int main(int argc, char **argv)
     bool ok = true;
     for (const QSize size : {QSize(1280, 840), QSize(1024, 640)}) {
         workspace.resize(size);
-        const QString tag = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
+        const QString tag = Screenshots::pngSuffix(size);
         for (const QString &id : screen->sectionIds()) {
             screen->showSection(id);
             if (id == QStringLiteral("profile"))
@@ -176,19 +158,19 @@ int main(int argc, char **argv)
                 screen->notices()->showError(QStringLiteral("School name is required"));
             else
                 screen->notices()->clear();
-            ok = shoot(&workspace, out + QStringLiteral("/settings-") + id + tag) && ok;
+            ok = shots.shoot(&workspace, QStringLiteral("settings-") + id + tag) && ok;
             // The lower half of the long sections.
             PageFrame *frame = screen->findChild<PageFrame *>();
             if (frame && frame->verticalScrollBar()->maximum() > 0) {
                 frame->verticalScrollBar()->setValue(frame->verticalScrollBar()->maximum());
-                ok = shoot(&workspace, out + QStringLiteral("/settings-") + id + QStringLiteral("-lower") + tag) && ok;
+                ok = shots.shoot(&workspace, QStringLiteral("settings-") + id + QStringLiteral("-lower") + tag) && ok;
                 frame->verticalScrollBar()->setValue(0);
             }
         }
         screen->notices()->clear();
         screen->showSection(QStringLiteral("bank-details"));
         bank->openAddDialog();
-        ok = shoot(&workspace, out + QStringLiteral("/settings-bank-dialog") + tag) && ok;
+        ok = shots.shoot(&workspace, QStringLiteral("settings-bank-dialog") + tag) && ok;
         bank->dialog()->close();
     }
     fileDialogs::setOpenHook({});

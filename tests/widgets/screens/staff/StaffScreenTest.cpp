@@ -1,4 +1,5 @@
-#include "ScreenSandbox.h"
+#include "ScreenWindow.h"
+#include "SignedInSandbox.h"
 
 #include "kit/SmallBlocks.h"
 #include "screens/staff/StaffCard.h"
@@ -38,40 +39,20 @@ using namespace korvex::staff;
 
 namespace {
 
-struct Harness {
-    std::unique_ptr<QWidget> window;
-    StaffScreen *screen = nullptr;
-
-    void open(ScreenSandbox &env)
-    {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 840);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        screen = new StaffScreen(env.context(), window.get());
-        layout->addWidget(screen);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QVERIFY(waitUntil([&] { return !screen->isLoading(); }));
-        env.settle();
-        env.sandbox.clearLog();
-    }
+struct Harness : ScreenWindow<StaffScreen> {
+    void open(SignedInSandbox &env) { QVERIFY(showLoaded(env)); }
 };
 
-QString token(ScreenSandbox &env)
-{
-    return env.data->sessionStore()->accessToken().value_or(QString());
-}
-
-QList<QJsonObject> serviceStaff(ScreenSandbox &env)
+QList<QJsonObject> serviceStaff(SignedInSandbox &env)
 {
     QList<QJsonObject> out;
-    for (const QJsonValue &v : env.sandbox.get("/staff?limit=300", token(env)).object().value("staffMembers").toArray())
+    for (const QJsonValue &v :
+         env.sandbox.get("/staff?limit=300", env.token()).object().value("staffMembers").toArray())
         out.append(v.toObject());
     return out;
 }
 
-QJsonObject serviceMember(ScreenSandbox &env, const QString &field, const QString &value)
+QJsonObject serviceMember(SignedInSandbox &env, const QString &field, const QString &value)
 {
     for (const QJsonObject &o : serviceStaff(env))
         if (o.value(field).toString() == value)
@@ -79,7 +60,7 @@ QJsonObject serviceMember(ScreenSandbox &env, const QString &field, const QStrin
     return {};
 }
 
-void replayQueue(ScreenSandbox &env)
+void replayQueue(SignedInSandbox &env)
 {
     bool done = false;
     QObject context;
@@ -110,7 +91,7 @@ void fillAdd(StaffMemberDialog *d, const QString &first, const QString &staffId,
 class StaffScreenTest : public QObject {
     Q_OBJECT
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     Harness m_harness;
 
     void signInAs(const QString &email)
@@ -316,7 +297,7 @@ private Q_SLOTS:
         replayQueue(m_env);
         QCOMPARE(serviceMember(m_env, "_id", member.id).value("status").toString(), QStringLiteral("inactive"));
         QCOMPARE(
-            m_env.sandbox.call("PATCH", "/staff/deactivate/" + member.id + "?status=active", {}, token(m_env)).status,
+            m_env.sandbox.call("PATCH", "/staff/deactivate/" + member.id + "?status=active", {}, m_env.token()).status,
             200);
     }
 

@@ -84,9 +84,7 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_env.start()); }
     void init()
     {
-        m_env.sandbox.resetControls();
-        QVERIFY(m_env.sandbox.up());
-        m_env.data->mutationQueue()->clearQueue();
+        QVERIFY(m_env.reset());
         m_env.sandbox.clearLog();
         m_h = StudentsHarness();
         QVERIFY(m_h.open(m_env));
@@ -130,7 +128,7 @@ private:
         return d;
     }
 
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     StudentsHarness m_h;
     QTemporaryDir m_dir;
 };
@@ -552,7 +550,7 @@ void BulkActionsTest::promotionWithExclusions()
     const QString leftBehind = activeInArm.at(1);
     QCOMPARE(
         m_env.sandbox
-            .call("PATCH", u"/student/deactivate/%1?status=inactive"_s.arg(leftBehind), QJsonObject(), tokenOf(m_env))
+            .call("PATCH", u"/student/deactivate/%1?status=inactive"_s.arg(leftBehind), QJsonObject(), m_env.token())
             .status,
         200);
     const QJsonObject leftRecord = serviceStudentsWhere(m_env, "_id", leftBehind).first();

@@ -26,12 +26,12 @@ struct SheetStudent {
 };
 
 // Every student the service holds, read page by page.
-QList<QJsonObject> storedStudents(ScreenSandbox &env)
+QList<QJsonObject> storedStudents(SignedInSandbox &env)
 {
     QList<QJsonObject> out;
     for (int page = 1; page < 50; ++page) {
         const QJsonObject body =
-            env.sandbox.get(u"/student?limit=1000&page=%1"_s.arg(page), tokenOf(env)).json.toObject();
+            env.sandbox.get(u"/student?limit=1000&page=%1"_s.arg(page), env.token()).json.toObject();
         const QJsonArray students = body.value("students").toArray();
         for (const QJsonValue &v : students)
             out.append(v.toObject());
@@ -50,7 +50,7 @@ private Q_SLOTS:
     void twoThousandRowsLandInTheirOwnArms();
 
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     QTemporaryDir m_dir;
 };
 

@@ -44,10 +44,10 @@ private Q_SLOTS:
 private:
     int serviceTotal()
     {
-        return m_env.sandbox.get(u"/student?limit=1"_s, tokenOf(m_env)).json.toObject().value("total").toInt();
+        return m_env.sandbox.get(u"/student?limit=1"_s, m_env.token()).json.toObject().value("total").toInt();
     }
 
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     StudentsHarness m_h;
     QString m_lastRegistration;
 };
@@ -57,7 +57,7 @@ void LargeDirectoryTest::initTestCase()
     QVERIFY(m_env.start());
     // 2,000 more students on top of the demonstration school, spread over every arm.
     const QJsonArray arms =
-        studentfields::flattenClassGroups(m_env.sandbox.get(u"/class?limit=200"_s, tokenOf(m_env)).json);
+        studentfields::flattenClassGroups(m_env.sandbox.get(u"/class?limit=200"_s, m_env.token()).json);
     QVERIFY(!arms.isEmpty());
     QJsonArray rows;
     for (int i = 0; i < 2000; ++i) {
@@ -77,7 +77,7 @@ void LargeDirectoryTest::initTestCase()
                                 {"nextOfKinPhoneNumber", "08030000000"},
                                 {"nextOfKinRelationship", "Parent"}});
     }
-    const auto reply = m_env.sandbox.call("POST", u"/student/bulk-create"_s, rows, tokenOf(m_env), {}, 120000);
+    const auto reply = m_env.sandbox.call("POST", u"/student/bulk-create"_s, rows, m_env.token(), {}, 120000);
     QCOMPARE(reply.status, 201);
     QVERIFY(serviceTotal() > 2000);
 }
@@ -104,7 +104,7 @@ void LargeDirectoryTest::readsEveryPage()
     // The promotion dialog counts whole arms.
     const QJsonObject arm = s->arms().at(3).toObject();
     const int inArm =
-        m_env.sandbox.get(u"/student?limit=1&classId=%1"_s.arg(arm.value("_id").toString()), tokenOf(m_env))
+        m_env.sandbox.get(u"/student?limit=1&classId=%1"_s.arg(arm.value("_id").toString()), m_env.token())
             .json.toObject()
             .value("total")
             .toInt();

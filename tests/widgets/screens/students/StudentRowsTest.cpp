@@ -106,7 +106,7 @@ private:
     int openOn(const QString &status, QJsonObject *student);
     bool focusTable();
 
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     StudentsHarness m_h;
 };
 
@@ -363,10 +363,10 @@ void StudentRowsTest::keyboardRunsEachAction()
     case StudentTableView::ToggleStatus:
         QVERIFY(done.wait());
         QCOMPARE(serviceStudentsWhere(m_env, "_id", id).first().value("status").toString(), u"inactive"_s);
-        QCOMPARE(m_env.sandbox.call("PATCH", "/student/deactivate/" + id + "?status=active", QJsonObject(),
-                                    tokenOf(m_env))
-                     .status,
-                 200);
+        QCOMPARE(
+            m_env.sandbox.call("PATCH", "/student/deactivate/" + id + "?status=active", QJsonObject(), m_env.token())
+                .status,
+            200);
         break;
     default:
         QFAIL("no such action");

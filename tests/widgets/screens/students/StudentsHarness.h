@@ -3,7 +3,8 @@
 // One students screen in a window of its own, over a signed-in client of the sandbox, with its
 // alerts and questions recorded instead of shown.
 
-#include "ScreenSandbox.h"
+#include "ScreenWindow.h"
+#include "SignedInSandbox.h"
 
 #include "screens/students/StudentTableView.h"
 #include "screens/students/StudentsScreen.h"
@@ -25,20 +26,15 @@
 
 namespace korvex::test {
 
-struct StudentsHarness {
-    std::unique_ptr<QWidget> window;
-    StudentsScreen *screen = nullptr;
+struct StudentsHarness : ScreenWindow<StudentsScreen> {
     QStringList alerts;
     QStringList questions;
     bool answer = true;
 
     // Builds the screen and waits for its three lists (students, class arms, sessions).
-    bool open(ScreenSandbox &env, bool waitForLists = true)
+    bool open(SignedInSandbox &env, bool waitForLists = true)
     {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 840);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
+        makeWindow();
         screen = new StudentsScreen(env.context(), window.get());
         StudentPrompts prompts;
         prompts.alert = [this](QWidget *, const QString &text) { alerts << text; };
@@ -47,7 +43,7 @@ struct StudentsHarness {
             return answer;
         };
         screen->setPrompts(prompts);
-        layout->addWidget(screen);
+        window->layout()->addWidget(screen);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             return false;
@@ -57,12 +53,6 @@ struct StudentsHarness {
             return false;
         env.settle();
         return true;
-    }
-
-    void close()
-    {
-        window.reset();
-        screen = nullptr;
     }
 };
 
@@ -107,21 +97,16 @@ inline QString rowActionTooltip(StudentsScreen *screen, int row, int action)
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
-inline QString tokenOf(ScreenSandbox &env)
-{
-    return env.data->sessionStore()->accessToken().value_or(QString());
-}
-
 // The service's own list of the school's students.
-inline QJsonArray serviceStudents(ScreenSandbox &env)
+inline QJsonArray serviceStudents(SignedInSandbox &env)
 {
-    return env.sandbox.get(QStringLiteral("/student?limit=1000"), tokenOf(env))
+    return env.sandbox.get(QStringLiteral("/student?limit=1000"), env.token())
         .json.toObject()
         .value("students")
         .toArray();
 }
 
-inline QList<QJsonObject> serviceStudentsWhere(ScreenSandbox &env, const QString &key, const QString &value)
+inline QList<QJsonObject> serviceStudentsWhere(SignedInSandbox &env, const QString &key, const QString &value)
 {
     QList<QJsonObject> out;
     for (const QJsonValue &v : serviceStudents(env)) {
@@ -131,7 +116,7 @@ inline QList<QJsonObject> serviceStudentsWhere(ScreenSandbox &env, const QString
     return out;
 }
 
-inline double totalStudents(ScreenSandbox &env)
+inline double totalStudents(SignedInSandbox &env)
 {
     return env.data->schoolStore()
         ->state()
@@ -141,7 +126,7 @@ inline double totalStudents(ScreenSandbox &env)
         .toDouble();
 }
 
-inline double activeStudents(ScreenSandbox &env)
+inline double activeStudents(SignedInSandbox &env)
 {
     return env.data->schoolStore()
         ->state()

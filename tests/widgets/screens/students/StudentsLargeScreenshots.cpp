@@ -1,14 +1,13 @@
 // Renders, into the directory given as the first argument, the student directory of a school of about
 // 2,300 students inside the workspace (at 1280 x 840 and 1024 x 640), the status badges after a search,
 // and a session form with its dates typed in.
-#include "ScreenSandbox.h"
+#include "Screenshots.h"
 
 #include "screens/academic-common/StudentFields.h"
 #include "screens/academic-setup/AcademicSetupScreen.h"
 #include "screens/academic-setup/AddSessionDialog.h"
 #include "screens/students/StudentsScreen.h"
 
-#include "assets.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "kit/DateField.h"
@@ -16,8 +15,6 @@
 #include "shell/TabStore.h"
 #include "shell/Workspace.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPainter>
@@ -29,38 +26,14 @@ using namespace korvex;
 using namespace korvex::test;
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-bool shoot(QWidget *window, const QString &path)
-{
-    QTest::qWait(500);
-    const bool ok = window->grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
-
-QString token(ScreenSandbox &env)
-{
-    return env.data->sessionStore()->accessToken().value_or(QString());
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    assets::loadFonts();
-    app.setStyleSheet(assets::styleSheet());
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QDir().mkpath(out);
-
-    ScreenSandbox env;
-    if (!env.start()) {
-        std::fprintf(stderr, "the sandbox did not start or sign-in failed\n");
+    Screenshots shots(argc, argv);
+    SignedInSandbox env;
+    if (!shots.signIn(env))
         return 1;
-    }
     // 2,000 admissions on top of the demonstration school.
-    const QJsonArray arms = studentfields::flattenClassGroups(env.sandbox.get(u"/class?limit=200"_s, token(env)).json);
+    const QJsonArray arms = studentfields::flattenClassGroups(env.sandbox.get(u"/class?limit=200"_s, env.token()).json);
     const QStringList first{u"Chinedu"_s, u"Aisha"_s, u"Tunde"_s, u"Ngozi"_s, u"Emeka"_s, u"Funmilayo"_s,
                             u"Ibrahim"_s, u"Adaeze"_s, u"Segun"_s, u"Zainab"_s, u"Obinna"_s};
     const QStringList last{u"Okafor"_s, u"Bello"_s, u"Adeyemi"_s, u"Eze"_s,    u"Ogunleye"_s,
@@ -82,31 +55,30 @@ int main(int argc, char **argv)
                                 {"nextOfKinPhoneNumber", u"0803%1"_s.arg(1100000 + i)},
                                 {"nextOfKinRelationship", "Mother"}});
     }
-    if (env.sandbox.call("POST", u"/student/bulk-create"_s, rows, token(env), {}, 120000).status != 201) {
+    if (env.sandbox.call("POST", u"/student/bulk-create"_s, rows, env.token(), {}, 120000).status != 201) {
         std::fprintf(stderr, "the admissions were refused\n");
         return 1;
     }
     // Among the first Danjumas the directory lists: one who left and one who graduated, so a search for
     // the name shows every badge on the rows it reuses.
     const QJsonArray danjumas =
-        env.sandbox.get(u"/student?limit=20&search=danjuma"_s, token(env)).json.toObject().value("students").toArray();
+        env.sandbox.get(u"/student?limit=20&search=danjuma"_s, env.token()).json.toObject().value("students").toArray();
     if (danjumas.size() >= 5) {
-        env.sandbox.call("PATCH",
-                         u"/student/deactivate/%1?status=inactive"_s.arg(danjumas.at(1).toObject().value("_id").toString()),
-                         QJsonObject(), token(env));
+        env.sandbox.call(
+            "PATCH", u"/student/deactivate/%1?status=inactive"_s.arg(danjumas.at(1).toObject().value("_id").toString()),
+            QJsonObject(), env.token());
         env.sandbox.call("POST", u"/student/graduate"_s,
-                         QJsonObject{{"studentIds", QJsonArray{danjumas.at(3).toObject().value("_id")}}}, token(env));
+                         QJsonObject{{"studentIds", QJsonArray{danjumas.at(3).toObject().value("_id")}}}, env.token());
     }
 
-    env.data->schoolStore()->setAcademicPeriod(u"2025/2026"_s, u"Second Term"_s);
+    env.useCurrentPeriod();
     ScreenRegistry registry;
     StudentsScreen::registerIn(registry);
     AcademicSetupScreen::registerIn(registry);
-    Workspace workspace(env.context(), &registry, env.sandbox.apiBaseUrl());
-    workspace.resize(1280, 840);
-    workspace.show();
-    if (!QTest::qWaitForWindowExposed(&workspace))
+    const auto shown = shots.showWorkspace(env, registry, kLargeWindow);
+    if (!shown)
         return 1;
+    Workspace &workspace = *shown;
 
     bool ok = true;
     env.tabs->openTab(u"students"_s);
@@ -120,15 +92,15 @@ int main(int argc, char **argv)
     if (!screen)
         return 1;
     std::printf("directory holds %lld students\n", qlonglong(screen->students().size()));
-    ok = shoot(&workspace, out + u"/directory-2300.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"directory-2300.png"_s) && ok;
     workspace.resize(1024, 640);
-    ok = shoot(&workspace, out + u"/directory-2300-1024x640.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"directory-2300-1024x640.png"_s) && ok;
     workspace.resize(1280, 840);
 
     // Typed the way the office searches: the badges of the rows the search brought up.
     screen->searchField()->setFocus();
     QTest::keyClicks(screen->searchField(), u"danjuma"_s);
-    ok = shoot(&workspace, out + u"/badges-after-search.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"badges-after-search.png"_s) && ok;
 
     // A session with its dates typed into the empty fields.
     env.tabs->openTab(u"session"_s);
@@ -145,7 +117,7 @@ int main(int argc, char **argv)
     dialog->endField()->setFocus();
     QTest::keyClicks(dialog->endField(), u"2027-07-23"_s);
     dialog->titleField()->setFocus();
-    ok = shoot(&workspace, out + u"/typed-date.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"typed-date.png"_s) && ok;
     // The calendar of the end date, opened on its day.
     dialog->endField()->openCalendar();
     QTest::qWait(300);
@@ -156,7 +128,6 @@ int main(int argc, char **argv)
         QPainter p(&combined);
         p.drawPixmap(dialog->endField()->mapTo(&workspace, QPoint(0, dialog->endField()->height())), calendar);
     }
-    const bool saved = combined.save(out + u"/typed-date-calendar.png"_s);
-    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(out + u"/typed-date-calendar.png"_s));
+    const bool saved = shots.save(combined, u"typed-date-calendar.png"_s);
     return ok && saved ? 0 : 1;
 }

@@ -110,9 +110,7 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_env.start()); }
     void init()
     {
-        m_env.sandbox.resetControls();
-        QVERIFY(m_env.sandbox.up());
-        m_env.data->mutationQueue()->clearQueue();
+        QVERIFY(m_env.reset());
         m_env.data->schoolStore()->setOfflineMode(false);
         m_env.sandbox.clearLog();
         m_h = StudentsHarness();
@@ -157,7 +155,7 @@ private Q_SLOTS:
     void closingWhileTheListLoadsIsSafe();
 
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     StudentsHarness m_h;
 };
 
@@ -646,7 +644,7 @@ void StudentsScreenTest::statusSwitchOfflineKeepsItsQuery()
     QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
     QCOMPARE(serviceStudentsWhere(m_env, "_id", id).first().value("status").toString(), u"inactive"_s);
     // Put it back for the tests that follow.
-    QCOMPARE(m_env.sandbox.call("PATCH", "/student/deactivate/" + id + "?status=active", QJsonObject(), tokenOf(m_env))
+    QCOMPARE(m_env.sandbox.call("PATCH", "/student/deactivate/" + id + "?status=active", QJsonObject(), m_env.token())
                  .status,
              200);
 }
@@ -908,7 +906,7 @@ void StudentsScreenTest::pageDoesNotShiftWhenItGrowsLong()
 void StudentsScreenTest::namesWithMarkupShowAsTyped()
 {
     const QJsonObject arm =
-        studentfields::flattenClassGroups(m_env.sandbox.get(u"/class?limit=200"_s, tokenOf(m_env)).json)
+        studentfields::flattenClassGroups(m_env.sandbox.get(u"/class?limit=200"_s, m_env.token()).json)
             .at(0)
             .toObject();
     const QString registration = freshRegistration();
@@ -925,7 +923,7 @@ void StudentsScreenTest::namesWithMarkupShowAsTyped()
                                                         {"state", "Lagos"},
                                                         {"nextOfKinFullname", u"<i>Mrs</i> Obi"_s},
                                                         {"nextOfKinRelationship", "Mother"}},
-                                            tokenOf(m_env));
+                                            m_env.token());
     QCOMPARE(created.status, 201);
     QVERIFY(m_h.open(m_env));
     StudentsScreen *s = m_h.screen;
@@ -1047,7 +1045,7 @@ void StudentsScreenTest::dialogsBuiltOnFirstUseHoldWhatWasLoaded()
 
     const QJsonObject arm = s->arms().first().toObject();
     const auto inArm = [&] {
-        return m_env.sandbox.get(u"/student?limit=1&classId=%1"_s.arg(arm.value("_id").toString()), tokenOf(m_env))
+        return m_env.sandbox.get(u"/student?limit=1&classId=%1"_s.arg(arm.value("_id").toString()), m_env.token())
             .json.toObject()
             .value("total")
             .toInt();
@@ -1078,7 +1076,7 @@ void StudentsScreenTest::dialogsBuiltOnFirstUseHoldWhatWasLoaded()
                                                         {"state", "Lagos"},
                                                         {"nextOfKinFullname", "Guardian"},
                                                         {"nextOfKinRelationship", "Father"}},
-                                            tokenOf(m_env));
+                                            m_env.token());
     QCOMPARE(created.status, 201);
     QCOMPARE(inArm(), before + 1);
     QSignalSpy loaded(s, &StudentsScreen::studentsLoaded);

@@ -2,14 +2,13 @@
 // demonstration school, into the directory given as the first argument: the directory online, with
 // cached records, the enrolment form, the credentials handed out, and a bulk-admission preview with
 // one unmatched class.
-#include "ScreenSandbox.h"
+#include "Screenshots.h"
 
 #include "screens/academic-common/StudentFields.h"
 #include "screens/students/BulkAdmissionDialog.h"
 #include "screens/students/EnrolStudentDialog.h"
 #include "screens/students/StudentsScreen.h"
 
-#include "assets.h"
 #include "data/SchoolStore.h"
 #include "kit/CredentialsDialog.h"
 #include "kit/Workbook.h"
@@ -17,13 +16,9 @@
 #include "shell/TabStore.h"
 #include "shell/Workspace.h"
 
-#include <QApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <cstdio>
 
 using namespace korvex;
 using namespace korvex::test;
@@ -31,15 +26,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool shoot(QWidget *window, const QString &path)
-{
-    QTest::qWait(500);
-    const bool ok = window->grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
-
-StudentsScreen *openDirectory(ScreenSandbox &env, QWidget *workspace)
+StudentsScreen *openDirectory(SignedInSandbox &env, QWidget *workspace)
 {
     env.tabs->openTab(u"students"_s);
     StudentsScreen *screen = nullptr;
@@ -90,40 +77,33 @@ OrderedRecord sheetRow(const QString &first, const QString &last, const QString 
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    assets::loadFonts();
-    app.setStyleSheet(assets::styleSheet());
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-
-    ScreenSandbox env;
-    if (!env.start()) {
-        std::fprintf(stderr, "the sandbox did not start or sign-in failed\n");
+    Screenshots shots(argc, argv);
+    SignedInSandbox env;
+    if (!shots.signIn(env))
         return 1;
-    }
-    env.data->schoolStore()->setAcademicPeriod(u"2025/2026"_s, u"Second Term"_s);
+    env.useCurrentPeriod();
     ScreenRegistry registry;
     StudentsScreen::registerIn(registry);
-    Workspace workspace(env.context(), &registry, env.sandbox.apiBaseUrl());
-    workspace.resize(1280, 840);
-    workspace.show();
-    if (!QTest::qWaitForWindowExposed(&workspace))
+    const auto shown = shots.showWorkspace(env, registry, kLargeWindow);
+    if (!shown)
         return 1;
+    Workspace &workspace = *shown;
 
     bool ok = true;
     StudentsScreen *screen = openDirectory(env, &workspace);
     if (!screen)
         return 1;
-    ok = shoot(&workspace, out + u"/students.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"students.png"_s) && ok;
 
     // The enrolment form, filled in.
     screen->openEnrol();
     screen->enrolDialog()->setForm(sampleForm(screen->arms().at(9).toObject()));
-    ok = shoot(&workspace, out + u"/students-enrol.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"students-enrol.png"_s) && ok;
 
     // Sent: the temporary sign-in details are handed out once.
     screen->enrolDialog()->submit();
     waitUntil([&] { return screen->credentialsDialog()->isOpen(); }, 15000);
-    ok = shoot(&workspace, out + u"/students-credentials.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"students-credentials.png"_s) && ok;
     screen->credentialsDialog()->close();
 
     // A sheet of four, one of whose classes the school does not have.
@@ -138,7 +118,7 @@ int main(int argc, char **argv)
                   u"Sheet1"_s, sheet);
     screen->openBulkUpload();
     QCoro::waitFor(screen->bulkDialog()->readFile(sheet));
-    ok = shoot(&workspace, out + u"/bulk-admission-preview.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"bulk-admission-preview.png"_s) && ok;
     screen->bulkDialog()->close();
 
     // The service goes away; the directory opened again shows what this computer kept.
@@ -147,7 +127,7 @@ int main(int argc, char **argv)
     QTest::qWait(300);
     screen = openDirectory(env, &workspace);
     waitUntil([&] { return screen && screen->showsCachedData(); }, 15000);
-    ok = shoot(&workspace, out + u"/students-cached.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"students-cached.png"_s) && ok;
     env.sandbox.up();
     return ok ? 0 : 1;
 }

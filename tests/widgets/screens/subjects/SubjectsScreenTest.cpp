@@ -1,4 +1,4 @@
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
 #include "screens/results/ResultsScreen.h"
 #include "screens/subjects/AllocationCard.h"
@@ -35,12 +35,12 @@ using namespace Qt::StringLiterals;
 class SubjectsScreenTest : public QObject {
     Q_OBJECT
 private:
-    ScreenSandbox m_admin;
-    ScreenSandbox m_teacher;
+    SignedInSandbox m_admin;
+    SignedInSandbox m_teacher;
     std::unique_ptr<QWidget> m_window;
     SubjectsScreen *m_screen = nullptr;
 
-    bool open(ScreenSandbox &env, bool withChoices = true)
+    bool open(SignedInSandbox &env, bool withChoices = true)
     {
         m_window = std::make_unique<QWidget>();
         m_window->resize(1280, 840);

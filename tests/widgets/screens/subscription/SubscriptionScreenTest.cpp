@@ -23,7 +23,7 @@ using namespace korvex::test;
 class SubscriptionScreenTest : public QObject {
     Q_OBJECT
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     FinanceHarness<SubscriptionScreen> m_h;
 
     SubscriptionScreen *openScreen()

@@ -1,4 +1,5 @@
-#include "ScreenSandbox.h"
+#include "ScreenWindow.h"
+#include "SignedInSandbox.h"
 
 #include "assets.h"
 
@@ -31,21 +32,10 @@ using namespace korvex::test;
 
 namespace {
 
-struct Harness {
-    std::unique_ptr<QWidget> window;
-    TimetableScreen *screen = nullptr;
-
-    bool open(ScreenSandbox &env)
+struct Harness : ScreenWindow<TimetableScreen> {
+    bool open(SignedInSandbox &env)
     {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 840);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        screen = new TimetableScreen(env.context(), window.get());
-        layout->addWidget(screen);
-        window->show();
-        return QTest::qWaitForWindowExposed(window.get()) &&
-               waitUntil([&] { return screen->isReady() && !screen->isLoading(); });
+        return show(env.context()) && waitUntil([&] { return screen->isReady() && !screen->isLoading(); });
     }
     bool settled() { return waitUntil([&] { return !screen->isLoading(); }); }
     // The user picks an entry of a choice with the keyboard.
@@ -101,7 +91,7 @@ QUrlQuery queryOf(const QJsonValue &logEntry)
 class TimetableScreenTest : public QObject {
     Q_OBJECT
 private:
-    ScreenSandbox m_env;
+    SignedInSandbox m_env;
     QString m_admin;
 
     QJsonArray storedPeriods(const TimetableScreen *s)

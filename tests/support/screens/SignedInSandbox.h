@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SandboxProcess.h"
+#include "TestSupport.h"
 
 #include "data/DataLayer.h"
 #include "data/ManualNetworkMonitor.h"
@@ -9,33 +10,39 @@
 #include "shell/ShellSync.h"
 #include "shell/TabStore.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
-#include <qcoro/qcorotask.h>
-
-#include <functional>
 #include <memory>
-#include <optional>
 
-class QAbstractButton;
 class QMessageBox;
 class QWidget;
 
 namespace korvex::test {
 
-// The sandbox service with a signed-in client of it, and the context a screen is handed.
-class ScreenSandbox {
+// The sandbox service with the seeded demonstration school, a client of it signed in as one of its
+// staff, and the context a screen is handed.
+class SignedInSandbox {
 public:
-    // Starts the service and signs in as the given staff member (the director by default).
+    // Starts the service and signs in as the given staff member (the director by default; each role
+    // has its address on SandboxProcess).
     bool start(const QString &email = SandboxProcess::directorEmail());
     ScreenContext context();
+    // The signed-in client's access token, for checking what the service stored.
+    QString token() const;
+    // The academic period the sign-in sync would have set: the demonstration school's active session and term.
+    void useCurrentPeriod();
+
+    // Back to how a test starts: the service up with no delays, failures or drops pending, and
+    // nothing queued on this client.
+    bool reset();
+    // Sends what this client's queue holds, as the sync service would when the service is back.
+    void replayQueue();
 
     // The requests with this method and path (below /api/v1) since the log was last cleared.
     QJsonArray requests(const QString &method, const QString &path) const;
     // Waits until the service has seen no new request for a short while.
-    void settle();
+    void settle() { sandbox.settle(); }
 
     SandboxProcess sandbox;
     ManualNetworkMonitor monitor{true};
@@ -47,25 +54,6 @@ public:
     std::unique_ptr<ShellSync> shellSync;
 };
 
-// Runs a task to its end on a local event loop (tests only).
-template <typename T> T awaitTask(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    QEventLoop loop;
-    QObject context;
-    QCoro::connect(std::move(task), &context, [&](T value) {
-        result.emplace(std::move(value));
-        loop.quit();
-    });
-    if (!result)
-        loop.exec();
-    return std::move(*result);
-}
-
-// Waits for a signal of sender (or up to timeoutMs); true when it came.
-bool waitFor(QObject *sender, const char *signal, int timeoutMs = 10000);
-// Waits until the condition holds (or up to timeoutMs).
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
 // The open message box under a widget's window, or null.
 QMessageBox *openMessageBox(QWidget *under);
 

@@ -1,17 +1,16 @@
-#include "ScreenSandbox.h"
+#include "SignedInSandbox.h"
 
+#include "data/MutationQueue.h"
+#include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QMessageBox>
-#include <QSignalSpy>
-#include <QTest>
 
 namespace korvex::test {
 
-bool ScreenSandbox::start(const QString &email)
+bool SignedInSandbox::start(const QString &email)
 {
     if (!sandbox.start())
         return false;
@@ -40,7 +39,7 @@ bool ScreenSandbox::start(const QString &email)
     return sandbox.clearLog() && data->sessionStore()->isAuthenticated();
 }
 
-ScreenContext ScreenSandbox::context()
+ScreenContext SignedInSandbox::context()
 {
     ScreenContext c;
     c.data = data.get();
@@ -56,7 +55,30 @@ ScreenContext ScreenSandbox::context()
     return c;
 }
 
-QJsonArray ScreenSandbox::requests(const QString &method, const QString &path) const
+QString SignedInSandbox::token() const
+{
+    return data->sessionStore()->accessToken().value_or(QString());
+}
+
+void SignedInSandbox::useCurrentPeriod()
+{
+    data->schoolStore()->setAcademicPeriod(QStringLiteral("2025/2026"), QStringLiteral("Second Term"));
+}
+
+bool SignedInSandbox::reset()
+{
+    const bool controls = sandbox.resetControls();
+    const bool up = sandbox.up();
+    data->mutationQueue()->clearQueue();
+    return controls && up;
+}
+
+void SignedInSandbox::replayQueue()
+{
+    awaitDone(data->mutationQueue()->processQueue());
+}
+
+QJsonArray SignedInSandbox::requests(const QString &method, const QString &path) const
 {
     QJsonArray out;
     for (const QJsonValue &v : sandbox.requestLog()) {
@@ -66,36 +88,6 @@ QJsonArray ScreenSandbox::requests(const QString &method, const QString &path) c
             out.append(entry);
     }
     return out;
-}
-
-void ScreenSandbox::settle()
-{
-    qsizetype seen = -1;
-    for (int round = 0; round < 50; ++round) {
-        QTest::qWait(60);
-        const qsizetype now = sandbox.requestLog().size();
-        if (now == seen)
-            return;
-        seen = now;
-    }
-}
-
-bool waitFor(QObject *sender, const char *signal, int timeoutMs)
-{
-    QSignalSpy spy(sender, signal);
-    return spy.wait(timeoutMs);
-}
-
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
 }
 
 QMessageBox *openMessageBox(QWidget *under)
