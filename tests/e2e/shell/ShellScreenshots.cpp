@@ -50,7 +50,7 @@ public:
     bool shoot(const QString &name)
     {
         QTest::qWait(450); // animations and pulses settle
-        const QString path = QDir(m_dir).filePath(name + u".png"_s);
+        const QString path = QDir(m_dir).filePath(u"shell/"_s + name + u".png"_s);
         const bool ok = m_window->grab().save(path);
         std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
         m_ok = m_ok && ok;
@@ -108,7 +108,7 @@ int main(int argc, char **argv)
     assets::loadFonts();
     app.setStyleSheet(assets::styleSheet());
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"docs/screenshots"_s;
-    QDir().mkpath(outDir);
+    QDir().mkpath(outDir + u"/shell"_s);
 
     test::SandboxProcess sandbox;
     if (!sandbox.start()) {

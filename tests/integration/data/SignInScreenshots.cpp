@@ -10,6 +10,7 @@
 #include "data/SessionStore.h"
 #include "shell/SignInScreen.h"
 
+#include <QDir>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +29,7 @@ int main(int argc, char **argv)
     assets::loadFonts();
     app.setStyleSheet(assets::styleSheet());
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"."_s;
+    QDir().mkpath(out + u"/shell"_s);
 
     HostilePeer peer;
     peer.setHandler([](QTcpSocket *s, const HostilePeer::Request &, int) {
@@ -59,15 +61,15 @@ int main(int argc, char **argv)
     if (!QTest::qWaitForWindowExposed(&screen))
         return 1;
     QTest::qWait(200);
-    bool ok = screen.grab().save(out + u"/sign-in-waiting.png"_s);
+    bool ok = screen.grab().save(out + u"/shell/sign-in-waiting.png"_s);
     QTest::keyClicks(screen.emailField(), u"director@hilltop.edu.ng"_s);
     QTest::keyClicks(screen.passwordField(), u"secret-pass"_s);
     QTest::keyClick(screen.passwordField(), Qt::Key_Return);
     QTest::qWait(400);
-    ok = screen.grab().save(out + u"/sign-in-cancel.png"_s) && ok;
+    ok = screen.grab().save(out + u"/shell/sign-in-cancel.png"_s) && ok;
     screen.resize(1280, 840);
     QTest::qWait(100);
-    ok = screen.grab().save(out + u"/sign-in-cancel-1280.png"_s) && ok;
+    ok = screen.grab().save(out + u"/shell/sign-in-cancel-1280.png"_s) && ok;
     screen.cancelButton()->click();
     std::printf("%s\n", ok ? "written" : "failed");
     return ok ? 0 : 1;

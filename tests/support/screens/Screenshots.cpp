@@ -6,6 +6,7 @@
 #include "shell/Workspace.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 #include <cstdio>
@@ -67,6 +68,8 @@ bool Screenshots::shoot(QWidget *widget, const QString &name)
 bool Screenshots::save(const QPixmap &picture, const QString &name)
 {
     const QString path = m_out + QLatin1Char('/') + name;
+    // A name may start with the screen's folder ("fees/fees-receipt.png"), as docs/screenshots is laid out.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     const bool ok = picture.save(path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
     return ok;

@@ -1,5 +1,5 @@
 // Renders "Leave without saving?" over a score sheet with a typed mark, at 1024 x 640 and 1280 x 840,
-// against the seeded sandbox. Not a test; run with the output directory (docs/screenshots/shell).
+// against the seeded sandbox. Not a test; run with the output directory (docs/screenshots).
 #include "Screenshots.h"
 
 #include "screens/results/ResultsScreen.h"
@@ -25,7 +25,7 @@ using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char **argv)
 {
-    Screenshots shots(argc, argv, u"docs/screenshots/shell"_s);
+    Screenshots shots(argc, argv, u"docs/screenshots"_s);
     shots.settleMs = 600; // layouts settle
     SignedInSandbox env;
     if (!shots.signIn(env, SandboxProcess::teacherEmail()))
@@ -72,7 +72,7 @@ int main(int argc, char **argv)
         ok = sheet->hasUnsavedChanges() && ok;
         QTest::keyClick(&workspace, Qt::Key_W, Qt::ControlModifier);
         ok = workspace.leaveQuestion()->isOpen() && ok;
-        ok = shots.shoot(&workspace, u"leave-question-"_s + Screenshots::sizeTag(size) + u".png"_s) && ok;
+        ok = shots.shoot(&workspace, u"shell/leave-question-"_s + Screenshots::sizeTag(size) + u".png"_s) && ok;
         QTest::mouseClick(workspace.leaveQuestion()->leaveButton(), Qt::LeftButton);
         ok = !env.tabs->tab(u"results"_s) && ok;
     }

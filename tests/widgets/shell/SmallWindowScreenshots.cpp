@@ -1,6 +1,6 @@
 // Renders the workspace at the smallest window (1024 x 640) into a folder, against the seeded sandbox:
 // the dashboard, the students screen, and the pending-changes panel after a change was refused while
-// it was open. Not a test; run with the output directory (docs/screenshots/shell).
+// it was open. Not a test; run with the output directory (docs/screenshots).
 #include "Screenshots.h"
 
 #include "data/MutationQueue.h"
@@ -48,7 +48,7 @@ QPushButton *navButton(Sidebar *sidebar, const QString &id)
 
 int main(int argc, char **argv)
 {
-    Screenshots shots(argc, argv, u"docs/screenshots/shell"_s);
+    Screenshots shots(argc, argv, u"docs/screenshots"_s);
     shots.settleMs = 600; // pulses and layouts settle
     SignedInSandbox env;
     if (!shots.signIn(env))
@@ -68,12 +68,12 @@ int main(int argc, char **argv)
         return 1;
     Workspace &workspace = *shown;
     bool ok = waitUntil([&] { return !env.data->schoolStore()->state().isDashboardLoading; });
-    ok = shots.shoot(&workspace, u"dashboard-1024x640.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"shell/dashboard-1024x640.png"_s) && ok;
 
     QTest::mouseClick(navButton(workspace.sidebar(), u"students"_s), Qt::LeftButton);
     auto *students = qobject_cast<StudentsScreen *>(workspace.router()->currentWidget());
     ok = students && waitUntil([&] { return !students->isLoading() && !students->students().isEmpty(); }) && ok;
-    ok = shots.shoot(&workspace, u"students-1024x640.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"shell/students-1024x640.png"_s) && ok;
 
     // The panel is open when a change waits and then comes back refused.
     QTest::mouseClick(workspace.statusBar()->pendingButton(), Qt::LeftButton);
@@ -88,7 +88,7 @@ int main(int argc, char **argv)
              return !m.isEmpty() && m.first().status == MutationQueue::kFailed;
          }) &&
          ok;
-    ok = shots.shoot(&workspace, u"pending-panel-after-change-1024x640.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"shell/pending-panel-after-change-1024x640.png"_s) && ok;
     env.settle();
     return ok ? 0 : 1;
 }

@@ -30,12 +30,12 @@ int main(int argc, char **argv)
 
     bool ok = true;
     env.tabs->openTab(QStringLiteral("classes"));
-    ok = shots.shoot(workspace.get(), QStringLiteral("classes.png")) && ok;
+    ok = shots.shoot(workspace.get(), QStringLiteral("classes/classes.png")) && ok;
     env.tabs->openTab(QStringLiteral("session"));
-    ok = shots.shoot(workspace.get(), QStringLiteral("academic-session.png")) && ok;
+    ok = shots.shoot(workspace.get(), QStringLiteral("academic-setup/academic-session.png")) && ok;
     env.tabs->openTab(QStringLiteral("term"));
-    ok = shots.shoot(workspace.get(), QStringLiteral("academic-term.png")) && ok;
+    ok = shots.shoot(workspace.get(), QStringLiteral("academic-setup/academic-term.png")) && ok;
     env.tabs->openTab(QStringLiteral("section"));
-    ok = shots.shoot(workspace.get(), QStringLiteral("academic-section.png")) && ok;
+    ok = shots.shoot(workspace.get(), QStringLiteral("academic-setup/academic-section.png")) && ok;
     return ok ? 0 : 1;
 }

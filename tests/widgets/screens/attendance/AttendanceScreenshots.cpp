@@ -41,11 +41,11 @@ bool shootSize(Screenshots &shots, SignedInSandbox &env, ScreenRegistry &registr
     for (int i = 0; i < model->rowCount() && i < 6; ++i)
         model->setMark(i, i == 2 ? QStringLiteral("absent") : i == 4 ? QStringLiteral("late") : QStringLiteral("present"));
     attendance->registerTable()->setCurrentIndex(model->index(6, 0));
-    ok = shots.shoot(&workspace, QStringLiteral("attendance-register") + suffix) && ok;
+    ok = shots.shoot(&workspace, QStringLiteral("attendance/attendance-register") + suffix) && ok;
 
     attendance->setView(AttendanceScreen::View::Summary);
     waitUntil([&] { return !attendance->isSummaryLoading(); }, 15000);
-    ok = shots.shoot(&workspace, QStringLiteral("attendance-summary") + suffix) && ok;
+    ok = shots.shoot(&workspace, QStringLiteral("attendance/attendance-summary") + suffix) && ok;
 
     // Offline: yesterday's register built from the saved student list.
     attendance->setView(AttendanceScreen::View::Register);
@@ -53,41 +53,41 @@ bool shootSize(Screenshots &shots, SignedInSandbox &env, ScreenRegistry &registr
     env.sandbox.down();
     attendance->setRegisterDate(QDate::currentDate().addDays(-1));
     waitUntil([&] { return !attendance->isRegisterLoading(); }, 15000);
-    ok = shots.shoot(&workspace, QStringLiteral("attendance-register-offline") + suffix) && ok;
+    ok = shots.shoot(&workspace, QStringLiteral("attendance/attendance-register-offline") + suffix) && ok;
     env.sandbox.up();
 
-    env.tabs->openTab(QStringLiteral("timetable"));
+    env.tabs->openTab(QStringLiteral("timetable/timetable"));
     TimetableScreen *timetable = shownScreen<TimetableScreen>(&workspace);
     if (!timetable || !waitUntil([&] { return timetable->isReady() && !timetable->isLoading(); }, 15000))
         return false;
-    ok = shots.shoot(&workspace, QStringLiteral("timetable") + suffix) && ok;
+    ok = shots.shoot(&workspace, QStringLiteral("timetable/timetable") + suffix) && ok;
 
     env.tabs->openTab(QStringLiteral("admission"));
     AdmissionsScreen *admissions = shownScreen<AdmissionsScreen>(&workspace);
     if (!admissions || !waitUntil([&] { return !admissions->isLoadingCycles(); }, 15000))
         return false;
-    ok = shots.shoot(&workspace, QStringLiteral("admission-cycles") + suffix) && ok;
+    ok = shots.shoot(&workspace, QStringLiteral("admissions/admission-cycles") + suffix) && ok;
     for (const QJsonValue &v : admissions->cycles()) {
         if (v.toObject().value("status").toString() == QStringLiteral("open"))
             admissions->viewApplicants(v.toObject().value("_id").toString());
     }
     waitUntil([&] { return !admissions->isLoadingApplications(); }, 15000);
-    ok = shots.shoot(&workspace, QStringLiteral("admission-applicants") + suffix) && ok;
+    ok = shots.shoot(&workspace, QStringLiteral("admissions/admission-applicants") + suffix) && ok;
     QJsonObject accepted;
     for (const QJsonValue &v : admissions->applications()) {
         if (v.toObject().value("applicationStatus").toString() == QStringLiteral("approved"))
             accepted = v.toObject();
     }
     admissions->openDossier(accepted);
-    ok = shots.shoot(&workspace, QStringLiteral("admission-dossier") + suffix) && ok;
+    ok = shots.shoot(&workspace, QStringLiteral("admissions/admission-dossier") + suffix) && ok;
     admissions->dossier()->close();
     admissions->openLetter(accepted);
-    ok = shots.shoot(&workspace, QStringLiteral("admission-letter") + suffix) && ok;
-    ok = admissions->letter()->printToPdf(shots.outputDir() + QStringLiteral("/admission-letter.pdf")) && ok;
+    ok = shots.shoot(&workspace, QStringLiteral("admissions/admission-letter") + suffix) && ok;
+    ok = admissions->letter()->printToPdf(shots.outputDir() + QStringLiteral("/admissions/admission-letter.pdf")) && ok;
     admissions->letter()->close();
 
     env.tabs->closeTab(QStringLiteral("admission"));
-    env.tabs->closeTab(QStringLiteral("timetable"));
+    env.tabs->closeTab(QStringLiteral("timetable/timetable"));
     env.tabs->closeTab(QStringLiteral("attendance"));
     return ok;
 }

@@ -58,13 +58,13 @@ int main(int argc, char **argv)
             QSignalSpy loaded(section, SIGNAL(loaded()));
             section->reload();
             loaded.wait(10000);
-            ok &= shots.shoot(window.get(), QStringLiteral("exam-table") + suffix);
+            ok &= shots.shoot(window.get(), QStringLiteral("exam-settings/exam-table") + suffix);
             QTest::mouseClick(section->createButton(), Qt::LeftButton);
             if (ExamSettingsDialog *d = section->dialog()) {
                 QSignalSpy choices(d, SIGNAL(choicesLoaded()));
                 choices.wait(10000);
             }
-            ok &= shots.shoot(window.get(), QStringLiteral("exam-create") + suffix);
+            ok &= shots.shoot(window.get(), QStringLiteral("exam-settings/exam-create") + suffix);
         }
         {
             auto *section = new GradingSection(env.context(), notices);
@@ -72,9 +72,9 @@ int main(int argc, char **argv)
             QSignalSpy loaded(section, SIGNAL(loaded(bool)));
             section->reload();
             loaded.wait(10000);
-            ok &= shots.shoot(window.get(), QStringLiteral("grading") + suffix);
+            ok &= shots.shoot(window.get(), QStringLiteral("exam-settings/grading") + suffix);
             QTest::mouseClick(section->editButton(), Qt::LeftButton);
-            ok &= shots.shoot(window.get(), QStringLiteral("grading-editing") + suffix);
+            ok &= shots.shoot(window.get(), QStringLiteral("exam-settings/grading-editing") + suffix);
         }
     }
     return ok ? 0 : 1;

@@ -54,16 +54,16 @@ int main(int argc, char **argv)
         const QString tag = Screenshots::pngSuffix(size);
         env.tabs->openTab(QStringLiteral("payments"));
         FeesScreen *fees = shownScreen<FeesScreen>(&workspace);
-        ok = fees && shots.shoot(&workspace, QStringLiteral("fees-transactions") + tag) && ok;
+        ok = fees && shots.shoot(&workspace, QStringLiteral("fees/fees-transactions") + tag) && ok;
         if (!fees)
             continue;
         fees->showView(FeesScreen::View::Schedules);
-        ok = shots.shoot(&workspace, QStringLiteral("fees-schedules") + tag) && ok;
+        ok = shots.shoot(&workspace, QStringLiteral("fees/fees-schedules") + tag) && ok;
         fees->openScheduleDialog();
-        ok = shots.shoot(&workspace, QStringLiteral("fees-schedule-dialog") + tag) && ok;
+        ok = shots.shoot(&workspace, QStringLiteral("fees/fees-schedule-dialog") + tag) && ok;
         fees->scheduleDialog()->close();
         fees->openScheduleDetails(0);
-        ok = shots.shoot(&workspace, QStringLiteral("fees-schedule-details") + tag) && ok;
+        ok = shots.shoot(&workspace, QStringLiteral("fees/fees-schedule-details") + tag) && ok;
         fees->detailsDialog()->close();
         fees->showView(FeesScreen::View::Transactions);
         fees->statusFilter()->setCurrentIndex(1);
@@ -73,29 +73,29 @@ int main(int argc, char **argv)
         fees->openReceipt(0);
         waitUntil([&] { return finished; }, 15000);
         waitUntil([&] { return fees->receiptDialog()->view()->hasLogo(); }, 5000);
-        ok = shots.shoot(&workspace, QStringLiteral("fees-receipt") + tag) && ok;
+        ok = shots.shoot(&workspace, QStringLiteral("fees/fees-receipt") + tag) && ok;
         if (size.width() == 1280) {
-            const QString pdf = out + QStringLiteral("/fees-receipt.pdf");
+            const QString pdf = out + QStringLiteral("/fees/fees-receipt.pdf");
             ok = PrintHost::printToPdf({fees->receiptDialog()->view()->printCopy()}, pdf) && ok;
             QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
                                                           QStringLiteral("60"), QStringLiteral("-singlefile"), pdf,
-                                                          out + QStringLiteral("/fees-receipt-pdf")});
+                                                          out + QStringLiteral("/fees/fees-receipt-pdf")});
             QFile::remove(pdf);
         }
         fees->receiptDialog()->close();
 
         env.tabs->openTab(QStringLiteral("expenses"));
         ExpensesScreen *expenses = shownScreen<ExpensesScreen>(&workspace);
-        ok = expenses && shots.shoot(&workspace, QStringLiteral("expenses-ledger") + tag) && ok;
+        ok = expenses && shots.shoot(&workspace, QStringLiteral("expenses/expenses-ledger") + tag) && ok;
         if (expenses) {
             expenses->statusButton(QStringLiteral("pending"))->click();
             expenses->openDetails(0);
-            ok = shots.shoot(&workspace, QStringLiteral("expenses-details") + tag) && ok;
+            ok = shots.shoot(&workspace, QStringLiteral("expenses/expenses-details") + tag) && ok;
             expenses->detailsDialog()->close();
         }
         env.tabs->openTab(QStringLiteral("subscriptions"));
         SubscriptionScreen *subscription = shownScreen<SubscriptionScreen>(&workspace);
-        ok = subscription && shots.shoot(&workspace, QStringLiteral("subscription") + tag) && ok;
+        ok = subscription && shots.shoot(&workspace, QStringLiteral("subscription/subscription") + tag) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -42,14 +42,14 @@ int main(int argc, char **argv)
             return 1;
         Workspace &workspace = *shown;
         env.tabs->openTab(QStringLiteral("inventory"));
-        ok = shots.shoot(&workspace, QStringLiteral("inventory%1.png").arg(suffix)) && ok;
+        ok = shots.shoot(&workspace, QStringLiteral("inventory/inventory%1.png").arg(suffix)) && ok;
         env.tabs->openTab(QStringLiteral("staffs"));
-        ok = shots.shoot(&workspace, QStringLiteral("staff%1.png").arg(suffix)) && ok;
+        ok = shots.shoot(&workspace, QStringLiteral("staff/staff%1.png").arg(suffix)) && ok;
         env.tabs->openTab(QStringLiteral("branches"));
-        ok = shots.shoot(&workspace, QStringLiteral("branches%1.png").arg(suffix)) && ok;
+        ok = shots.shoot(&workspace, QStringLiteral("branches/branches%1.png").arg(suffix)) && ok;
         if (auto *b = shownScreen<BranchesScreen>(&workspace)) {
             Q_EMIT b->pagination()->pageChanged(2);
-            ok = shots.shoot(&workspace, QStringLiteral("branches-page2%1.png").arg(suffix)) && ok;
+            ok = shots.shoot(&workspace, QStringLiteral("branches/branches-page2%1.png").arg(suffix)) && ok;
         }
         for (const QString &id : {QStringLiteral("inventory"), QStringLiteral("staffs"), QStringLiteral("branches")})
             env.tabs->closeTab(id);
@@ -70,7 +70,7 @@ int main(int argc, char **argv)
         auto *staff = shownScreen<StaffScreen>(&workspace);
         if (!staff)
             return 1;
-        ok = shots.shoot(&workspace, QStringLiteral("staff-limited%1.png").arg(suffix)) && ok;
+        ok = shots.shoot(&workspace, QStringLiteral("staff/staff-limited%1.png").arg(suffix)) && ok;
         staff->openAdd();
         StaffMemberDialog *d = staff->memberDialog();
         d->firstNameField()->setText(QStringLiteral("Amarachi"));
@@ -78,10 +78,10 @@ int main(int argc, char **argv)
         d->staffIdField()->setText(size.width() == 1280 ? QStringLiteral("SHA/STF/201")
                                                         : QStringLiteral("SHA/STF/202"));
         d->phoneField()->setText(QStringLiteral("08031230000"));
-        ok = shots.shoot(&workspace, QStringLiteral("staff-add-limited%1.png").arg(suffix)) && ok;
+        ok = shots.shoot(&workspace, QStringLiteral("staff/staff-add-limited%1.png").arg(suffix)) && ok;
         QTest::mouseClick(d->submitButton(), Qt::LeftButton);
         waitUntil([&] { return staff->credentialsDialog()->isOpen(); }, 15000);
-        ok = shots.shoot(&workspace, QStringLiteral("staff-credentials%1.png").arg(suffix)) && ok;
+        ok = shots.shoot(&workspace, QStringLiteral("staff/staff-credentials%1.png").arg(suffix)) && ok;
         staff->credentialsDialog()->close();
         for (const QString &id : {QStringLiteral("inventory"), QStringLiteral("staffs"), QStringLiteral("branches")})
             env.tabs->closeTab(id);

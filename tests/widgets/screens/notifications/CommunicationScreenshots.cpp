@@ -61,35 +61,35 @@ int main(int argc, char **argv)
                 if (area->isAncestorOf(panel))
                     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         }
-        ok = shots.shoot(&workspace, "dashboard-upcoming" + suffix) && ok;
+        ok = shots.shoot(&workspace, "shell/dashboard-upcoming" + suffix) && ok;
         env.tabs->openTab(QStringLiteral("notifications"));
-        ok = shots.shoot(&workspace, "notifications" + suffix) && ok;
+        ok = shots.shoot(&workspace, "notifications/notifications" + suffix) && ok;
         if (auto *screen = shownScreen<NotificationsScreen>(&workspace, 0)) {
             for (const QJsonObject &n : screen->notices())
                 if (n.contains("fileUrl")) {
                     screen->openNotice(n);
                     break;
                 }
-            ok = shots.shoot(&workspace, "notification-attachment" + suffix) && ok;
+            ok = shots.shoot(&workspace, "notifications/notification-attachment" + suffix) && ok;
             screen->detailsDialog()->close();
         }
         env.tabs->openTab(QStringLiteral("complain"));
-        ok = shots.shoot(&workspace, "complaints" + suffix) && ok;
+        ok = shots.shoot(&workspace, "complaints/complaints" + suffix) && ok;
         if (auto *screen = shownScreen<ComplaintsScreen>(&workspace, 0)) {
             for (const QJsonObject &t : screen->tickets())
                 if (t.value("replies").toArray().size() > 1) {
                     screen->openThread(t);
                     break;
                 }
-            ok = shots.shoot(&workspace, "complaint-thread" + suffix) && ok;
+            ok = shots.shoot(&workspace, "complaints/complaint-thread" + suffix) && ok;
             screen->threadDialog()->close();
         }
         env.tabs->openTab(QStringLiteral("activity_log"));
-        ok = shots.shoot(&workspace, "activity-log" + suffix) && ok;
+        ok = shots.shoot(&workspace, "activity/activity-log" + suffix) && ok;
         env.tabs->openTab(QStringLiteral("calendar"));
         if (auto *screen = shownScreen<CalendarScreen>(&workspace, 0))
             screen->findChild<QCalendarWidget *>()->setSelectedDate(QDate(2025, 10, 23));
-        ok = shots.shoot(&workspace, "calendar" + suffix) && ok;
+        ok = shots.shoot(&workspace, "calendar/calendar" + suffix) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -44,23 +44,23 @@ int main(int argc, char **argv)
             return 1;
         ResultsOverviewView *view = results->overview();
         waitUntil([&] { return !view->isLoading() && view->model()->rowCount() > 0; }, 20000);
-        ok = shots.shoot(&workspace, u"results-overview"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"results-overview/results-overview"_s + suffix) && ok;
         view->generateButton()->click();
         QTest::qWait(1000);
-        ok = shots.shoot(&workspace, u"results-generate-dialog"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"results-overview/results-generate-dialog"_s + suffix) && ok;
         view->generateDialog()->close();
         view->classCardsButton()->click();
-        ok = shots.shoot(&workspace, u"results-class-chooser"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"results-overview/results-class-chooser"_s + suffix) && ok;
         view->classChooser()->close();
         const ClassResultGroup group = view->model()->groups().first();
         view->openGroup(group.key);
-        ok = shots.shoot(&workspace, u"results-class-view"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"results-overview/results-class-view"_s + suffix) && ok;
         const StudentResult first = group.results.first();
         view->openResult(first.resultId, first.reference);
-        ok = shots.shoot(&workspace, u"results-report-card"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"results-overview/results-report-card"_s + suffix) && ok;
         if (size.width() == 1280) {
             const QList<QWidget *> cards = view->cardsFor(group.results.mid(0, 3));
-            ok = PrintHost::printToPdf(cards, shots.outputDir() + u"/class-report-cards.pdf"_s) && ok;
+            ok = PrintHost::printToPdf(cards, shots.outputDir() + u"/results-overview/class-report-cards.pdf"_s) && ok;
             qDeleteAll(cards);
         }
         view->closeCards();

@@ -158,19 +158,19 @@ int main(int argc, char **argv)
                 screen->notices()->showError(QStringLiteral("School name is required"));
             else
                 screen->notices()->clear();
-            ok = shots.shoot(&workspace, QStringLiteral("settings-") + id + tag) && ok;
+            ok = shots.shoot(&workspace, QStringLiteral("settings/settings-") + id + tag) && ok;
             // The lower half of the long sections.
             PageFrame *frame = screen->findChild<PageFrame *>();
             if (frame && frame->verticalScrollBar()->maximum() > 0) {
                 frame->verticalScrollBar()->setValue(frame->verticalScrollBar()->maximum());
-                ok = shots.shoot(&workspace, QStringLiteral("settings-") + id + QStringLiteral("-lower") + tag) && ok;
+                ok = shots.shoot(&workspace, QStringLiteral("settings/settings-") + id + QStringLiteral("-lower") + tag) && ok;
                 frame->verticalScrollBar()->setValue(0);
             }
         }
         screen->notices()->clear();
         screen->showSection(QStringLiteral("bank-details"));
         bank->openAddDialog();
-        ok = shots.shoot(&workspace, QStringLiteral("settings-bank-dialog") + tag) && ok;
+        ok = shots.shoot(&workspace, QStringLiteral("settings/settings-bank-dialog") + tag) && ok;
         bank->dialog()->close();
     }
     fileDialogs::setOpenHook({});

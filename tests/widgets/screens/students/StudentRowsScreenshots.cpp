@@ -76,7 +76,7 @@ int main(int argc, char **argv)
         QTest::mouseMove(viewport, actionPoint(table, 1, 1));
         QTest::qWait(100);
         QTest::mouseMove(viewport, actionPoint(table, 1, 1) + QPoint(1, 0));
-        ok = shots.shoot(&workspace, u"rows-hover-"_s + suffix + u".png"_s) && ok;
+        ok = shots.shoot(&workspace, u"students/rows-hover-"_s + suffix + u".png"_s) && ok;
         QTest::mouseMove(workspace.window(), QPoint(2, 2));
 
         // The keyboard on the third row, then on its status switch.
@@ -84,16 +84,16 @@ int main(int argc, char **argv)
         table->setCurrentIndex(screen->model()->index(2, StudentTableModel::StudentColumn));
         for (int i = 0; i < 4; ++i)
             QTest::keyClick(table, Qt::Key_Left);
-        ok = shots.shoot(&workspace, u"rows-focus-row-"_s + suffix + u".png"_s) && ok;
+        ok = shots.shoot(&workspace, u"students/rows-focus-row-"_s + suffix + u".png"_s) && ok;
         for (int i = 0; i < 4; ++i)
             QTest::keyClick(table, Qt::Key_Right);
-        ok = shots.shoot(&workspace, u"rows-focus-action-"_s + suffix + u".png"_s) && ok;
+        ok = shots.shoot(&workspace, u"students/rows-focus-action-"_s + suffix + u".png"_s) && ok;
 
         // A name typed into the search, its clear button showing.
         screen->searchField()->setFocus();
         QTest::keyClicks(screen->searchField(), u"Okonkwo"_s);
         QTest::qWait(100);
-        ok = shots.shoot(&workspace, u"rows-search-"_s + suffix + u".png"_s) && ok;
+        ok = shots.shoot(&workspace, u"students/rows-search-"_s + suffix + u".png"_s) && ok;
         screen->searchField()->clear();
     }
     return ok ? 0 : 1;

@@ -92,15 +92,15 @@ int main(int argc, char **argv)
     if (!screen)
         return 1;
     std::printf("directory holds %lld students\n", qlonglong(screen->students().size()));
-    ok = shots.shoot(&workspace, u"directory-2300.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"students/directory-2300.png"_s) && ok;
     workspace.resize(1024, 640);
-    ok = shots.shoot(&workspace, u"directory-2300-1024x640.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"students/directory-2300-1024x640.png"_s) && ok;
     workspace.resize(1280, 840);
 
     // Typed the way the office searches: the badges of the rows the search brought up.
     screen->searchField()->setFocus();
     QTest::keyClicks(screen->searchField(), u"danjuma"_s);
-    ok = shots.shoot(&workspace, u"badges-after-search.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"students/badges-after-search.png"_s) && ok;
 
     // A session with its dates typed into the empty fields.
     env.tabs->openTab(u"session"_s);
@@ -117,7 +117,7 @@ int main(int argc, char **argv)
     dialog->endField()->setFocus();
     QTest::keyClicks(dialog->endField(), u"2027-07-23"_s);
     dialog->titleField()->setFocus();
-    ok = shots.shoot(&workspace, u"typed-date.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"students/typed-date.png"_s) && ok;
     // The calendar of the end date, opened on its day.
     dialog->endField()->openCalendar();
     QTest::qWait(300);
@@ -128,6 +128,6 @@ int main(int argc, char **argv)
         QPainter p(&combined);
         p.drawPixmap(dialog->endField()->mapTo(&workspace, QPoint(0, dialog->endField()->height())), calendar);
     }
-    const bool saved = shots.save(combined, u"typed-date-calendar.png"_s);
+    const bool saved = shots.save(combined, u"students/typed-date-calendar.png"_s);
     return ok && saved ? 0 : 1;
 }

@@ -93,17 +93,17 @@ int main(int argc, char **argv)
     StudentsScreen *screen = openDirectory(env, &workspace);
     if (!screen)
         return 1;
-    ok = shots.shoot(&workspace, u"students.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"students/students.png"_s) && ok;
 
     // The enrolment form, filled in.
     screen->openEnrol();
     screen->enrolDialog()->setForm(sampleForm(screen->arms().at(9).toObject()));
-    ok = shots.shoot(&workspace, u"students-enrol.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"students/students-enrol.png"_s) && ok;
 
     // Sent: the temporary sign-in details are handed out once.
     screen->enrolDialog()->submit();
     waitUntil([&] { return screen->credentialsDialog()->isOpen(); }, 15000);
-    ok = shots.shoot(&workspace, u"students-credentials.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"students/students-credentials.png"_s) && ok;
     screen->credentialsDialog()->close();
 
     // A sheet of four, one of whose classes the school does not have.
@@ -118,7 +118,7 @@ int main(int argc, char **argv)
                   u"Sheet1"_s, sheet);
     screen->openBulkUpload();
     QCoro::waitFor(screen->bulkDialog()->readFile(sheet));
-    ok = shots.shoot(&workspace, u"bulk-admission-preview.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"students/bulk-admission-preview.png"_s) && ok;
     screen->bulkDialog()->close();
 
     // The service goes away; the directory opened again shows what this computer kept.
@@ -127,7 +127,7 @@ int main(int argc, char **argv)
     QTest::qWait(300);
     screen = openDirectory(env, &workspace);
     waitUntil([&] { return screen && screen->showsCachedData(); }, 15000);
-    ok = shots.shoot(&workspace, u"students-cached.png"_s) && ok;
+    ok = shots.shoot(&workspace, u"students/students-cached.png"_s) && ok;
     env.sandbox.up();
     return ok ? 0 : 1;
 }
