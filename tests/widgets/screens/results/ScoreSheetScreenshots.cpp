@@ -50,11 +50,11 @@ int main(int argc, char **argv)
         env.tabs->openTab(u"subjects"_s);
         SubjectsScreen *subjects = shownScreen<SubjectsScreen>(&workspace, 0);
         waitUntil([&] { return subjects && !subjects->isLoading() && !subjects->arms().isEmpty(); }, 15000);
-        ok = shots.shoot(&workspace, u"subjects-curriculum"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"subjects/subjects-curriculum"_s + suffix) && ok;
         subjects->setView(SubjectsScreen::View::Allocations);
-        ok = shots.shoot(&workspace, u"subjects-allocations"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"subjects/subjects-allocations"_s + suffix) && ok;
         subjects->openAssign();
-        ok = shots.shoot(&workspace, u"subjects-assign-dialog"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"subjects/subjects-assign-dialog"_s + suffix) && ok;
         subjects->allocationDialog()->close();
 
         const SubjectClass first = subjects->allocations().first();
@@ -64,12 +64,12 @@ int main(int argc, char **argv)
         if (!sheet)
             return 1;
         waitUntil([&] { return !sheet->isLoading(); }, 15000);
-        ok = shots.shoot(&workspace, u"score-sheet-cards"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"results/score-sheet-cards"_s + suffix) && ok;
         sheet->setView(ScoreSheetView::View::Table);
-        ok = shots.shoot(&workspace, u"score-sheet-table"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"results/score-sheet-table"_s + suffix) && ok;
         sheet->setView(ScoreSheetView::View::Cards);
         QTest::mouseClick(sheet->cards().first()->editButton(), Qt::LeftButton);
-        ok = shots.shoot(&workspace, u"score-sheet-edit-dialog"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"results/score-sheet-edit-dialog"_s + suffix) && ok;
         sheet->editDialog()->close();
 
         // An import with rows that match no student.
@@ -83,11 +83,11 @@ int main(int argc, char **argv)
                       u"Score Sheet"_s, path);
         fileDialogs::setOpenHook([path](const fileDialogs::Request &) { return path; });
         sheet->openImport();
-        ok = shots.shoot(&workspace, u"score-sheet-import-dialog"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"results/score-sheet-import-dialog"_s + suffix) && ok;
         QSignalSpy applied(sheet, &ScoreSheetView::importApplied);
         QTest::mouseClick(sheet->importDialog()->browseArea(), Qt::LeftButton);
         applied.wait(10000);
-        ok = shots.shoot(&workspace, u"score-sheet-import-result"_s + suffix) && ok;
+        ok = shots.shoot(&workspace, u"results/score-sheet-import-result"_s + suffix) && ok;
         env.tabs->closeTab(u"results"_s);
         env.tabs->closeTab(u"subjects"_s);
     }
