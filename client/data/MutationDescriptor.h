@@ -16,7 +16,9 @@ struct BasedOn {
     QString readPath;    // the GET path, with its query, that reads the record now; names the record
     bool exists = false; // false: the record was not there yet (or this computer never saw it)
     QString version;     // its takenAt / updatedAt as loaded; empty when the service gave none
-    QJsonObject rows;    // the record as loaded, row by row ({studentId: status}, {field: value})
+    // The record as loaded, row by row ({studentId: status}, {registrationNumber: scores},
+    // {field: value}), as the screen showed it: empty rows are blank.
+    QJsonObject rows;
     // For a record: where each field the write sends sits in the record the service answers
     // ({"class": "class._id", "nextOfKinFullname": "nextOfKin.fullName"}); a field not named
     // here has the same name in both.

@@ -57,8 +57,20 @@ bool isBlank(const QJsonValue &v)
     return false;
 }
 
-bool same(const QJsonValue &a, const QJsonValue &b)
+// A student's scores as the sheet shows them: every score, a missing one as 0.
+QJsonObject shownScores(const QJsonValue &v)
 {
+    QJsonObject out;
+    const QJsonObject o = v.toObject();
+    for (const QString &k : kScoreKeys)
+        out.insert(k, o.value(k).isDouble() ? o.value(k).toDouble() : 0.0);
+    return out;
+}
+
+bool same(const QString &kind, const QJsonValue &a, const QJsonValue &b)
+{
+    if (kind == kScoreSheet)
+        return shownScores(a) == shownScores(b);
     if (isBlank(a) && isBlank(b))
         return true;
     if (a.isString() && b.isString())
@@ -204,14 +216,14 @@ QList<Row> rowsOf(const BasedOn &base, const QJsonObject &mine, const QJsonObjec
         Row r;
         r.key = key;
         r.label = labels.value(key, key);
-        r.base = base.exists ? base.rows.value(key) : QJsonValue(QJsonValue::Undefined);
+        r.base = base.rows.value(key);
         r.mine = mine.value(key);
         r.theirs = theirs.value(key);
-        if (same(r.mine, r.theirs))
+        if (same(base.kind, r.mine, r.theirs))
             r.take = Row::Take::Same;
-        else if (isBlank(r.mine) || same(r.mine, r.base))
+        else if (isBlank(r.mine) || same(base.kind, r.mine, r.base))
             r.take = Row::Take::Theirs;
-        else if (same(r.theirs, r.base))
+        else if (same(base.kind, r.theirs, r.base))
             r.take = Row::Take::Mine;
         else
             r.take = Row::Take::Ask;
@@ -246,7 +258,7 @@ QStringList mineOrder(const MutationDescriptor &d)
 
 QJsonObject rowsAfter(const MutationDescriptor &d)
 {
-    QJsonObject out = d.basedOn && d.basedOn->exists ? d.basedOn->rows : QJsonObject();
+    QJsonObject out = d.basedOn ? d.basedOn->rows : QJsonObject();
     const QJsonObject mine = mineRows(d);
     for (auto it = mine.begin(); it != mine.end(); ++it) {
         if (d.basedOn && d.basedOn->kind == kScoreSheet) {
@@ -296,8 +308,24 @@ QList<Row> conflictRows(const QueuedMutation &m)
     if (!d.basedOn || !m.conflict)
         return {};
     const QJsonObject mine = mineRows(d);
-    return rowsOf(*d.basedOn, mine, theirRows(*d.basedOn, m.conflict->record, mine),
-                  labelsOf(d.basedOn->kind, m.conflict->record), mineOrder(d));
+    QList<Row> rows = rowsOf(*d.basedOn, mine, theirRows(*d.basedOn, m.conflict->record, mine),
+                             labelsOf(d.basedOn->kind, m.conflict->record), mineOrder(d));
+    if (d.basedOn->kind == kScoreSheet) {
+        // Shown as the sheet shows scores: the columns the write sends, a missing score as 0.
+        for (Row &r : rows) {
+            const QJsonObject columns = r.mine.toObject();
+            for (QJsonValue *v : {&r.base, &r.mine, &r.theirs}) {
+                const QJsonObject all = shownScores(*v);
+                QJsonObject shown;
+                for (const QString &k : kScoreKeys) {
+                    if (columns.isEmpty() ? k != u"thirdCA"_s || all.value(k).toDouble() != 0 : columns.contains(k))
+                        shown.insert(k, all.value(k));
+                }
+                *v = shown;
+            }
+        }
+    }
+    return rows;
 }
 
 int differingRows(const QList<Row> &rows)
