@@ -107,10 +107,26 @@ QString studentName(const QJsonObject &s)
     return parts.join(u' ');
 }
 
+// "nextOfKinPhoneNumber" as "Next of kin phone number".
+QString fieldWords(const QString &name)
+{
+    QString out;
+    for (const QChar c : name) {
+        if (c.isUpper() && !out.isEmpty())
+            out += u' ';
+        out += out.isEmpty() ? c.toUpper() : c.toLower();
+    }
+    return out;
+}
+
 // Row labels of a record the service answered.
-QHash<QString, QString> labelsOf(const QString &kind, const QJsonObject &record)
+QHash<QString, QString> labelsOf(const QString &kind, const QJsonObject &record, const QJsonObject &mine)
 {
     QHash<QString, QString> out;
+    if (kind == kRecord) {
+        for (auto it = mine.begin(); it != mine.end(); ++it)
+            out.insert(it.key(), fieldWords(it.key()));
+    }
     if (kind == kRegister) {
         for (const QJsonValue &v : record.value(u"students"_s).toArray())
             out.insert(json::toText(v.toObject().value(u"studentId"_s)), studentName(v.toObject()));
@@ -309,7 +325,7 @@ QList<Row> conflictRows(const QueuedMutation &m)
         return {};
     const QJsonObject mine = mineRows(d);
     QList<Row> rows = rowsOf(*d.basedOn, mine, theirRows(*d.basedOn, m.conflict->record, mine),
-                             labelsOf(d.basedOn->kind, m.conflict->record), mineOrder(d));
+                             labelsOf(d.basedOn->kind, m.conflict->record, mine), mineOrder(d));
     if (d.basedOn->kind == kScoreSheet) {
         // Shown as the sheet shows scores: the columns the write sends, a missing score as 0.
         for (Row &r : rows) {
