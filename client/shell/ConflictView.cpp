@@ -48,8 +48,8 @@ QString noteFor(const QueuedMutation &m)
     if (theirs.version.isEmpty())
         return u"The service does not say when this %1 last changed, so this computer cannot tell whether someone "
                u"else changed it. Nothing was sent: compare the two and choose."_s.arg(noun(kind));
-    return u"This %1 was saved on the service at %2, after this change was made here. Nothing was sent: compare "
-           u"the two and choose."_s.arg(noun(kind), whenText(theirs.version));
+    return u"This %1 was saved on the service at %2, after this change was made here. Nothing was sent."_s.arg(
+        noun(kind), whenText(theirs.version));
 }
 
 QLabel *cell(const QString &text, const char *name, QWidget *parent)
@@ -84,11 +84,27 @@ ConflictView::ConflictView(const QueuedMutation &entry, MutationQueue *queue, QH
             : u"%1 of %2 %3%4 differ:"_s.arg(differing).arg(rows.size()).arg(unit, rows.size() == 1 ? u""_s : u"s"_s);
     layout->addWidget(cell(summary, "conflictSummary", this));
 
+    // The choices come first: a class of forty may all differ, and the list below them scrolls.
+    auto *actions = new QHBoxLayout;
+    m_sendMine->setObjectName(u"conflictSendMine"_s);
+    m_keepTheirs->setObjectName(u"conflictKeepTheirs"_s);
+    m_merge->setObjectName(u"conflictMerge"_s);
+    m_sendMine->setToolTip(u"Send this computer's version, replacing the service's"_s);
+    m_keepTheirs->setToolTip(u"Keep the service's version and discard this change"_s);
+    m_merge->setToolTip(
+        u"Keep the service's rows where this computer left them as they were; choose where both changed"_s);
+    for (QPushButton *b : {m_sendMine, m_keepTheirs, m_merge}) {
+        b->setCursor(Qt::PointingHandCursor);
+        actions->addWidget(b);
+    }
+    actions->addStretch(1);
+    layout->addLayout(actions);
+
     if (differing > 0) {
         auto *grid = new QGridLayout;
         grid->setHorizontalSpacing(8);
         grid->setVerticalSpacing(3);
-        const QStringList heads{replaycheck::rowHeading(kind), kMineWord, kTheirsWord, u"Merge takes"_s};
+        const QStringList heads{replaycheck::rowHeading(kind), kMineWord, kTheirsWord, u"Merge"_s};
         for (int c = 0; c < heads.size(); ++c)
             grid->addWidget(cell(heads.at(c), "conflictHead", this), 0, c);
         int r = 1;
@@ -105,6 +121,7 @@ ConflictView::ConflictView(const QueuedMutation &entry, MutationQueue *queue, QH
                 box->setObjectName(u"conflictAsk"_s);
                 box->addItems({u"Choose"_s, kMineWord, kTheirsWord});
                 box->setAccessibleName(u"Merge for %1"_s.arg(row.label));
+                box->setMaximumWidth(96);
                 if (m_answers->contains(row.key))
                     box->setCurrentIndex(m_answers->value(row.key) ? 1 : 2);
                 const QString key = row.key;
@@ -129,21 +146,6 @@ ConflictView::ConflictView(const QueuedMutation &entry, MutationQueue *queue, QH
         grid->setColumnStretch(0, 1);
         layout->addLayout(grid);
     }
-
-    auto *actions = new QHBoxLayout;
-    m_sendMine->setObjectName(u"conflictSendMine"_s);
-    m_keepTheirs->setObjectName(u"conflictKeepTheirs"_s);
-    m_merge->setObjectName(u"conflictMerge"_s);
-    m_sendMine->setToolTip(u"Send this computer's version, replacing the service's"_s);
-    m_keepTheirs->setToolTip(u"Keep the service's version and discard this change"_s);
-    m_merge->setToolTip(
-        u"Keep the service's rows where this computer left them as they were; choose where both changed"_s);
-    for (QPushButton *b : {m_sendMine, m_keepTheirs, m_merge}) {
-        b->setCursor(Qt::PointingHandCursor);
-        actions->addWidget(b);
-    }
-    actions->addStretch(1);
-    layout->addLayout(actions);
 
     const QString id = entry.localId;
     connect(m_sendMine, &QPushButton::clicked, this, [this, id] {
@@ -171,7 +173,7 @@ void ConflictView::refreshMerge()
     int open = 0;
     for (auto it = m_askBoxes.cbegin(); it != m_askBoxes.cend(); ++it)
         open += m_answers->contains(it.key()) ? 0 : 1;
-    m_merge->setText(ready ? u"Merge"_s : u"Merge (choose %1 above)"_s.arg(open));
+    m_merge->setText(ready ? u"Merge"_s : u"Merge (choose %1 below)"_s.arg(open));
 }
 
 } // namespace korvex

@@ -14,12 +14,17 @@
 #include "screens/timetable/TimetableScreen.h"
 
 #include "assets.h"
+#include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/StatusBar.h"
 #include "shell/Workspace.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cstdio>
@@ -87,7 +92,34 @@ bool shootSize(ScreenSandbox &env, ScreenRegistry &registry, const QSize &size, 
     attendance->setRegisterDate(QDate::currentDate().addDays(-1));
     waitUntil([&] { return !attendance->isRegisterLoading(); }, 15000);
     ok = shoot(&workspace, out + QStringLiteral("/attendance-register-offline") + suffix) && ok;
+
+    // Marked all present offline and saved, while the office took that register online with two
+    // children absent and two excused: the replay holds it as a conflict in the pending panel.
+    QTest::mouseClick(attendance->markAllButton(), Qt::LeftButton);
+    {
+        QSignalSpy saved(attendance, &AttendanceScreen::saveFinished);
+        QTest::mouseClick(attendance->saveButton(), Qt::LeftButton);
+        saved.wait(15000);
+    }
     env.sandbox.up();
+    QJsonArray office;
+    for (int i = 0; i < model->rowCount(); ++i)
+        office.append(QJsonObject{{"studentId", model->rows().at(i).studentId},
+                                  {"status", i == 1 || i == 5   ? "absent"
+                                             : i == 2 || i == 7 ? "excused"
+                                                                : "present"}});
+    const QString director = env.sandbox.signIn(SandboxProcess::directorEmail());
+    env.sandbox.call("PUT", QStringLiteral("/attendance/register"),
+                     QJsonObject{{"classId", attendance->chosenArm()},
+                                 {"date", attendance->registerDate().toString(Qt::ISODate)},
+                                 {"records", office}},
+                     director);
+    env.data->schoolStore()->setOfflineMode(false);
+    QCoro::waitFor(env.data->mutationQueue()->processQueue());
+    QTest::mouseClick(workspace.statusBar()->pendingButton(), Qt::LeftButton);
+    ok = shoot(&workspace, out + QStringLiteral("/register-conflict-in-pending-panel") + suffix) && ok;
+    QTest::mouseClick(workspace.statusBar()->pendingButton(), Qt::LeftButton);
+    env.data->mutationQueue()->clearQueue();
 
     env.tabs->openTab(QStringLiteral("timetable"));
     TimetableScreen *timetable = screenIn<TimetableScreen>(&workspace);
