@@ -23,6 +23,7 @@ struct BasedOn {
     // ({"class": "class._id", "nextOfKinFullname": "nextOfKin.fullName"}); a field not named
     // here has the same name in both.
     QJsonObject fields;
+    QString recordId = {}; // of a record read in a list: its _id
 };
 
 // A write that may be made offline, as a screen describes it to MutationQueue::run.

@@ -28,6 +28,8 @@ QJsonObject basedOnJson(const BasedOn &b)
         o.insert(u"version"_s, b.version);
     if (!b.fields.isEmpty())
         o.insert(u"fields"_s, b.fields);
+    if (!b.recordId.isEmpty())
+        o.insert(u"id"_s, b.recordId);
     return o;
 }
 
@@ -43,6 +45,7 @@ std::optional<BasedOn> basedOnFrom(const QJsonValue &v)
     b.version = o.value(u"version"_s).toString();
     b.rows = o.value(u"rows"_s).toObject();
     b.fields = o.value(u"fields"_s).toObject();
+    b.recordId = o.value(u"id"_s).toString();
     return b;
 }
 
@@ -704,7 +707,7 @@ QCoro::Task<MutationQueue::Check> MutationQueue::checkBeforeSending(QPointer<Api
         }
         // Not there (any more): now.exists stays false.
     } else {
-        now = replaycheck::found(base.kind, answer.response().data);
+        now = replaycheck::found(base, answer.response().data);
     }
     if (replaycheck::compare(m_mutations.at(i).descriptor, now) == replaycheck::Verdict::Unchanged)
         co_return Check::Send;
@@ -728,7 +731,7 @@ void MutationQueue::rebaseAfter(const QueuedMutation &done, const ApiResponse &r
     BasedOn after = doneBase;
     after.exists = true;
     // What the service answered, when it says; otherwise the rows tell at the next check.
-    after.version = replaycheck::found(doneBase.kind, response.data).version;
+    after.version = replaycheck::found(doneBase, response.data).version;
     after.rows = replaycheck::rowsAfter(done.descriptor);
     for (QueuedMutation &m : m_mutations) {
         if (m.localId == done.localId || !m.descriptor.basedOn || m.descriptor.basedOn->readPath != doneBase.readPath)

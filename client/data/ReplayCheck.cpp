@@ -123,7 +123,7 @@ QString fieldWords(const QString &name)
 QHash<QString, QString> labelsOf(const QString &kind, const QJsonObject &record, const QJsonObject &mine)
 {
     QHash<QString, QString> out;
-    if (kind == kRecord) {
+    if (comparedAsRecord(kind)) {
         for (auto it = mine.begin(); it != mine.end(); ++it)
             out.insert(it.key(), fieldWords(it.key()));
     }
@@ -159,6 +159,26 @@ Found found(const QString &kind, const QJsonValue &body)
         f.version = f.record.value(u"updatedAt"_s).toString();
     }
     return f;
+}
+
+Found found(const BasedOn &base, const QJsonValue &body)
+{
+    if (base.kind != kListItem)
+        return found(base.kind, body);
+    const QJsonValue data = json::member(body, u"data"_s);
+    QJsonObject record;
+    if (data.isObject() && json::toText(data.toObject().value(u"_id"_s)) == base.recordId) {
+        record = data.toObject(); // a write's answer
+    } else {
+        const QJsonValue list = data.isArray() ? data : body;
+        for (const QJsonValue &v : list.toArray()) {
+            if (json::toText(v.toObject().value(u"_id"_s)) == base.recordId)
+                record = v.toObject();
+        }
+    }
+    if (record.isEmpty())
+        return Found{true, {}, {}};
+    return Found{true, record.value(u"updatedAt"_s).toString(), record};
 }
 
 QJsonObject mineRows(const MutationDescriptor &d)
@@ -208,7 +228,7 @@ QJsonObject rowsOfRecord(const QString &kind, const QJsonObject &record)
 
 QJsonObject theirRows(const BasedOn &base, const QJsonObject &record, const QJsonObject &mine)
 {
-    if (base.kind != kRecord)
+    if (!comparedAsRecord(base.kind))
         return rowsOfRecord(base.kind, record);
     QJsonObject out;
     for (auto it = mine.begin(); it != mine.end(); ++it) {
@@ -427,7 +447,7 @@ QString valueText(const QString &kind, const QJsonValue &value)
 
 QString rowHeading(const QString &kind)
 {
-    return kind == kRecord ? u"Field"_s : u"Student"_s;
+    return comparedAsRecord(kind) ? u"Field"_s : u"Student"_s;
 }
 
 } // namespace korvex::replaycheck

@@ -17,6 +17,12 @@ namespace korvex::replaycheck {
 inline const QString kRegister = QStringLiteral("register");
 inline const QString kScoreSheet = QStringLiteral("scoreSheet");
 inline const QString kRecord = QStringLiteral("record");
+// A record the service reads only in a list (BasedOn::recordId names it): compared as a record.
+inline const QString kListItem = QStringLiteral("listItem");
+inline bool comparedAsRecord(const QString &kind)
+{
+    return kind == kRecord || kind == kListItem;
+}
 
 // What an answer says of the record: a read of it, or an accepted write that returns it.
 struct Found {
@@ -25,6 +31,9 @@ struct Found {
     QJsonObject record; // the answer's `data`
 };
 Found found(const QString &kind, const QJsonValue &body);
+// The same for the record a write was based on: a list item is looked up by its id. One the list
+// does not hold (on a later page, say) is told as a record without a time.
+Found found(const BasedOn &base, const QJsonValue &body);
 
 // The rows of a record, by row key: {studentId: status}, {registrationNumber: {firstCA, ...}},
 // {field: value}. mine: of the queued write's payload; theirs: of a record the service answered,

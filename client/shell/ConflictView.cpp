@@ -77,7 +77,7 @@ ConflictView::ConflictView(const QueuedMutation &entry, MutationQueue *queue, QH
     layout->setSpacing(6);
     layout->addWidget(m_note);
 
-    const QString unit = kind == replaycheck::kRecord ? u"field"_s : u"student"_s;
+    const QString unit = replaycheck::comparedAsRecord(kind) ? u"field"_s : u"student"_s;
     const QString summary =
         differing == 0
             ? u"Both say the same for every %1."_s.arg(unit)
