@@ -129,6 +129,14 @@ std::optional<QueuedMutation> fromJson(const QJsonValue &v)
     return m;
 }
 
+// Whether two writes were based on the same record: read at the same path, and for a record read
+// in a list, the same item of it.
+bool sameRecord(const QueuedMutation &a, const QueuedMutation &b)
+{
+    const std::optional<BasedOn> &x = a.descriptor.basedOn, &y = b.descriptor.basedOn;
+    return x && y && x->readPath == y->readPath && x->recordId == y->recordId;
+}
+
 QString newIdempotencyKey()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -670,8 +678,7 @@ bool MutationQueue::heldByConflict(qsizetype index) const
         return false;
     for (qsizetype j = 0; j < index; ++j) {
         const QueuedMutation &earlier = m_mutations.at(j);
-        if (earlier.status == kConflict && earlier.descriptor.basedOn &&
-            earlier.descriptor.basedOn->readPath == m.descriptor.basedOn->readPath)
+        if (earlier.status == kConflict && sameRecord(earlier, m))
             return true;
     }
     return false;
@@ -734,7 +741,7 @@ void MutationQueue::rebaseAfter(const QueuedMutation &done, const ApiResponse &r
     after.version = replaycheck::found(doneBase, response.data).version;
     after.rows = replaycheck::rowsAfter(done.descriptor);
     for (QueuedMutation &m : m_mutations) {
-        if (m.localId == done.localId || !m.descriptor.basedOn || m.descriptor.basedOn->readPath != doneBase.readPath)
+        if (m.localId == done.localId || !sameRecord(m, done))
             continue;
         if (m.status != kPending && m.status != kSyncing)
             continue;

@@ -56,6 +56,14 @@ struct QueueOwner {
 // order. Every write carries an Idempotency-Key made before its first attempt. A write belongs to
 // the user who made it: the queue lists, counts and replays only the current owner's writes, and
 // the others wait on the computer until their owner signs in again.
+//
+// A write of a record others can change carries what it was based on (BasedOn). Before sending it,
+// the replay reads the record (one read, never from the offline cache); when it changed since in a
+// way the write would overwrite, the write is not sent: it becomes "CONFLICT", keeps the service's
+// copy, and waits for resolveConflict. Later writes of the same record wait behind it, in order,
+// until the user decides; writes of other records go on, as they do after a refusal. A write
+// accepted at replay becomes the basis of the later writes of its record, so that two saves made
+// here offline are never taken for a conflict with each other.
 class MutationQueue : public QObject {
     Q_OBJECT
 public:

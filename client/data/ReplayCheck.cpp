@@ -326,7 +326,7 @@ Verdict compare(const MutationDescriptor &d, const Found &now)
     const bool rowsKnown = !base.exists || !base.rows.isEmpty();
     if (rowsKnown && now.exists) {
         const QJsonObject mine = mineRows(d);
-        const QList<Row> rows = rowsOf(base, mine, theirRows(base, now.record, mine), {}, {});
+        const QList<Row> rows = rowsOf(base, mine, theirRows(base, now.record, mine), {}, mine.keys());
         const bool overwrites = std::any_of(rows.cbegin(), rows.cend(), [](const Row &r) {
             return r.take == Row::Take::Theirs || r.take == Row::Take::Ask;
         });

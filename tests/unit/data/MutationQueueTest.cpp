@@ -117,6 +117,7 @@ private Q_SLOTS:
     void replayChecksTheRecordFirst();
     void conflictHoldsLaterWritesOfItsRecordOnly();
     void conflictAndItsDecisionSurviveARestart();
+    void itemsOfOneListAreSeparateRecords();
     void queueSavedBeforeVersionsStillReplays();
 };
 
@@ -719,6 +720,29 @@ void MutationQueueTest::replayChecksTheRecordFirst_data()
                                   << QJsonObject{{u"message"_s,
                                                   u"Only this class's form master can take its register"_s}}
                                   << u"FAILED"_s << u""_s;
+    MutationDescriptor decision = makeWrite(u"general"_s, u"UPDATE"_s, u"PATCH"_s, u"/admission/a2/status"_s,
+                                            QJsonObject{{u"applicationStatus"_s, u"approved"_s}});
+    decision.basedOn = BasedOn{u"listItem"_s,
+                               u"/admission?applicationId=c1&limit=200"_s,
+                               true,
+                               t1,
+                               {{u"applicationStatus"_s, u"submitted"_s}},
+                               {},
+                               u"a2"_s};
+    const auto applications = [](const QString &id, const QString &status, const QString &at) {
+        return QJsonObject{
+            {u"data"_s,
+             QJsonArray{QJsonObject{{u"_id"_s, u"a1"_s},
+                                    {u"applicationStatus"_s, u"approved"_s},
+                                    {u"updatedAt"_s, u"2027-01-01T10:00:00.000Z"_s}},
+                        QJsonObject{{u"_id"_s, id}, {u"applicationStatus"_s, status}, {u"updatedAt"_s, at}}}}};
+    };
+    QTest::newRow("list item untouched") << decision << 200 << applications(u"a2"_s, u"submitted"_s, t1) << u""_s
+                                         << u""_s;
+    QTest::newRow("list item decided meanwhile")
+        << decision << 200 << applications(u"a2"_s, u"rejected"_s, t2) << u"CONFLICT"_s << t2;
+    QTest::newRow("list item not on the page read")
+        << decision << 200 << applications(u"a9"_s, u"rejected"_s, t2) << u"CONFLICT"_s << u""_s;
     QTest::newRow("no answer to the read") << registerWrite(u"2027-01-04"_s, true, t1, allPresent, oneAbsent) << 0
                                            << QJsonObject() << u"PENDING"_s << u""_s;
 }
@@ -750,7 +774,7 @@ void MutationQueueTest::replayChecksTheRecordFirst()
         methods.append(c.request.method + u" "_s + c.request.url);
     const QString read = u"GET "_s + write.basedOn->readPath;
     if (status.isEmpty()) {
-        QCOMPARE(methods, (QStringList{read, u"PUT /attendance/register"_s}));
+        QCOMPARE(methods, (QStringList{read, write.method + u" "_s + write.path}));
         QVERIFY(q->mutations().isEmpty());
         return;
     }
@@ -893,4 +917,39 @@ void MutationQueueTest::queueSavedBeforeVersionsStillReplays()
     QCOMPARE(sentPaths(f.transport), (QStringList{u"/attendance/register"_s, u"/result/add-assignment/sc1"_s}));
     QCOMPARE(f.transport.calls().at(0).request.header(u"Idempotency-Key"_s), u"8c1f3a5e-0000-4000-8000-000000000001"_s);
     QVERIFY(q->mutations().isEmpty());
+}
+
+// Two applications read in the same list: a conflict on one holds nothing of the other.
+void MutationQueueTest::itemsOfOneListAreSeparateRecords()
+{
+    DataFixture f;
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::network(c); });
+    MutationQueue *q = f.layer->mutationQueue();
+    const QString t1 = u"2027-01-04T08:30:00.000Z"_s;
+    for (const QString &id : {u"a1"_s, u"a2"_s}) {
+        MutationDescriptor d = makeWrite(u"general"_s, u"UPDATE"_s, u"PATCH"_s, u"/admission/%1/status"_s.arg(id),
+                                         QJsonObject{{u"applicationStatus"_s, u"approved"_s}});
+        d.basedOn = BasedOn{u"listItem"_s,
+                            u"/admission?applicationId=c1"_s,
+                            true,
+                            t1,
+                            {{u"applicationStatus"_s, u"submitted"_s}},
+                            {},
+                            id};
+        QVERIFY(finish(q->run(d)).outcome().pending);
+    }
+    f.transport.clearCalls();
+    const QJsonObject list{
+        {u"data"_s,
+         QJsonArray{QJsonObject{{u"_id"_s, u"a1"_s},
+                                {u"applicationStatus"_s, u"rejected"_s},
+                                {u"updatedAt"_s, u"2027-01-04T09:00:00.000Z"_s}},
+                    QJsonObject{{u"_id"_s, u"a2"_s}, {u"applicationStatus"_s, u"submitted"_s}, {u"updatedAt"_s, t1}}}}};
+    f.transport.setHandler([&](const ScriptedTransport::Call &c) { return ScriptedTransport::ok(c, list); });
+    finish(q->processQueue());
+    QCOMPARE(sentPaths(f.transport), (QStringList{u"/admission?applicationId=c1"_s, u"/admission?applicationId=c1"_s,
+                                                  u"/admission/a2/status"_s}));
+    QCOMPARE(q->mutations().size(), 1);
+    QCOMPARE(q->mutations().first().descriptor.basedOn->recordId, u"a1"_s);
+    QCOMPARE(q->mutations().first().status, MutationQueue::kConflict);
 }
