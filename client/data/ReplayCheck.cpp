@@ -170,7 +170,8 @@ Found found(const BasedOn &base, const QJsonValue &body)
     if (data.isObject() && json::toText(data.toObject().value(u"_id"_s)) == base.recordId) {
         record = data.toObject(); // a write's answer
     } else {
-        const QJsonValue list = data.isArray() ? data : body;
+        // The list is the answer's data, its `items`, or the bare answer.
+        const QJsonValue list = data.isArray() ? data : data.isObject() ? json::member(data, u"items"_s) : body;
         for (const QJsonValue &v : list.toArray()) {
             if (json::toText(v.toObject().value(u"_id"_s)) == base.recordId)
                 record = v.toObject();
