@@ -555,6 +555,7 @@ void benchReplayCheck(int reps)
         return t.nsecsElapsed() / 1e6;
     };
     int conflicts = 0;
+    QList<double> reads;
     auto replay = [&](const QList<MutationDescriptor> &list) {
         sandbox.down();
         for (const MutationDescriptor &d : list)
@@ -562,10 +563,16 @@ void benchReplayCheck(int reps)
         sandbox.up();
         finish(layer.apiClient()->get(u"/test"_s));
         QCoreApplication::processEvents();
+        sandbox.clearLog();
         QElapsedTimer t;
         t.start();
         finish(layer.mutationQueue()->processQueue());
         const double ms = t.nsecsElapsed() / 1e6;
+        int gets = 0;
+        for (const QJsonValue &r : sandbox.requestLog())
+            gets += r.toObject().value(u"method"_s).toString() == u"GET"_s;
+        if (list.first().basedOn)
+            reads.append(gets);
         conflicts += int(layer.mutationQueue()->mutations().size());
         layer.mutationQueue()->clearQueue();
         return ms;
@@ -581,9 +588,10 @@ void benchReplayCheck(int reps)
         plainRatio.append(plain.last() / ((raw.at(raw.size() - 2) + raw.last()) / 2));
     }
     std::printf("%d register and score-sheet writes sent raw: median %.1f ms\n", kWrites, median(raw));
-    std::printf("processQueue of the same with the conflict check (a read before each write): median %.1f ms, "
-                "ratio %.2fx (goal <= 1.6x)%s\n",
-                median(checked), median(checkedRatio), conflicts ? " (some writes became conflicts!)" : "");
+    std::printf("processQueue of the same with the conflict check (one read per record: %.0f reads, 250 registers "
+                "and 25 sheets saved 10 times each): median %.1f ms, ratio %.2fx (goal <= 1.6x)%s\n",
+                median(reads), median(checked), median(checkedRatio),
+                conflicts ? " (some writes became conflicts!)" : "");
     std::printf("processQueue of the same without a version (no read): median %.1f ms, ratio %.2fx (goal <= 1.15x)\n",
                 median(plain), median(plainRatio));
 }

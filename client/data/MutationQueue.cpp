@@ -129,12 +129,17 @@ std::optional<QueuedMutation> fromJson(const QJsonValue &v)
     return m;
 }
 
-// Whether two writes were based on the same record: read at the same path, and for a record read
-// in a list, the same item of it.
+// A record is named by the path that reads it, and for a record read in a list, its id there.
+QString recordKey(const BasedOn &b)
+{
+    return b.readPath + u'\n' + b.recordId;
+}
+
+// Whether two writes were based on the same record.
 bool sameRecord(const QueuedMutation &a, const QueuedMutation &b)
 {
     const std::optional<BasedOn> &x = a.descriptor.basedOn, &y = b.descriptor.basedOn;
-    return x && y && x->readPath == y->readPath && x->recordId == y->recordId;
+    return x && y && recordKey(*x) == recordKey(*y);
 }
 
 QString newIdempotencyKey()
@@ -534,6 +539,10 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
     constexpr auto kProgress = LocalStorage::Durability::Relaxed;
     QPointer<MutationQueue> self(this);
     QPointer<ApiClient> sender(client);
+    // The version of each record as the answer to this run's own accepted write of it gave it: a
+    // later write of that record based on it needs no read of its own (one read per record, as
+    // the reads and writes of a run are never one step anyway).
+    QHash<QString, QString> ownVersions;
     for (const QString &id : std::as_const(ids)) {
         const qsizetype i = indexOf(id);
         if (i < 0)
@@ -550,7 +559,12 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
         m_syncingId = id;
         persistProgress();
         tellProgress();
-        if (m_mutations.at(i).descriptor.basedOn && !m_mutations.at(i).sendUnchecked) {
+        bool check = m_mutations.at(i).descriptor.basedOn && !m_mutations.at(i).sendUnchecked;
+        if (check) {
+            const BasedOn &base = *m_mutations.at(i).descriptor.basedOn;
+            check = base.version.isEmpty() || ownVersions.value(recordKey(base)) != base.version;
+        }
+        if (check) {
             if (!sender) {
                 endStep(timing.steps.emplace_back());
                 break;
@@ -632,6 +646,12 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
             if (at >= 0) {
                 const QueuedMutation done = m_mutations.at(at);
                 rebaseAfter(done, result.response());
+                if (done.descriptor.basedOn) {
+                    const QString version =
+                        replaycheck::found(*done.descriptor.basedOn, result.response().data).version;
+                    if (!version.isEmpty())
+                        ownVersions.insert(recordKey(*done.descriptor.basedOn), version);
+                }
                 m_encoded.remove(id);
                 m_mutations.removeAt(at);
                 m_visibleDirty = true;

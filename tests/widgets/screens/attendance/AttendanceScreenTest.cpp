@@ -384,7 +384,8 @@ private Q_SLOTS:
         m_env.sandbox.clearLog();
         QCoro::waitFor(queue->processQueue());
         QVERIFY(queue->mutations().isEmpty());
-        QCOMPARE(m_env.requests("GET", "/attendance/register").size(), 2); // one check per write
+        // One read for the register: the second save follows the first, whose answer gave its time.
+        QCOMPARE(m_env.requests("GET", "/attendance/register").size(), 1);
         QCOMPARE(m_env.requests("PUT", "/attendance/register").size(), 2);
         const QJsonArray stored =
             storedRegister(h.screen->chosenArm(), day.toString(Qt::ISODate)).value("students").toArray();
