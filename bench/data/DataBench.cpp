@@ -3,23 +3,25 @@
 #include "DataFixture.h"
 #include "SandboxProcess.h"
 
+#include "client/assets/assets.h"
 #include "data/ApiClient.h"
 #include "data/DataLayer.h"
 #include "data/LocalStorage.h"
 #include "data/ManualNetworkMonitor.h"
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
+#include "data/ReplayCheck.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "shell/StatusBar.h"
-#include "client/assets/assets.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -429,6 +431,171 @@ void benchQueue()
     printBreakdown("replay with the status bar (traced)", benchQueue(true, Watching::StatusBar, 4));
 }
 
+// Replay of queued register and score-sheet writes made on top of a known version: the queue reads
+// each record before sending its write. Set against the same writes sent raw, and against the same
+// writes queued without a version (sent without a read, as every write was before).
+void benchReplayCheck(int reps)
+{
+    constexpr int kWrites = 500; // half registers, half sheets
+    SandboxProcess sandbox;
+    if (!sandbox.start()) {
+        std::printf("replay with the conflict check: sandbox did not start, skipped\n");
+        return;
+    }
+    const QString token = sandbox.signIn(SandboxProcess::directorEmail());
+    qunsetenv("KORVEX_REPLAY_TRACE");
+    QTemporaryDir dir;
+    ManualNetworkMonitor monitor(true);
+    DataLayer::Options o;
+    o.dataDir = dir.path();
+    o.baseUrl = sandbox.apiBaseUrl();
+    DataLayer layer(nullptr, o, &monitor);
+    finish(layer.sessionStore()->setTokens(token, token));
+
+    QStringList arms;
+    for (const QJsonValue &g : sandbox.get(u"/class?limit=200"_s, token).object().value(u"data"_s).toArray()) {
+        for (const QJsonValue &c : g.toObject().value(u"classes"_s).toArray())
+            arms.append(c.toObject().value(u"_id"_s).toString());
+    }
+    QStringList sheets;
+    for (const QJsonValue &g :
+         sandbox.get(u"/subject-class/get?limit=200"_s, token).object().value(u"data"_s).toArray()) {
+        for (const QJsonValue &c : g.toObject().value(u"classes"_s).toArray())
+            sheets.append(c.toObject().value(u"_id"_s).toString());
+    }
+    const QJsonObject period = sandbox.get(u"/staff/last-term-session"_s, token).payload().toObject();
+    if (arms.size() < 5 || sheets.size() < 25) {
+        std::printf("replay with the conflict check: the demo school has too few arms or allocations, skipped\n");
+        return;
+    }
+    // Three students of each of 25 sheets, and their registration numbers.
+    QHash<QString, QStringList> regNos;
+    for (int s = 0; s < 25; ++s) {
+        const QJsonObject sheet =
+            sandbox.get(u"/result/get-assignment?subjectClass="_s + sheets.at(s), token).payload().toObject();
+        for (const QJsonValue &st : sheet.value(u"students"_s).toArray()) {
+            if (regNos[sheets.at(s)].size() < 3)
+                regNos[sheets.at(s)].append(st.toObject().value(u"registrationNumber"_s).toString());
+        }
+    }
+    // The register writes of one round: 250 days of five arms that no round has taken yet.
+    QHash<QString, QJsonArray> rolls;
+    for (int a = 0; a < 5; ++a) {
+        const QJsonObject reg = sandbox
+                                    .get(u"/attendance/register?classId=%1&date=%2"_s.arg(
+                                             arms.at(a), QDate::currentDate().addDays(-1).toString(Qt::ISODate)),
+                                         token)
+                                    .payload()
+                                    .toObject();
+        for (const QJsonValue &st : reg.value(u"students"_s).toArray())
+            rolls[arms.at(a)].append(
+                QJsonObject{{u"studentId"_s, st.toObject().value(u"studentId"_s)}, {u"status"_s, u"present"_s}});
+    }
+    int round = 0;
+    // with: each write based on what the service holds now, read here as a screen would have read it.
+    auto writes = [&](bool with) {
+        QList<MutationDescriptor> out;
+        const int r = round++;
+        for (int i = 0; i < kWrites; ++i) {
+            MutationDescriptor d;
+            if (i % 2 == 0) {
+                const QString arm = arms.at((i / 2) % 5);
+                const QString day = QDate::currentDate().addDays(-(2 + r * 50 + (i / 2) / 5)).toString(Qt::ISODate);
+                d = makeWrite(u"attendance"_s, u"RECORD"_s, u"PUT"_s, u"/attendance/register"_s,
+                              QJsonObject{{u"classId"_s, arm}, {u"date"_s, day}, {u"records"_s, rolls.value(arm)}});
+                if (with)
+                    d.basedOn = BasedOn{replaycheck::kRegister,
+                                        u"/attendance/register?classId=%1&date=%2"_s.arg(arm, day),
+                                        false,
+                                        {},
+                                        {},
+                                        {}};
+            } else {
+                const QString sheet = sheets.at((i / 2) % 25);
+                QJsonArray assignments;
+                for (const QString &regNo : regNos.value(sheet))
+                    assignments.append(QJsonObject{{u"registrationNumber"_s, regNo},
+                                                   {u"term"_s, period.value(u"term"_s)},
+                                                   {u"session"_s, period.value(u"session"_s)},
+                                                   {u"exam"_s, double((r * 7 + i) % 60)}});
+                d = makeWrite(u"results"_s, u"UPDATE"_s, u"POST"_s, u"/result/add-assignment/"_s + sheet,
+                              QJsonObject{{u"assignments"_s, assignments}}, sheet);
+                if (with && (i / 2) < 25) {
+                    // The first write of each sheet is based on the sheet as read now; the later
+                    // ones are made on top of it, as a teacher saving again would.
+                    const QString read = u"/result/get-assignment?subjectClass="_s + sheet;
+                    const QJsonObject body = sandbox.get(read, token).object();
+                    BasedOn b{replaycheck::kScoreSheet, read, false, {}, {}, {}};
+                    const replaycheck::Found now = replaycheck::found(b.kind, body);
+                    b.exists = now.exists;
+                    b.version = now.version;
+                    b.rows = replaycheck::theirRows(b, now.record, {});
+                    d.basedOn = b;
+                } else if (with) {
+                    d.basedOn = out.at(i - 50).basedOn; // the same sheet's first write
+                }
+            }
+            out.append(d);
+        }
+        return out;
+    };
+    auto sendRaw = [&](const QList<MutationDescriptor> &list) {
+        QElapsedTimer t;
+        t.start();
+        for (const MutationDescriptor &d : list) {
+            ApiRequest r;
+            r.url = d.path;
+            r.method = d.method;
+            r.data = *d.payload;
+            r.setHeader(MutationQueue::kIdempotencyHeader, QUuid::createUuid().toString(QUuid::WithoutBraces));
+            const ApiResult answer = finish(layer.apiClient()->request(std::move(r)));
+            if (!answer.ok())
+                std::printf("raw write refused: %d\n", answer.error().status());
+        }
+        return t.nsecsElapsed() / 1e6;
+    };
+    int conflicts = 0;
+    QList<double> reads;
+    auto replay = [&](const QList<MutationDescriptor> &list) {
+        sandbox.down();
+        for (const MutationDescriptor &d : list)
+            finish(layer.mutationQueue()->run(d));
+        sandbox.up();
+        finish(layer.apiClient()->get(u"/test"_s));
+        QCoreApplication::processEvents();
+        sandbox.clearLog();
+        QElapsedTimer t;
+        t.start();
+        finish(layer.mutationQueue()->processQueue());
+        const double ms = t.nsecsElapsed() / 1e6;
+        int gets = 0;
+        for (const QJsonValue &r : sandbox.requestLog())
+            gets += r.toObject().value(u"method"_s).toString() == u"GET"_s;
+        if (list.first().basedOn)
+            reads.append(gets);
+        conflicts += int(layer.mutationQueue()->mutations().size());
+        layer.mutationQueue()->clearQueue();
+        return ms;
+    };
+    QList<double> raw, checked, plain, checkedRatio, plainRatio;
+    raw.append(sendRaw(writes(false)));
+    for (int rep = 0; rep < reps; ++rep) {
+        checked.append(replay(writes(true)));
+        raw.append(sendRaw(writes(false)));
+        checkedRatio.append(checked.last() / ((raw.at(raw.size() - 2) + raw.last()) / 2));
+        plain.append(replay(writes(false)));
+        raw.append(sendRaw(writes(false)));
+        plainRatio.append(plain.last() / ((raw.at(raw.size() - 2) + raw.last()) / 2));
+    }
+    std::printf("%d register and score-sheet writes sent raw: median %.1f ms\n", kWrites, median(raw));
+    std::printf("processQueue of the same with the conflict check (one read per record: %.0f reads, 250 registers "
+                "and 25 sheets saved 10 times each): median %.1f ms, ratio %.2fx (goal <= 1.6x)%s\n",
+                median(reads), median(checked), median(checkedRatio),
+                conflicts ? " (some writes became conflicts!)" : "");
+    std::printf("processQueue of the same without a version (no read): median %.1f ms, ratio %.2fx (goal <= 1.15x)\n",
+                median(plain), median(plainRatio));
+}
+
 // What a school-store change costs the UI thread. Before: every change encoded the whole context
 // and wrote it with a disk sync before returning (timed here as exactly that write). Now: a change
 // of the service's data returns at once and one write without a sync follows per pass of the event
@@ -509,6 +676,10 @@ int main(int argc, char **argv)
         std::printf("raw %.1f ms, replay %.1f ms, ratio %.2fx\n", plain.raw, plain.replay, plain.ratio);
         return 0;
     }
+    if (args.contains(u"--replay-check"_s)) {
+        benchReplayCheck(5);
+        return 0;
+    }
     if (args.contains(u"--queue"_s)) {
         benchQueue();
         return 0;
@@ -518,6 +689,7 @@ int main(int argc, char **argv)
     if (args.contains(u"--cache"_s))
         return 0;
     benchQueue();
+    benchReplayCheck(5);
     benchSchoolStore();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "ApiClient.h"
 #include "LocalStorage.h"
+#include "ReplayCheck.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -20,6 +21,34 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+QJsonObject basedOnJson(const BasedOn &b)
+{
+    QJsonObject o{{u"kind"_s, b.kind}, {u"read"_s, b.readPath}, {u"exists"_s, b.exists}, {u"rows"_s, b.rows}};
+    if (!b.version.isEmpty())
+        o.insert(u"version"_s, b.version);
+    if (!b.fields.isEmpty())
+        o.insert(u"fields"_s, b.fields);
+    if (!b.recordId.isEmpty())
+        o.insert(u"id"_s, b.recordId);
+    return o;
+}
+
+std::optional<BasedOn> basedOnFrom(const QJsonValue &v)
+{
+    const QJsonObject o = v.toObject();
+    if (!v.isObject() || !o.value(u"read"_s).isString())
+        return std::nullopt;
+    BasedOn b;
+    b.kind = o.value(u"kind"_s).toString();
+    b.readPath = o.value(u"read"_s).toString();
+    b.exists = o.value(u"exists"_s).toBool();
+    b.version = o.value(u"version"_s).toString();
+    b.rows = o.value(u"rows"_s).toObject();
+    b.fields = o.value(u"fields"_s).toObject();
+    b.recordId = o.value(u"id"_s).toString();
+    return b;
+}
+
 QJsonObject toJson(const QueuedMutation &m)
 {
     QJsonObject o;
@@ -34,6 +63,17 @@ QJsonObject toJson(const QueuedMutation &m)
         o.insert(u"entityId"_s, *d.entityId);
     if (d.displaySnapshot && !d.displaySnapshot->isUndefined())
         o.insert(u"displaySnapshot"_s, *d.displaySnapshot);
+    if (d.basedOn)
+        o.insert(u"basedOn"_s, basedOnJson(*d.basedOn));
+    if (m.conflict) {
+        QJsonObject c{
+            {u"exists"_s, m.conflict->exists}, {u"record"_s, m.conflict->record}, {u"foundAt"_s, m.conflict->foundAt}};
+        if (!m.conflict->version.isEmpty())
+            c.insert(u"version"_s, m.conflict->version);
+        o.insert(u"conflict"_s, c);
+    }
+    if (m.sendUnchecked)
+        o.insert(u"sendUnchecked"_s, true);
     o.insert(u"localId"_s, m.localId);
     o.insert(u"createdAt"_s, m.createdAt);
     o.insert(u"status"_s, m.status);
@@ -65,9 +105,21 @@ std::optional<QueuedMutation> fromJson(const QJsonValue &v)
         d.entityId = o.value(u"entityId"_s).toString();
     if (o.contains(u"displaySnapshot"_s))
         d.displaySnapshot = o.value(u"displaySnapshot"_s);
+    d.basedOn = basedOnFrom(o.value(u"basedOn"_s));
+    if (o.value(u"conflict"_s).isObject()) {
+        const QJsonObject c = o.value(u"conflict"_s).toObject();
+        m.conflict = QueuedMutation::Theirs{c.value(u"exists"_s).toBool(), c.value(u"version"_s).toString(),
+                                            c.value(u"record"_s).toObject(), c.value(u"foundAt"_s).toString()};
+    }
+    m.sendUnchecked = o.value(u"sendUnchecked"_s).toBool();
     m.localId = o.value(u"localId"_s).toString();
     m.createdAt = o.value(u"createdAt"_s).toString();
     m.status = o.value(u"status"_s).toString();
+    // A conflict without the service's copy cannot be decided: it is checked again instead.
+    if (m.status == u"CONFLICT"_s && !m.conflict)
+        m.status = u"PENDING"_s;
+    if (m.status != u"CONFLICT"_s)
+        m.conflict.reset();
     if (o.value(u"errorMessage"_s).isString())
         m.errorMessage = o.value(u"errorMessage"_s).toString();
     m.idempotencyKey = o.value(u"idempotencyKey"_s).toString();
@@ -75,6 +127,19 @@ std::optional<QueuedMutation> fromJson(const QJsonValue &v)
     m.ownerEmail = o.value(u"ownerEmail"_s).toString();
     m.ownerName = o.value(u"ownerName"_s).toString();
     return m;
+}
+
+// A record is named by the path that reads it, and for a record read in a list, its id there.
+QString recordKey(const BasedOn &b)
+{
+    return b.readPath + u'\n' + b.recordId;
+}
+
+// Whether two writes were based on the same record.
+bool sameRecord(const QueuedMutation &a, const QueuedMutation &b)
+{
+    const std::optional<BasedOn> &x = a.descriptor.basedOn, &y = b.descriptor.basedOn;
+    return x && y && recordKey(*x) == recordKey(*y);
 }
 
 QString newIdempotencyKey()
@@ -404,7 +469,7 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
 {
     QStringList ids;
     for (const QueuedMutation &m : m_mutations) {
-        if (m.status != kFailed && ownedNow(m))
+        if (m.status != kFailed && m.status != kConflict && ownedNow(m))
             ids.append(m.localId);
     }
     if (m_syncing || ids.isEmpty() || !client)
@@ -474,9 +539,16 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
     constexpr auto kProgress = LocalStorage::Durability::Relaxed;
     QPointer<MutationQueue> self(this);
     QPointer<ApiClient> sender(client);
+    // The version of each record as the answer to this run's own accepted write of it gave it: a
+    // later write of that record based on it needs no read of its own (one read per record, as
+    // the reads and writes of a run are never one step anyway).
+    QHash<QString, QString> ownVersions;
     for (const QString &id : std::as_const(ids)) {
         const qsizetype i = indexOf(id);
         if (i < 0)
+            continue;
+        // A write waits behind an undecided conflict of its record: it was made on top of it.
+        if (heldByConflict(i))
             continue;
         beginStep();
         m_mutations[i].status = kSyncing;
@@ -487,9 +559,48 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
         m_syncingId = id;
         persistProgress();
         tellProgress();
+        bool check = m_mutations.at(i).descriptor.basedOn && !m_mutations.at(i).sendUnchecked;
+        if (check) {
+            const BasedOn &base = *m_mutations.at(i).descriptor.basedOn;
+            check = base.version.isEmpty() || ownVersions.value(recordKey(base)) != base.version;
+        }
+        if (check) {
+            if (!sender) {
+                endStep(timing.steps.emplace_back());
+                break;
+            }
+            pauseStep();
+            QElapsedTimer checkClock;
+            checkClock.start();
+            const Check check = co_await checkBeforeSending(sender, id);
+            const qint64 checkNs = checkClock.nsecsElapsed();
+            if (!self)
+                co_return;
+            resumeStep();
+            step.checkNs = checkNs;
+            if (check == Check::Stop || epoch != m_ownerEpoch) {
+                setStatus(id, kPending, std::nullopt, kProgress);
+                endStep(timing.steps.emplace_back());
+                break;
+            }
+            if (check == Check::Decided) {
+                endStep(timing.steps.emplace_back());
+                continue;
+            }
+            if (!sender) {
+                endStep(timing.steps.emplace_back());
+                break;
+            }
+        }
+        // The entry may have moved while the record was read.
+        const qsizetype sendAt = indexOf(id);
+        if (sendAt < 0) {
+            endStep(timing.steps.emplace_back());
+            continue;
+        }
         HeaderPairs headers;
-        headers.append({kIdempotencyHeader, m_mutations.at(i).idempotencyKey});
-        ApiRequest request = requestFor(m_mutations.at(i).descriptor, headers);
+        headers.append({kIdempotencyHeader, m_mutations.at(sendAt).idempotencyKey});
+        ApiRequest request = requestFor(m_mutations.at(sendAt).descriptor, headers);
         if (!sender) {
             endStep(timing.steps.emplace_back());
             break;
@@ -534,6 +645,13 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
             const qsizetype at = indexOf(id);
             if (at >= 0) {
                 const QueuedMutation done = m_mutations.at(at);
+                rebaseAfter(done, result.response());
+                if (done.descriptor.basedOn) {
+                    const QString version =
+                        replaycheck::found(*done.descriptor.basedOn, result.response().data).version;
+                    if (!version.isEmpty())
+                        ownVersions.insert(recordKey(*done.descriptor.basedOn), version);
+                }
                 m_encoded.remove(id);
                 m_mutations.removeAt(at);
                 m_visibleDirty = true;
@@ -571,6 +689,123 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
         m_timing = std::move(timing);
         logTiming();
     }
+}
+
+bool MutationQueue::heldByConflict(qsizetype index) const
+{
+    const QueuedMutation &m = m_mutations.at(index);
+    if (!m.descriptor.basedOn)
+        return false;
+    for (qsizetype j = 0; j < index; ++j) {
+        const QueuedMutation &earlier = m_mutations.at(j);
+        if (earlier.status == kConflict && sameRecord(earlier, m))
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<MutationQueue::Check> MutationQueue::checkBeforeSending(QPointer<ApiClient> sender, QString id)
+{
+    QPointer<MutationQueue> self(this);
+    qsizetype i = indexOf(id);
+    if (i < 0)
+        co_return Check::Decided;
+    const BasedOn base = *m_mutations.at(i).descriptor.basedOn;
+    ApiRequest read;
+    read.url = base.readPath;
+    read.method = u"GET"_s;
+    // The record as the service holds it now, never the copy this computer kept.
+    read.bypassCache = true;
+    const ApiResult answer = co_await sender->request(std::move(read));
+    if (!self)
+        co_return Check::Stop;
+    i = indexOf(id);
+    if (i < 0)
+        co_return Check::Decided; // discarded meanwhile
+    replaycheck::Found now;
+    if (!answer.ok()) {
+        const ApiError &e = answer.error();
+        if (e.isNetworkFailure() || e.status() == 401 || isUnreadableAnswer(e))
+            co_return Check::Stop;
+        if (e.status() != 404) {
+            // The service would not show the record: the write is not sent, and says why.
+            setStatus(id, kFailed, rejectionMessage(e), LocalStorage::Durability::Relaxed, Tell::Coalesced);
+            co_return Check::Decided;
+        }
+        // Not there (any more): now.exists stays false.
+    } else {
+        now = replaycheck::found(base, answer.response().data);
+    }
+    if (replaycheck::compare(m_mutations.at(i).descriptor, now) == replaycheck::Verdict::Unchanged)
+        co_return Check::Send;
+    QueuedMutation &m = m_mutations[i];
+    m.status = kConflict;
+    m.errorMessage.reset();
+    m.conflict = QueuedMutation::Theirs{now.exists, now.version, now.record,
+                                        QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)};
+    m_encoded.remove(id);
+    m_visibleDirty = true;
+    // The user's decision waits on it: flushed like what the user did.
+    commit(LocalStorage::Durability::Flushed, Tell::Coalesced);
+    co_return Check::Decided;
+}
+
+void MutationQueue::rebaseAfter(const QueuedMutation &done, const ApiResponse &response)
+{
+    if (!done.descriptor.basedOn)
+        return;
+    const BasedOn &doneBase = *done.descriptor.basedOn;
+    BasedOn after = doneBase;
+    after.exists = true;
+    // What the service answered, when it says; otherwise the rows tell at the next check.
+    after.version = replaycheck::found(doneBase, response.data).version;
+    after.rows = replaycheck::rowsAfter(done.descriptor);
+    for (QueuedMutation &m : m_mutations) {
+        if (m.localId == done.localId || !sameRecord(m, done))
+            continue;
+        if (m.status != kPending && m.status != kSyncing)
+            continue;
+        // Made on this computer after the accepted write, so based on it, not on what the service had.
+        BasedOn rebased = after;
+        rebased.kind = m.descriptor.basedOn->kind;
+        rebased.fields = m.descriptor.basedOn->fields;
+        m.descriptor.basedOn = rebased;
+        m_encoded.remove(m.localId);
+        m_visibleDirty = true;
+        m_unsaved = true;
+    }
+}
+
+void MutationQueue::resolveConflict(const QString &localId, ConflictChoice choice, const QJsonValue &merged)
+{
+    const qsizetype i = indexOf(localId);
+    if (i < 0 || m_mutations.at(i).status != kConflict || !m_mutations.at(i).conflict)
+        return;
+    if (choice == ConflictChoice::KeepTheirs) {
+        removeMutation(localId);
+        return;
+    }
+    QueuedMutation &m = m_mutations[i];
+    if (choice == ConflictChoice::Merge) {
+        if (!merged.isObject())
+            return;
+        m.descriptor.payload = merged;
+    }
+    const QueuedMutation::Theirs theirs = *m.conflict;
+    BasedOn &base = *m.descriptor.basedOn;
+    const QJsonObject mine = replaycheck::mineRows(m.descriptor);
+    // Now based on the copy the user saw: if it changes again before the write goes, it is asked again.
+    base.exists = theirs.exists;
+    base.version = theirs.version;
+    base.rows = theirs.exists ? replaycheck::theirRows(base, theirs.record, mine) : QJsonObject();
+    // Without a time, nothing could tell a later change: the user's word is taken as it is.
+    m.sendUnchecked = theirs.exists && theirs.version.isEmpty();
+    m.conflict.reset();
+    m.status = kPending;
+    m.errorMessage.reset();
+    m_encoded.remove(localId);
+    m_visibleDirty = true;
+    commit();
 }
 
 void MutationQueue::logTiming() const
@@ -658,7 +893,7 @@ int MutationQueue::getPendingCount(const std::optional<QString> &feature) const
 {
     int n = 0;
     for (const QueuedMutation &m : m_mutations) {
-        if (m.status == kFailed || !ownedNow(m))
+        if (m.status == kFailed || m.status == kConflict || !ownedNow(m))
             continue;
         if (feature && m.descriptor.feature != *feature)
             continue;

@@ -56,6 +56,14 @@ struct QueueOwner {
 // order. Every write carries an Idempotency-Key made before its first attempt. A write belongs to
 // the user who made it: the queue lists, counts and replays only the current owner's writes, and
 // the others wait on the computer until their owner signs in again.
+//
+// A write of a record others can change carries what it was based on (BasedOn). Before sending it,
+// the replay reads the record (one read, never from the offline cache); when it changed since in a
+// way the write would overwrite, the write is not sent: it becomes "CONFLICT", keeps the service's
+// copy, and waits for resolveConflict. Later writes of the same record wait behind it, in order,
+// until the user decides; writes of other records go on, as they do after a refusal. A write
+// accepted at replay becomes the basis of the later writes of its record, so that two saves made
+// here offline are never taken for a conflict with each other.
 class MutationQueue : public QObject {
     Q_OBJECT
 public:
@@ -68,6 +76,8 @@ public:
     static inline const QString kPending = QStringLiteral("PENDING");
     static inline const QString kSyncing = QStringLiteral("SYNCING");
     static inline const QString kFailed = QStringLiteral("FAILED");
+    // The record changed since the write was made: it waits for the user's word (resolveConflict).
+    static inline const QString kConflict = QStringLiteral("CONFLICT");
     static inline const QString kLocalStorageError = QStringLiteral("ERR_LOCAL_STORAGE");
     // During a replay, changed is told at most this often (the start and the end of the run at
     // once): views that rebuild on it would otherwise cost more than the requests themselves.
@@ -88,6 +98,11 @@ public:
     int getPendingCount(const std::optional<QString> &feature = std::nullopt) const;
     void retryMutation(const QString &localId);
     void removeMutation(const QString &localId);
+    // The user's word on a conflict: send mine as it is, keep theirs (mine is dropped), or send
+    // the merge built by replaycheck::mergedPayload. Mine and the merge wait for the next replay,
+    // checked against the copy of theirs the user saw.
+    enum class ConflictChoice { SendMine, KeepTheirs, Merge };
+    void resolveConflict(const QString &localId, ConflictChoice choice, const QJsonValue &merged = {});
     // Discards the current owner's writes (a sign-out the user confirmed); other users' stay.
     void clearQueue();
 
@@ -113,6 +128,7 @@ public:
         qint64 saveNs = 0;    // writing the queue to local storage, encoding included
         qint64 encodeNs = 0;  // of which: building the text
         qint64 tellNs = 0;    // the changed and replayAnswered signals, with whatever their receivers do
+        qint64 checkNs = 0;   // reading the record before sending a write based on a version
         qint64 requestNs = 0; // from handing the request to the client until the queue resumes with the answer
         qint64 totalNs = 0;   // the whole step; what the others leave is the queue's own bookkeeping
         int saves = 0;        // writes to local storage
@@ -144,6 +160,13 @@ private:
     // Persist, then tell the views.
     void commit(LocalStorage::Durability durability = LocalStorage::Durability::Flushed, Tell tell = Tell::Now);
     bool ownedNow(const QueuedMutation &m) const;
+    // Whether an earlier write of the same record waits for the user's word on a conflict.
+    bool heldByConflict(qsizetype index) const;
+    enum class Check { Send, Decided, Stop };
+    // Reads the record an entry was based on; Decided: it became a conflict (or was refused).
+    QCoro::Task<Check> checkBeforeSending(QPointer<ApiClient> sender, QString id);
+    // Later writes of the record an accepted write changed are based on that write now.
+    void rebaseAfter(const QueuedMutation &done, const ApiResponse &response);
     qsizetype indexOf(const QString &localId) const;
     void setStatus(const QString &localId, const QString &status, std::optional<QString> errorMessage,
                    LocalStorage::Durability durability = LocalStorage::Durability::Flushed, Tell tell = Tell::Now);

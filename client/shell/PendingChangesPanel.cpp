@@ -1,5 +1,6 @@
 #include "PendingChangesPanel.h"
 
+#include "ConflictView.h"
 #include "ShellStyle.h"
 #include "ShellSync.h"
 #include "StatusTexts.h"
@@ -128,6 +129,19 @@ QFrame *PendingChangesPanel::makeRow(const QueuedMutation &mutation)
         error->setObjectName(u"pendingRowError"_s);
         error->setWordWrap(true);
         layout->addWidget(error);
+    }
+    if (mutation.status == MutationQueue::kConflict && mutation.conflict && d.basedOn) {
+        const QString id = mutation.localId;
+        auto *view = new ConflictView(
+            mutation, m_queue, &m_answers[id],
+            [this, id](bool sent) {
+                m_answers.remove(id);
+                // The user's word is to send: it goes now when it can.
+                if (sent && m_sync && !(m_school && m_school->isOfflineMode()))
+                    m_sync->startPush();
+            },
+            row);
+        layout->addWidget(view);
     }
     if (mutation.status == MutationQueue::kFailed) {
         auto *actions = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QHash>
 
 class QLabel;
 class QPushButton;
@@ -52,6 +53,8 @@ private:
     QVBoxLayout *m_list;
     QList<QFrame *> m_rows;
     bool m_stale = false; // the queue changed while the panel was closed
+    // Merge answers given in conflict views, by entry and row: a rebuild of the rows keeps them.
+    QHash<QString, QHash<QString, bool>> m_answers;
 };
 
 } // namespace korvex

@@ -10,8 +10,9 @@ using namespace Qt::Literals::StringLiterals;
 
 int rejectedCount(const QList<QueuedMutation> &mutations)
 {
-    return int(std::count_if(mutations.cbegin(), mutations.cend(),
-                             [](const QueuedMutation &m) { return m.status == u"FAILED"_s; }));
+    return int(std::count_if(mutations.cbegin(), mutations.cend(), [](const QueuedMutation &m) {
+        return m.status == u"FAILED"_s || m.status == u"CONFLICT"_s;
+    }));
 }
 
 PendingSummary pendingSummary(const QList<QueuedMutation> &mutations, bool isSyncing)
@@ -91,6 +92,8 @@ QPair<QString, QString> entryStatus(const QString &status)
 {
     if (status == u"FAILED"_s)
         return {u"Rejected"_s, kBad};
+    if (status == u"CONFLICT"_s)
+        return {u"Changed on the service"_s, kBad};
     if (status == u"SYNCING"_s)
         return {u"Syncing"_s, kSyncing};
     return {u"Waiting"_s, kWaiting};

@@ -23,6 +23,7 @@ struct PendingSummary {
 };
 PendingSummary pendingSummary(const QList<QueuedMutation> &mutations, bool isSyncing);
 
+// Entries that need the user: refused by the service, or changed there since they were made.
 int rejectedCount(const QList<QueuedMutation> &mutations);
 
 // "Connected" or "Offline Mode".

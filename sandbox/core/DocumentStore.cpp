@@ -133,7 +133,14 @@ bool DocumentStore::update(const QString &collection, const QJsonObject &docIn)
     if (it == cit->byId.end())
         return false;
     QJsonObject doc = docIn;
-    doc.insert(QStringLiteral("updatedAt"), nowIso());
+    // Clients tell by this time whether a record changed since they read it: two changes within
+    // one millisecond must still differ.
+    QDateTime stamp = QDateTime::currentDateTimeUtc();
+    const QDateTime before =
+        QDateTime::fromString(it->second.value(QStringLiteral("updatedAt")).toString(), Qt::ISODateWithMs);
+    if (before.isValid() && stamp <= before)
+        stamp = before.addMSecs(1);
+    doc.insert(QStringLiteral("updatedAt"), stamp.toString(Qt::ISODateWithMs));
     if (!writeRow(collection, id, it->first, doc))
         return false;
     it->second = doc;

@@ -72,9 +72,13 @@ HttpResponse getSheet(ApiContext &ctx)
                                     {"lastName", s.value("lastName")},
                                     {"registrationNumber", s.value("registrationNumber")}});
     QJsonArray assignments;
+    QString sheetUpdatedAt; // the latest change of any of its scores: how a client tells a sheet changed
     for (const QJsonObject &sc : sheetScores(ctx, allocation, sessionId, termId)) {
         QJsonObject a{{"_id", sc.value("_id")}, {"studentId", QJsonObject{{"_id", sc.value("student")}}}};
-        for (const char *k : {"firstCA", "secondCA", "thirdCA", "exam", "total"}) {
+        const QString updatedAt = sc.value("updatedAt").toString();
+        if (updatedAt > sheetUpdatedAt)
+            sheetUpdatedAt = updatedAt;
+        for (const char *k : {"firstCA", "secondCA", "thirdCA", "exam", "total", "updatedAt"}) {
             if (sc.contains(QLatin1String(k)))
                 a.insert(QLatin1String(k), sc.value(QLatin1String(k)));
         }
@@ -82,7 +86,9 @@ HttpResponse getSheet(ApiContext &ctx)
     }
     return reply::data(QJsonObject{{"students", students},
                                    {"assignments", assignments},
-                                   {"subjectClass", views::subjectClass(ctx.store, allocation)}},
+                                   {"subjectClass", views::subjectClass(ctx.store, allocation)},
+                                   {"updatedAt", sheetUpdatedAt.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                                          : QJsonValue(sheetUpdatedAt)}},
                        "Score sheet");
 }
 
@@ -223,7 +229,16 @@ HttpResponse saveSheet(ApiContext &ctx)
         stored.insert(key, doc); // a sheet listing a student twice updates one record
     }
     ctx.store.commit();
-    return reply::data(QJsonObject{{"saved", int(planned.size())}}, "Scores saved successfully");
+    // The sheet's time after the save, as its read gives it, when the save is of the current term.
+    QString sheetUpdatedAt;
+    for (const QJsonObject &sc : ownRecords(ctx, "scores", [&](const QJsonObject &s) {
+             return s.value("subject") == allocation.value("subject") && s.value("class") == allocation.value("class");
+         })) {
+        if (sc.value("updatedAt").toString() > sheetUpdatedAt)
+            sheetUpdatedAt = sc.value("updatedAt").toString();
+    }
+    return reply::data(QJsonObject{{"saved", int(planned.size())}, {"updatedAt", sheetUpdatedAt}},
+                       "Scores saved successfully");
 }
 
 } // namespace

@@ -6,8 +6,9 @@
 
 #include "data/ApiClient.h"
 #include "data/Json.h"
-#include "data/Paging.h"
 #include "data/MutationQueue.h"
+#include "data/Paging.h"
+#include "data/ReplayCheck.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "kit/Card.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace korvex {
@@ -457,6 +459,18 @@ QCoro::Task<void> AdmissionsScreen::decide(QJsonObject application, QString stat
                          QJsonObject{{u"applicationStatus"_s, status}, {u"reviewNotes"_s, notes}},
                          id,
                          std::nullopt};
+    // Based on the application as the list showed it; the service reads applications only in lists.
+    BasedOn base;
+    base.kind = replaycheck::kListItem;
+    QUrlQuery query;
+    query.addQueryItem(u"applicationId"_s, m_cycleId);
+    query.addQueryItem(u"limit"_s, u"200"_s);
+    base.readPath = u"/admission?"_s + query.toString(QUrl::FullyEncoded);
+    base.recordId = id;
+    base.exists = true;
+    base.version = application.value(u"updatedAt"_s).toString();
+    base.rows = replaycheck::theirRows(base, application, d.payload->toObject());
+    d.basedOn = base;
     m_busy = true;
     const bool declining = status == u"rejected";
     if (declining) {

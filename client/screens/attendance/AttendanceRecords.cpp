@@ -113,6 +113,7 @@ Register registerFromBody(const QJsonObject &body)
                        s.value(u"registrationNumber"_s).toString(), kStatuses.contains(status) ? status : QString()});
     }
     r.taken = reg.value(u"taken"_s).toBool();
+    r.takenAt = reg.value(u"takenAt"_s).toString();
     r.offline = body.value(u"_fromOfflineCache"_s).toBool();
     r.cachedAt = r.offline ? body.value(u"_cachedAt"_s).toString() : QString();
     return r;

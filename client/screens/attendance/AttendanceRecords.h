@@ -40,6 +40,7 @@ struct RegisterRow {
 struct Register {
     QList<RegisterRow> rows;
     bool taken = false;
+    QString takenAt;        // when it was last saved, as the service said; empty when it did not say
     bool offline = false;   // from the offline cache, or built from the cached student list
     QString cachedAt;       // the exact offline copy's time; empty otherwise
     bool builtFromStudents = false;

@@ -7,8 +7,10 @@
 #include "screens/academic-common/StudentFields.h"
 
 #include "data/ApiClient.h"
+#include "data/Json.h"
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
+#include "data/ReplayCheck.h"
 #include "data/Roles.h"
 #include "data/SessionStore.h"
 #include "kit/Card.h"
@@ -35,6 +37,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace korvex {
@@ -642,6 +645,7 @@ QCoro::Task<bool> AttendanceScreen::sendRegister()
     descriptor.payload = QJsonObject{{u"classId"_s, m_armId},
                                      {u"date"_s, m_date.toString(Qt::ISODate)},
                                      {u"records"_s, records}};
+    descriptor.basedOn = basedOn();
     m_saving = true;
     setError({});
     refreshCounts();
@@ -653,6 +657,17 @@ QCoro::Task<bool> AttendanceScreen::sendRegister()
     if (saved) {
         if (key == m_registerKey) {
             m_register.taken = true;
+            // A later save of this register is based on this one.
+            if (!result.outcome().pending) {
+                const QJsonValue saved = json::member(result.outcome().response->data, u"data"_s);
+                m_register.takenAt = json::member(saved, u"takenAt"_s).toString();
+                m_register.builtFromStudents = false;
+                QHash<QString, QString> sent;
+                for (const QJsonValue &v : records)
+                    sent.insert(v[u"studentId"_s].toString(), v[u"status"_s].toString());
+                for (attendance::RegisterRow &row : m_register.rows)
+                    row.status = sent.value(row.studentId, row.status);
+            }
             // A mark changed while the register was on its way is still to be saved.
             if (attendance::recordsOf(m_registerModel->rows()) == records)
                 m_registerModel->setClean();
@@ -669,6 +684,25 @@ QCoro::Task<bool> AttendanceScreen::sendRegister()
     refreshCounts();
     Q_EMIT saveFinished();
     co_return saved;
+}
+
+// What a save is based on: the register as this screen loaded it. One built from the saved student
+// list was never seen here: it counts as not taken yet, so a register taken meanwhile is asked about.
+BasedOn AttendanceScreen::basedOn() const
+{
+    BasedOn b;
+    b.kind = replaycheck::kRegister;
+    QUrlQuery query;
+    query.addQueryItem(u"classId"_s, m_armId);
+    query.addQueryItem(u"date"_s, m_date.toString(Qt::ISODate));
+    b.readPath = kRegisterPath + u"?"_s + query.toString(QUrl::FullyEncoded);
+    b.exists = m_register.taken && !m_register.builtFromStudents;
+    b.version = b.exists ? m_register.takenAt : QString();
+    if (b.exists) {
+        for (const attendance::RegisterRow &row : m_register.rows)
+            b.rows.insert(row.studentId, row.status);
+    }
+    return b;
 }
 
 // ---- the summary --------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "AttendanceRecords.h"
 
+#include "data/MutationDescriptor.h"
 #include "kit/LatestRequest.h"
 #include "shell/LeaveGuard.h"
 
@@ -130,6 +131,7 @@ private:
     QCoro::Task<void> loadRegister();
     QCoro::Task<void> loadSummary();
     QCoro::Task<bool> sendRegister();
+    BasedOn basedOn() const;
     void showRegister(attendance::Register reg, bool unsaved);
     void refreshPage();
     void refreshRegisterFace();

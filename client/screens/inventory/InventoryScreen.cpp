@@ -1,5 +1,7 @@
 #include "InventoryScreen.h"
 
+#include "data/ReplayCheck.h"
+
 #include "InventoryDialogs.h"
 #include "InventoryTableModel.h"
 #include "kit/SearchField.h"
@@ -82,10 +84,11 @@ InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
     m_stockDialog = new InventoryStockDialog(this);
     m_deleteDialog = new InventoryDeleteDialog(this);
     connect(m_itemDialog, &InventoryItemDialog::submitted, this, [this](const QString &id, const QJsonObject &body) {
-        QCoro::connect(save(id.isEmpty() ? descriptor(u"CREATE"_s, u"POST"_s, u"/inventory"_s, body)
-                                         : descriptor(u"UPDATE"_s, u"PUT"_s, u"/inventory/"_s + id, body),
-                            m_itemDialog, id.isEmpty() ? u"Item added"_s : u"Item updated"_s),
-                       this, [] {});
+        MutationDescriptor d = id.isEmpty() ? descriptor(u"CREATE"_s, u"POST"_s, u"/inventory"_s, body)
+                                            : descriptor(u"UPDATE"_s, u"PUT"_s, u"/inventory/"_s + id, body);
+        if (!id.isEmpty())
+            d.basedOn = editBasis(id, body);
+        QCoro::connect(save(d, m_itemDialog, id.isEmpty() ? u"Item added"_s : u"Item updated"_s), this, [] {});
     });
     connect(m_stockDialog, &InventoryStockDialog::submitted, this,
             [this](InventoryStockDialog::Kind kind, const QString &id, const QJsonObject &body) {
@@ -107,6 +110,25 @@ InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
 
     showTotals();
     reload();
+}
+
+// An edit is based on the item as the list showed it; the service reads items only in that list.
+// Restocks and issues are not: they move the stock the service holds, whatever it is by then.
+std::optional<BasedOn> InventoryScreen::editBasis(const QString &id, const QJsonObject &body) const
+{
+    for (const InventoryItem &item : m_model->items()) {
+        if (item.id != id)
+            continue;
+        BasedOn b;
+        b.kind = replaycheck::kListItem;
+        b.readPath = u"/inventory?limit=500"_s;
+        b.recordId = id;
+        b.exists = true;
+        b.version = item.raw.value(u"updatedAt"_s).toString();
+        b.rows = replaycheck::theirRows(b, item.raw, body);
+        return b;
+    }
+    return std::nullopt;
 }
 
 QWidget *InventoryScreen::buildTotals()

@@ -72,6 +72,7 @@ Q_SIGNALS:
 
 private:
     QWidget *buildTotals();
+    std::optional<BasedOn> editBasis(const QString &id, const QJsonObject &body) const;
     QWidget *buildSearch();
     void showTotals();
     void onAction(int row, InventoryTableView::Action action);

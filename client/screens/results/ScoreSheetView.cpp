@@ -10,6 +10,7 @@
 #include "data/ApiClient.h"
 #include "data/Json.h"
 #include "data/MutationQueue.h"
+#include "data/ReplayCheck.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "kit/CardGrid.h"
@@ -32,6 +33,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -286,6 +288,7 @@ void ScoreSheetView::load(const QString &subjectClassId)
     m_search->blockSignals(false);
     m_model->setSearch({});
     m_sheet = ScoreSheetData{u"Score Sheet"_s, {}, {}};
+    m_basedOn.reset();
     m_model->setRows({});
     m_header->setTitle(m_sheet.subjectName);
     m_header->setSubtitle({});
@@ -306,6 +309,24 @@ QCoro::Task<void> ScoreSheetView::fetch(QString subjectClassId, int seq)
     applyAnswer(result);
 }
 
+// What a save of this sheet is based on: the sheet as the service answered it, each student's
+// scores as the table showed them.
+BasedOn ScoreSheetView::sheetBasis(const QJsonValue &body, const QList<ScoreSheetRow> &rows) const
+{
+    BasedOn b;
+    b.kind = replaycheck::kScoreSheet;
+    b.readPath =
+        u"/result/get-assignment?subjectClass="_s + QString::fromLatin1(QUrl::toPercentEncoding(m_subjectClassId));
+    const replaycheck::Found f = replaycheck::found(b.kind, body);
+    b.exists = f.exists;
+    b.version = f.version;
+    for (const ScoreSheetRow &r : rows)
+        b.rows.insert(
+            r.regNumber,
+            QJsonObject{{u"firstCA"_s, r.ca1}, {u"secondCA"_s, r.ca2}, {u"thirdCA"_s, r.ca3}, {u"exam"_s, r.exam}});
+    return b;
+}
+
 void ScoreSheetView::applyAnswer(const ApiResult &result)
 {
     m_loading = false;
@@ -317,6 +338,7 @@ void ScoreSheetView::applyAnswer(const ApiResult &result)
             error = kNotOnThisComputer;
         } else {
             m_sheet = scoresheet::parse(json::payload(body));
+            m_basedOn = sheetBasis(body, m_sheet.rows);
             m_available = true;
             m_offline->setFromResponse(body);
             restoreDraft();
@@ -484,6 +506,8 @@ QCoro::Task<bool> ScoreSheetView::send()
         {u"assignments"_s, scoresheet::savePayload(m_model->rows(), noOfCa, school ? school->state().currentTerm : std::nullopt,
                                                    school ? school->state().currentSession : std::nullopt)}};
     d.entityId = m_subjectClassId;
+    d.basedOn = m_basedOn;
+    const MutationDescriptor sent = d;
     const quint64 generation = m_editGeneration;
     const int loadSeq = m_loadSeq;
     m_saving = true;
@@ -509,6 +533,12 @@ QCoro::Task<bool> ScoreSheetView::send()
     const bool pending = result.outcome().pending;
     if (generation == m_editGeneration)
         m_dirty = false;
+    if (!pending && m_basedOn) {
+        // A later save of this sheet is based on this one.
+        m_basedOn->exists = true;
+        m_basedOn->version = replaycheck::found(m_basedOn->kind, result.outcome().response->data).version;
+        m_basedOn->rows = replaycheck::rowsAfter(sent);
+    }
     if (pending) {
         m_save->setText(u"Saved on this computer"_s);
         setNotice(u"Saved on this computer. The marks will be sent to the school's service when the connection is back."_s);

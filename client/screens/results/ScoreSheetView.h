@@ -3,6 +3,7 @@
 #include "ScoreSheet.h"
 
 #include "data/ApiTypes.h"
+#include "data/MutationDescriptor.h"
 #include "shell/ScreenContext.h"
 
 #include <QPointer>
@@ -65,6 +66,7 @@ public:
 
     // Shows the answer to a sheet load (the load calls it; benchmarks hand it a prepared answer).
     void applyAnswer(const ApiResult &result);
+    BasedOn sheetBasis(const QJsonValue &body, const QList<ScoreSheetRow> &rows) const;
 
     void setView(View view);
     View view() const { return m_view; }
@@ -125,6 +127,7 @@ private:
     ScreenContext m_context;
     ScoreSheetModel *m_model;
     QString m_subjectClassId;
+    std::optional<BasedOn> m_basedOn; // the sheet as loaded, for the queue's check at replay
     ScoreSheetData m_sheet;
     bool m_available = false; // a sheet is loaded and may be saved
     bool m_loading = false;

@@ -1,5 +1,7 @@
 #include "EditStudentDialog.h"
 
+#include "data/ReplayCheck.h"
+
 #include "StudentFormKit.h"
 #include "StudentMessages.h"
 #include "kit/RequiredFields.h"
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace korvex {
@@ -80,6 +83,7 @@ void EditStudentDialog::setArms(const QJsonArray &arms)
 void EditStudentDialog::edit(const QJsonObject &student)
 {
     m_studentId = studentfields::text(student, u"_id"_s);
+    m_student = student;
     setSubtitle(studentfields::text(student, u"registrationNumber"_s));
     setForm(EditForm::fromStudent(student));
     m_error->clear();
@@ -138,6 +142,21 @@ void EditStudentDialog::submit()
     send(m_studentId, studentforms::editPayload(f, studentdialog::armById(m_arms, f.classId)));
 }
 
+// An edit is based on the record as the list loaded it: where the fields it sends sit in that record.
+BasedOn EditStudentDialog::basedOn(const QString &id, const QJsonObject &payload) const
+{
+    BasedOn b;
+    b.kind = replaycheck::kRecord;
+    b.readPath = u"/student/"_s + QString::fromLatin1(QUrl::toPercentEncoding(id));
+    b.exists = true;
+    b.version = m_student.value(u"updatedAt"_s).toString();
+    b.fields = QJsonObject{{u"nextOfKinFullname"_s, u"nextOfKin.fullName"_s},
+                           {u"nextOfKinPhoneNumber"_s, u"nextOfKin.phoneNumber"_s},
+                           {u"nextOfKinRelationship"_s, u"nextOfKin.relationship"_s}};
+    b.rows = replaycheck::theirRows(b, m_student, payload);
+    return b;
+}
+
 QCoro::Task<void> EditStudentDialog::send(QString id, QJsonObject payload)
 {
     if (!m_queue)
@@ -152,6 +171,7 @@ QCoro::Task<void> EditStudentDialog::send(QString id, QJsonObject payload)
     d.path = u"/student/update/"_s + id;
     d.payload = payload;
     d.entityId = id;
+    d.basedOn = basedOn(id, payload);
     const RunResult result = co_await m_queue->run(d);
     if (!self)
         co_return;

@@ -5,7 +5,9 @@
 #include "data/MutationQueue.h"
 #include "kit/Modal.h"
 
+#include "data/MutationDescriptor.h"
 #include <QJsonArray>
+
 #include <QJsonObject>
 #include <QPointer>
 
@@ -44,11 +46,13 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> send(QString id, QJsonObject payload);
+    BasedOn basedOn(const QString &id, const QJsonObject &payload) const;
     void updateSubmit();
 
     QPointer<MutationQueue> m_queue;
     QJsonArray m_arms;
     QString m_studentId;
+    QJsonObject m_student; // as it was loaded: what an edit is based on
     bool m_busy = false;
     QLineEdit *m_firstName;
     QLineEdit *m_lastName;

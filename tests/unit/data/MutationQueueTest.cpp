@@ -3,6 +3,7 @@
 #include "data/ApiClient.h"
 #include "data/LocalStorage.h"
 #include "data/MutationQueue.h"
+#include "data/ReplayCheck.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -17,6 +18,8 @@
 using namespace korvex;
 using namespace korvex::test;
 using namespace Qt::Literals::StringLiterals;
+
+Q_DECLARE_METATYPE(korvex::MutationDescriptor)
 
 namespace {
 
@@ -58,6 +61,31 @@ QStringList sentPaths(const ScriptedTransport &t)
     return out;
 }
 
+// A register write based on the given version ("" with exists: no time known), marks by student.
+MutationDescriptor registerWrite(const QString &day, bool exists, const QString &version, const QJsonObject &baseRows,
+                                 const QJsonObject &marks)
+{
+    QJsonArray records;
+    for (auto it = marks.begin(); it != marks.end(); ++it)
+        records.append(QJsonObject{{u"studentId"_s, it.key()}, {u"status"_s, it.value()}});
+    MutationDescriptor d = makeWrite(u"attendance"_s, u"RECORD"_s, u"PUT"_s, u"/attendance/register"_s,
+                                     QJsonObject{{u"classId"_s, u"arm1"_s}, {u"date"_s, day}, {u"records"_s, records}});
+    d.basedOn =
+        BasedOn{u"register"_s, u"/attendance/register?classId=arm1&date="_s + day, exists, version, baseRows, {}};
+    return d;
+}
+
+// The service's answer to a register read.
+QJsonObject registerAnswer(bool taken, const QJsonValue &takenAt, const QJsonObject &marks)
+{
+    QJsonArray students;
+    for (auto it = marks.begin(); it != marks.end(); ++it)
+        students.append(
+            QJsonObject{{u"studentId"_s, it.key()}, {u"name"_s, u"Student "_s + it.key()}, {u"status"_s, it.value()}});
+    return QJsonObject{
+        {u"data"_s, QJsonObject{{u"taken"_s, taken}, {u"takenAt"_s, takenAt}, {u"students"_s, students}}}};
+}
+
 } // namespace
 
 class MutationQueueTest : public QObject {
@@ -85,6 +113,12 @@ private Q_SLOTS:
     void replayTellsItsProgressWithoutFlooding_data();
     void replayTellsItsProgressWithoutFlooding();
     void writesBelongToTheirOwner();
+    void replayChecksTheRecordFirst_data();
+    void replayChecksTheRecordFirst();
+    void conflictHoldsLaterWritesOfItsRecordOnly();
+    void conflictAndItsDecisionSurviveARestart();
+    void itemsOfOneListAreSeparateRecords();
+    void queueSavedBeforeVersionsStillReplays();
 };
 
 void MutationQueueTest::runOnlineAnswersTheResponse()
@@ -648,3 +682,274 @@ void MutationQueueTest::writesBelongToTheirOwner()
 
 QTEST_GUILESS_MAIN(MutationQueueTest)
 #include "MutationQueueTest.moc"
+
+void MutationQueueTest::replayChecksTheRecordFirst_data()
+{
+    const QJsonObject blank{{u"s1"_s, u""_s}, {u"s2"_s, u""_s}};
+    const QJsonObject allPresent{{u"s1"_s, u"present"_s}, {u"s2"_s, u"present"_s}};
+    const QJsonObject oneAbsent{{u"s1"_s, u"absent"_s}, {u"s2"_s, u"present"_s}};
+    const QString t1 = u"2027-01-04T08:30:00.000Z"_s, t2 = u"2027-01-04T09:10:00.000Z"_s;
+    QTest::addColumn<MutationDescriptor>("write");
+    QTest::addColumn<int>("readStatus"); // 0: no answer
+    QTest::addColumn<QJsonObject>("readBody");
+    QTest::addColumn<QString>("status"); // of the entry after the run; "" when it was sent and removed
+    QTest::addColumn<QString>("theirsVersion");
+    QTest::newRow("untouched since it was loaded") << registerWrite(u"2027-01-04"_s, true, t1, oneAbsent, allPresent)
+                                                   << 200 << registerAnswer(true, t1, oneAbsent) << u""_s << u""_s;
+    QTest::newRow("not there yet, and still not taken") << registerWrite(u"2027-01-04"_s, false, u""_s, {}, allPresent)
+                                                        << 200 << registerAnswer(false, {}, blank) << u""_s << u""_s;
+    QTest::newRow("not there yet, taken meanwhile")
+        << registerWrite(u"2027-01-04"_s, false, u""_s, {}, allPresent) << 200 << registerAnswer(true, t1, oneAbsent)
+        << u"CONFLICT"_s << t1;
+    QTest::newRow("taken meanwhile with the same marks (a resent write)")
+        << registerWrite(u"2027-01-04"_s, false, u""_s, {}, allPresent) << 200 << registerAnswer(true, t1, allPresent)
+        << u""_s << u""_s;
+    QTest::newRow("changed since it was loaded")
+        << registerWrite(u"2027-01-04"_s, true, t1, allPresent, {{u"s1"_s, u"late"_s}, {u"s2"_s, u"present"_s}}) << 200
+        << registerAnswer(true, t2, oneAbsent) << u"CONFLICT"_s << t2;
+    QTest::newRow("changed only where mine left it alone")
+        << registerWrite(u"2027-01-04"_s, true, t1, allPresent, {{u"s1"_s, u"present"_s}, {u"s2"_s, u"late"_s}}) << 200
+        << registerAnswer(true, t2, oneAbsent) << u"CONFLICT"_s << t2; // a whole-register save would undo s1
+    QTest::newRow("no time to tell by") << registerWrite(u"2027-01-04"_s, true, u""_s, allPresent,
+                                                         {{u"s1"_s, u"late"_s}, {u"s2"_s, u"present"_s}})
+                                        << 200 << registerAnswer(true, {}, oneAbsent) << u"CONFLICT"_s << u""_s;
+    QTest::newRow("gone from the service")
+        << registerWrite(u"2027-01-04"_s, true, t1, allPresent, oneAbsent) << 404
+        << QJsonObject{{u"message"_s, u"Class not found"_s}} << u"CONFLICT"_s << u""_s;
+    QTest::newRow("read refused") << registerWrite(u"2027-01-04"_s, true, t1, allPresent, oneAbsent) << 403
+                                  << QJsonObject{{u"message"_s,
+                                                  u"Only this class's form master can take its register"_s}}
+                                  << u"FAILED"_s << u""_s;
+    MutationDescriptor decision = makeWrite(u"general"_s, u"UPDATE"_s, u"PATCH"_s, u"/admission/a2/status"_s,
+                                            QJsonObject{{u"applicationStatus"_s, u"approved"_s}});
+    decision.basedOn = BasedOn{u"listItem"_s,
+                               u"/admission?applicationId=c1&limit=200"_s,
+                               true,
+                               t1,
+                               {{u"applicationStatus"_s, u"submitted"_s}},
+                               {},
+                               u"a2"_s};
+    const auto applications = [](const QString &id, const QString &status, const QString &at) {
+        return QJsonObject{
+            {u"data"_s,
+             QJsonArray{QJsonObject{{u"_id"_s, u"a1"_s},
+                                    {u"applicationStatus"_s, u"approved"_s},
+                                    {u"updatedAt"_s, u"2027-01-01T10:00:00.000Z"_s}},
+                        QJsonObject{{u"_id"_s, id}, {u"applicationStatus"_s, status}, {u"updatedAt"_s, at}}}}};
+    };
+    QTest::newRow("list item untouched") << decision << 200 << applications(u"a2"_s, u"submitted"_s, t1) << u""_s
+                                         << u""_s;
+    QTest::newRow("list item decided meanwhile")
+        << decision << 200 << applications(u"a2"_s, u"rejected"_s, t2) << u"CONFLICT"_s << t2;
+    QTest::newRow("list item not on the page read")
+        << decision << 200 << applications(u"a9"_s, u"rejected"_s, t2) << u"CONFLICT"_s << u""_s;
+    QTest::newRow("no answer to the read") << registerWrite(u"2027-01-04"_s, true, t1, allPresent, oneAbsent) << 0
+                                           << QJsonObject() << u"PENDING"_s << u""_s;
+}
+
+void MutationQueueTest::replayChecksTheRecordFirst()
+{
+    QFETCH(MutationDescriptor, write);
+    QFETCH(int, readStatus);
+    QFETCH(QJsonObject, readBody);
+    QFETCH(QString, status);
+    QFETCH(QString, theirsVersion);
+    DataFixture f;
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::network(c); });
+    MutationQueue *q = f.layer->mutationQueue();
+    QVERIFY(finish(q->run(write)).outcome().pending);
+    f.transport.clearCalls();
+    f.transport.setHandler([&](const ScriptedTransport::Call &c) {
+        if (c.request.method == u"GET"_s) {
+            if (readStatus == 0)
+                return ScriptedTransport::network(c);
+            return readStatus == 200 ? ScriptedTransport::ok(c, readBody)
+                                     : ScriptedTransport::http(c, readStatus, readBody);
+        }
+        return ScriptedTransport::ok(c, QJsonObject());
+    });
+    finish(q->processQueue());
+    QStringList methods;
+    for (const auto &c : f.transport.calls())
+        methods.append(c.request.method + u" "_s + c.request.url);
+    const QString read = u"GET "_s + write.basedOn->readPath;
+    if (status.isEmpty()) {
+        QCOMPARE(methods, (QStringList{read, write.method + u" "_s + write.path}));
+        QVERIFY(q->mutations().isEmpty());
+        return;
+    }
+    QCOMPARE(methods, QStringList{read}); // never sent
+    QCOMPARE(q->mutations().size(), 1);
+    const QueuedMutation &m = q->mutations().first();
+    QCOMPARE(m.status, status);
+    QCOMPARE(m.conflict.has_value(), status == u"CONFLICT"_s);
+    if (m.conflict) {
+        QCOMPARE(m.conflict->version, theirsVersion);
+        QCOMPARE(m.conflict->exists, readStatus == 200);
+        QCOMPARE(q->getPendingCount(), 0);
+    }
+    if (status == u"FAILED"_s)
+        QCOMPARE(m.errorMessage.value_or(QString()), readBody.value(u"message"_s).toString());
+}
+
+// Writes behind a conflict of the same record wait for the user's word, in their order; writes of
+// other records go on, as they do after a refusal.
+void MutationQueueTest::conflictHoldsLaterWritesOfItsRecordOnly()
+{
+    DataFixture f;
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::network(c); });
+    MutationQueue *q = f.layer->mutationQueue();
+    const QJsonObject present{{u"s1"_s, u"present"_s}};
+    const QJsonObject absent{{u"s1"_s, u"absent"_s}};
+    QVERIFY(finish(q->run(registerWrite(u"2027-01-04"_s, false, u""_s, {}, present))).outcome().pending);
+    QVERIFY(finish(q->run(registerWrite(u"2027-01-05"_s, false, u""_s, {}, present))).outcome().pending);
+    QVERIFY(finish(q->run(registerWrite(u"2027-01-04"_s, false, u""_s, {}, absent))).outcome().pending);
+    QVERIFY(finish(q->run(descriptor(u"/w-unrelated"_s))).outcome().pending);
+    f.transport.clearCalls();
+    const QString t1 = u"2027-01-04T08:30:00.000Z"_s;
+    f.transport.setHandler([&](const ScriptedTransport::Call &c) {
+        if (c.request.method == u"GET"_s) {
+            const bool taken = c.request.url.endsWith(u"2027-01-04"_s);
+            return ScriptedTransport::ok(c, registerAnswer(taken, taken ? QJsonValue(t1) : QJsonValue(),
+                                                           {{u"s1"_s, taken ? u"late"_s : u""_s}}));
+        }
+        return ScriptedTransport::ok(c, QJsonObject());
+    });
+    finish(q->processQueue());
+    QStringList sent;
+    for (const auto &c : f.transport.calls())
+        sent.append(c.request.method + u" "_s + c.request.url);
+    QCOMPARE(sent, (QStringList{u"GET /attendance/register?classId=arm1&date=2027-01-04"_s,
+                                u"GET /attendance/register?classId=arm1&date=2027-01-05"_s,
+                                u"PUT /attendance/register"_s, u"POST /w-unrelated"_s}));
+    QCOMPARE(q->mutations().size(), 2);
+    QCOMPARE(q->mutations().at(0).status, MutationQueue::kConflict);
+    QCOMPARE(q->mutations().at(1).status, MutationQueue::kPending);
+    QCOMPARE(q->getPendingCount(), 1);
+
+    // Keeping theirs drops mine; the write made after it is checked in its turn, against theirs.
+    f.transport.clearCalls();
+    q->resolveConflict(q->mutations().at(0).localId, MutationQueue::ConflictChoice::KeepTheirs);
+    finish(q->processQueue());
+    QCOMPARE(f.transport.calls().size(), 1); // the read: the later write is a conflict of its own now
+    QCOMPARE(q->mutations().size(), 1);
+    QCOMPARE(q->mutations().at(0).status, MutationQueue::kConflict);
+
+    // Sending mine: checked again against the copy the user saw, and sent.
+    f.transport.clearCalls();
+    q->resolveConflict(q->mutations().at(0).localId, MutationQueue::ConflictChoice::SendMine);
+    QCOMPARE(q->mutations().at(0).status, MutationQueue::kPending);
+    finish(q->processQueue());
+    QCOMPARE(f.transport.calls().size(), 2);
+    QCOMPARE(f.transport.calls().at(1).request.method, u"PUT"_s);
+    QCOMPARE(std::get<QJsonValue>(*f.transport.calls().at(1).request.data),
+             *registerWrite(u"2027-01-04"_s, false, u""_s, {}, absent).payload);
+    QVERIFY(q->mutations().isEmpty());
+}
+
+void MutationQueueTest::conflictAndItsDecisionSurviveARestart()
+{
+    DataFixture f;
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::network(c); });
+    const QString t1 = u"2027-01-04T08:30:00.000Z"_s;
+    const QJsonObject office{{u"s1"_s, u"absent"_s}, {u"s2"_s, u"excused"_s}, {u"s3"_s, u"present"_s}};
+    QVERIFY(finish(f.layer->mutationQueue()->run(
+                       registerWrite(u"2027-01-04"_s, false, u""_s, {},
+                                     {{u"s1"_s, u"present"_s}, {u"s2"_s, u"present"_s}, {u"s3"_s, u"present"_s}})))
+                .outcome()
+                .pending);
+    f.transport.setHandler(
+        [&](const ScriptedTransport::Call &c) { return ScriptedTransport::ok(c, registerAnswer(true, t1, office)); });
+    finish(f.layer->mutationQueue()->processQueue());
+    QCOMPARE(f.layer->mutationQueue()->mutations().first().status, MutationQueue::kConflict);
+
+    f.reopen();
+    MutationQueue *q = f.layer->mutationQueue();
+    QCOMPARE(q->mutations().size(), 1);
+    const QueuedMutation m = q->mutations().first();
+    QCOMPARE(m.status, MutationQueue::kConflict);
+    QVERIFY(m.descriptor.basedOn && !m.descriptor.basedOn->exists);
+    QVERIFY(m.conflict);
+    QCOMPARE(m.conflict->version, t1);
+    const QList<replaycheck::Row> rows = replaycheck::conflictRows(m);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0).label, u"Student s1"_s);
+    QCOMPARE(rows.at(0).take, replaycheck::Row::Take::Ask);
+    QCOMPARE(rows.at(2).take, replaycheck::Row::Take::Same);
+    QVERIFY(!replaycheck::mergedPayload(m, {{u"s1"_s, true}})); // s2 is still to be answered
+    const std::optional<QJsonValue> merged = replaycheck::mergedPayload(m, {{u"s1"_s, true}, {u"s2"_s, false}});
+    QVERIFY(merged);
+    q->resolveConflict(m.localId, MutationQueue::ConflictChoice::Merge, *merged);
+
+    f.reopen();
+    q = f.layer->mutationQueue();
+    QCOMPARE(q->mutations().first().status, MutationQueue::kPending);
+    QVERIFY(!q->mutations().first().conflict);
+    QCOMPARE(q->mutations().first().descriptor.basedOn->version, t1); // now based on the copy the user saw
+    f.transport.clearCalls();
+    finish(q->processQueue());
+    QCOMPARE(f.transport.calls().size(), 2);
+    const QJsonArray records =
+        std::get<QJsonValue>(*f.transport.calls().at(1).request.data).toObject().value(u"records"_s).toArray();
+    QCOMPARE(records.at(0).toObject().value(u"status"_s).toString(), u"present"_s);
+    QCOMPARE(records.at(1).toObject().value(u"status"_s).toString(), u"excused"_s);
+    QCOMPARE(records.at(2).toObject().value(u"status"_s).toString(), u"present"_s);
+}
+
+// A queue saved by a build whose writes carried no version: it loads and replays as it always did,
+// each write sent without a read.
+void MutationQueueTest::queueSavedBeforeVersionsStillReplays()
+{
+    DataFixture f;
+    {
+        LocalStorage local(f.dir.path() + u"/local-storage.sqlite"_s);
+        QVERIFY(local.setItem(
+            MutationQueue::kStorageKey,
+            uR"({"state":{"mutations":[{"feature":"attendance","operation":"RECORD","method":"PUT","path":"/attendance/register","payload":{"classId":"arm1","date":"2027-01-04","records":[{"studentId":"s1","status":"present"}]},"localId":"offline-mut-1767427200000-ab12c","createdAt":"2027-01-03T08:00:00.000Z","status":"PENDING","idempotencyKey":"8c1f3a5e-0000-4000-8000-000000000001"},{"feature":"results","operation":"UPDATE","method":"POST","path":"/result/add-assignment/sc1","payload":{"assignments":[]},"entityId":"sc1","localId":"offline-mut-1767427200001-zz9","createdAt":"2027-01-03T08:01:00.000Z","status":"SYNCING"}]},"version":0})"_s));
+    }
+    f.reopen();
+    MutationQueue *q = f.layer->mutationQueue();
+    QCOMPARE(q->mutations().size(), 2);
+    QVERIFY(!q->mutations().at(0).descriptor.basedOn);
+    f.transport.clearCalls();
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::ok(c, QJsonObject()); });
+    finish(q->processQueue());
+    QCOMPARE(sentPaths(f.transport), (QStringList{u"/attendance/register"_s, u"/result/add-assignment/sc1"_s}));
+    QCOMPARE(f.transport.calls().at(0).request.header(u"Idempotency-Key"_s), u"8c1f3a5e-0000-4000-8000-000000000001"_s);
+    QVERIFY(q->mutations().isEmpty());
+}
+
+// Two applications read in the same list: a conflict on one holds nothing of the other.
+void MutationQueueTest::itemsOfOneListAreSeparateRecords()
+{
+    DataFixture f;
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::network(c); });
+    MutationQueue *q = f.layer->mutationQueue();
+    const QString t1 = u"2027-01-04T08:30:00.000Z"_s;
+    for (const QString &id : {u"a1"_s, u"a2"_s}) {
+        MutationDescriptor d = makeWrite(u"general"_s, u"UPDATE"_s, u"PATCH"_s, u"/admission/%1/status"_s.arg(id),
+                                         QJsonObject{{u"applicationStatus"_s, u"approved"_s}});
+        d.basedOn = BasedOn{u"listItem"_s,
+                            u"/admission?applicationId=c1"_s,
+                            true,
+                            t1,
+                            {{u"applicationStatus"_s, u"submitted"_s}},
+                            {},
+                            id};
+        QVERIFY(finish(q->run(d)).outcome().pending);
+    }
+    f.transport.clearCalls();
+    const QJsonObject list{
+        {u"data"_s,
+         QJsonArray{QJsonObject{{u"_id"_s, u"a1"_s},
+                                {u"applicationStatus"_s, u"rejected"_s},
+                                {u"updatedAt"_s, u"2027-01-04T09:00:00.000Z"_s}},
+                    QJsonObject{{u"_id"_s, u"a2"_s}, {u"applicationStatus"_s, u"submitted"_s}, {u"updatedAt"_s, t1}}}}};
+    f.transport.setHandler([&](const ScriptedTransport::Call &c) { return ScriptedTransport::ok(c, list); });
+    finish(q->processQueue());
+    QCOMPARE(sentPaths(f.transport), (QStringList{u"/admission?applicationId=c1"_s, u"/admission?applicationId=c1"_s,
+                                                  u"/admission/a2/status"_s}));
+    QCOMPARE(q->mutations().size(), 1);
+    QCOMPARE(q->mutations().first().descriptor.basedOn->recordId, u"a1"_s);
+    QCOMPARE(q->mutations().first().status, MutationQueue::kConflict);
+}

@@ -39,6 +39,8 @@ private Q_SLOTS:
                                                    << u"1 change need attention"_s << u"bad"_s << false;
         QTest::newRow("two rejected") << QStringList{u"FAILED"_s, u"FAILED"_s} << true << u"2 changes need attention"_s
                                       << u"bad"_s << false;
+        QTest::newRow("a conflict needs the user as a refusal does")
+            << QStringList{u"CONFLICT"_s, u"PENDING"_s} << false << u"1 change need attention"_s << u"bad"_s << false;
         QTest::newRow("one waiting during a push")
             << QStringList{u"SYNCING"_s} << true << u"Syncing: 1 change"_s << u"waiting"_s << true;
         QTest::newRow("one waiting after a failed attempt")
@@ -134,6 +136,7 @@ private Q_SLOTS:
         QCOMPARE(statustext::entryStatus(u"FAILED"_s), qMakePair(u"Rejected"_s, u"bad"_s));
         QCOMPARE(statustext::entryStatus(u"SYNCING"_s), qMakePair(u"Syncing"_s, u"syncing"_s));
         QCOMPARE(statustext::entryStatus(u"PENDING"_s), qMakePair(u"Waiting"_s, u"waiting"_s));
+        QCOMPARE(statustext::entryStatus(u"CONFLICT"_s), qMakePair(u"Changed on the service"_s, u"bad"_s));
     }
 
     void passwordChecks_data()

@@ -9,9 +9,12 @@
 
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
+#include "data/SchoolStore.h"
 #include "kit/DateField.h"
 #include "kit/EmptyState.h"
 #include "kit/ListStateStack.h"
+#include "shell/ConflictView.h"
+#include "shell/PendingChangesPanel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -257,6 +260,65 @@ private Q_SLOTS:
         const QJsonObject stored = storedApplication(h.screen->chosenCycle(), a.value("_id").toString());
         QCOMPARE(stored.value("applicationStatus").toString(), QStringLiteral("rejected"));
         QCOMPARE(stored.value("reviewNotes").toString(), QStringLiteral("Below the entrance score"));
+    }
+
+    // Approved offline here while the office declined the same application online: the replay does
+    // not turn the office's decision round; the user's choice does, or keeps it.
+    void decisionMadeMeanwhileIsNotOverwritten_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<int>("nth"); // an application of its own for each row
+        QTest::newRow("send mine") << "mine" << 1;
+        QTest::newRow("keep theirs") << "theirs" << 2;
+    }
+    void decisionMadeMeanwhileIsNotOverwritten()
+    {
+        QFETCH(QString, choice);
+        QFETCH(int, nth);
+        MutationQueue *queue = m_env.data->mutationQueue();
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.viewApplicants(kOpen));
+        QJsonObject a;
+        int seen = 0;
+        // Undecided applications from the end of the list, away from those the other cases take.
+        const QJsonArray all = h.screen->applications();
+        for (qsizetype i = all.size() - 1; i >= 0 && a.isEmpty(); --i) {
+            const QString status = all.at(i).toObject().value("applicationStatus").toString();
+            if (status != "approved" && status != "rejected" && seen++ == nth)
+                a = all.at(i).toObject();
+        }
+        QVERIFY(!a.isEmpty());
+        const QString id = a.value("_id").toString();
+        h.screen->openDossier(a);
+        QVERIFY(m_env.sandbox.down());
+        QTest::mouseClick(h.screen->dossier()->approveButton(), Qt::LeftButton);
+        QVERIFY(h.waitWrite());
+        QCOMPARE(queue->mutations().size(), 1);
+
+        QVERIFY(m_env.sandbox.up());
+        QCOMPARE(
+            m_env.sandbox
+                .call("PATCH", "/admission/" + id + "/status",
+                      QJsonObject{{"applicationStatus", "rejected"}, {"reviewNotes", "No place left in Primary 1"}},
+                      m_admin)
+                .status,
+            200);
+        m_env.sandbox.clearLog();
+        QCoro::waitFor(queue->processQueue());
+        QVERIFY(m_env.requests("PATCH", "/admission/" + id + "/status").isEmpty());
+        QCOMPARE(queue->mutations().first().status, MutationQueue::kConflict);
+
+        PendingChangesPanel panel(queue, m_env.data->schoolStore(), m_env.shellSync.get(), nullptr);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        auto *view = panel.rows().first()->findChild<ConflictView *>();
+        QVERIFY(view);
+        QCOMPARE(view->rowTexts("applicationStatus"), (QStringList{"Application status", "approved", "rejected"}));
+        QTest::mouseClick(choice == "mine" ? view->sendMineButton() : view->keepTheirsButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return queue->mutations().isEmpty() && !queue->isSyncing(); }, 15000));
+        const QJsonObject stored = storedApplication(h.screen->chosenCycle(), id);
+        QCOMPARE(stored.value("applicationStatus").toString(), choice == "mine" ? "approved" : "rejected");
     }
 
     void anotherCyclesApplicantsAreNotShownOffline()

@@ -10,15 +10,20 @@
 #include "data/ApiClient.h"
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
+#include "data/SchoolStore.h"
 #include "kit/Chart.h"
 #include "kit/DateField.h"
 #include "kit/EmptyState.h"
 #include "kit/ListStateStack.h"
 #include "kit/OfflineBanner.h"
+#include "shell/ConflictView.h"
+#include "shell/PendingChangesPanel.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -221,6 +226,163 @@ private Q_SLOTS:
         QCOMPARE(queued.first().status, MutationQueue::kFailed);
         QCOMPARE(queued.first().errorMessage.value_or(QString()),
                  QStringLiteral("Only this class's form master can take its register"));
+    }
+
+    // Offline, a day's register this computer never saw is marked all present and saved; the office
+    // has taken that register meanwhile, with two children absent and two excused. The replay must
+    // not send it: the pending panel shows the register per student, and the user's choice decides
+    // what the service ends up holding.
+    void replayNeverOverwritesARegisterTakenMeanwhile_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<int>("daysBack"); // a day of its own for each row
+        QTest::newRow("send mine") << "mine" << 3;
+        QTest::newRow("keep theirs") << "theirs" << 4;
+        QTest::newRow("merge") << "merge" << 5;
+    }
+    void replayNeverOverwritesARegisterTakenMeanwhile()
+    {
+        QFETCH(QString, choice);
+        QFETCH(int, daysBack);
+        MutationQueue *queue = m_env.data->mutationQueue();
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.choose(0));
+        const QString arm = h.screen->chosenArm();
+        RequestOptions options;
+        options.params.append({"limit", 500});
+        QVERIFY(awaitTask(m_env.data->apiClient()->get("/student", options)).ok()); // the list offline registers use
+
+        QVERIFY(m_env.sandbox.down());
+        const QDate day = attendance::schoolToday().addDays(-daysBack);
+        const QString date = day.toString(Qt::ISODate);
+        h.screen->setRegisterDate(day);
+        QVERIFY(waitUntil([&] { return !h.screen->isRegisterLoading(); }));
+        QVERIFY(h.screen->loadedRegister().builtFromStudents);
+        const int n = h.screen->registerModel()->rowCount();
+        QVERIFY(n >= 6);
+        QTest::mouseClick(h.screen->markAllButton(), Qt::LeftButton);
+        QVERIFY(h.saveAndWait());
+        QCOMPARE(queue->mutations().size(), 1);
+
+        // The office's register: the first two absent, the next two excused, the rest present.
+        QVERIFY(m_env.sandbox.up());
+        QJsonArray office;
+        QStringList ids;
+        for (const auto &row : h.screen->registerModel()->rows()) {
+            const int i = int(ids.size());
+            ids.append(row.studentId);
+            office.append(QJsonObject{{"studentId", row.studentId},
+                                      {"status", i < 2   ? "absent"
+                                                 : i < 4 ? "excused"
+                                                         : "present"}});
+        }
+        const QString admin = m_env.sandbox.signIn(SandboxProcess::adminOfficerEmail());
+        QCOMPARE(m_env.sandbox
+                     .call("PUT", "/attendance/register",
+                           QJsonObject{{"classId", arm}, {"date", date}, {"records", office}}, admin)
+                     .status,
+                 200);
+
+        m_env.sandbox.clearLog();
+        QCoro::waitFor(queue->processQueue());
+        QVERIFY(m_env.requests("PUT", "/attendance/register").isEmpty());
+        QCOMPARE(queue->mutations().size(), 1);
+        QCOMPARE(queue->mutations().first().status, MutationQueue::kConflict);
+        QCOMPARE(queue->getPendingCount(), 0); // not sent by any later replay until the user decides
+        QCoro::waitFor(queue->processQueue());
+        QVERIFY(m_env.requests("PUT", "/attendance/register").isEmpty());
+
+        PendingChangesPanel panel(queue, m_env.data->schoolStore(), m_env.shellSync.get(), nullptr);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCOMPARE(panel.rows().size(), 1);
+        auto *view = panel.rows().first()->findChild<ConflictView *>();
+        QVERIFY(view);
+        // Per student, side by side: the four children the office marked otherwise, and no one else.
+        QCOMPARE(view->shownRows(), ids.mid(0, 4));
+        const auto &rows = h.screen->registerModel()->rows();
+        QCOMPARE(view->rowTexts(ids.at(0)), (QStringList{rows.at(0).name, "Present", "Absent"}));
+        QCOMPARE(view->rowTexts(ids.at(3)), (QStringList{rows.at(3).name, "Present", "Excused"}));
+        QVERIFY(view->noteLabel()->text().contains("was saved on the service at"));
+        QVERIFY(!view->mergeButton()->isEnabled()); // both changed those four: the merge asks first
+
+        QStringList expected;
+        for (const QJsonValue &v : office)
+            expected.append(v.toObject().value("status").toString());
+        if (choice == "mine") {
+            QTest::mouseClick(view->sendMineButton(), Qt::LeftButton);
+            expected = QStringList(n, QStringLiteral("present"));
+        } else if (choice == "theirs") {
+            QTest::mouseClick(view->keepTheirsButton(), Qt::LeftButton);
+        } else {
+            // This computer for the first absent and the first excused child, the service's for the others.
+            for (int i = 0; i < 4; ++i) {
+                QComboBox *box = view->askBox(ids.at(i));
+                QVERIFY(box);
+                box->setFocus();
+                const bool mine = i == 0 || i == 2;
+                QTest::keyClick(box, Qt::Key_Down);
+                if (!mine)
+                    QTest::keyClick(box, Qt::Key_Down);
+                QCOMPARE(box->currentText(), mine ? QStringLiteral("This computer") : QStringLiteral("Service"));
+                if (mine)
+                    expected[i] = "present";
+            }
+            QVERIFY(view->mergeButton()->isEnabled());
+            QTest::mouseClick(view->mergeButton(), Qt::LeftButton);
+        }
+        // Send mine and the merge go at once; keeping theirs sends nothing.
+        QVERIFY(waitUntil([&] { return queue->mutations().isEmpty() && !queue->isSyncing(); }, 15000));
+        QCOMPARE(m_env.requests("PUT", "/attendance/register").size(), choice == "theirs" ? 0 : 1);
+        QStringList stored;
+        for (const QJsonValue &v : storedRegister(arm, date).value("students").toArray()) {
+            const QString id = v.toObject().value("studentId").toString();
+            if (ids.contains(id))
+                stored.append(v.toObject().value("status").toString());
+        }
+        QCOMPARE(stored, expected);
+    }
+
+    // A register loaded online and saved offline, which nobody changed meanwhile, is sent as it is;
+    // a second offline save of it follows the first without being taken for a conflict.
+    void unchangedRegisterIsSentAndLaterSavesFollow()
+    {
+        MutationQueue *queue = m_env.data->mutationQueue();
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.choose(1));
+        const QDate day = attendance::schoolToday().addDays(-6);
+        h.screen->setRegisterDate(day);
+        QVERIFY(waitUntil([&] { return !h.screen->isRegisterLoading(); }));
+        QTest::mouseClick(h.screen->markAllButton(), Qt::LeftButton);
+        QVERIFY(h.saveAndWait()); // online: taken now
+        QCOMPARE(h.screen->notice(), QStringLiteral("Attendance saved."));
+        QVERIFY(m_env.sandbox.down());
+        h.screen->registerTable()->setCurrentIndex(h.screen->registerModel()->index(0, 0));
+        h.type(QStringLiteral("al"));
+        QVERIFY(h.saveAndWait());
+        // The first child turns out to be here after all: the second save puts back what the
+        // service had before the first, which is no reason to ask anyone.
+        h.screen->registerTable()->setCurrentIndex(h.screen->registerModel()->index(0, 0));
+        h.type(QStringLiteral("p"));
+        QVERIFY(h.saveAndWait());
+        QCOMPARE(queue->mutations().size(), 2);
+        QVERIFY(queue->mutations().first().descriptor.basedOn->exists);
+        QVERIFY(!queue->mutations().first().descriptor.basedOn->version.isEmpty());
+
+        QVERIFY(m_env.sandbox.up());
+        m_env.sandbox.clearLog();
+        QCoro::waitFor(queue->processQueue());
+        QVERIFY(queue->mutations().isEmpty());
+        // One read for the register: the second save follows the first, whose answer gave its time.
+        QCOMPARE(m_env.requests("GET", "/attendance/register").size(), 1);
+        QCOMPARE(m_env.requests("PUT", "/attendance/register").size(), 2);
+        const QJsonArray stored =
+            storedRegister(h.screen->chosenArm(), day.toString(Qt::ISODate)).value("students").toArray();
+        QCOMPARE(stored.at(0).toObject().value("status").toString(), QStringLiteral("present"));
+        QCOMPARE(stored.at(1).toObject().value("status").toString(), QStringLiteral("late"));
+        QCOMPARE(stored.at(2).toObject().value("status").toString(), QStringLiteral("present"));
     }
 
     void offlineRegisterBuiltFromTheSavedStudentList_data()

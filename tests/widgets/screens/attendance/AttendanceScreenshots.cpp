@@ -12,9 +12,15 @@
 #include "screens/attendance/AttendanceScreen.h"
 #include "screens/timetable/TimetableScreen.h"
 
+#include "data/MutationQueue.h"
+#include "data/SchoolStore.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/StatusBar.h"
 #include "shell/Workspace.h"
 
+#include <QJsonArray>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace korvex;
@@ -54,9 +60,36 @@ bool shootSize(Screenshots &shots, SignedInSandbox &env, ScreenRegistry &registr
     attendance->setRegisterDate(QDate::currentDate().addDays(-1));
     waitUntil([&] { return !attendance->isRegisterLoading(); }, 15000);
     ok = shots.shoot(&workspace, QStringLiteral("attendance/attendance-register-offline") + suffix) && ok;
-    env.sandbox.up();
 
-    env.tabs->openTab(QStringLiteral("timetable/timetable"));
+    // Marked all present offline and saved, while the office took that register online with two
+    // children absent and two excused: the replay holds it as a conflict in the pending panel.
+    QTest::mouseClick(attendance->markAllButton(), Qt::LeftButton);
+    {
+        QSignalSpy saved(attendance, &AttendanceScreen::saveFinished);
+        QTest::mouseClick(attendance->saveButton(), Qt::LeftButton);
+        saved.wait(15000);
+    }
+    env.sandbox.up();
+    QJsonArray office;
+    for (int i = 0; i < model->rowCount(); ++i)
+        office.append(QJsonObject{{"studentId", model->rows().at(i).studentId},
+                                  {"status", i == 1 || i == 5   ? "absent"
+                                             : i == 2 || i == 7 ? "excused"
+                                                                : "present"}});
+    const QString director = env.sandbox.signIn(SandboxProcess::directorEmail());
+    env.sandbox.call("PUT", QStringLiteral("/attendance/register"),
+                     QJsonObject{{"classId", attendance->chosenArm()},
+                                 {"date", attendance->registerDate().toString(Qt::ISODate)},
+                                 {"records", office}},
+                     director);
+    env.data->schoolStore()->setOfflineMode(false);
+    QCoro::waitFor(env.data->mutationQueue()->processQueue());
+    QTest::mouseClick(workspace.statusBar()->pendingButton(), Qt::LeftButton);
+    ok = shots.shoot(&workspace, QStringLiteral("attendance/register-conflict-in-pending-panel") + suffix) && ok;
+    QTest::mouseClick(workspace.statusBar()->pendingButton(), Qt::LeftButton);
+    env.data->mutationQueue()->clearQueue();
+
+    env.tabs->openTab(QStringLiteral("timetable"));
     TimetableScreen *timetable = shownScreen<TimetableScreen>(&workspace);
     if (!timetable || !waitUntil([&] { return timetable->isReady() && !timetable->isLoading(); }, 15000))
         return false;
@@ -87,7 +120,7 @@ bool shootSize(Screenshots &shots, SignedInSandbox &env, ScreenRegistry &registr
     admissions->letter()->close();
 
     env.tabs->closeTab(QStringLiteral("admission"));
-    env.tabs->closeTab(QStringLiteral("timetable/timetable"));
+    env.tabs->closeTab(QStringLiteral("timetable"));
     env.tabs->closeTab(QStringLiteral("attendance"));
     return ok;
 }

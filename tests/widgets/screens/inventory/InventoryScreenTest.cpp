@@ -8,10 +8,13 @@
 #include "screens/inventory/InventoryTableModel.h"
 
 #include "data/MutationQueue.h"
+#include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "kit/FormatNaira.h"
 #include "kit/ListStateStack.h"
 #include "kit/OfflineBanner.h"
+#include "shell/ConflictView.h"
+#include "shell/PendingChangesPanel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -370,6 +373,70 @@ private Q_SLOTS:
         QCOMPARE(after[0].status, MutationQueue::kFailed);
         QCOMPARE(after[0].errorMessage.value_or(QString()), QStringLiteral("Only 2 reams in stock"));
         QCOMPARE(serviceItem(m_env, id).value("quantity").toDouble(), 2.0);
+    }
+
+    // An item renamed offline here while the store's office renamed it and changed its cost online:
+    // the replay does not put this computer's name and old cost over theirs without a word.
+    void editMadeMeanwhileIsNotOverwritten_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("send mine") << "mine";
+        QTest::newRow("merge") << "merge";
+    }
+    void editMadeMeanwhileIsNotOverwritten()
+    {
+        QFETCH(QString, choice);
+        const QString name = "Lab goggles " + choice;
+        const QString id = makeItem(name, 10);
+        m_harness.open(m_env);
+        InventoryScreen *screen = m_harness.screen;
+        MutationQueue *queue = m_env.data->mutationQueue();
+        QVERIFY(m_env.sandbox.down());
+        clickAction(screen, rowOf(screen, name), InventoryTableView::Action::Edit);
+        InventoryItemDialog *d = screen->itemDialog();
+        typeInto(d->nameField(), name + " (lab 2)");
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
+        QCOMPARE(queue->mutations().size(), 1);
+
+        QVERIFY(m_env.sandbox.up());
+        QCOMPARE(m_env.sandbox
+                     .call("PUT", "/inventory/" + id,
+                           QJsonObject{{"itemName", name + " (chemistry)"},
+                                       {"unit", "pieces"},
+                                       {"unitCost", 1500},
+                                       {"minThreshold", 1}},
+                           token(m_env))
+                     .status,
+                 200);
+        m_env.sandbox.clearLog();
+        replayQueue(m_env);
+        QVERIFY(m_env.requests("PUT", "/inventory/" + id).isEmpty());
+        QCOMPARE(queue->mutations().first().status, MutationQueue::kConflict);
+
+        PendingChangesPanel panel(queue, m_env.data->schoolStore(), m_env.shellSync.get(), nullptr);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        auto *view = panel.rows().first()->findChild<ConflictView *>();
+        QVERIFY(view);
+        QStringList shown = view->shownRows();
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"itemName", "unitCost"}));
+        QVERIFY(view->askBox("itemName")); // both renamed it
+        if (choice == "mine") {
+            QTest::mouseClick(view->sendMineButton(), Qt::LeftButton);
+        } else {
+            QComboBox *box = view->askBox("itemName");
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Down);
+            QTest::mouseClick(view->mergeButton(), Qt::LeftButton);
+        }
+        QVERIFY(waitUntil([&] { return queue->mutations().isEmpty() && !queue->isSyncing(); }, 15000));
+        const QJsonObject stored = serviceItem(m_env, id);
+        QCOMPARE(stored.value("itemName").toString(), name + " (lab 2)");
+        // Sending mine puts back the cost this computer had; the merge keeps the office's.
+        QCOMPARE(stored.value("unitCost").toDouble(), choice == "mine" ? 1000.0 : 1500.0);
+        QCOMPARE(stored.value("quantity").toDouble(), 10.0);
     }
 
     void refusalIsShownInTheDialog()

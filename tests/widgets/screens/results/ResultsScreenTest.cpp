@@ -16,15 +16,18 @@
 #include "kit/FileDialogs.h"
 #include "kit/OfflineBanner.h"
 #include "kit/PageHeader.h"
+#include "shell/ConflictView.h"
+#include "shell/PendingChangesPanel.h"
 
-#include <QHeaderView>
+#include <QComboBox>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLabel>
-#include <QMimeData>
-#include <QSignalSpy>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -370,6 +373,98 @@ private Q_SLOTS:
         QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
         QCOMPARE(m_env.requests(u"POST"_s, u"/result/add-assignment/"_s + allocation(1)).size(), 1);
         QCOMPARE(storedScore(allocation(1), row.studentId).value("exam").toDouble(), 41.5);
+    }
+
+    // Offline, a teacher enters exam marks for two students; meanwhile the examination office
+    // saves the same sheet online, one of those two students and a third among them. The replay
+    // does not send the teacher's sheet: the panel shows the students that differ, and each
+    // choice gives the sheet it promises.
+    void replayNeverOverwritesASheetSavedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<int>("first"); // the first of the three students of this row
+        QTest::newRow("send mine") << "mine" << 0;
+        QTest::newRow("keep theirs") << "theirs" << 3;
+        QTest::newRow("merge") << "merge" << 6;
+    }
+    void replayNeverOverwritesASheetSavedMeanwhile()
+    {
+        QFETCH(QString, choice);
+        QFETCH(int, first);
+        const QString id = allocation(3);
+        MutationQueue *queue = m_env.data->mutationQueue();
+        QVERIFY(openScreen(id));
+        QVERIFY(sheet()->model()->rows().size() > first + 2);
+        const QList<ScoreSheetRow> loaded = sheet()->model()->rows();
+        const ScoreSheetRow a = loaded.at(first), b = loaded.at(first + 1), c = loaded.at(first + 2);
+        sheet()->setView(ScoreSheetView::View::Table);
+        const double mineA = a.exam == 41 ? 42 : 41, mineB = b.exam == 30 ? 31 : 30;
+        typeInto(first, ScoreSheetModel::Exam, QString::number(mineA));
+        typeInto(first + 1, ScoreSheetModel::Exam, QString::number(mineB));
+        QVERIFY(m_env.sandbox.down());
+        bool pending = false;
+        QVERIFY(saveAndWait(&pending));
+        QVERIFY(pending);
+
+        QVERIFY(m_env.sandbox.up());
+        const double theirsA = a.exam == 50 ? 51 : 50, theirsC = c.exam == 33 ? 34 : 33;
+        const QString office = m_env.sandbox.signIn(SandboxProcess::examOfficerEmail());
+        QJsonArray changes;
+        for (const auto &[regNo, exam] : {std::pair{a.regNumber, theirsA}, std::pair{c.regNumber, theirsC}})
+            changes.append(QJsonObject{{"registrationNumber", regNo},
+                                       {"term", m_period.value("term")},
+                                       {"session", m_period.value("session")},
+                                       {"exam", exam}});
+        QCOMPARE(
+            m_env.sandbox.call("POST", "/result/add-assignment/" + id, QJsonObject{{"assignments", changes}}, office)
+                .status,
+            200);
+
+        m_env.sandbox.clearLog();
+        QCoro::waitFor(queue->processQueue());
+        QVERIFY(m_env.requests(u"POST"_s, u"/result/add-assignment/"_s + id).isEmpty());
+        QCOMPARE(queue->mutations().size(), 1);
+        QCOMPARE(queue->mutations().first().status, MutationQueue::kConflict);
+
+        PendingChangesPanel panel(queue, m_env.data->schoolStore(), m_env.shellSync.get(), nullptr);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        auto *view = panel.rows().first()->findChild<ConflictView *>();
+        QVERIFY(view);
+        QCOMPARE(view->shownRows(), (QStringList{a.regNumber, b.regNumber, c.regNumber}));
+        const auto scores = [](double ca1, double ca2, double ca3, double exam) {
+            return QStringList{QString::number(ca1), QString::number(ca2), QString::number(ca3), QString::number(exam)}
+                .join(u" · "_s);
+        };
+        QCOMPARE(view->rowTexts(a.regNumber),
+                 (QStringList{a.name, scores(a.ca1, a.ca2, a.ca3, mineA), scores(a.ca1, a.ca2, a.ca3, theirsA)}));
+        QVERIFY(view->askBox(a.regNumber));  // both changed
+        QVERIFY(!view->askBox(b.regNumber)); // only mine changed
+        QVERIFY(!view->askBox(c.regNumber)); // only theirs changed
+
+        double expectA = theirsA, expectB = b.exam, expectC = theirsC;
+        if (choice == "mine") {
+            QTest::mouseClick(view->sendMineButton(), Qt::LeftButton);
+            expectA = mineA;
+            expectB = mineB;
+            expectC = c.exam; // the whole sheet as this computer had it
+        } else if (choice == "theirs") {
+            QTest::mouseClick(view->keepTheirsButton(), Qt::LeftButton);
+        } else {
+            QComboBox *box = view->askBox(a.regNumber);
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Down);
+            QTest::keyClick(box, Qt::Key_Down);
+            QCOMPARE(box->currentText(), u"Service"_s);
+            QTest::mouseClick(view->mergeButton(), Qt::LeftButton);
+            expectB = mineB;
+        }
+        QVERIFY(waitUntil([&] { return queue->mutations().isEmpty() && !queue->isSyncing(); }, 15000));
+        QCOMPARE(m_env.requests(u"POST"_s, u"/result/add-assignment/"_s + id).size(), choice == "theirs" ? 0 : 1);
+        QCOMPARE(storedScore(id, a.studentId).value("exam").toDouble(), expectA);
+        QCOMPARE(storedScore(id, b.studentId).value("exam").toDouble(), expectB);
+        QCOMPARE(storedScore(id, c.studentId).value("exam").toDouble(), expectC);
+        QCOMPARE(storedScore(id, a.studentId).value("firstCA").toDouble(), a.ca1);
     }
 
     void replayRefusedByAClosedPortalFails()

@@ -16,6 +16,7 @@
 #include "data/ApiClient.h"
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
+#include "data/SchoolStore.h"
 #include "kit/CredentialsDialog.h"
 #include "kit/EmptyState.h"
 #include "kit/FileDialogs.h"
@@ -23,6 +24,8 @@
 #include "kit/Pagination.h"
 #include "kit/PendingCredentials.h"
 #include "kit/Workbook.h"
+#include "shell/ConflictView.h"
+#include "shell/PendingChangesPanel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -138,6 +141,8 @@ private Q_SLOTS:
     void enrolOfflineIsKeptAndReachesTheServiceOnce();
     void editSendsTheEditPayload();
     void editRefusalIsShownInTheDialog();
+    void replayNeverOverwritesAnEditMadeMeanwhile_data();
+    void replayNeverOverwritesAnEditMadeMeanwhile();
     void statusSwitch_data();
     void statusSwitch();
     void statusSwitchOfflineKeepsItsQuery();
@@ -570,6 +575,93 @@ void StudentsScreenTest::editRefusalIsShownInTheDialog()
                                    {{"message", "That registration number is taken"}}));
     d->submit();
     QVERIFY(waitUntil([&] { return d->errorMessage() == u"That registration number is taken"_s; }));
+}
+
+void StudentsScreenTest::replayNeverOverwritesAnEditMadeMeanwhile_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<int>("index"); // a student of its own for each row
+    QTest::newRow("send mine") << "mine" << 10;
+    QTest::newRow("keep theirs") << "theirs" << 11;
+    QTest::newRow("merge") << "merge" << 12;
+}
+
+// Offline, this computer changes a student's middle name and guardian's phone; meanwhile the office
+// changes the first name and the guardian's phone online. The edit is not sent over theirs: the
+// panel shows the three fields that differ, and each choice gives the record it promises.
+void StudentsScreenTest::replayNeverOverwritesAnEditMadeMeanwhile()
+{
+    QFETCH(QString, choice);
+    QFETCH(int, index);
+    MutationQueue *queue = m_env.data->mutationQueue();
+    QVERIFY(m_h.open(m_env));
+    StudentsScreen *s = m_h.screen;
+    const QJsonObject student = s->students().at(index).toObject();
+    const QString id = student.value("_id").toString();
+    s->openEdit(student);
+    EditStudentDialog *d = s->editDialog();
+    const EditForm before = d->form();
+    QJsonObject arm;
+    for (const QJsonValue &v : s->arms())
+        if (v.toObject().value("_id").toString() == before.classId)
+            arm = v.toObject();
+    EditForm mine = before;
+    mine.middleName = u"Temitope"_s;
+    mine.guardianPhone = u"08011112222"_s;
+    d->setForm(mine);
+    QVERIFY(m_env.sandbox.down());
+    d->submitButton()->click();
+    QVERIFY(waitUntil([&] { return !d->isOpen(); }));
+    QCOMPARE(queue->mutations().size(), 1);
+
+    QVERIFY(m_env.sandbox.up());
+    EditForm theirs = before;
+    theirs.firstName = u"Adaobi"_s;
+    theirs.guardianPhone = u"08033334444"_s;
+    const QString office = m_env.sandbox.signIn(SandboxProcess::adminOfficerEmail());
+    QCOMPARE(m_env.sandbox.call("PUT", "/student/update/" + id, studentforms::editPayload(theirs, arm), office).status,
+             200);
+
+    m_env.sandbox.clearLog();
+    QCoro::waitFor(queue->processQueue());
+    QVERIFY(m_env.requests("PUT", "/student/update/" + id).isEmpty());
+    QCOMPARE(queue->mutations().first().status, MutationQueue::kConflict);
+
+    PendingChangesPanel panel(queue, m_env.data->schoolStore(), m_env.shellSync.get(), nullptr);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    auto *view = panel.rows().first()->findChild<ConflictView *>();
+    QVERIFY(view);
+    QStringList shown = view->shownRows();
+    shown.sort();
+    QCOMPARE(shown, (QStringList{"firstName", "middleName", "nextOfKinPhoneNumber"}));
+    QCOMPARE(view->rowTexts("nextOfKinPhoneNumber"),
+             (QStringList{"Next of kin phone number", "08011112222", "08033334444"}));
+    QVERIFY(view->askBox("nextOfKinPhoneNumber"));
+    QVERIFY(!view->askBox("firstName"));
+
+    EditForm expected = theirs;
+    if (choice == "mine") {
+        QTest::mouseClick(view->sendMineButton(), Qt::LeftButton);
+        expected = mine;
+    } else if (choice == "theirs") {
+        QTest::mouseClick(view->keepTheirsButton(), Qt::LeftButton);
+    } else {
+        QComboBox *box = view->askBox("nextOfKinPhoneNumber");
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(box->currentText(), u"This computer"_s);
+        QTest::mouseClick(view->mergeButton(), Qt::LeftButton);
+        expected.middleName = mine.middleName;
+        expected.guardianPhone = mine.guardianPhone;
+    }
+    QVERIFY(waitUntil([&] { return queue->mutations().isEmpty() && !queue->isSyncing(); }, 15000));
+    QCOMPARE(m_env.requests("PUT", "/student/update/" + id).size(), choice == "theirs" ? 0 : 1);
+    const QJsonObject stored = serviceStudentsWhere(m_env, "_id", id).first();
+    QCOMPARE(stored.value("firstName").toString(), expected.firstName);
+    QCOMPARE(stored.value("middleName").toString(), expected.middleName);
+    QCOMPARE(stored.value("nextOfKin").toObject().value("phoneNumber").toString(), expected.guardianPhone);
+    QCOMPARE(stored.value("lastName").toString(), before.lastName);
 }
 
 void StudentsScreenTest::statusSwitch_data()
