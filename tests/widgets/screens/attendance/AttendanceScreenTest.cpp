@@ -161,6 +161,51 @@ private Q_SLOTS:
         QCOMPARE(stored.value("students").toArray().at(1).toObject().value("status").toString(), QStringLiteral("absent"));
     }
 
+    void registerKeysStopOnlyAtTheMarks_data()
+    {
+        // From a click on the third student's name: the keys, the row then current, the marks of rows 0–4
+        // ("" for a mark the keys leave as it was).
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QStringList>("marks");
+        const QString e;
+        QTest::newRow("a letter that is no mark searches nothing")
+            << QList<int>{Qt::Key_S, Qt::Key_1} << 2 << QStringList{e, e, e, e, e};
+        QTest::newRow("Tab and Shift+Tab move a student")
+            << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_A} << 4
+            << QStringList{e, e, e, "absent", e};
+        QTest::newRow("Down and Up move a student")
+            << QList<int>{Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_L} << 2 << QStringList{e, "late", e, e, e};
+        QTest::newRow("a mark moves to the next student")
+            << QList<int>{Qt::Key_P, Qt::Key_E} << 4 << QStringList{e, e, "present", "excused", e};
+    }
+
+    void registerKeysStopOnlyAtTheMarks()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, row);
+        QFETCH(QStringList, marks);
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.choose(0));
+        AttendanceRegisterView *table = h.screen->registerTable();
+        QVERIFY(h.screen->registerModel()->rowCount() > 5);
+        table->setFocus();
+        const QRect name =
+            table->visualRect(h.screen->registerModel()->index(2, AttendanceRegisterModel::StudentColumn));
+        const QStringList before = h.marks().mid(0, 5);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, name.center());
+        QCOMPARE(table->currentIndex(), h.screen->registerModel()->index(2, AttendanceRegisterModel::StatusColumn));
+        for (int key : keys)
+            QTest::keyClick(table, Qt::Key(key));
+        QCOMPARE(table->currentIndex(), h.screen->registerModel()->index(row, AttendanceRegisterModel::StatusColumn));
+        for (int i = 0; i < marks.size(); ++i) {
+            if (marks[i].isEmpty())
+                marks[i] = before.at(i);
+        }
+        QCOMPARE(h.marks().mid(0, 5), marks);
+    }
+
     void refusedSaveKeepsTheMarks()
     {
         Harness h;
