@@ -1,4 +1,5 @@
 #include "ScreenSandbox.h"
+#include "WheelProbe.h"
 
 #include "screens/attendance/AttendanceRecords.h"
 #include "screens/attendance/AttendanceRegisterModel.h"
@@ -204,6 +205,24 @@ private Q_SLOTS:
                 marks[i] = before.at(i);
         }
         QCOMPARE(h.marks().mid(0, 5), marks);
+    }
+
+    void wheelWithoutFocusChangesNoChoice()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.choose(0));
+        const QString arm = h.screen->chosenArm();
+        const QDate day = h.screen->dateField()->value();
+        h.screen->registerTable()->setFocus();
+        m_env.sandbox.clearLog();
+        const QStringList changed = fieldsChangedByTheWheel(h.screen);
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QStringLiteral(", "))));
+        QCOMPARE(h.screen->chosenArm(), arm);
+        QCOMPARE(h.screen->dateField()->value(), day);
+        QVERIFY(h.screen->findChildren<QComboBox *>().size() >= 1);
+        QVERIFY(h.screen->findChildren<DateField *>().size() >= 3); // the register's day, From and To
+        QVERIFY(m_env.requests("GET", "/attendance/register").isEmpty());
     }
 
     void refusedSaveKeepsTheMarks()

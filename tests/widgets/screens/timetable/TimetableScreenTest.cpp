@@ -1,4 +1,5 @@
 #include "ScreenSandbox.h"
+#include "WheelProbe.h"
 
 #include "assets.h"
 
@@ -130,6 +131,27 @@ private Q_SLOTS:
         QVERIFY(m_env.sandbox.up());
         m_env.sandbox.resetControls();
         m_env.data->mutationQueue()->clearQueue();
+    }
+
+    void wheelWithoutFocusChangesNoChoice()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        const QString arm = h.screen->armId(), session = h.screen->sessionId(), term = h.screen->termId();
+        QTest::mouseClick(h.screen->addButton(), Qt::LeftButton);
+        AddPeriodDialog *d = h.screen->addDialog();
+        const QTime start = d->startField()->time();
+        m_env.sandbox.clearLog();
+        // The choice bar and the add dialog's day, subject and times.
+        QStringList changed = fieldsChangedByTheWheel(h.screen);
+        changed += fieldsChangedByTheWheel(d);
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QStringLiteral(", "))));
+        QVERIFY(h.screen->findChildren<QComboBox *>().size() >= 4);
+        QCOMPARE(d->startField()->time(), start);
+        QCOMPARE(h.screen->armId(), arm);
+        QCOMPARE(h.screen->sessionId(), session);
+        QCOMPARE(h.screen->termId(), term);
+        QVERIFY(m_env.requests("GET", "/timetable/get").isEmpty());
     }
 
     void opensOnTheCurrentTermWithOneLoadPerChoice()
