@@ -576,6 +576,10 @@ void ScoreSheetView::applyImport(const WorkbookRows &rows)
                                       : QStringLiteral("Imported the scores of %1 students.").arg(out.matched);
     if (!out.unmatched.isEmpty())
         notice += u" "_s + out.unmatchedNotice() + u"."_s;
+    if (!out.textCells.isEmpty())
+        notice += u" "_s + out.textCellsNotice() + u"."_s;
+    if (!out.outOfLimit.isEmpty())
+        notice += u" "_s + out.outOfLimitNotice() + u"."_s;
     if (out.matched > 0)
         notice += u" They are saved with \"Save Sheet\"."_s;
     setNotice(notice);
