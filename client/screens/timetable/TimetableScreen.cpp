@@ -449,6 +449,7 @@ void TimetableScreen::openAddPeriod()
 {
     if (!m_addButton->isEnabled())
         return;
+    m_addDialog->setPeriods(m_periods);
     m_addDialog->open();
 }
 
@@ -468,6 +469,12 @@ QCoro::Task<bool> TimetableScreen::saveNow()
 {
     if (!m_saveButton->isEnabled())
         co_return false;
+    // Periods that clash (kept from before this check, or from another computer) are not sent.
+    if (const QString problem = timetable::clashProblem(m_periods); !problem.isEmpty()) {
+        setError(problem);
+        Q_EMIT saveFinished();
+        co_return false;
+    }
     co_return co_await sendTimetable();
 }
 

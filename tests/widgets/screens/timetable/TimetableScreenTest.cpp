@@ -242,10 +242,23 @@ private Q_SLOTS:
         h.screen->addDialog()->close();
 
         h.addPeriod(0, subject, QTime(9, 0), QTime(9, 40));
-        h.addPeriod(0, other, QTime(8, 30), QTime(8, 10)); // ends before it starts: accepted
+        // A period ending before it starts, or over one already there, is refused and the dialog stays.
+        h.addPeriod(0, other, QTime(8, 30), QTime(8, 10));
+        QVERIFY(h.screen->addDialog()->isOpen());
+        QCOMPARE(h.screen->addDialog()->error(), QStringLiteral("The period must end after it starts."));
+        QCOMPARE(QApplication::focusWidget(), h.screen->addDialog()->endField());
+        h.screen->addDialog()->close();
+        h.addPeriod(0, other, QTime(9, 20), QTime(10, 0));
+        QVERIFY(h.screen->addDialog()->isOpen());
+        QCOMPARE(h.screen->addDialog()->error(),
+                 QStringLiteral("This period overlaps %1 (09:00 - 09:40) on Monday.").arg(subject));
+        h.screen->addDialog()->close();
+        QCOMPARE(h.screen->periods().size(), 1);
+        h.addPeriod(0, other, QTime(8, 30), QTime(8, 50));
+        QVERIFY(!h.screen->addDialog()->isOpen());
         QCOMPARE(h.screen->addDialog()->subjectChoice()->currentIndex(), 0); // the subject is cleared
         QCOMPARE(h.screen->addDialog()->startField()->time(), QTime(8, 30));  // the times stay
-        QCOMPARE(h.shown("Monday"), (QStringList{other + " 08:30 - 08:10", subject + " 09:00 - 09:40"}));
+        QCOMPARE(h.shown("Monday"), (QStringList{other + " 08:30 - 08:50", subject + " 09:00 - 09:40"}));
         monday = h.screen->grid()->findChild<QWidget *>("timetableDayMonday"); // the grid was redrawn
         QCOMPARE(monday->findChild<QLabel *>("timetableDayCount")->text(), QStringLiteral("2 Periods"));
 
@@ -260,7 +273,7 @@ private Q_SLOTS:
         QCOMPARE(body.value("timeSlots").toArray().size(), 2);
         const QJsonArray stored = storedPeriods(h.screen);
         QCOMPARE(stored.size(), 2);
-        QCOMPARE(stored.at(1).toObject().value("endTime").toString(), QStringLiteral("08:10"));
+        QCOMPARE(stored.at(1).toObject().value("endTime").toString(), QStringLiteral("08:50"));
         QTRY_COMPARE_WITH_TIMEOUT(h.screen->saveButton()->text(), QStringLiteral("Save Timetable"), 8000);
     }
 
