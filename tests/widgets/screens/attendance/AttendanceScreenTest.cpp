@@ -1,6 +1,7 @@
 #include "ScreenSandbox.h"
 #include "WheelProbe.h"
 
+#include "screens/attendance/AttendanceDrafts.h"
 #include "screens/attendance/AttendanceRecords.h"
 #include "screens/attendance/AttendanceRegisterModel.h"
 #include "screens/attendance/AttendanceRegisterView.h"
@@ -8,8 +9,11 @@
 #include "screens/attendance/AttendanceSummaryModel.h"
 
 #include "data/ApiClient.h"
+#include "data/DataLayer.h"
+#include "data/LocalStorage.h"
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
+#include "data/SessionStore.h"
 #include "kit/Chart.h"
 #include "kit/DateField.h"
 #include "kit/EmptyState.h"
@@ -403,6 +407,45 @@ private Q_SLOTS:
         QCOMPARE(again.marks().mid(0, 2), (QStringList{"late", "late"}));
         QCOMPARE(again.screen->notice(),
                  QStringLiteral("Your unsaved marks for this day were kept. Save the register to send them."));
+    }
+
+    void marksSetAsideByADateChangeAreKeptOnDiskAndAskedAbout()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.choose(1));
+        const QString arm = h.screen->chosenArm();
+        const QDate today = attendance::schoolToday();
+        h.screen->registerTable()->setCurrentIndex(h.screen->registerModel()->index(0, 0));
+        h.type(QStringLiteral("ae"));
+        const QStringList typed = h.marks().mid(0, 2);
+        QCOMPARE(typed, (QStringList{"absent", "excused"}));
+        // Another day: today's marks are set aside, and the leave question still covers them.
+        h.screen->setRegisterDate(today.addDays(-2));
+        QVERIFY(waitUntil([&] { return !h.screen->isRegisterLoading(); }));
+        QVERIFY(h.screen->hasUnsavedWork());
+        QCOMPARE(h.screen->unsavedWorkSummary(), QStringLiteral("Marks of 1 other register were set aside unsaved."));
+
+        // On disk, for this user: the next run of the application reads them from the same file.
+        const QString userId = m_env.data->sessionStore()->state().user->value("_id").toString();
+        const QString path = m_env.data->localStorage()->path();
+        QVERIFY(!path.isEmpty());
+        {
+            LocalStorage nextRun(path);
+            QCOMPARE(attendance::Drafts(&nextRun).keysOf(userId),
+                     QStringList{attendance::Drafts::keyOf(userId, arm, today.toString(Qt::ISODate))});
+        }
+        // Opening that day again offers them back, once.
+        h.screen->setRegisterDate(today);
+        QVERIFY(waitUntil([&] { return !h.screen->isRegisterLoading(); }));
+        QCOMPARE(h.marks().mid(0, 2), typed);
+        QCOMPARE(h.screen->notice(),
+                 QStringLiteral("Your unsaved marks for this day were kept. Save the register to send them."));
+        QVERIFY(attendance::Drafts(m_env.data->localStorage()).keysOf(userId).isEmpty());
+        // Leaving without saving, when the user says so, forgets them.
+        QVERIFY(h.screen->hasUnsavedWork());
+        h.screen->discardUnsavedWork();
+        QVERIFY(!h.screen->hasUnsavedWork());
     }
 
     void summaryOverTheRange()
