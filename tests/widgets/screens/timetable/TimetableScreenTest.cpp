@@ -8,6 +8,8 @@
 #include "screens/timetable/TimetableRecords.h"
 #include "screens/timetable/TimetableScreen.h"
 
+#include "data/DataLayer.h"
+#include "data/LocalStorage.h"
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
 #include "data/SchoolStore.h"
@@ -376,6 +378,40 @@ private Q_SLOTS:
         QCOMPARE(int(again.screen->periods().size()), before - 1);
         QVERIFY(again.screen->isDirty());
         QVERIFY(again.screen->notice().startsWith("Your unsaved changes to this timetable were kept."));
+    }
+
+    void editsSetAsideByAnArmChangeAreKeptOnDiskAndAskedAbout()
+    {
+        // Edits an earlier test left behind are not this one's.
+        LocalStorage *storage = m_env.data->localStorage();
+        for (const QString &key : storage->keysWithPrefix(QStringLiteral("korvex-timetable-draft:")))
+            storage->removeItem(key);
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.pick(h.screen->armChoice(), 1));
+        const QString subject = h.screen->subjects().first().toObject().value("subjectName").toString();
+        h.addPeriod(3, subject, QTime(14, 0), QTime(14, 40));
+        const QJsonArray edited = h.screen->periods();
+        QVERIFY(h.screen->isDirty());
+        // Another class arm: the edits are set aside, and the leave question still covers them.
+        QVERIFY(h.pick(h.screen->armChoice(), 0));
+        QVERIFY(!h.screen->isDirty());
+        QVERIFY(h.screen->hasUnsavedWork());
+        QCOMPARE(h.screen->unsavedWorkSummary(),
+                 QStringLiteral("Changes to 1 other timetable were set aside unsaved."));
+        // On disk: the next run of the application finds them in the same file.
+        {
+            LocalStorage nextRun(m_env.data->localStorage()->path());
+            QCOMPARE(nextRun.keysWithPrefix(QStringLiteral("korvex-timetable-draft:")).size(), 1);
+        }
+        // Back on that arm, they come back once.
+        QVERIFY(h.pick(h.screen->armChoice(), 1));
+        QCOMPARE(h.screen->periods(), edited);
+        QVERIFY(h.screen->isDirty());
+        QVERIFY(h.screen->notice().startsWith("Your unsaved changes to this timetable were kept."));
+        QVERIFY(m_env.data->localStorage()->keysWithPrefix(QStringLiteral("korvex-timetable-draft:")).isEmpty());
+        h.screen->discardUnsavedWork();
+        QVERIFY(!h.screen->hasUnsavedWork());
     }
 
     void printsOneLandscapePage()
