@@ -1,6 +1,6 @@
 #include "DateField.h"
 
-#include "WheelGuard.h"
+#include "InputGuard.h"
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
@@ -18,7 +18,7 @@ const QDate kEmpty(1900, 1, 1);
 DateField::DateField(QWidget *parent) : QDateEdit(parent)
 {
     // Every screen with a date field gets the wheel rule, whichever program shows it.
-    WheelGuard::ensureInstalled();
+    InputGuard::ensureInstalled();
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     setMinimumDate(kEmpty);

@@ -1,6 +1,6 @@
 #include "PageFrame.h"
 
-#include "WheelGuard.h"
+#include "InputGuard.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -11,7 +11,7 @@ PageFrame::PageFrame(QWidget *parent) : QScrollArea(parent), m_column(new QWidge
 {
     setObjectName(QStringLiteral("pageFrame"));
     // Fields on a page take the wheel only with the focus, whichever program shows the page.
-    WheelGuard::ensureInstalled();
+    InputGuard::ensureInstalled();
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     // A page that cannot be narrowed to the window scrolls sideways instead of being cut off.

@@ -1,21 +1,24 @@
-#include "kit/WheelGuard.h"
+#include "kit/InputGuard.h"
 #include "kit/DateField.h"
 #include "kit/PageFrame.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 using namespace korvex;
 
 // The wheel over a field of a page: without the focus it scrolls the page and leaves the field as it
-// was; with the focus it changes the field, as the user asked for.
-class WheelGuardTest : public QObject {
+// was; with the focus it changes the field, as the user asked for. A number typed beyond a field's
+// range is refused with the field's message rather than silently left shorter.
+class InputGuardTest : public QObject {
     Q_OBJECT
 private:
     enum Kind { Spin, Choice, EditableChoice, Date };
@@ -121,7 +124,56 @@ private Q_SLOTS:
         QVERIFY(valueOf(field) != before);
         QCOMPARE(bar->value(), scrolled);
     }
+
+    void typedOutOfRangeIsRefusedWithTheFieldsMessage_data()
+    {
+        QTest::addColumn<bool>("decimal");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("1500 in 1 to 999") << false << "1500"
+                                          << "150"
+                                          << "Enter a number from 1 to 999.";
+        QTest::newRow("999 in 1 to 999") << false << "999"
+                                         << "999"
+                                         << "";
+        QTest::newRow("150.5 in 0 to 100") << true << "150.5"
+                                           << "15.5"
+                                           << "Enter a number from 0 to 100.";
+        QTest::newRow("99.5 in 0 to 100") << true << "99.5"
+                                          << "99.5"
+                                          << "";
+    }
+    void typedOutOfRangeIsRefusedWithTheFieldsMessage()
+    {
+        QFETCH(bool, decimal);
+        QFETCH(QString, typed);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        QAbstractSpinBox *field = nullptr;
+        if (decimal) {
+            auto *d = new QDoubleSpinBox(&window);
+            d->setRange(0, 100);
+            d->setDecimals(1);
+            field = d;
+        } else {
+            auto *s = new QSpinBox(&window);
+            s->setRange(1, 999);
+            field = s;
+        }
+        layout->addWidget(field);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        InputGuard::ensureInstalled();
+        QToolTip::hideText();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QTEST(field->text(), "kept");
+        QTEST(QToolTip::isVisible() ? QToolTip::text() : QString(), "message");
+        QToolTip::hideText();
+    }
 };
 
-QTEST_MAIN(WheelGuardTest)
-#include "WheelGuardTest.moc"
+QTEST_MAIN(InputGuardTest)
+#include "InputGuardTest.moc"
