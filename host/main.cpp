@@ -3,6 +3,7 @@
 #include "data/Config.h"
 #include "host/Host.h"
 #include "host/MainWindow.h"
+#include "kit/InputGuard.h"
 #include "screens/academic-setup/AcademicSetupScreen.h"
 #include "screens/activity/ActivityLogScreen.h"
 #include "screens/admissions/AdmissionsScreen.h"
@@ -92,6 +93,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     korvex::startuptrace::mark("application");
+    korvex::InputGuard::ensureInstalled();
     // Secrets and school records travel to the service: a release build refuses a plain address.
     if (const auto problem = korvex::config::addressProblem(korvex::config::apiBaseUrl(), korvex::config::requiresHttps())) {
         std::fprintf(stderr, "error while running Korvex desktop application: %s\n", qPrintable(*problem));

@@ -1,5 +1,7 @@
 #include "DateField.h"
 
+#include "InputGuard.h"
+
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,6 +17,8 @@ const QDate kEmpty(1900, 1, 1);
 
 DateField::DateField(QWidget *parent) : QDateEdit(parent)
 {
+    // Every screen with a date field gets the wheel rule, whichever program shows it.
+    InputGuard::ensureInstalled();
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     setMinimumDate(kEmpty);

@@ -1,5 +1,7 @@
 #include "PageFrame.h"
 
+#include "InputGuard.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -8,6 +10,8 @@ namespace korvex {
 PageFrame::PageFrame(QWidget *parent) : QScrollArea(parent), m_column(new QWidget), m_layout(new QVBoxLayout(m_column))
 {
     setObjectName(QStringLiteral("pageFrame"));
+    // Fields on a page take the wheel only with the focus, whichever program shows the page.
+    InputGuard::ensureInstalled();
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     // A page that cannot be narrowed to the window scrolls sideways instead of being cut off.

@@ -91,6 +91,20 @@ HttpResponse manageTimetable(ApiContext &ctx)
             return reply::invalid(where + "times must be HH:MM", {{"startTime", "Use 24-hour HH:MM"}});
         if (slot.value("subject").toObject().value("subjectName").toString().trimmed().isEmpty())
             return reply::invalid(where + "a subject is required", {{"subject", "Name the subject"}});
+        // HH:MM times order as text.
+        const QString start = slot.value("startTime").toString(), end = slot.value("endTime").toString();
+        if (end <= start)
+            return reply::invalid(where + "it must end after it starts", {{"endTime", "End after the start time"}});
+        for (int j = 0; j < i; ++j) {
+            const QJsonObject other = sent.at(j).toObject();
+            if (other.value("dayOfWeek") == slot.value("dayOfWeek") && start < other.value("endTime").toString() &&
+                other.value("startTime").toString() < end)
+                return reply::invalid(QStringLiteral("Period %1 overlaps period %2 on %3")
+                                          .arg(i + 1)
+                                          .arg(j + 1)
+                                          .arg(slot.value("dayOfWeek").toString()),
+                                      {{"timeSlots", "Periods of one day must not overlap"}});
+        }
         if (slot.value("_id").toString().isEmpty())
             slot.insert("_id", ctx.store.newId());
         periods.append(slot);

@@ -1,11 +1,49 @@
 #include "AttendanceDrafts.h"
 
+#include "data/LocalStorage.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace korvex::attendance {
 
-Drafts &Drafts::instance()
+namespace {
+
+const QString kPrefix = QStringLiteral("korvex-attendance-draft:");
+
+// Kept for this run when there is no storage.
+QHash<QString, QList<RegisterRow>> &memory()
 {
-    static Drafts drafts;
-    return drafts;
+    static QHash<QString, QList<RegisterRow>> rows;
+    return rows;
+}
+
+QString encode(const QList<RegisterRow> &rows)
+{
+    QJsonArray out;
+    for (const RegisterRow &r : rows) {
+        if (!r.status.isEmpty())
+            out.append(QJsonObject{{QStringLiteral("studentId"), r.studentId}, {QStringLiteral("status"), r.status}});
+    }
+    return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
+}
+
+QList<RegisterRow> decode(const QString &text)
+{
+    QList<RegisterRow> out;
+    for (const QJsonValue &v : QJsonDocument::fromJson(text.toUtf8()).array()) {
+        const QJsonObject o = v.toObject();
+        out.append(
+            {o.value(QStringLiteral("studentId")).toString(), {}, {}, o.value(QStringLiteral("status")).toString()});
+    }
+    return out;
+}
+
+} // namespace
+
+Drafts::Drafts(LocalStorage *storage) : m_storage(storage)
+{
 }
 
 QString Drafts::keyOf(const QString &userId, const QString &armId, const QString &date)
@@ -13,11 +51,59 @@ QString Drafts::keyOf(const QString &userId, const QString &armId, const QString
     return userId + u'|' + armId + u'|' + date;
 }
 
+QString Drafts::armOf(const QString &key)
+{
+    return key.section(u'|', 1, 1);
+}
+
+QString Drafts::dateOf(const QString &key)
+{
+    return key.section(u'|', 2, 2);
+}
+
+void Drafts::keep(const QString &key, const QList<RegisterRow> &rows)
+{
+    if (m_storage)
+        m_storage->setItem(kPrefix + key, encode(rows));
+    else
+        memory().insert(key, rows);
+}
+
 std::optional<QList<RegisterRow>> Drafts::take(const QString &key)
 {
-    if (!m_rows.contains(key))
+    if (!m_storage) {
+        if (!memory().contains(key))
+            return std::nullopt;
+        return memory().take(key);
+    }
+    const std::optional<QString> text = m_storage->getItem(kPrefix + key);
+    if (!text)
         return std::nullopt;
-    return m_rows.take(key);
+    m_storage->removeItem(kPrefix + key);
+    return decode(*text);
+}
+
+void Drafts::drop(const QString &key)
+{
+    if (m_storage)
+        m_storage->removeItem(kPrefix + key);
+    else
+        memory().remove(key);
+}
+
+QStringList Drafts::keysOf(const QString &userId) const
+{
+    const QString mine = userId + u'|';
+    QStringList out;
+    if (m_storage) {
+        for (const QString &k : m_storage->keysWithPrefix(kPrefix + mine))
+            out.append(k.mid(kPrefix.size()));
+    } else {
+        for (auto it = memory().cbegin(); it != memory().cend(); ++it)
+            if (it.key().startsWith(mine))
+                out.append(it.key());
+    }
+    return out;
 }
 
 int restoreMarks(QList<RegisterRow> &rows, const QList<RegisterRow> &kept)

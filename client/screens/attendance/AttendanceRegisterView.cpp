@@ -131,7 +131,7 @@ void AttendanceRegisterView::setRegisterModel(AttendanceRegisterModel *model)
                                       16 + int(attendance::kStatuses.size()) * (kButtonWidth + kGap));
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         if (m_model && m_model->rowCount() > 0)
-            setCurrentIndex(m_model->index(0, AttendanceRegisterModel::StudentColumn));
+            setCurrentIndex(m_model->index(0, AttendanceRegisterModel::StatusColumn));
     });
 }
 
@@ -149,7 +149,7 @@ void AttendanceRegisterView::keyPressEvent(QKeyEvent *event)
     if (!typed.isEmpty()) {
         m_model->setMark(row, typed);
         const int next = std::min(row + 1, m_model->rowCount() - 1);
-        setCurrentIndex(m_model->index(next, AttendanceRegisterModel::StudentColumn));
+        setCurrentIndex(m_model->index(next, AttendanceRegisterModel::StatusColumn));
         event->accept();
         return;
     }
@@ -164,6 +164,52 @@ void AttendanceRegisterView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+} // namespace korvex
+
+namespace korvex {
+
+QModelIndex AttendanceRegisterView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    if (!m_model || m_model->rowCount() == 0)
+        return QTableView::moveCursor(cursorAction, modifiers);
+    const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+    const int last = m_model->rowCount() - 1;
+    int to = row;
+    switch (cursorAction) {
+    case MoveNext:
+    case MoveDown:
+        to = std::min(row + 1, last);
+        break;
+    case MovePrevious:
+    case MoveUp:
+        to = std::max(row - 1, 0);
+        break;
+    case MoveHome:
+        to = 0;
+        break;
+    case MoveEnd:
+        to = last;
+        break;
+    case MovePageUp:
+    case MovePageDown:
+    case MoveLeft:
+    case MoveRight:
+        to = QTableView::moveCursor(cursorAction, modifiers).row();
+        break;
+    }
+    return m_model->index(std::clamp(to, 0, last), AttendanceRegisterModel::StatusColumn);
+}
+
+void AttendanceRegisterView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // A click on a name or a registration number makes that student's mark current.
+    if (m_model && current.isValid() && current.column() != AttendanceRegisterModel::StatusColumn) {
+        setCurrentIndex(m_model->index(current.row(), AttendanceRegisterModel::StatusColumn));
+        return;
+    }
+    QTableView::currentChanged(current, previous);
 }
 
 } // namespace korvex

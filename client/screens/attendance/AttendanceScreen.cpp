@@ -4,6 +4,7 @@
 #include "AttendanceRegisterModel.h"
 #include "AttendanceRegisterView.h"
 #include "AttendanceSummaryModel.h"
+#include "data/DataLayer.h"
 #include "screens/academic-common/StudentFields.h"
 
 #include "data/ApiClient.h"
@@ -91,7 +92,9 @@ AttendanceScreen::AttendanceScreen(Services services, QWidget *parent) : QWidget
 }
 
 AttendanceScreen::AttendanceScreen(const ScreenContext &context, QWidget *parent)
-    : AttendanceScreen(Services{context.api, context.queue, context.cache, context.session}, parent)
+    : AttendanceScreen(Services{context.api, context.queue, context.cache, context.session,
+                                context.data ? context.data->localStorage() : nullptr},
+                       parent)
 {
 }
 
@@ -354,23 +357,43 @@ QString AttendanceScreen::draftKey() const
     return attendance::Drafts::keyOf(userId(), m_armId, m_date.toString(Qt::ISODate));
 }
 
+QStringList AttendanceScreen::parkedDrafts() const
+{
+    QStringList out = attendance::Drafts(m_services.storage).keysOf(userId());
+    out.removeAll(m_registerKey);
+    return out;
+}
+
 bool AttendanceScreen::hasUnsavedWork() const
 {
-    return m_registerModel && m_registerModel->isDirty() && !m_registerKey.isEmpty();
+    return (m_registerModel && m_registerModel->isDirty() && !m_registerKey.isEmpty()) || !parkedDrafts().isEmpty();
 }
 
 QString AttendanceScreen::unsavedWorkSummary() const
 {
-    const QString arm = m_classChoice->currentText();
-    const QString day = m_date.toString(u"d MMMM yyyy"_s);
-    return arm.isEmpty() ? u"The attendance marks for %1 have not been saved."_s.arg(day)
-                         : u"The attendance marks of %1 for %2 have not been saved."_s.arg(arm, day);
+    QString out;
+    if (m_registerModel && m_registerModel->isDirty() && !m_registerKey.isEmpty()) {
+        const QString arm = m_classChoice->currentText();
+        const QString day = m_date.toString(u"d MMMM yyyy"_s);
+        out = arm.isEmpty() ? u"The attendance marks for %1 have not been saved."_s.arg(day)
+                            : u"The attendance marks of %1 for %2 have not been saved."_s.arg(arm, day);
+    }
+    if (const qsizetype parked = parkedDrafts().size(); parked > 0) {
+        if (!out.isEmpty())
+            out += u' ';
+        out += parked == 1 ? u"Marks of 1 other register were set aside unsaved."_s
+                           : u"Marks of %1 other registers were set aside unsaved."_s.arg(parked);
+    }
+    return out;
 }
 
 void AttendanceScreen::discardUnsavedWork()
 {
+    attendance::Drafts drafts(m_services.storage);
     if (!m_registerKey.isEmpty())
-        attendance::Drafts::instance().drop(m_registerKey);
+        drafts.drop(m_registerKey);
+    for (const QString &key : parkedDrafts())
+        drafts.drop(key);
     m_registerModel->setClean();
 }
 
@@ -378,7 +401,7 @@ void AttendanceScreen::keepDraft()
 {
     // Marks made and not saved are kept for the next visit to the same class and day.
     if (m_registerModel && m_registerModel->isDirty() && !m_registerKey.isEmpty())
-        attendance::Drafts::instance().keep(m_registerKey, m_registerModel->rows());
+        attendance::Drafts(m_services.storage).keep(m_registerKey, m_registerModel->rows());
 }
 
 // ---- class arms ---------------------------------------------------------------------------------
@@ -549,7 +572,7 @@ QCoro::Task<void> AttendanceScreen::loadRegister()
     }
     m_registerKey = attendance::Drafts::keyOf(userId(), armId, date);
     const bool restored = [&] {
-        const auto kept = attendance::Drafts::instance().take(m_registerKey);
+        const auto kept = attendance::Drafts(m_services.storage).take(m_registerKey);
         return kept && attendance::restoreMarks(reg.rows, *kept) > 0;
     }();
     // A class just chosen (or a screen just opened) hands the keyboard to the register; a date being
@@ -672,7 +695,7 @@ QCoro::Task<bool> AttendanceScreen::sendRegister()
             if (attendance::recordsOf(m_registerModel->rows()) == records)
                 m_registerModel->setClean();
         }
-        attendance::Drafts::instance().drop(key);
+        attendance::Drafts(m_services.storage).drop(key);
         QString text = result.outcome().pending ? u"Saved on this computer. It will sync when you are back online."_s
                                                 : u"Attendance saved."_s;
         if (partial)

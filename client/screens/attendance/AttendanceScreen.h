@@ -21,6 +21,8 @@ class QTableView;
 
 namespace korvex {
 
+class LocalStorage;
+
 class ApiClient;
 class AttendanceRegisterModel;
 class AttendanceRegisterView;
@@ -56,6 +58,7 @@ public:
         MutationQueue *queue = nullptr;
         OfflineCache *cache = nullptr;
         SessionStore *session = nullptr;
+        LocalStorage *storage = nullptr; // where set-aside marks are kept; none: this run only
     };
 
     explicit AttendanceScreen(Services services, QWidget *parent = nullptr);
@@ -144,6 +147,8 @@ private:
     QString userId() const;
 
     Services m_services;
+    // The register marks of other classes and days set aside unsaved, besides the one on screen.
+    QStringList parkedDrafts() const;
     bool m_management = false;
     QJsonArray m_arms;
     bool m_armsLoaded = false;

@@ -21,10 +21,12 @@ namespace {
 constexpr int kGradeWidth = 72;
 constexpr int kScoreWidth = 96;
 
-// 0 to 100 with up to two decimals, typed with a point whatever the system language.
+// A number with up to two decimals, typed with a point whatever the system language. The range is
+// checked when the scale is saved, with a sentence: refusing the third digit of "150" here would leave
+// "15" in the field, a different band than the one typed.
 QValidator *scoreValidator(QObject *parent)
 {
-    static const QRegularExpression pattern(u"^(100(\\.0{0,2})?|\\d{1,2}(\\.\\d{0,2})?)?$"_s);
+    static const QRegularExpression pattern(u"^-?\\d{0,4}(\\.\\d{0,2})?$"_s);
     return new QRegularExpressionValidator(pattern, parent);
 }
 
@@ -183,8 +185,28 @@ GradeScaleEditor::Reading GradeScaleEditor::read() const
     double lowest = 101;
     for (const GradeBand &b : out.bands)
         lowest = std::min(lowest, b.minScore);
-    if (!out.bands.isEmpty() && lowest != 0)
+    if (!out.bands.isEmpty() && lowest != 0) {
         out.error = u"The lowest grade must start at 0."_s;
+        return out;
+    }
+    // Listed from the highest band down, each with its own minimum: two bands from the same score, or a
+    // band listed under a lower one, would grade some totals in a way nobody chose.
+    QList<const Row *> kept;
+    for (const Row &r : m_rows) {
+        if (!r.grade->text().trimmed().isEmpty())
+            kept.append(&r);
+    }
+    for (qsizetype i = 1; i < out.bands.size(); ++i) {
+        const double above = out.bands.at(i - 1).minScore;
+        const double here = out.bands.at(i).minScore;
+        if (here == above || here > above) {
+            out.error = here == above ? u"Each grade needs its own minimum score."_s
+                                      : u"List the grades from the highest minimum score down."_s;
+            kept.at(i)->score->setFocus();
+            out.bands.clear();
+            return out;
+        }
+    }
     return out;
 }
 

@@ -38,7 +38,9 @@ public:
     explicit GradeScaleEditor(QWidget *parent = nullptr);
 
     void setBands(const QList<GradeBand> &bands);
-    // Rows with a blank grade are left out; an empty score counts as 0.
+    // Rows with a blank grade are left out; an empty score counts as 0. Refused (the error set, the
+    // field in question focused): a score outside 0 to 100, a lowest band above 0, two bands with one
+    // minimum, bands not listed from the highest minimum down.
     Reading read() const;
 
     const QList<Row> &rows() const { return m_rows; }

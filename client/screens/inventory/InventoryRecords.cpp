@@ -55,9 +55,25 @@ InventoryItem InventoryItem::fromJson(const QJsonObject &o)
     return item;
 }
 
-qint64 InventoryItem::valueKobo() const
+std::optional<qint64> InventoryItem::valueKobo() const
 {
-    return std::llround(quantity * double(unitCostKobo));
+    // Whole quantities multiply exactly in integers; fractional ones through a double that must stay
+    // inside the range before it is rounded.
+    if (std::isfinite(quantity) && quantity == std::trunc(quantity) && std::abs(quantity) < 9.0e18) {
+        qint64 product = 0;
+        if (__builtin_mul_overflow(qint64(quantity), unitCostKobo, &product))
+            return std::nullopt;
+        return product;
+    }
+    const double product = quantity * double(unitCostKobo);
+    if (!std::isfinite(product) || std::abs(product) >= 9.2e18)
+        return std::nullopt;
+    return std::llround(product);
+}
+
+QString tooLargeText()
+{
+    return QStringLiteral("Too large to total");
 }
 
 QString InventoryItem::stockText() const
@@ -80,7 +96,9 @@ Totals totalsOf(const QList<InventoryItem> &items)
     Totals t;
     t.items = int(items.size());
     for (const InventoryItem &item : items) {
-        t.valueKobo += item.valueKobo();
+        const std::optional<qint64> value = item.valueKobo();
+        if (!value || __builtin_add_overflow(t.valueKobo, *value, &t.valueKobo))
+            t.valueTooLarge = true;
         if (item.status == QLatin1String("low_stock"))
             ++t.lowStock;
         else if (item.status == QLatin1String("out_of_stock"))

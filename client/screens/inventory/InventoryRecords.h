@@ -42,8 +42,9 @@ struct InventoryItem {
     QJsonObject raw;
 
     static InventoryItem fromJson(const QJsonObject &o);
-    // quantity × unit cost, rounded to the kobo.
-    qint64 valueKobo() const;
+    // quantity × unit cost, rounded to the kobo; none when the product is beyond what a kobo count
+    // holds (a count that wrapped round would show a negative value).
+    std::optional<qint64> valueKobo() const;
     QString stockText() const; // "12 pieces"
 };
 
@@ -52,10 +53,13 @@ QList<InventoryItem> itemsFrom(const QJsonValue &body); // body.data.items, else
 struct Totals {
     int items = 0;
     qint64 valueKobo = 0; // each item multiplied first, then summed
+    bool valueTooLarge = false; // an item's value or the sum cannot be held: valueKobo means nothing
     int lowStock = 0;
     int outOfStock = 0;
 };
 Totals totalsOf(const QList<InventoryItem> &items);
+// What the register shows for a value that cannot be held, in place of a wrapped figure.
+QString tooLargeText();
 
 // "in stock" for in_stock.
 QString statusLabel(const QString &status);

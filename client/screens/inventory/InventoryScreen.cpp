@@ -174,7 +174,7 @@ void InventoryScreen::showTotals()
 {
     const Totals t = totalsOf(m_model->items());
     m_itemsCard->setValue(QString::number(t.items));
-    m_valueCard->setValue(formatNairaKobo(t.valueKobo));
+    m_valueCard->setValue(t.valueTooLarge ? tooLargeText() : formatNairaKobo(t.valueKobo));
     m_lowCard->setValue(QString::number(t.lowStock));
     m_outCard->setValue(QString::number(t.outOfStock));
 }

@@ -63,7 +63,9 @@ QVariant InventoryTableModel::data(const QModelIndex &index, int role) const
         case StockColumn:
             return item.stockText();
         case ValueColumn:
-            return formatNairaKobo(item.valueKobo());
+            if (const std::optional<qint64> value = item.valueKobo())
+                return formatNairaKobo(*value);
+            return tooLargeText();
         case LocationColumn:
             return item.location.isEmpty() ? QStringLiteral("—") : item.location;
         case StatusColumn:

@@ -84,6 +84,27 @@ QString ImportOutcome::unmatchedNotice() const
     return head + unmatched.join(QStringLiteral(", "));
 }
 
+namespace {
+QString listed(const QStringList &cells, const QString &one, const QString &many)
+{
+    if (cells.isEmpty())
+        return {};
+    return (cells.size() == 1 ? one : many.arg(cells.size())) + cells.join(QStringLiteral("; "));
+}
+} // namespace
+
+QString ImportOutcome::textCellsNotice() const
+{
+    return listed(textCells, QStringLiteral("1 cell held no mark and kept the stored one: "),
+                  QStringLiteral("%1 cells held no mark and kept the stored ones: "));
+}
+
+QString ImportOutcome::outOfLimitNotice() const
+{
+    return listed(outOfLimit, QStringLiteral("1 mark is outside its limit, marked in red: "),
+                  QStringLiteral("%1 marks are outside their limits, marked in red: "));
+}
+
 namespace scoresheet {
 
 ScoreSheetData parse(const QJsonValue &payload)
@@ -241,8 +262,8 @@ std::optional<double> cellNumber(const QJsonValue &cell)
         return std::isfinite(cell.toDouble()) ? std::optional<double>(cell.toDouble()) : std::nullopt;
     if (!cell.isString())
         return std::nullopt;
-    static const QRegularExpression leading(QStringLiteral("^\\s*([-+]?(?:\\d+\\.?\\d*|\\.\\d+))"));
-    const auto m = leading.match(cell.toString());
+    static const QRegularExpression whole(QStringLiteral("^\\s*([-+]?(?:\\d+\\.?\\d*|\\.\\d+))\\s*$"));
+    const auto m = whole.match(cell.toString());
     if (!m.hasMatch())
         return std::nullopt;
     return m.captured(1).toDouble();
@@ -303,7 +324,9 @@ ImportOutcome applyImport(const QList<ScoreSheetRow> &rows, const WorkbookRows &
     QHash<QString, qsizetype> byRegNo;
     for (qsizetype i = 0; i < rows.size(); ++i)
         byRegNo.insert(rows.at(i).regNumber, i);
-    for (const OrderedRecord &line : sheet) {
+    for (qsizetype lineIndex = 0; lineIndex < sheet.size(); ++lineIndex) {
+        const OrderedRecord &line = sheet.at(lineIndex);
+        const QString rowName = QStringLiteral("row %1").arg(lineIndex + 2);
         const QJsonValue key = firstCell(line, QStringLiteral("Reg No"), QStringLiteral("Registration Number"));
         // Registration numbers are texts; a number in the file is another value and matches nothing.
         const auto at = key.isString() ? byRegNo.constFind(key.toString()) : byRegNo.constEnd();
@@ -323,11 +346,22 @@ ImportOutcome applyImport(const QList<ScoreSheetRow> &rows, const WorkbookRows &
                        {ScoreField::Ca3, "3rd CA Test", "CA 3"},
                        {ScoreField::Exam, "Exam", "Exams"}};
         for (const auto &c : columns) {
-            const QJsonValue cell =
-                firstCell(line, QString::fromLatin1(c.heading), QString::fromLatin1(c.fallback));
+            const QString heading = QString::fromLatin1(c.heading);
+            const QString fallback = QString::fromLatin1(c.fallback);
+            const QJsonValue primary = cellOf(line, heading);
+            const QJsonValue cell = firstCell(line, heading, fallback);
             if (cell.isUndefined() || cell.isNull())
                 continue; // an empty cell keeps what is stored
-            setValue(row, c.field, cellNumber(cell).value_or(0));
+            const QString column = primary.isUndefined() || primary.isNull() ? fallback : heading;
+            const std::optional<double> number = cellNumber(cell);
+            if (!number) {
+                const QString shown = cell.isString() ? cell.toString().trimmed() : textOf(cell);
+                out.textCells.append(QStringLiteral("%1, %2: \"%3\"").arg(rowName, column, shown));
+                continue;
+            }
+            setValue(row, c.field, *number);
+            if (!acceptable(*number, c.field))
+                out.outOfLimit.append(QStringLiteral("%1, %2: %3").arg(rowName, column, QString::number(*number)));
         }
     }
     return out;

@@ -50,7 +50,15 @@ struct ImportOutcome {
     QList<ScoreSheetRow> rows; // the sheet with the matched rows updated, order kept
     int matched = 0;
     QStringList unmatched; // the registration numbers (as typed in the file) that matched no student
+    // Cells of matched rows that hold a text rather than a mark ("ABS", "-", "n/a"), each as
+    // `row 4, Exam: "ABS"`; the stored mark stays for them.
+    QStringList textCells;
+    // Marks read that the sheet refuses (outside the column's limit, between steps of 0.5), each as
+    // `row 4, Exam: 75`; they are shown in red until corrected.
+    QStringList outOfLimit;
     QString unmatchedNotice() const; // "" when every row matched
+    QString textCellsNotice() const; // "" when every cell held a mark
+    QString outOfLimitNotice() const; // "" when every mark is within its limit
 };
 
 namespace scoresheet {
@@ -78,7 +86,8 @@ ScoreSheetStats statistics(const QList<ScoreSheetRow> &rows, int noOfCa);
 
 // A typed number, locale-independently; anything else is 0 (the table's rule for a cell).
 double parseTyped(const QString &text);
-// A spreadsheet cell as a number: numbers as they are, a leading number taken from a text, else none.
+// A spreadsheet cell as a number: numbers as they are, a text that is wholly a number ("15", " 7.5 "),
+// else none.
 std::optional<double> cellNumber(const QJsonValue &cell);
 
 QJsonArray savePayload(const QList<ScoreSheetRow> &rows, int noOfCa, const std::optional<QString> &term,
@@ -87,8 +96,9 @@ QJsonArray savePayload(const QList<ScoreSheetRow> &rows, int noOfCa, const std::
 WorkbookRows exportRows(const QList<ScoreSheetRow> &rows, int noOfCa, const GradingScale &scale);
 QString exportFileName(const QString &classLabel, const QString &subjectName);
 
-// Matches spreadsheet rows to the sheet by registration number (same type and text). An empty cell
-// leaves the stored score as it is.
+// Matches spreadsheet rows to the sheet by registration number (same type and text). An empty cell,
+// or one holding a text that is not a number, leaves the stored score as it is: a mark is never
+// made up from "ABS". Rows are numbered as the spreadsheet shows them, the headings being row 1.
 ImportOutcome applyImport(const QList<ScoreSheetRow> &rows, const WorkbookRows &sheet);
 
 } // namespace scoresheet

@@ -87,14 +87,11 @@ QVariant ScoreSheetModel::data(const QModelIndex &index, int role) const
         return column <= RegNumber ? QVariant(Qt::AlignVCenter | Qt::AlignLeft) : QVariant(Qt::AlignCenter);
     case Qt::ToolTipRole:
         if (field && !scoresheet::acceptable(scoresheet::valueOf(*row, *field), *field))
-            return QStringLiteral("Outside the limit of 0 to %1").arg(scoresheet::maxOf(*field));
+            return QStringLiteral("A mark from 0 to %1 in steps of 0.5").arg(scoresheet::maxOf(*field));
         return {};
-    case OutOfRangeRole: {
-        if (!field)
-            return false;
-        const double v = scoresheet::valueOf(*row, *field);
-        return v < 0 || v > scoresheet::maxOf(*field);
-    }
+    case OutOfRangeRole:
+        // The edit dialog's rule: a mark it would refuse is flagged here too.
+        return field && !scoresheet::acceptable(scoresheet::valueOf(*row, *field), *field);
     case ToneRole:
         return toneName(m_scale.gradeFor(scoresheet::total(*row, m_noOfCa)).tone);
     default:
@@ -247,8 +244,7 @@ int ScoreSheetModel::outOfRangeCount() const
     int n = 0;
     for (const ScoreSheetRow &r : m_rows) {
         for (ScoreField f : scoresheet::fields(m_noOfCa)) {
-            const double v = scoresheet::valueOf(r, f);
-            if (v < 0 || v > scoresheet::maxOf(f))
+            if (!scoresheet::acceptable(scoresheet::valueOf(r, f), f))
                 ++n;
         }
     }

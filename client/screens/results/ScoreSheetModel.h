@@ -13,7 +13,8 @@ class ScoreSheetModel : public QAbstractTableModel {
 public:
     enum Column { Name, RegNumber, Ca1, Ca2, Ca3, TotalCa, Exam, Total, Grade };
     static constexpr int kDefaultPageSize = 12;
-    // True where a typed mark lies outside its column's limit.
+    // True where a typed mark is one the edit dialog refuses: outside its column's limit or between
+    // two steps of 0.5.
     static constexpr int OutOfRangeRole = Qt::UserRole + 2;
     // The band's tone name of the row's total ("green", … "red").
     static constexpr int ToneRole = Qt::UserRole + 3;

@@ -485,7 +485,8 @@ QCoro::Task<bool> ScoreSheetView::saveNow()
     if (const int bad = m_model->outOfRangeCount(); bad > 0) {
         m_error->setMessage(
             (bad == 1 ? u"1 mark is"_s : QStringLiteral("%1 marks are").arg(bad)) +
-            u" outside its column's limit (CA 0 to 20, exam 0 to 60). Correct the cells marked in red, then save."_s);
+            u" outside its column's limit or between steps of 0.5 (CA 0 to 20, exam 0 to 60, in steps of 0.5)."
+            u" Correct the cells marked in red, then save."_s);
         Q_EMIT saveFinished(false, false);
         co_return false;
     }
@@ -585,6 +586,10 @@ void ScoreSheetView::applyImport(const WorkbookRows &rows)
                                       : QStringLiteral("Imported the scores of %1 students.").arg(out.matched);
     if (!out.unmatched.isEmpty())
         notice += u" "_s + out.unmatchedNotice() + u"."_s;
+    if (!out.textCells.isEmpty())
+        notice += u" "_s + out.textCellsNotice() + u"."_s;
+    if (!out.outOfLimit.isEmpty())
+        notice += u" "_s + out.outOfLimitNotice() + u"."_s;
     if (out.matched > 0)
         notice += u" They are saved with \"Save Sheet\"."_s;
     setNotice(notice);

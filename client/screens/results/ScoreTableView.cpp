@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace korvex {
@@ -13,7 +14,10 @@ ScoreTableView::ScoreTableView(QWidget *parent) : QTableView(parent)
 {
     setObjectName(QStringLiteral("scoreTable"));
     setItemDelegate(new ScoreCellDelegate(this));
-    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // No delayed "selected, then clicked" edit: typed keys would go elsewhere while it waits. A click
+    // on the current cell opens it at once instead (mousePressEvent).
+    setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setTabKeyNavigation(true);
@@ -44,6 +48,81 @@ void ScoreTableView::fitColumns()
         h->setSectionResizeMode(c, c == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
 }
 
+bool ScoreTableView::isMarkCell(int row, int column) const
+{
+    const QAbstractItemModel *m = model();
+    return m && row >= 0 && row < m->rowCount() && column >= 0 && column < m->columnCount() &&
+           (m->index(row, column).flags() & Qt::ItemIsEditable);
+}
+
+QModelIndex ScoreTableView::stepInReadingOrder(int row, int column, int step) const
+{
+    const QAbstractItemModel *m = model();
+    if (!m)
+        return {};
+    const int columns = m->columnCount();
+    for (qint64 at = qint64(row) * columns + column + step; at >= 0 && at < qint64(m->rowCount()) * columns;
+         at += step) {
+        if (isMarkCell(int(at / columns), int(at % columns)))
+            return m->index(int(at / columns), int(at % columns));
+    }
+    return {};
+}
+
+QModelIndex ScoreTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QAbstractItemModel *m = model();
+    if (!m || m->rowCount() == 0)
+        return QTableView::moveCursor(cursorAction, modifiers);
+    const QModelIndex current = currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    const int column = current.isValid() ? current.column() : -1;
+    QModelIndex to;
+    switch (cursorAction) {
+    case MoveNext:
+    case MoveRight:
+        to = stepInReadingOrder(row, column, 1);
+        break;
+    case MovePrevious:
+    case MoveLeft:
+        to = current.isValid() ? stepInReadingOrder(row, column, -1) : stepInReadingOrder(0, -1, 1);
+        break;
+    case MoveDown:
+    case MoveUp: {
+        const int step = cursorAction == MoveDown ? 1 : -1;
+        if (isMarkCell(row, column)) {
+            if (isMarkCell(row + step, column))
+                to = m->index(row + step, column);
+        } else {
+            to = stepInReadingOrder(row, column, step);
+        }
+        break;
+    }
+    case MoveHome:
+        to = stepInReadingOrder(0, -1, 1);
+        break;
+    case MoveEnd:
+        to = stepInReadingOrder(m->rowCount() - 1, m->columnCount(), -1);
+        break;
+    case MovePageUp:
+    case MovePageDown:
+        return QTableView::moveCursor(cursorAction, modifiers);
+    }
+    // At either end of the sheet the cursor stays where it is.
+    return to.isValid() ? to : (isMarkCell(row, column) ? current : stepInReadingOrder(row, column, 1));
+}
+
+void ScoreTableView::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex at = indexAt(event->position().toPoint());
+    const bool alreadyCurrent = at.isValid() && at == currentIndex();
+    QTableView::mousePressEvent(event);
+    // A click on the cell that is already current edits it now, so the keys typed next land in it.
+    if (alreadyCurrent && event->button() == Qt::LeftButton && (at.flags() & Qt::ItemIsEditable) &&
+        state() != EditingState)
+        edit(at);
+}
+
 QColor ScoreTableView::toneColour(const QString &tone) const
 {
     if (tone == QLatin1String("green"))
@@ -70,6 +149,31 @@ QWidget *ScoreCellDelegate::createEditor(QWidget *parent, const QStyleOptionView
             const_cast<QAbstractItemModel *>(at.model())->setData(at, text, Qt::EditRole);
     });
     return edit;
+}
+
+bool ScoreCellDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            Q_EMIT commitData(editor);
+            Q_EMIT closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+            return true;
+        }
+        // Left and Right leave the cell once the text cursor stands at that end of the mark.
+        auto *line = qobject_cast<QLineEdit *>(object);
+        if (line && !line->hasSelectedText() && key->modifiers() == Qt::NoModifier &&
+            ((key->key() == Qt::Key_Left && line->cursorPosition() == 0) ||
+             (key->key() == Qt::Key_Right && line->cursorPosition() == line->text().size()))) {
+            Q_EMIT commitData(line);
+            Q_EMIT closeEditor(line, key->key() == Qt::Key_Left ? QAbstractItemDelegate::EditPreviousItem
+                                                                : QAbstractItemDelegate::EditNextItem);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void ScoreCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const

@@ -6,8 +6,11 @@
 
 namespace korvex {
 
-// The score sheet's table: CA and exam cells are typed into in place, marks outside their column's
-// limit are flagged, the grade takes its band's colour. Colours come from the style sheet.
+// The score sheet's table: CA and exam cells are typed into in place, marks the edit dialog would
+// refuse are flagged, the grade takes its band's colour. Colours come from the style sheet.
+// Tab, Shift+Tab, Enter and the arrows move only between mark cells, row by row in reading order, so
+// that a number typed after a move always lands in a mark of the student it was meant for; the view
+// never searches by typed text.
 class ScoreTableView : public QTableView {
     Q_OBJECT
     Q_PROPERTY(QColor flagBackground MEMBER m_flagBackground)
@@ -25,7 +28,18 @@ public:
     QColor flagText() const { return m_flagText; }
     QColor toneColour(const QString &tone) const;
 
+    // Type-to-find would turn the digits of a mark into a jump to another student.
+    void keyboardSearch(const QString &) override {}
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
 private:
+    bool isMarkCell(int row, int column) const;
+    // The mark cell `step` cells (±1) from (row, column) in reading order; invalid past either end.
+    QModelIndex stepInReadingOrder(int row, int column, int step) const;
+
     void fitColumns();
 
     QColor m_flagBackground{0xFE, 0xE2, 0xE2};
@@ -38,11 +52,16 @@ private:
 };
 
 // Edits a mark as typed text: every keystroke stores the number at once (0 when it is not one).
+// Enter stores the mark and moves on to the next mark cell, as Tab does.
 class ScoreCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+protected:
+    bool eventFilter(QObject *editor, QEvent *event) override;
+
+public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;

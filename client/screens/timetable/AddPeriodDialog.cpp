@@ -53,8 +53,15 @@ void AddPeriodDialog::submit()
         m_subject->setFocus();
         return;
     }
-    Q_EMIT periodAdded(timetable::newPeriod(m_day->currentText(), m_start->time().toString(u"HH:mm"_s),
-                                            m_end->time().toString(u"HH:mm"_s), subject));
+    const QJsonObject period = timetable::newPeriod(m_day->currentText(), m_start->time().toString(u"HH:mm"_s),
+                                                    m_end->time().toString(u"HH:mm"_s), subject);
+    if (const QString problem = timetable::periodProblem(m_periods, period); !problem.isEmpty()) {
+        setError(problem);
+        (m_end->time() > m_start->time() ? m_start : m_end)->setFocus();
+        return;
+    }
+    setError({});
+    Q_EMIT periodAdded(period);
     clearAfterSave();
     close();
 }

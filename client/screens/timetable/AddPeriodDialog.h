@@ -10,15 +10,18 @@ class QTimeEdit;
 
 namespace korvex {
 
-// "Add Period Slot": a day, a subject of the section, a start and an end time. The times are taken
-// as entered (an end before the start, or two periods at once, are the school's own business). After
-// a period is added the subject is cleared; the day and times stay for the next period.
+// "Add Period Slot": a day, a subject of the section, a start and an end time. A period that ends
+// before it starts, or overlaps one already on that day of the class, is refused with a sentence and
+// the dialog stays open. After a period is added the subject is cleared; the day and times stay for
+// the next period.
 class AddPeriodDialog : public FormModal {
     Q_OBJECT
 public:
     explicit AddPeriodDialog(QWidget *owner);
 
     void setSubjects(const QJsonArray &subjects);
+    // The periods the new one must fit beside.
+    void setPeriods(const QJsonArray &periods) { m_periods = periods; }
     QComboBox *dayChoice() const { return m_day; }
     QComboBox *subjectChoice() const { return m_subject; }
     QTimeEdit *startField() const { return m_start; }
@@ -36,6 +39,7 @@ private:
     QComboBox *m_subject;
     QTimeEdit *m_start;
     QTimeEdit *m_end;
+    QJsonArray m_periods;
 };
 
 } // namespace korvex

@@ -34,6 +34,7 @@ void TimetableGrid::setPeriods(const QJsonArray &periods)
 QWidget *TimetableGrid::dayCard(const QString &day, const QJsonArray &periods)
 {
     const QList<timetable::DayPeriod> list = timetable::periodsOf(periods, day);
+    const QList<int> clashes = timetable::clashingPositions(periods);
     auto *card = new Card;
     card->setObjectName(u"timetableDay"_s + day);
     card->contentLayout()->setSpacing(8);
@@ -57,6 +58,11 @@ QWidget *TimetableGrid::dayCard(const QString &day, const QJsonArray &periods)
         auto *row = new QFrame;
         row->setObjectName(u"timetablePeriod"_s);
         row->setProperty("periodRow", true);
+        // A period over another one, or ending before it starts, is marked until it is removed.
+        if (clashes.contains(p.position)) {
+            row->setProperty("clash", true);
+            row->setToolTip(u"Overlaps another period of this day, or ends before it starts"_s);
+        }
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(8, 6, 4, 6);
         auto *text = new QVBoxLayout;

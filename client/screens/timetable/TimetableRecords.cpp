@@ -137,4 +137,74 @@ QString preselectSession(const QJsonArray &sessions, const QString &currentSessi
     return idOf(sessions.first());
 }
 
+namespace {
+
+QString text(const QJsonObject &period, const char *key)
+{
+    return period.value(QLatin1String(key)).toString();
+}
+
+QString describe(const QJsonObject &p)
+{
+    return QStringLiteral("%1 (%2 - %3)")
+        .arg(p.value(QStringLiteral("subject")).toObject().value(QStringLiteral("subjectName")).toString(),
+             text(p, "startTime"), text(p, "endTime"));
+}
+
+// Times are HH:MM, which order as text.
+bool endsAfterStart(const QJsonObject &p)
+{
+    return text(p, "endTime") > text(p, "startTime");
+}
+
+bool overlap(const QJsonObject &a, const QJsonObject &b)
+{
+    return text(a, "dayOfWeek") == text(b, "dayOfWeek") && text(a, "startTime") < text(b, "endTime") &&
+           text(b, "startTime") < text(a, "endTime");
+}
+
+} // namespace
+
+QString periodProblem(const QJsonArray &periods, const QJsonObject &period)
+{
+    if (!endsAfterStart(period))
+        return QStringLiteral("The period must end after it starts.");
+    for (const QJsonValue &v : periods) {
+        if (overlap(v.toObject(), period))
+            return QStringLiteral("This period overlaps %1 on %2.")
+                .arg(describe(v.toObject()), text(period, "dayOfWeek"));
+    }
+    return {};
+}
+
+QList<int> clashingPositions(const QJsonArray &periods)
+{
+    QList<int> out;
+    for (int i = 0; i < periods.size(); ++i) {
+        const QJsonObject p = periods.at(i).toObject();
+        bool clash = !endsAfterStart(p);
+        for (int j = 0; j < periods.size() && !clash; ++j)
+            clash = j != i && overlap(p, periods.at(j).toObject());
+        if (clash)
+            out.append(i);
+    }
+    return out;
+}
+
+QString clashProblem(const QJsonArray &periods)
+{
+    for (int i = 0; i < periods.size(); ++i) {
+        const QJsonObject p = periods.at(i).toObject();
+        if (!endsAfterStart(p))
+            return QStringLiteral("%1 on %2 ends before it starts. Remove it (marked in red) before saving.")
+                .arg(describe(p), text(p, "dayOfWeek"));
+        for (int j = i + 1; j < periods.size(); ++j) {
+            if (overlap(p, periods.at(j).toObject()))
+                return QStringLiteral("%1 and %2 overlap on %3. Remove one (marked in red) before saving.")
+                    .arg(describe(p), describe(periods.at(j).toObject()), text(p, "dayOfWeek"));
+        }
+    }
+    return {};
+}
+
 } // namespace korvex::timetable

@@ -26,6 +26,13 @@ QList<DayPeriod> periodsOf(const QJsonArray &periods, const QString &day);
 // The list without the entry at `position`; unchanged when it is out of range.
 QJsonArray removedAt(const QJsonArray &periods, int position);
 QJsonObject newPeriod(const QString &day, const QString &start, const QString &end, const QString &subjectName);
+// Why `period` cannot join `periods`: it ends before it starts (or when it starts), or it overlaps a
+// period of the same day (back to back is fine). Empty when it fits.
+QString periodProblem(const QJsonArray &periods, const QJsonObject &period);
+// The positions of periods that end before they start or overlap another of their day.
+QList<int> clashingPositions(const QJsonArray &periods);
+// The sentence that keeps a list with clashes from being saved; empty when there are none.
+QString clashProblem(const QJsonArray &periods);
 // The periods of a /timetable/get answer: the first element of `data`, its `timeSlots`.
 QJsonArray slotsOf(const QJsonValue &body);
 

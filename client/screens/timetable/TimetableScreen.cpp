@@ -6,7 +6,9 @@
 #include "screens/academic-common/StudentFields.h"
 
 #include "data/ApiClient.h"
+#include "data/DataLayer.h"
 #include "data/Json.h"
+#include "data/LocalStorage.h"
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
@@ -24,6 +26,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
@@ -47,8 +50,11 @@ QString idOf(const QJsonValue &v)
     return json::toText(json::member(v, u"_id"_s));
 }
 
-// Periods added or removed and not saved when the screen went away, kept for this run of the
-// application so that coming back to the same class, session and term offers them again.
+// Periods added or removed and not saved when the screen went away or another class, session or
+// term was chosen, kept on local storage (for this run only without one) so that coming back to the
+// same timetable offers them again, after a restart too.
+const QString kDraftPrefix = u"korvex-timetable-draft:"_s;
+
 QHash<QString, QJsonArray> &keptEdits()
 {
     static QHash<QString, QJsonArray> kept;
@@ -108,14 +114,65 @@ TimetableScreen::TimetableScreen(Services services, QWidget *parent) : QWidget(p
 }
 
 TimetableScreen::TimetableScreen(const ScreenContext &context, QWidget *parent)
-    : TimetableScreen(Services{context.api, context.queue, context.school, context.session}, parent)
+    : TimetableScreen(Services{context.api, context.queue, context.school, context.session,
+                               context.data ? context.data->localStorage() : nullptr},
+                      parent)
 {
 }
 
 TimetableScreen::~TimetableScreen()
 {
     if (m_dirty && !m_periodsKey.isEmpty())
-        keptEdits().insert(m_periodsKey, m_periods);
+        keepEdits(m_periodsKey, m_periods);
+}
+
+void TimetableScreen::keepEdits(const QString &key, const QJsonArray &periods)
+{
+    if (m_services.storage)
+        m_services.storage->setItem(kDraftPrefix + key,
+                                    QString::fromUtf8(QJsonDocument(periods).toJson(QJsonDocument::Compact)));
+    else
+        keptEdits().insert(key, periods);
+}
+
+std::optional<QJsonArray> TimetableScreen::takeEdits(const QString &key)
+{
+    if (!m_services.storage) {
+        if (!keptEdits().contains(key))
+            return std::nullopt;
+        return keptEdits().take(key);
+    }
+    const std::optional<QString> text = m_services.storage->getItem(kDraftPrefix + key);
+    if (!text)
+        return std::nullopt;
+    m_services.storage->removeItem(kDraftPrefix + key);
+    return QJsonDocument::fromJson(text->toUtf8()).array();
+}
+
+void TimetableScreen::dropEdits(const QString &key)
+{
+    if (m_services.storage)
+        m_services.storage->removeItem(kDraftPrefix + key);
+    else
+        keptEdits().remove(key);
+}
+
+QStringList TimetableScreen::parkedEdits() const
+{
+    const QString user = m_services.session && m_services.session->state().user
+                             ? m_services.session->state().user->value(u"_id"_s).toString()
+                             : QString();
+    QStringList out;
+    if (m_services.storage) {
+        for (const QString &k : m_services.storage->keysWithPrefix(kDraftPrefix + user + u'|'))
+            out.append(k.mid(kDraftPrefix.size()));
+    } else {
+        for (auto it = keptEdits().cbegin(); it != keptEdits().cend(); ++it)
+            if (it.key().startsWith(user + u'|'))
+                out.append(it.key());
+    }
+    out.removeAll(m_periodsKey);
+    return out;
 }
 
 void TimetableScreen::build()
@@ -228,19 +285,32 @@ void TimetableScreen::setNotice(const QString &text)
 
 bool TimetableScreen::hasUnsavedWork() const
 {
-    return m_dirty && !m_periodsKey.isEmpty();
+    return (m_dirty && !m_periodsKey.isEmpty()) || !parkedEdits().isEmpty();
 }
 
 QString TimetableScreen::unsavedWorkSummary() const
 {
-    const QString arm = m_armChoice->currentText();
-    return arm.isEmpty() ? u"The periods added to or removed from this timetable have not been saved."_s
-                         : u"The periods added to or removed from the timetable of %1 have not been saved."_s.arg(arm);
+    QString out;
+    if (m_dirty && !m_periodsKey.isEmpty()) {
+        const QString arm = m_armChoice->currentText();
+        out = arm.isEmpty()
+                  ? u"The periods added to or removed from this timetable have not been saved."_s
+                  : u"The periods added to or removed from the timetable of %1 have not been saved."_s.arg(arm);
+    }
+    if (const qsizetype parked = parkedEdits().size(); parked > 0) {
+        if (!out.isEmpty())
+            out += u' ';
+        out += parked == 1 ? u"Changes to 1 other timetable were set aside unsaved."_s
+                           : u"Changes to %1 other timetables were set aside unsaved."_s.arg(parked);
+    }
+    return out;
 }
 
 void TimetableScreen::discardUnsavedWork()
 {
-    keptEdits().remove(m_periodsKey);
+    for (const QString &key : parkedEdits())
+        dropEdits(key);
+    dropEdits(m_periodsKey);
     m_dirty = false;
 }
 
@@ -374,6 +444,11 @@ QCoro::Task<void> TimetableScreen::loadTimetable()
     QPointer<TimetableScreen> self(this);
     const auto ticket = m_timetableGuard.next();
     const QString key = draftKey();
+    // Another class, session or term: this timetable's unsaved edits are set aside, not dropped.
+    if (m_dirty && !m_periodsKey.isEmpty() && m_periodsKey != key) {
+        keepEdits(m_periodsKey, m_periods);
+        m_dirty = false;
+    }
     m_loading = true;
     setError({});
     setNotice({});
@@ -405,9 +480,11 @@ QCoro::Task<void> TimetableScreen::loadTimetable()
     }
     m_periodsKey = key;
     bool restored = false;
-    if (m_known && keptEdits().contains(key)) {
-        periods = keptEdits().take(key);
-        restored = true;
+    if (m_known) {
+        if (const std::optional<QJsonArray> kept = takeEdits(key)) {
+            periods = *kept;
+            restored = true;
+        }
     }
     m_body->setCurrentWidget(m_grid);
     setPeriods(periods, restored);
@@ -439,6 +516,7 @@ void TimetableScreen::openAddPeriod()
 {
     if (!m_addButton->isEnabled())
         return;
+    m_addDialog->setPeriods(m_periods);
     m_addDialog->open();
 }
 
@@ -458,6 +536,12 @@ QCoro::Task<bool> TimetableScreen::saveNow()
 {
     if (!m_saveButton->isEnabled())
         co_return false;
+    // Periods that clash (kept from before this check, or from another computer) are not sent.
+    if (const QString problem = timetable::clashProblem(m_periods); !problem.isEmpty()) {
+        setError(problem);
+        Q_EMIT saveFinished();
+        co_return false;
+    }
     co_return co_await sendTimetable();
 }
 

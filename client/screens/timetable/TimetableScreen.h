@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "kit/LatestRequest.h"
 #include "shell/LeaveGuard.h"
 
@@ -17,6 +19,8 @@ class QStackedWidget;
 class QTimer;
 
 namespace korvex {
+
+class LocalStorage;
 
 class AddPeriodDialog;
 class ApiClient;
@@ -46,6 +50,7 @@ public:
         MutationQueue *queue = nullptr;
         SchoolStore *school = nullptr;
         SessionStore *session = nullptr;
+        LocalStorage *storage = nullptr; // where set-aside edits are kept; none: this run only
     };
 
     explicit TimetableScreen(Services services, QWidget *parent = nullptr);
@@ -120,6 +125,12 @@ private:
     void setError(const QString &text);
     void setNotice(const QString &text);
     QString draftKey() const;
+    // Edits set aside unsaved: kept on local storage under their timetable's key (user first).
+    void keepEdits(const QString &key, const QJsonArray &periods);
+    std::optional<QJsonArray> takeEdits(const QString &key);
+    void dropEdits(const QString &key);
+    // The keys of this user's set-aside edits other than the timetable on screen.
+    QStringList parkedEdits() const;
     QWidget *buildPrintPage();
     QString choiceLine() const;
 

@@ -68,18 +68,51 @@ private Q_SLOTS:
     void saveReplacesTheWholeList()
     {
         const QJsonArray periods{slot("Monday", "09:00", "09:40", "Numeracy"),
-                               slot("Monday", "08:30", "08:10", "Literacy"), // ends before it starts: accepted
-                               slot("Saturday", "10:00", "11:00", "Creative Arts")};
+                                 slot("Monday", "08:10", "08:50", "Literacy"),
+                                 slot("Saturday", "10:00", "11:00", "Creative Arts")};
         QCOMPARE(m_sandbox.call("POST", "/timetable/manage", body(1, periods), m_admin).status, 200);
         QJsonArray stored = m_sandbox.get(query(1), m_admin).payload().toArray().first().toObject().value("timeSlots").toArray();
         QCOMPARE(stored.size(), 3);
         QCOMPARE(stored.at(2).toObject().value("dayOfWeek").toString(), QStringLiteral("Saturday"));
-        QCOMPARE(stored.at(1).toObject().value("endTime").toString(), QStringLiteral("08:10"));
+        QCOMPARE(stored.at(1).toObject().value("endTime").toString(), QStringLiteral("08:50"));
         QJsonArray fewer{stored.at(0)};
         QCOMPARE(m_sandbox.call("POST", "/timetable/manage", body(1, fewer), m_admin).status, 200);
         stored = m_sandbox.get(query(1), m_admin).payload().toArray().first().toObject().value("timeSlots").toArray();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.at(0).toObject().value("_id"), fewer.at(0).toObject().value("_id"));
+    }
+
+    void overlapsRefused_data()
+    {
+        // Beside Monday 08:00–08:40: a second period, and whether the list is stored.
+        QTest::addColumn<QJsonObject>("second");
+        QTest::addColumn<int>("status");
+        QTest::newRow("straight after") << slot("Monday", "08:40", "09:20", "Literacy") << 200;
+        QTest::newRow("same time, another day") << slot("Tuesday", "08:00", "08:40", "Literacy") << 200;
+        QTest::newRow("same time") << slot("Monday", "08:00", "08:40", "Literacy") << 422;
+        QTest::newRow("starts inside") << slot("Monday", "08:39", "09:00", "Literacy") << 422;
+        QTest::newRow("around it") << slot("Monday", "07:00", "09:00", "Literacy") << 422;
+        QTest::newRow("inside it") << slot("Monday", "08:10", "08:20", "Literacy") << 422;
+    }
+    void overlapsRefused()
+    {
+        QFETCH(QJsonObject, second);
+        QFETCH(int, status);
+        const QJsonArray periods{slot("Monday", "08:00", "08:40", "Numeracy"), second};
+        const auto before = m_sandbox.get(query(2), m_admin);
+        const auto reply = m_sandbox.call("POST", "/timetable/manage", body(2, periods), m_admin);
+        QCOMPARE(reply.status, status);
+        const auto stored = m_sandbox.get(query(2), m_admin);
+        if (status == 422) {
+            QVERIFY(reply.object().value("message").toString().contains(QStringLiteral("overlaps")));
+            QCOMPARE(stored.status, before.status); // nothing stored
+            QCOMPARE(stored.payload(), before.payload());
+        } else {
+            QCOMPARE(stored.payload().toArray().first().toObject().value("timeSlots").toArray().size(), 2);
+            // Cleared for the next row: a timetable of one period.
+            QCOMPARE(m_sandbox.call("POST", "/timetable/manage", body(2, QJsonArray{periods.first()}), m_admin).status,
+                     200);
+        }
     }
 
     void refusals_data()
@@ -90,6 +123,8 @@ private Q_SLOTS:
         QTest::newRow("bad time") << slot("Monday", "8am", "08:40", "Numeracy") << "";
         QTest::newRow("no subject") << slot("Monday", "08:00", "08:40", " ") << "";
         QTest::newRow("unknown term") << slot("Monday", "08:00", "08:40", "Numeracy") << "term";
+        QTest::newRow("ends before it starts") << slot("Monday", "08:30", "08:10", "Numeracy") << "";
+        QTest::newRow("ends as it starts") << slot("Monday", "08:30", "08:30", "Numeracy") << "";
     }
     void refusals()
     {

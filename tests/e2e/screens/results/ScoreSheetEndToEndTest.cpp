@@ -126,13 +126,12 @@ private Q_SLOTS:
     void typeMarksAndSaveWhileTheServiceIsDown()
     {
         QVERIFY(m_app.key(u"ctrl+2"_s)); // the table; its first CA cell takes the focus
-        // CA 1, CA 2, CA 3, (Total CA), Exam of the first student.
+        // CA 1, CA 2, CA 3, Exam of the first student: Tab passes over Total CA, which is no mark.
         QVERIFY(m_app.type(u"16.5"_s));
         QVERIFY(m_app.key(u"Tab"_s));
         QVERIFY(m_app.type(u"18"_s));
         QVERIFY(m_app.key(u"Tab"_s));
         QVERIFY(m_app.type(u"19"_s));
-        QVERIFY(m_app.key(u"Tab"_s));
         QVERIFY(m_app.key(u"Tab"_s));
         QVERIFY(m_app.type(u"52"_s));
         QVERIFY(m_app.key(u"Tab"_s));

@@ -1,8 +1,10 @@
+#include "data/LocalStorage.h"
 #include "screens/attendance/AttendanceDrafts.h"
 #include "screens/attendance/AttendanceRecords.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace korvex::attendance;
@@ -217,12 +219,40 @@ private Q_SLOTS:
         QCOMPARE(fresh.at(0).status, QStringLiteral("absent"));
         QCOMPARE(fresh.at(1).status, QStringLiteral("present"));
         QVERIFY(fresh.at(2).status.isEmpty());
-        Drafts &drafts = Drafts::instance();
+        Drafts drafts(nullptr);
         const QString mine = Drafts::keyOf("u1", "arm1", "2026-12-21");
         drafts.keep(mine, kept);
         QVERIFY(!drafts.take(Drafts::keyOf("u2", "arm1", "2026-12-21"))); // another user's marks are not offered
         QVERIFY(drafts.take(mine));
         QVERIFY(!drafts.take(mine)); // offered once
+    }
+
+    void keptMarksSurviveARestart()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("local-storage.sqlite"));
+        const QString mine = Drafts::keyOf("u1", "arm1", "2026-12-21");
+        {
+            korvex::LocalStorage storage(path);
+            Drafts drafts(&storage);
+            drafts.keep(mine, {{"s1", "Ada", "R1", "absent"}, {"s2", "Musa", "R2", ""}, {"s3", "Kemi", "R3", "late"}});
+            drafts.keep(Drafts::keyOf("u2", "arm1", "2026-12-21"), {{"s1", "Ada", "R1", "present"}});
+        }
+        // The next run reads the same file.
+        korvex::LocalStorage storage(path);
+        Drafts drafts(&storage);
+        QCOMPARE(drafts.keysOf("u1"), QStringList{mine});
+        QCOMPARE(Drafts::armOf(mine), QStringLiteral("arm1"));
+        QCOMPARE(Drafts::dateOf(mine), QStringLiteral("2026-12-21"));
+        const auto kept = drafts.take(mine);
+        QVERIFY(kept);
+        QList<RegisterRow> fresh{{"s1", "Ada", "R1", ""}, {"s2", "Musa", "R2", ""}, {"s3", "Kemi", "R3", ""}};
+        QCOMPARE(restoreMarks(fresh, *kept), 2);
+        QCOMPARE(fresh.at(0).status, QStringLiteral("absent"));
+        QCOMPARE(fresh.at(2).status, QStringLiteral("late"));
+        QVERIFY(!drafts.take(mine));             // offered once, then gone from the disk
+        QCOMPARE(drafts.keysOf("u2").size(), 1); // the other user's marks stay theirs
+        QVERIFY(drafts.keysOf("u1").isEmpty());
     }
 };
 

@@ -1,6 +1,8 @@
 #include "ScreenWindow.h"
 #include "SignedInSandbox.h"
+#include "WheelProbe.h"
 
+#include "screens/attendance/AttendanceDrafts.h"
 #include "screens/attendance/AttendanceRecords.h"
 #include "screens/attendance/AttendanceRegisterModel.h"
 #include "screens/attendance/AttendanceRegisterView.h"
@@ -8,9 +10,12 @@
 #include "screens/attendance/AttendanceSummaryModel.h"
 
 #include "data/ApiClient.h"
+#include "data/DataLayer.h"
+#include "data/LocalStorage.h"
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
 #include "data/SchoolStore.h"
+#include "data/SessionStore.h"
 #include "kit/Chart.h"
 #include "kit/DateField.h"
 #include "kit/EmptyState.h"
@@ -155,6 +160,69 @@ private Q_SLOTS:
         const QJsonObject stored = storedRegister(h.screen->chosenArm(), today());
         QVERIFY(stored.value("taken").toBool());
         QCOMPARE(stored.value("students").toArray().at(1).toObject().value("status").toString(), QStringLiteral("absent"));
+    }
+
+    void registerKeysStopOnlyAtTheMarks_data()
+    {
+        // From a click on the third student's name: the keys, the row then current, the marks of rows 0–4
+        // ("" for a mark the keys leave as it was).
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QStringList>("marks");
+        const QString e;
+        QTest::newRow("a letter that is no mark searches nothing")
+            << QList<int>{Qt::Key_S, Qt::Key_1} << 2 << QStringList{e, e, e, e, e};
+        QTest::newRow("Tab and Shift+Tab move a student")
+            << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_A} << 4
+            << QStringList{e, e, e, "absent", e};
+        QTest::newRow("Down and Up move a student")
+            << QList<int>{Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_L} << 2 << QStringList{e, "late", e, e, e};
+        QTest::newRow("a mark moves to the next student")
+            << QList<int>{Qt::Key_P, Qt::Key_E} << 4 << QStringList{e, e, "present", "excused", e};
+    }
+
+    void registerKeysStopOnlyAtTheMarks()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, row);
+        QFETCH(QStringList, marks);
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.choose(0));
+        AttendanceRegisterView *table = h.screen->registerTable();
+        QVERIFY(h.screen->registerModel()->rowCount() > 5);
+        table->setFocus();
+        const QRect name =
+            table->visualRect(h.screen->registerModel()->index(2, AttendanceRegisterModel::StudentColumn));
+        const QStringList before = h.marks().mid(0, 5);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, name.center());
+        QCOMPARE(table->currentIndex(), h.screen->registerModel()->index(2, AttendanceRegisterModel::StatusColumn));
+        for (int key : keys)
+            QTest::keyClick(table, Qt::Key(key));
+        QCOMPARE(table->currentIndex(), h.screen->registerModel()->index(row, AttendanceRegisterModel::StatusColumn));
+        for (int i = 0; i < marks.size(); ++i) {
+            if (marks[i].isEmpty())
+                marks[i] = before.at(i);
+        }
+        QCOMPARE(h.marks().mid(0, 5), marks);
+    }
+
+    void wheelWithoutFocusChangesNoChoice()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.choose(0));
+        const QString arm = h.screen->chosenArm();
+        const QDate day = h.screen->dateField()->value();
+        h.screen->registerTable()->setFocus();
+        m_env.sandbox.clearLog();
+        const QStringList changed = fieldsChangedByTheWheel(h.screen);
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QStringLiteral(", "))));
+        QCOMPARE(h.screen->chosenArm(), arm);
+        QCOMPARE(h.screen->dateField()->value(), day);
+        QVERIFY(h.screen->findChildren<QComboBox *>().size() >= 1);
+        QVERIFY(h.screen->findChildren<DateField *>().size() >= 3); // the register's day, From and To
+        QVERIFY(m_env.requests("GET", "/attendance/register").isEmpty());
     }
 
     void refusedSaveKeepsTheMarks()
@@ -492,6 +560,45 @@ private Q_SLOTS:
         QCOMPARE(again.marks().mid(0, 2), (QStringList{"late", "late"}));
         QCOMPARE(again.screen->notice(),
                  QStringLiteral("Your unsaved marks for this day were kept. Save the register to send them."));
+    }
+
+    void marksSetAsideByADateChangeAreKeptOnDiskAndAskedAbout()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.choose(1));
+        const QString arm = h.screen->chosenArm();
+        const QDate today = attendance::schoolToday();
+        h.screen->registerTable()->setCurrentIndex(h.screen->registerModel()->index(0, 0));
+        h.type(QStringLiteral("ae"));
+        const QStringList typed = h.marks().mid(0, 2);
+        QCOMPARE(typed, (QStringList{"absent", "excused"}));
+        // Another day: today's marks are set aside, and the leave question still covers them.
+        h.screen->setRegisterDate(today.addDays(-2));
+        QVERIFY(waitUntil([&] { return !h.screen->isRegisterLoading(); }));
+        QVERIFY(h.screen->hasUnsavedWork());
+        QCOMPARE(h.screen->unsavedWorkSummary(), QStringLiteral("Marks of 1 other register were set aside unsaved."));
+
+        // On disk, for this user: the next run of the application reads them from the same file.
+        const QString userId = m_env.data->sessionStore()->state().user->value("_id").toString();
+        const QString path = m_env.data->localStorage()->path();
+        QVERIFY(!path.isEmpty());
+        {
+            LocalStorage nextRun(path);
+            QCOMPARE(attendance::Drafts(&nextRun).keysOf(userId),
+                     QStringList{attendance::Drafts::keyOf(userId, arm, today.toString(Qt::ISODate))});
+        }
+        // Opening that day again offers them back, once.
+        h.screen->setRegisterDate(today);
+        QVERIFY(waitUntil([&] { return !h.screen->isRegisterLoading(); }));
+        QCOMPARE(h.marks().mid(0, 2), typed);
+        QCOMPARE(h.screen->notice(),
+                 QStringLiteral("Your unsaved marks for this day were kept. Save the register to send them."));
+        QVERIFY(attendance::Drafts(m_env.data->localStorage()).keysOf(userId).isEmpty());
+        // Leaving without saving, when the user says so, forgets them.
+        QVERIFY(h.screen->hasUnsavedWork());
+        h.screen->discardUnsavedWork();
+        QVERIFY(!h.screen->hasUnsavedWork());
     }
 
     void summaryOverTheRange()

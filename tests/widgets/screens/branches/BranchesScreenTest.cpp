@@ -349,7 +349,7 @@ private Q_SLOTS:
 
         QVERIFY(m_env.sandbox.up());
         m_env.sandbox.clearLog();
-        replayQueue(m_env);
+        m_env.replayQueue();
         QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
         QCOMPARE(m_env.requests("POST", "/branches").last().toObject().value("body").toObject(),
                  queued[0].descriptor.payload->toObject());

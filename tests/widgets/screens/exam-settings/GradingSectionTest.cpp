@@ -278,15 +278,16 @@ private Q_SLOTS:
         QTest::newRow("score up to 100") << "score"
                                          << "100"
                                          << "100";
-        QTest::newRow("score above 100 refused") << "score"
-                                                 << "150"
-                                                 << "15";
-        QTest::newRow("score past 100 refused") << "score"
-                                                << "100.5"
-                                                << "100.";
-        QTest::newRow("negative score refused") << "score"
-                                                << "-5"
-                                                << "5";
+        // Out of range is kept as typed, to be refused with a sentence when saving (never "150" cut to "15").
+        QTest::newRow("score above 100 kept as typed") << "score"
+                                                       << "150"
+                                                       << "150";
+        QTest::newRow("score past 100 kept as typed") << "score"
+                                                      << "100.5"
+                                                      << "100.5";
+        QTest::newRow("negative score kept as typed") << "score"
+                                                      << "-5"
+                                                      << "-5";
         QTest::newRow("letters in a score refused") << "score"
                                                     << "7a0"
                                                     << "70";
@@ -373,6 +374,42 @@ private Q_SLOTS:
         m_h.env->settle();
         QCOMPARE(m_h.env->requests("POST", "/school-settings").size(), posts);
         QCOMPARE(m_h.stored().value("gradeBands").toArray().last().toObject().value("minScore").toDouble(), 0.0);
+    }
+
+    void scaleRefusedBeforeSaving_data()
+    {
+        // The standard scale with one row's score retyped: the row, the score, the sentence.
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("score");
+        QTest::addColumn<QString>("notice");
+        const QString range = QStringLiteral("Every grade needs a minimum score from 0 to 100.");
+        QTest::newRow("A from 150") << 0 << "150" << range;
+        QTest::newRow("A from 100.5") << 0 << "100.5" << range;
+        QTest::newRow("D from -5") << 3 << "-5" << range;
+        QTest::newRow("B from A's 70") << 1 << "70" << QStringLiteral("Each grade needs its own minimum score.");
+        QTest::newRow("C above B") << 2 << "65"
+                                   << QStringLiteral("List the grades from the highest minimum score down.");
+        QTest::newRow("A from 100 is a scale") << 0 << "100" << QStringLiteral("Grading scale saved");
+    }
+    void scaleRefusedBeforeSaving()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, score);
+        QFETCH(QString, notice);
+        QVERIFY(m_h.open());
+        QLineEdit *field = m_h.section->scaleEditor()->rows().at(row).score;
+        retype(field, score);
+        QCOMPARE(field->text(), score);
+        m_h.env->sandbox.clearLog();
+        QVERIFY(m_h.save(m_h.section->saveScaleButton()));
+        QCOMPARE(m_h.notices.last, notice);
+        m_h.env->settle();
+        const bool saved = notice == QStringLiteral("Grading scale saved");
+        QCOMPARE(m_h.env->requests("POST", "/school-settings").size(), saved ? 1 : 0);
+        if (!saved) {
+            QCOMPARE(QApplication::focusWidget(), field); // the band in question takes the focus
+            QCOMPARE(field->text(), score);               // and still shows what was typed
+        }
     }
 
     void standardScaleRestores()

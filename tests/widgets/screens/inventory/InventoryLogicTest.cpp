@@ -39,6 +39,29 @@ private Q_SLOTS:
     {
         QFETCH(QList<InventoryItem>, items);
         QTEST(totalsOf(items).valueKobo, "kobo");
+        QVERIFY(!totalsOf(items).valueTooLarge);
+    }
+
+    void valueBeyondAKoboCountIsNeverShownNegative_data()
+    {
+        QTest::addColumn<QList<InventoryItem>>("items");
+        QTest::addColumn<bool>("itemTooLarge"); // the first item's own value cannot be held
+        // 10^12 pieces at ₦100,000,000 is 10^25 kobo: it used to wrap round to a negative total.
+        QTest::newRow("one item beyond") << QList<InventoryItem>{item(1e12, 100000000)} << true;
+        QTest::newRow("fractional stock beyond") << QList<InventoryItem>{item(1e12 + 0.5, 100000000)} << true;
+        // Each item fits; their sum does not.
+        QTest::newRow("the sum beyond") << QList<InventoryItem>{item(5e8, 100000000), item(5e8, 100000000)} << false;
+    }
+    void valueBeyondAKoboCountIsNeverShownNegative()
+    {
+        QFETCH(QList<InventoryItem>, items);
+        QFETCH(bool, itemTooLarge);
+        QCOMPARE(!items.first().valueKobo().has_value(), itemTooLarge);
+        if (!itemTooLarge)
+            QVERIFY(*items.first().valueKobo() > 0);
+        const Totals t = totalsOf(items);
+        QVERIFY(t.valueTooLarge);
+        QCOMPARE(tooLargeText(), QStringLiteral("Too large to total"));
     }
 
     void totalsCountStatuses()

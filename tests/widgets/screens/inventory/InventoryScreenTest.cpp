@@ -342,7 +342,7 @@ private Q_SLOTS:
         QVERIFY(!queued[0].descriptor.entityId);
 
         QVERIFY(m_env.sandbox.up());
-        replayQueue(m_env);
+        m_env.replayQueue();
         QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
         QCOMPARE(serviceItem(m_env, id).value("quantity").toDouble(), 10.0);
     }
@@ -367,7 +367,7 @@ private Q_SLOTS:
                            QJsonObject{{"quantity", 3}, {"issuedTo", "Exams office"}}, m_env.token())
                      .status,
                  200);
-        replayQueue(m_env);
+        m_env.replayQueue();
         const auto after = m_env.data->mutationQueue()->mutations();
         QCOMPARE(after.size(), 1);
         QCOMPARE(after[0].status, MutationQueue::kFailed);
@@ -406,11 +406,11 @@ private Q_SLOTS:
                                        {"unit", "pieces"},
                                        {"unitCost", 1500},
                                        {"minThreshold", 1}},
-                           token(m_env))
+                           m_env.token())
                      .status,
                  200);
         m_env.sandbox.clearLog();
-        replayQueue(m_env);
+        m_env.replayQueue();
         QVERIFY(m_env.requests("PUT", "/inventory/" + id).isEmpty());
         QCOMPARE(queue->mutations().first().status, MutationQueue::kConflict);
 

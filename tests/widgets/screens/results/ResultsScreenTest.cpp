@@ -566,6 +566,8 @@ private Q_SLOTS:
             {{"Reg No", rows.at(0).regNumber}, {"1st CA Test", 11}, {"2nd CA Test", 12}, {"3rd CA Test", 13}, {"Exam", 50}},
             // Empty exam cell: the stored exam stays.
             {{"Reg No", rows.at(1).regNumber}, {"1st CA Test", 9}},
+            // A student away for the exam: "ABS" is no mark, the stored one stays and the cell is listed.
+            {{"Reg No", rows.at(2).regNumber}, {"2nd CA Test", 14}, {"Exam", "ABS"}, {"3rd CA Test", "n/a"}},
             {{"Reg No", 20250001}, {"Exam", 40}},
             {{"Reg No", "NOBODY/1"}, {"Exam", 40}},
         };
@@ -583,8 +585,14 @@ private Q_SLOTS:
         QCOMPARE(after.at(0).exam, 50.0);
         QCOMPARE(after.at(1).ca1, 9.0);
         QCOMPARE(after.at(1).exam, rows.at(1).exam);
-        QCOMPARE(after.mid(2), rows.mid(2));
+        QCOMPARE(after.at(2).ca2, 14.0);
+        QCOMPARE(after.at(2).exam, rows.at(2).exam);
+        QCOMPARE(after.at(2).ca3, rows.at(2).ca3);
+        QCOMPARE(after.mid(3), rows.mid(3));
         QVERIFY2(sheet()->noticeText().contains(u"2 rows matched no student: 20250001, NOBODY/1"_s),
+                 qPrintable(sheet()->noticeText()));
+        QVERIFY2(sheet()->noticeText().contains(
+                     u"2 cells held no mark and kept the stored ones: row 4, 3rd CA Test: \"n/a\"; row 4, Exam: \"ABS\""_s),
                  qPrintable(sheet()->noticeText()));
         QVERIFY(sheet()->hasUnsavedChanges());
 

@@ -211,10 +211,11 @@ private Q_SLOTS:
     {
         const QList<ScoreSheetRow> rows{row("SHA/1", 5, 5, 5, 30), row("1002", 1, 1, 1, 10), row("SHA/3", 2, 2, 2, 2)};
         const WorkbookRows sheet{
-            // The exported headings; the second CA and the exam are empty and keep what is stored.
-            {{"Reg No", "SHA/1"}, {"1st CA Test", 18}, {"3rd CA Test", "12 marks"}},
-            // Fallback headings; a text that holds no number reads as 0.
-            {{"Registration Number", "SHA/3"}, {"CA 1", "absent"}, {"CA 2", 7.5}, {"Exams", 44}},
+            // The exported headings; the second CA and the exam are empty and keep what is stored, and so
+            // does the third CA, whose cell is a text rather than a mark; a mark typed as text is a mark.
+            {{"Reg No", "SHA/1"}, {"1st CA Test", " 18 "}, {"3rd CA Test", "12 marks"}},
+            // Fallback headings; texts that are no mark ("absent", "-", "n/a") keep the stored mark.
+            {{"Registration Number", "SHA/3"}, {"CA 1", "absent"}, {"CA 2", 7.5}, {"CA 3", "-"}, {"Exams", 75}},
             // A number in the file never matches a text registration number.
             {{"Reg No", 1002}, {"Exam", 59}},
             {{"Reg No", "SHA/99"}, {"Exam", 40}},
@@ -222,12 +223,20 @@ private Q_SLOTS:
         };
         const ImportOutcome out = scoresheet::applyImport(rows, sheet);
         QCOMPARE(out.matched, 2);
-        QCOMPARE(out.rows.at(0), (ScoreSheetRow{"id-SHA/1", "Student SHA/1", "SHA/1", 18, 5, 12, 30}));
+        QCOMPARE(out.rows.at(0), (ScoreSheetRow{"id-SHA/1", "Student SHA/1", "SHA/1", 18, 5, 5, 30}));
         QCOMPARE(out.rows.at(1), rows.at(1));
-        QCOMPARE(out.rows.at(2), (ScoreSheetRow{"id-SHA/3", "Student SHA/3", "SHA/3", 0, 7.5, 2, 44}));
+        QCOMPARE(out.rows.at(2), (ScoreSheetRow{"id-SHA/3", "Student SHA/3", "SHA/3", 2, 7.5, 2, 75}));
+        // Each text cell by the row the spreadsheet shows (headings on row 1) and its column.
+        QCOMPARE(out.textCells, (QStringList{"row 2, 3rd CA Test: \"12 marks\"", "row 3, CA 1: \"absent\"",
+                                             "row 3, CA 3: \"-\""}));
+        QCOMPARE(out.textCellsNotice(),
+                 QStringLiteral("3 cells held no mark and kept the stored ones: row 2, 3rd CA Test: \"12 marks\"; "
+                                "row 3, CA 1: \"absent\"; row 3, CA 3: \"-\""));
+        QCOMPARE(out.outOfLimit, QStringList{"row 3, Exams: 75"});
         QCOMPARE(out.unmatched, (QStringList{"1002", "SHA/99", "(no Reg No)"}));
         QCOMPARE(out.unmatchedNotice(), QStringLiteral("3 rows matched no student: 1002, SHA/99, (no Reg No)"));
         QCOMPARE(scoresheet::applyImport(rows, {}).unmatchedNotice(), QString());
+        QCOMPARE(scoresheet::applyImport(rows, {}).textCellsNotice(), QString());
     }
 };
 

@@ -72,11 +72,14 @@ int main(int argc, char **argv)
         ok = shots.shoot(&workspace, u"results/score-sheet-edit-dialog"_s + suffix) && ok;
         sheet->editDialog()->close();
 
-        // An import with rows that match no student.
+        // An import with rows that match no student and cells that hold no mark.
         QTemporaryDir dir;
         const QString path = dir.filePath(u"marks.xlsx"_s);
         const auto rows = sheet->model()->rows();
         writeWorkbook({{{"Reg No", rows.at(0).regNumber}, {"1st CA Test", 15}, {"Exam", 48}},
+                       {{"Reg No", rows.at(1).regNumber}, {"1st CA Test", 12}, {"Exam", "ABS"}},
+                       {{"Reg No", rows.at(2).regNumber}, {"1st CA Test", "-"}, {"Exam", 41}},
+                       {{"Reg No", rows.at(3).regNumber}, {"2nd CA Test", "n/a"}, {"Exam", 39}},
                        {{"Reg No", 20250101}, {"Exam", 40}},
                        {{"Reg No", "SHA/2025/9999"}, {"Exam", 40}},
                        {{"Reg No", "SHA-OLD-0042"}, {"Exam", 35}}},

@@ -3,6 +3,8 @@
 // first argument.
 #include "Screenshots.h"
 
+#include "screens/exam-settings/GradeScaleEditor.h"
+#include "screens/exam-settings/GradingSection.h"
 #include "screens/settings/AddBankDialog.h"
 #include "screens/settings/BankDetailsSection.h"
 #include "screens/settings/ProfileSection.h"
@@ -172,6 +174,20 @@ int main(int argc, char **argv)
         bank->openAddDialog();
         ok = shots.shoot(&workspace, QStringLiteral("settings/settings-bank-dialog") + tag) && ok;
         bank->dialog()->close();
+
+        // A grade band typed from 150: kept as typed, refused with the field's sentence.
+        screen->showSection(QStringLiteral("school-settings"));
+        GradingSection *grading = screen->grading();
+        QLineEdit *score = grading->scaleEditor()->rows().first().score;
+        score->setFocus();
+        score->selectAll();
+        QTest::keyClicks(score, QStringLiteral("150"));
+        QTest::mouseClick(grading->saveScaleButton(), Qt::LeftButton);
+        if (PageFrame *frame = screen->findChild<PageFrame *>())
+            frame->ensureWidgetVisible(score, 50, 200);
+        ok = shots.shoot(&workspace, QStringLiteral("exam-settings/settings-grading-refused") + tag) && ok;
+        grading->scaleEditor()->setBands(standardGradeBands());
+        screen->notices()->clear();
     }
     fileDialogs::setOpenHook({});
     return ok ? 0 : 1;

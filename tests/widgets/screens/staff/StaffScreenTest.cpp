@@ -246,7 +246,7 @@ private Q_SLOTS:
         QVERIFY(!queued[0].descriptor.payload->toObject().contains("permissions"));
 
         QVERIFY(m_env.sandbox.up());
-        replayQueue(m_env);
+        m_env.replayQueue();
         QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
         QCOMPARE(serviceMember(m_env, "staffId", staffId).value("email").toString(), email);
 
@@ -294,7 +294,7 @@ private Q_SLOTS:
                 QCOMPARE(c->text("staffStatus"), QStringLiteral("active"));
 
         QVERIFY(m_env.sandbox.up());
-        replayQueue(m_env);
+        m_env.replayQueue();
         QCOMPARE(serviceMember(m_env, "_id", member.id).value("status").toString(), QStringLiteral("inactive"));
         QCOMPARE(
             m_env.sandbox.call("PATCH", "/staff/deactivate/" + member.id + "?status=active", {}, m_env.token()).status,

@@ -1,5 +1,7 @@
+#include "screens/timetable/TimetableGrid.h"
 #include "screens/timetable/TimetableRecords.h"
 
+#include <QFrame>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -11,6 +13,8 @@ using namespace korvex::timetable;
 class TimetableLogicTest : public QObject {
     Q_OBJECT
 private:
+    static QString overlaps() { return QStringLiteral("This period overlaps Mathematics (08:00 - 08:40) on Monday."); }
+
     static QJsonArray week()
     {
         return QJsonArray{newPeriod("Monday", "09:00", "09:40", "Mathematics"),
@@ -21,6 +25,75 @@ private:
     }
 
 private Q_SLOTS:
+    void clashes_data()
+    {
+        // Monday 08:00–08:40 Mathematics is on the list; a new period, and what is said about it.
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("problem");
+        const QString overlaps = TimetableLogicTest::overlaps();
+        QTest::newRow("straight after") << "Monday"
+                                        << "08:40"
+                                        << "09:20"
+                                        << "";
+        QTest::newRow("straight before") << "Monday"
+                                         << "07:20"
+                                         << "08:00"
+                                         << "";
+        QTest::newRow("same time, another day") << "Tuesday"
+                                                << "08:00"
+                                                << "08:40"
+                                                << "";
+        QTest::newRow("same time") << "Monday"
+                                   << "08:00"
+                                   << "08:40" << overlaps;
+        QTest::newRow("starts inside") << "Monday"
+                                       << "08:39"
+                                       << "09:00" << overlaps;
+        QTest::newRow("ends inside") << "Monday"
+                                     << "07:30"
+                                     << "08:01" << overlaps;
+        QTest::newRow("around it") << "Monday"
+                                   << "07:00"
+                                   << "09:00" << overlaps;
+        QTest::newRow("inside it") << "Monday"
+                                   << "08:10"
+                                   << "08:20" << overlaps;
+        QTest::newRow("ends before it starts") << "Friday"
+                                               << "10:00"
+                                               << "09:15"
+                                               << "The period must end after it starts.";
+        QTest::newRow("ends as it starts") << "Friday"
+                                           << "10:00"
+                                           << "10:00"
+                                           << "The period must end after it starts.";
+    }
+    void clashes()
+    {
+        QFETCH(QString, day);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, problem);
+        const QJsonArray list{newPeriod("Monday", "08:00", "08:40", "Mathematics")};
+        const QJsonObject added = newPeriod(day, start, end, "English");
+        QCOMPARE(periodProblem(list, added), problem);
+        QJsonArray both = list;
+        both.append(added);
+        // The same rule keeps a whole list from being saved, and marks the periods concerned.
+        QCOMPARE(clashProblem(both).isEmpty(), problem.isEmpty());
+        const QList<int> marked = problem.isEmpty()       ? QList<int>{}
+                                  : problem == overlaps() ? QList<int>{0, 1}
+                                                          : QList<int>{1};
+        QCOMPARE(clashingPositions(both), marked);
+        korvex::TimetableGrid grid;
+        grid.setPeriods(both);
+        int shownRed = 0;
+        for (QFrame *row : grid.findChildren<QFrame *>("timetablePeriod"))
+            shownRed += row->property("clash").toBool() ? 1 : 0;
+        QCOMPARE(shownRed, int(marked.size()));
+    }
+
     void dayPeriodsSortByStartAndKeepTheirPosition()
     {
         const QList<DayPeriod> monday = periodsOf(week(), "Monday");
@@ -102,5 +175,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TimetableLogicTest)
+QTEST_MAIN(TimetableLogicTest)
 #include "TimetableLogicTest.moc"

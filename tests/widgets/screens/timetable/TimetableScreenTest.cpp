@@ -1,5 +1,6 @@
 #include "ScreenWindow.h"
 #include "SignedInSandbox.h"
+#include "WheelProbe.h"
 
 #include "assets.h"
 
@@ -8,6 +9,8 @@
 #include "screens/timetable/TimetableRecords.h"
 #include "screens/timetable/TimetableScreen.h"
 
+#include "data/DataLayer.h"
+#include "data/LocalStorage.h"
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
 #include "data/SchoolStore.h"
@@ -122,6 +125,27 @@ private Q_SLOTS:
         m_env.data->mutationQueue()->clearQueue();
     }
 
+    void wheelWithoutFocusChangesNoChoice()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        const QString arm = h.screen->armId(), session = h.screen->sessionId(), term = h.screen->termId();
+        QTest::mouseClick(h.screen->addButton(), Qt::LeftButton);
+        AddPeriodDialog *d = h.screen->addDialog();
+        const QTime start = d->startField()->time();
+        m_env.sandbox.clearLog();
+        // The choice bar and the add dialog's day, subject and times.
+        QStringList changed = fieldsChangedByTheWheel(h.screen);
+        changed += fieldsChangedByTheWheel(d);
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QStringLiteral(", "))));
+        QVERIFY(h.screen->findChildren<QComboBox *>().size() >= 4);
+        QCOMPARE(d->startField()->time(), start);
+        QCOMPARE(h.screen->armId(), arm);
+        QCOMPARE(h.screen->sessionId(), session);
+        QCOMPARE(h.screen->termId(), term);
+        QVERIFY(m_env.requests("GET", "/timetable/get").isEmpty());
+    }
+
     void opensOnTheCurrentTermWithOneLoadPerChoice()
     {
         const auto &school = m_env.data->schoolStore()->state();
@@ -210,10 +234,23 @@ private Q_SLOTS:
         h.screen->addDialog()->close();
 
         h.addPeriod(0, subject, QTime(9, 0), QTime(9, 40));
-        h.addPeriod(0, other, QTime(8, 30), QTime(8, 10)); // ends before it starts: accepted
+        // A period ending before it starts, or over one already there, is refused and the dialog stays.
+        h.addPeriod(0, other, QTime(8, 30), QTime(8, 10));
+        QVERIFY(h.screen->addDialog()->isOpen());
+        QCOMPARE(h.screen->addDialog()->error(), QStringLiteral("The period must end after it starts."));
+        QCOMPARE(QApplication::focusWidget(), h.screen->addDialog()->endField());
+        h.screen->addDialog()->close();
+        h.addPeriod(0, other, QTime(9, 20), QTime(10, 0));
+        QVERIFY(h.screen->addDialog()->isOpen());
+        QCOMPARE(h.screen->addDialog()->error(),
+                 QStringLiteral("This period overlaps %1 (09:00 - 09:40) on Monday.").arg(subject));
+        h.screen->addDialog()->close();
+        QCOMPARE(h.screen->periods().size(), 1);
+        h.addPeriod(0, other, QTime(8, 30), QTime(8, 50));
+        QVERIFY(!h.screen->addDialog()->isOpen());
         QCOMPARE(h.screen->addDialog()->subjectChoice()->currentIndex(), 0); // the subject is cleared
         QCOMPARE(h.screen->addDialog()->startField()->time(), QTime(8, 30));  // the times stay
-        QCOMPARE(h.shown("Monday"), (QStringList{other + " 08:30 - 08:10", subject + " 09:00 - 09:40"}));
+        QCOMPARE(h.shown("Monday"), (QStringList{other + " 08:30 - 08:50", subject + " 09:00 - 09:40"}));
         monday = h.screen->grid()->findChild<QWidget *>("timetableDayMonday"); // the grid was redrawn
         QCOMPARE(monday->findChild<QLabel *>("timetableDayCount")->text(), QStringLiteral("2 Periods"));
 
@@ -228,7 +265,7 @@ private Q_SLOTS:
         QCOMPARE(body.value("timeSlots").toArray().size(), 2);
         const QJsonArray stored = storedPeriods(h.screen);
         QCOMPARE(stored.size(), 2);
-        QCOMPARE(stored.at(1).toObject().value("endTime").toString(), QStringLiteral("08:10"));
+        QCOMPARE(stored.at(1).toObject().value("endTime").toString(), QStringLiteral("08:50"));
         QTRY_COMPARE_WITH_TIMEOUT(h.screen->saveButton()->text(), QStringLiteral("Save Timetable"), 8000);
     }
 
@@ -331,6 +368,40 @@ private Q_SLOTS:
         QCOMPARE(int(again.screen->periods().size()), before - 1);
         QVERIFY(again.screen->isDirty());
         QVERIFY(again.screen->notice().startsWith("Your unsaved changes to this timetable were kept."));
+    }
+
+    void editsSetAsideByAnArmChangeAreKeptOnDiskAndAskedAbout()
+    {
+        // Edits an earlier test left behind are not this one's.
+        LocalStorage *storage = m_env.data->localStorage();
+        for (const QString &key : storage->keysWithPrefix(QStringLiteral("korvex-timetable-draft:")))
+            storage->removeItem(key);
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.pick(h.screen->armChoice(), 1));
+        const QString subject = h.screen->subjects().first().toObject().value("subjectName").toString();
+        h.addPeriod(3, subject, QTime(14, 0), QTime(14, 40));
+        const QJsonArray edited = h.screen->periods();
+        QVERIFY(h.screen->isDirty());
+        // Another class arm: the edits are set aside, and the leave question still covers them.
+        QVERIFY(h.pick(h.screen->armChoice(), 0));
+        QVERIFY(!h.screen->isDirty());
+        QVERIFY(h.screen->hasUnsavedWork());
+        QCOMPARE(h.screen->unsavedWorkSummary(),
+                 QStringLiteral("Changes to 1 other timetable were set aside unsaved."));
+        // On disk: the next run of the application finds them in the same file.
+        {
+            LocalStorage nextRun(m_env.data->localStorage()->path());
+            QCOMPARE(nextRun.keysWithPrefix(QStringLiteral("korvex-timetable-draft:")).size(), 1);
+        }
+        // Back on that arm, they come back once.
+        QVERIFY(h.pick(h.screen->armChoice(), 1));
+        QCOMPARE(h.screen->periods(), edited);
+        QVERIFY(h.screen->isDirty());
+        QVERIFY(h.screen->notice().startsWith("Your unsaved changes to this timetable were kept."));
+        QVERIFY(m_env.data->localStorage()->keysWithPrefix(QStringLiteral("korvex-timetable-draft:")).isEmpty());
+        h.screen->discardUnsavedWork();
+        QVERIFY(!h.screen->hasUnsavedWork());
     }
 
     void printsOneLandscapePage()

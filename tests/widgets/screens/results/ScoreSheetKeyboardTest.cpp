@@ -1,0 +1,331 @@
+#include "SignedInSandbox.h"
+
+#include "screens/results/ResultsScreen.h"
+#include "screens/results/ScoreSheetDrafts.h"
+#include "screens/results/ScoreSheetModel.h"
+#include "screens/results/ScoreSheetView.h"
+#include "screens/results/ScoreTableView.h"
+
+#include "data/MutationQueue.h"
+#include "data/SchoolStore.h"
+#include "data/SessionStore.h"
+#include "kit/ErrorBanner.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace korvex;
+using namespace korvex::test;
+using namespace Qt::StringLiterals;
+
+// A whole class's marks typed with the keyboard alone (and a few clicks) into the score sheet's table,
+// saved, and read back from the sandbox student by student: every mark must sit on the student it was
+// typed for, whatever mix of Tab, Shift+Tab, Enter, arrows and clicks took the cursor there.
+class ScoreSheetKeyboardTest : public QObject {
+    Q_OBJECT
+private:
+    static constexpr int kStudents = 60;
+    SignedInSandbox m_env;
+    QString m_teacherToken;
+    QString m_allocation;
+    QJsonObject m_period;
+    std::unique_ptr<QWidget> m_window;
+    ResultsScreen *m_screen = nullptr;
+
+    ScoreSheetView *sheet() const { return m_screen->scoreSheet(); }
+    ScoreTableView *table() const { return sheet()->table(); }
+    ScoreSheetModel *model() const { return sheet()->model(); }
+
+    QHash<QString, QJsonObject> storedScores()
+    {
+        QHash<QString, QJsonObject> out;
+        const QJsonObject sheet =
+            m_env.sandbox.get("/result/get-assignment?subjectClass=" + m_allocation, m_teacherToken)
+                .payload()
+                .toObject();
+        for (const QJsonValue &v : sheet.value("assignments").toArray())
+            out.insert(v.toObject().value("studentId").toObject().value("_id").toString(), v.toObject());
+        return out;
+    }
+
+    bool openSheet()
+    {
+        TabStore *tabs = m_env.tabs.get();
+        if (tabs->tab(u"results"_s))
+            tabs->closeTab(u"results"_s);
+        tabs->openTab(u"results"_s, {u"Sheet"_s, QJsonObject{{"subjectClassId", m_allocation}}});
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1280, 840);
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_screen = new ResultsScreen(m_env.context(), m_window.get());
+        layout->addWidget(m_screen);
+        m_window->show();
+        m_window->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            return false;
+        if (!waitUntil([&] { return !sheet()->isLoading() && sheet()->subjectClassId() == m_allocation; }))
+            return false;
+        // The whole class on one page, then Ctrl+2: the table, its first mark current.
+        model()->setPageSize(100);
+        QTest::keyClick(m_window.get(), Qt::Key_2, Qt::ControlModifier);
+        // The first mark's editor has the keys.
+        return model()->rowCount() == kStudents && table()->isAncestorOf(QApplication::focusWidget());
+    }
+
+    bool saveAndWait()
+    {
+        QSignalSpy spy(sheet(), &ScoreSheetView::saveFinished);
+        QTest::mouseClick(sheet()->saveButton(), Qt::LeftButton);
+        // A refusal answers at once, a save when the service has answered.
+        if (spy.isEmpty() && !spy.wait(15000))
+            return false;
+        return spy.first().at(0).toBool();
+    }
+
+    // The widget a click at a cell reaches: the open editor when one covers it, else the viewport.
+    void clickCell(const QModelIndex &index)
+    {
+        const QPoint centre = table()->visualRect(index).center();
+        QWidget *target = table()->viewport()->childAt(centre);
+        QTest::mouseClick(target ? target : table()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          target ? target->mapFrom(table()->viewport(), centre) : centre);
+    }
+
+    QWidget *typingTarget() const
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus ? focus : table();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_env.start(SandboxProcess::teacherEmail()));
+        m_teacherToken = m_env.sandbox.signIn(SandboxProcess::teacherEmail());
+        const QString teacherId = m_env.data->sessionStore()->state().user->value("_id").toString();
+        QJsonObject allocation;
+        for (const QJsonValue &g :
+             m_env.sandbox.get("/subject-class/get?limit=200&teacher=" + teacherId, m_teacherToken)
+                 .object()
+                 .value("data")
+                 .toArray())
+            for (const QJsonValue &c : g.toObject().value("classes").toArray())
+                if (allocation.isEmpty())
+                    allocation = c.toObject();
+        QVERIFY(!allocation.isEmpty());
+        m_allocation = allocation.value("_id").toString();
+        m_period = m_env.sandbox.get("/staff/last-term-session", m_teacherToken).payload().toObject();
+
+        // The class grows to 60 students, as a large secondary class is.
+        const QString armId = allocation.value("class").toObject().value("_id").toString();
+        const int have = int(m_env.sandbox.get("/result/get-assignment?subjectClass=" + m_allocation, m_teacherToken)
+                                 .payload()
+                                 .toObject()
+                                 .value("students")
+                                 .toArray()
+                                 .size());
+        QVERIFY(have > 0 && have <= kStudents);
+        QJsonArray admit;
+        for (int i = have; i < kStudents; ++i)
+            admit.append(QJsonObject{{"firstName", u"Keyed"_s},
+                                     {"lastName", u"Student %1"_s.arg(i + 1)},
+                                     {"registrationNumber", u"KEY/%1"_s.arg(i + 1, 3, 10, QChar('0'))},
+                                     {"gender", i % 2 ? u"female"_s : u"male"_s},
+                                     {"classId", armId},
+                                     {"address", u"1 School Road"_s},
+                                     {"city", u"Ikeja"_s},
+                                     {"state", u"Lagos"_s},
+                                     {"nextOfKinFullname", u"Parent %1"_s.arg(i + 1)},
+                                     {"nextOfKinRelationship", u"Mother"_s}});
+        const QString director = m_env.sandbox.signIn(SandboxProcess::directorEmail());
+        const auto reply =
+            m_env.sandbox.call("POST", "/student/bulk-create", QJsonObject{{"students", admit}}, director);
+        QVERIFY2(reply.status > 0 && reply.status < 300, reply.body.constData());
+    }
+
+    void init()
+    {
+        m_env.sandbox.up();
+        m_env.sandbox.resetControls();
+        m_env.monitor.setOnline(true);
+        m_env.data->mutationQueue()->clearQueue();
+        m_env.data->schoolStore()->setAcademicPeriod(m_period.value("session").toString(),
+                                                     m_period.value("term").toString());
+        ScoreSheetDrafts::instance().clear();
+    }
+
+    void cleanup()
+    {
+        m_screen = nullptr;
+        m_window.reset();
+        m_env.settle();
+        m_env.sandbox.clearLog();
+    }
+
+    void keyboardEntryLandsOnEveryStudent_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("seed 7") << 7u;
+        QTest::newRow("seed 20270103") << 20270103u;
+    }
+
+    void keyboardEntryLandsOnEveryStudent()
+    {
+        QFETCH(quint32, seed);
+        QVERIFY(openSheet());
+        const int noOfCa = model()->noOfCa();
+        const QList<ScoreField> fields = scoresheet::fields(noOfCa);
+        QList<int> markColumns;
+        for (ScoreField f : fields)
+            markColumns.append(
+                model()->viewColumnOf(ScoreSheetModel::Column(f == ScoreField::Ca1   ? ScoreSheetModel::Ca1
+                                                              : f == ScoreField::Ca2 ? ScoreSheetModel::Ca2
+                                                              : f == ScoreField::Ca3 ? ScoreSheetModel::Ca3
+                                                                                     : ScoreSheetModel::Exam)));
+        const int perRow = int(fields.size());
+        const int cells = kStudents * perRow;
+        QRandomGenerator random(seed);
+        // What each mark cell must end up holding, in reading order; a cell is typed over several times.
+        QList<double> wanted(cells, -1);
+        auto cellAt = [&](int i) { return model()->index(i / perRow, markColumns.at(i % perRow)); };
+        auto indexOf = [&](const QModelIndex &index) {
+            return int(index.row() * perRow + markColumns.indexOf(index.column()));
+        };
+        int at = 0; // where the cursor should be, as a reading-order position
+        QCOMPARE(table()->currentIndex(), cellAt(0));
+        int typed = 0;
+        for (int step = 0; typed < cells; ++step) {
+            QVERIFY2(step < cells * 12, "the random walk did not reach every cell");
+            const QModelIndex cell = cellAt(at);
+            QCOMPARE(table()->currentIndex(), cell);
+            const int what = random.bounded(100);
+            if (what < 8) {
+                // Escape leaves the cell; a click on it, now current without an editor, then typing edits it.
+                QTest::keyClick(typingTarget(), Qt::Key_Escape);
+                clickCell(cell);
+            } else if (what < 14) {
+                // A click on a student's name, a digit (no search for a student whose name starts with
+                // it), then Tab to the first mark of that student.
+                const int row = random.bounded(kStudents);
+                clickCell(model()->index(row, model()->viewColumnOf(ScoreSheetModel::Name)));
+                QTest::keyClicks(typingTarget(), u"4"_s);
+                QCOMPARE(table()->currentIndex().row(), row);
+                QTest::keyClick(typingTarget(), Qt::Key_Tab);
+                at = row * perRow;
+                QCOMPARE(table()->currentIndex(), cellAt(at));
+            } else if (what < 22) {
+                // A click on another mark cell; on the current one it would land in its open editor.
+                at = random.bounded(cells);
+                if (cellAt(at) == table()->currentIndex())
+                    QTest::keyClick(typingTarget(), Qt::Key_Escape);
+                clickCell(cellAt(at));
+            }
+            QCOMPARE(table()->currentIndex(), cellAt(at));
+            const double max = scoresheet::maxOf(fields.at(at % perRow));
+            const double value = random.bounded(int(max * 2) + 1) / 2.0;
+            const QString text = QString::number(value, 'g', 4);
+            QTest::keyClicks(typingTarget(), text);
+            if (wanted[at] < 0)
+                ++typed;
+            wanted[at] = value;
+            QCOMPARE(scoresheet::valueOf(model()->rows().at(at / perRow), fields.at(at % perRow)), value);
+
+            // Then a move that goes somewhere (at an edge the editor stays open and further digits
+            // add to the mark, as in any text field): forward more often than back, so that the walk
+            // covers the sheet.
+            int move = random.bounded(100);
+            if ((move < 65 && at == cells - 1) || (move >= 65 && move < 80 && at + perRow >= cells))
+                move = 80 + random.bounded(20);
+            if ((move >= 80 && move < 88 && at == 0) || (move >= 88 && at < perRow))
+                move = random.bounded(65);
+            if (move < 30) {
+                QTest::keyClick(typingTarget(), Qt::Key_Tab);
+                at += 1;
+            } else if (move < 50) {
+                QTest::keyClick(typingTarget(), Qt::Key_Return);
+                at += 1;
+            } else if (move < 65) {
+                QTest::keyClick(typingTarget(), Qt::Key_Right); // the text cursor stands after the typed mark
+                at += 1;
+            } else if (move < 80) {
+                QTest::keyClick(typingTarget(), Qt::Key_Down);
+                at += perRow;
+            } else if (move < 88) {
+                QTest::keyClick(typingTarget(), Qt::Key_Backtab);
+                at -= 1;
+            } else {
+                QTest::keyClick(typingTarget(), Qt::Key_Up);
+                at -= perRow;
+            }
+            if (at == cells - 1 && random.bounded(2) == 0) {
+                // At the end of the sheet: back to the first cell not typed yet, by click.
+                for (int i = 0; i < cells - 1; ++i) {
+                    if (wanted[i] < 0) {
+                        at = i;
+                        clickCell(cellAt(at));
+                        break;
+                    }
+                }
+            }
+            QCOMPARE(indexOf(table()->currentIndex()), at);
+        }
+        QCOMPARE(typed, cells);
+        for (int i = 0; i < cells; ++i)
+            QVERIFY2(scoresheet::valueOf(model()->rows().at(i / perRow), fields.at(i % perRow)) == wanted.at(i),
+                     qPrintable(u"cell %1 holds %2, typed %3"_s.arg(i)
+                                    .arg(scoresheet::valueOf(model()->rows().at(i / perRow), fields.at(i % perRow)))
+                                    .arg(wanted.at(i))));
+
+        // Saved, the service holds every student's marks exactly as typed for them.
+        QVERIFY2(saveAndWait(), qPrintable(sheet()->errorBanner()->message()));
+        const QHash<QString, QJsonObject> stored = storedScores();
+        const char *keys[] = {"firstCA", "secondCA", "thirdCA", "exam"};
+        for (int r = 0; r < kStudents; ++r) {
+            const ScoreSheetRow &row = model()->rows().at(r);
+            const QJsonObject score = stored.value(row.studentId);
+            for (int f = 0; f < perRow; ++f) {
+                const char *key = keys[int(fields.at(f))];
+                QVERIFY2(score.value(QLatin1String(key)).toDouble(-1) == wanted.at(r * perRow + f),
+                         qPrintable(u"%1 of %2: stored %3, typed %4"_s.arg(QLatin1String(key), row.regNumber)
+                                        .arg(score.value(QLatin1String(key)).toDouble(-1))
+                                        .arg(wanted.at(r * perRow + f))));
+            }
+        }
+    }
+
+    void tableRefusesWhatTheDialogRefuses_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("7.3 is between two steps") << u"7.3"_s << false;
+        QTest::newRow("7.5 is a step") << u"7.5"_s << true;
+        QTest::newRow("20.5 is over the CA limit") << u"20.5"_s << false;
+        QTest::newRow("20 is the CA limit") << u"20"_s << true;
+        QTest::newRow("a negative mark") << u"-1"_s << false;
+    }
+
+    void tableRefusesWhatTheDialogRefuses()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QVERIFY(openSheet());
+        QTest::keyClicks(typingTarget(), typed);
+        QTest::keyClick(typingTarget(), Qt::Key_Return);
+        const QModelIndex first = model()->index(0, model()->viewColumnOf(ScoreSheetModel::Ca1));
+        QCOMPARE(first.data(ScoreSheetModel::OutOfRangeRole).toBool(), !accepted);
+        m_env.sandbox.clearLog();
+        QCOMPARE(saveAndWait(), accepted);
+        QCOMPARE(m_env.requests(u"POST"_s, u"/result/add-assignment/"_s + m_allocation).size(), accepted ? 1 : 0);
+        if (!accepted)
+            QVERIFY(sheet()->errorBanner()->message().contains(u"in steps of 0.5"_s));
+    }
+};
+
+QTEST_MAIN(ScoreSheetKeyboardTest)
+#include "ScoreSheetKeyboardTest.moc"
