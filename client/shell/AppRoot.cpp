@@ -1,4 +1,5 @@
 #include "AppRoot.h"
+#include "kit/AccessibleNames.h"
 
 #include "PasswordScreen.h"
 #include "ShellSync.h"
@@ -74,6 +75,7 @@ AppRoot::~AppRoot()
 void AppRoot::build(Host *host, const Services &services)
 {
     setObjectName(u"appRoot"_s);
+    accessibility::nameControlsByTheirHints();
     addWidget(m_splash);
     setCurrentWidget(m_splash);
 

@@ -1,4 +1,5 @@
 #include "Workspace.h"
+#include "kit/AccessibleNames.h"
 
 #include "CommandPalette.h"
 #include "ContentRouter.h"
@@ -48,6 +49,7 @@ Workspace::Workspace(const ScreenContext &context, ScreenRegistry *registry, QSt
     setObjectName(u"workspace"_s);
     setAttribute(Qt::WA_StyledBackground);
     shellstyle::trackKeyboardFocus();
+    accessibility::nameControlsByTheirHints();
     if (registry)
         addDashboard(*registry, baseUrl);
     // The one print host lives as long as the workspace; every screen is handed it.

@@ -5,6 +5,7 @@
 
 #include "shell/Navigation.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QWidget>
@@ -41,6 +42,16 @@ bool isInteractive(QAccessible::Role role)
     }
 }
 
+// A widget that shows the pointing hand is a control a person clicks, whatever its class (a tab of
+// the strip is a frame); lists and tables are named by their items.
+bool isClickable(QObject *object)
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (!widget || widget->isWindow() || qobject_cast<QAbstractScrollArea *>(widget))
+        return false;
+    return widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor;
+}
+
 QString describe(QAccessibleInterface *iface)
 {
     QString out = u"role %1"_s.arg(int(iface->role()));
@@ -52,6 +63,8 @@ QString describe(QAccessibleInterface *iface)
     if (QAccessibleInterface *parent = iface->parent(); parent && parent->object())
         out += u" in "_s + QString::fromLatin1(parent->object()->metaObject()->className()) + u"#"_s +
                parent->object()->objectName();
+    if (QAccessibleTableCellInterface *cell = iface->tableCellInterface())
+        out += u" row %1 column %2"_s.arg(cell->rowIndex()).arg(cell->columnIndex());
     const QString description = iface->text(QAccessible::Description);
     if (!description.isEmpty())
         out += u" (description \""_s + description + u"\")"_s;
@@ -68,7 +81,8 @@ void walk(QAccessibleInterface *iface, QStringList &problems, int depth)
     const QAccessible::State state = iface->state();
     if (state.invisible)
         return;
-    if (isInteractive(iface->role()) && !state.disabled && iface->text(QAccessible::Name).trimmed().isEmpty())
+    if ((isInteractive(iface->role()) || isClickable(iface->object())) && !state.disabled &&
+        iface->text(QAccessible::Name).trimmed().isEmpty())
         problems.append(describe(iface));
     const int count = iface->childCount();
     const bool table = iface->tableInterface() != nullptr;
