@@ -79,7 +79,10 @@ void walk(QAccessibleInterface *iface, QStringList &problems, int depth)
     if (!iface || !iface->isValid() || depth > 60)
         return;
     const QAccessible::State state = iface->state();
-    if (state.invisible)
+    // A table's cells beyond its visible part are reached by scrolling (or by the keyboard) and read
+    // all the same; anything else hidden is not there for the user.
+    const bool cell = iface->role() == QAccessible::Cell || iface->role() == QAccessible::ColumnHeader;
+    if (state.invisible && !cell)
         return;
     if ((isInteractive(iface->role()) || isClickable(iface->object())) && !state.disabled &&
         iface->text(QAccessible::Name).trimmed().isEmpty())

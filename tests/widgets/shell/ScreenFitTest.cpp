@@ -165,16 +165,19 @@ void checkTables(QWidget *screen, QStringList &problems)
             for (int row = 0; row < rows; ++row) {
                 const QModelIndex index = model->index(row, column, view->rootIndex());
                 const QString text = index.data(Qt::DisplayRole).toString();
-                if (text.isEmpty() || view->isRowHidden(row))
+                if (view->isRowHidden(row))
                     continue;
                 option.rect = view->visualRect(index);
                 const int needed = view->itemDelegateForIndex(index)->sizeHint(option, index).width();
                 if (needed <= width)
                     continue;
-                if (index.data(Qt::ToolTipRole).toString().contains(text))
+                // A cut text is fine when the whole of it shows on hover; drawn buttons and badges
+                // have no such excuse.
+                if (!text.isEmpty() && index.data(Qt::ToolTipRole).toString().contains(text))
                     continue;
+                const QString shown = text.isEmpty() ? index.data(Qt::AccessibleTextRole).toString() : text;
                 problems.append(u"%1: cell \"%2\" (row %3, column %4) needs %5 px, has %6 px"_s.arg(describe(view),
-                                                                                                   text.left(40))
+                                                                                                   shown.left(40))
                                     .arg(row)
                                     .arg(column)
                                     .arg(needed)
