@@ -74,7 +74,9 @@ void InventoryTableView::fitColumns(int width)
     h->resizeSection(InventoryTableModel::ValueColumn, narrow ? 94 : 104);
     h->resizeSection(InventoryTableModel::LocationColumn, narrow ? 96 : 118);
     h->resizeSection(InventoryTableModel::StatusColumn, narrow ? 100 : 108);
-    h->resizeSection(InventoryTableModel::ActionsColumn, 212);
+    // The drawn actions keep their whole width, whatever the font.
+    h->resizeSection(InventoryTableModel::ActionsColumn,
+                     std::max(212, QTableView::sizeHintForColumn(InventoryTableModel::ActionsColumn)));
 }
 
 void InventoryTableView::keyPressEvent(QKeyEvent *event)

@@ -110,6 +110,30 @@ void checkButtons(QWidget *window, QStringList &problems)
     }
 }
 
+// What holds the page wide: from the page down, the child that needs the most width at each level.
+QString widestChain(QWidget *page)
+{
+    QStringList chain;
+    for (QWidget *w = page; w && chain.size() < 8;) {
+        QWidget *widest = nullptr;
+        int most = 0;
+        for (QWidget *child : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isVisible())
+                continue;
+            const int need = std::max(child->minimumSizeHint().width(), child->minimumWidth());
+            if (need > most) {
+                most = need;
+                widest = child;
+            }
+        }
+        if (!widest)
+            break;
+        chain.append(u"%1 (%2 px)"_s.arg(describe(widest)).arg(most));
+        w = widest;
+    }
+    return chain.join(u" > "_s);
+}
+
 void checkPages(QWidget *screen, QStringList &problems)
 {
     for (QScrollArea *area : screen->findChildren<QScrollArea *>()) {
@@ -117,9 +141,10 @@ void checkPages(QWidget *screen, QStringList &problems)
             continue;
         if (area->horizontalScrollBar()->maximum() > 0 ||
             (area->widget() && area->widget()->width() > area->viewport()->width()))
-            problems.append(u"%1 scrolls sideways: content %2 px in %3 px"_s.arg(describe(area))
+            problems.append(u"%1 scrolls sideways: content %2 px in %3 px, held by %4"_s.arg(describe(area))
                                 .arg(area->widget() ? area->widget()->width() : -1)
-                                .arg(area->viewport()->width()));
+                                .arg(area->viewport()->width())
+                                .arg(area->widget() ? widestChain(area->widget()) : QString()));
     }
 }
 
