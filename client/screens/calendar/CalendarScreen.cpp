@@ -53,7 +53,12 @@ QVariant CalendarTableModel::headerData(int section, Qt::Orientation orientation
 
 QVariant CalendarTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_events.size() || role != Qt::DisplayRole)
+    if (!index.isValid() || index.row() >= m_events.size())
+        return {};
+    // The event's words wrap in their column; the whole of them shows on hover as well.
+    if (role == Qt::ToolTipRole && index.column() == Event)
+        return data(index, Qt::DisplayRole);
+    if (role != Qt::DisplayRole)
         return {};
     const QJsonObject &e = m_events.at(index.row());
     switch (index.column()) {

@@ -1,5 +1,6 @@
 #include "EveryScreen.h"
 
+#include "client/assets/assets.h"
 #include "data/SchoolStore.h"
 #include "screens/ScreenCatalogue.h"
 #include "shell/ContentRouter.h"
@@ -8,6 +9,8 @@
 #include "shell/TabStore.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QTest>
 
@@ -17,7 +20,24 @@ namespace korvex::test {
 
 bool EveryScreen::start()
 {
+    // The application's typeface and style sheet: they decide how wide everything is.
+    if (assets::loadFonts() <= 0)
+        return false;
+    qApp->setStyleSheet(assets::styleSheet());
     if (!env.start())
+        return false;
+    // An outside text as long as the service takes: a calendar title of 120 characters, soon, so
+    // that the dashboard's coming events and the calendar show it.
+    const QString token = env.sandbox.signIn(SandboxProcess::directorEmail());
+    const QString title = u"Inter-house sports and cultural festival with parents, alumni, invited schools and the "
+                          u"state sports council of Lagos State"_s;
+    const auto added = env.sandbox.call(
+        "POST", u"/calendar"_s,
+        QJsonObject{{u"title"_s, title.left(120)},
+                    {u"category"_s, u"event"_s},
+                    {u"startDate"_s, QDate::currentDate().addDays(2).toString(Qt::ISODate)}},
+        token);
+    if (added.status != 201 || title.size() < 120)
         return false;
     // The school, the current period and the figures, as after a sign-in.
     QCoro::waitFor(env.shellSync->pushThenSyncDown());
@@ -65,8 +85,7 @@ bool EveryScreen::open(const QString &tabId)
     if (!waitUntil([&] { return env.tabs->activeTabId() == tabId && screen(); }))
         return false;
     env.settle();
-    QTest::qWait(50); // the answers' layouts settle
-    return true;
+    return layoutsSettle();
 }
 
 void EveryScreen::close(const QString &tabId)
@@ -85,10 +104,31 @@ bool EveryScreen::arrange(QSize size, bool sidebarOpen)
         return workspace->sidebar()->width() == workspace->sidebar()->targetWidth() &&
                env.tabs->isSidebarExpanded() == sidebarOpen;
     });
-    // Layouts run on posted events; two rounds let nested ones follow their parents.
-    QApplication::processEvents();
-    QApplication::processEvents();
-    return settled;
+    return settled && layoutsSettle();
+}
+
+// Layouts run on posted events, nested ones after their parents, and some answer a resize with a
+// new arrangement (a grid's columns, a page control's lines): the geometry of every widget of the
+// screen is read until several turns of the event loop leave it unchanged.
+bool EveryScreen::layoutsSettle()
+{
+    const auto geometry = [this] {
+        QList<QRect> all{workspace->geometry()};
+        if (QWidget *s = screen()) {
+            for (const QWidget *w : s->findChildren<QWidget *>())
+                all.append(w->isVisible() ? w->geometry() : QRect());
+        }
+        return all;
+    };
+    QList<QRect> last = geometry();
+    int unchanged = 0;
+    for (int turn = 0; turn < 200 && unchanged < 5; ++turn) {
+        QTest::qWait(20);
+        const QList<QRect> now = geometry();
+        unchanged = now == last ? unchanged + 1 : 0;
+        last = now;
+    }
+    return unchanged >= 5;
 }
 
 QWidget *EveryScreen::screen() const

@@ -34,6 +34,9 @@ public:
     // The window at this size with the sidebar open or closed, its layout settled.
     bool arrange(QSize size, bool sidebarOpen);
 
+    // Waits until the screen's layout no longer changes; false when it keeps changing.
+    bool layoutsSettle();
+
     QWidget *window() const { return workspace.get(); }
     QWidget *screen() const;
 

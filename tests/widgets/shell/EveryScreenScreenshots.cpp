@@ -3,8 +3,6 @@
 // run with the output directory, and optionally a size ("1280x840") and "closed" for the sidebar.
 #include "EveryScreen.h"
 
-#include "client/assets/assets.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QTest>
@@ -18,8 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    assets::loadFonts();
-    app.setStyleSheet(assets::styleSheet());
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"docs/screenshots/1024"_s;
     QSize size = kLaptopSizes.first();
     if (argc > 2) {

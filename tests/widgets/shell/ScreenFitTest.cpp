@@ -16,6 +16,8 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <functional>
+
 using namespace korvex;
 using namespace korvex::test;
 using namespace Qt::Literals::StringLiterals;
@@ -110,28 +112,26 @@ void checkButtons(QWidget *window, QStringList &problems)
     }
 }
 
-// What holds the page wide: from the page down, the child that needs the most width at each level.
-QString widestChain(QWidget *page)
+// What holds the page wide: the widgets that need more width than the page shows from where they
+// start, and of which no child does (the parts to fix, rather than every widget holding them).
+QString widestParts(QWidget *page, int room)
 {
-    QStringList chain;
-    for (QWidget *w = page; w && chain.size() < 8;) {
-        QWidget *widest = nullptr;
-        int most = 0;
-        for (QWidget *child : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (!child->isVisible())
-                continue;
-            const int need = std::max(child->minimumSizeHint().width(), child->minimumWidth());
-            if (need > most) {
-                most = need;
-                widest = child;
-            }
-        }
-        if (!widest)
-            break;
-        chain.append(u"%1 (%2 px)"_s.arg(describe(widest)).arg(most));
-        w = widest;
-    }
-    return chain.join(u" > "_s);
+    QStringList parts;
+    const std::function<bool(QWidget *)> tooWide = [&](QWidget *w) {
+        const int need = std::max(w->minimumSizeHint().width(), w->minimumWidth());
+        const int at = w->mapTo(page, QPoint(0, 0)).x();
+        if (!w->isVisible() || at + need <= room)
+            return false;
+        bool child = false;
+        for (QWidget *c : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child = tooWide(c) || child;
+        if (!child)
+            parts.append(u"%1 (%2 px from %3)"_s.arg(describe(w)).arg(need).arg(at));
+        return true;
+    };
+    for (QWidget *c : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        tooWide(c);
+    return parts.join(u"; "_s);
 }
 
 void checkPages(QWidget *screen, QStringList &problems)
@@ -144,7 +144,7 @@ void checkPages(QWidget *screen, QStringList &problems)
             problems.append(u"%1 scrolls sideways: content %2 px in %3 px, held by %4"_s.arg(describe(area))
                                 .arg(area->widget() ? area->widget()->width() : -1)
                                 .arg(area->viewport()->width())
-                                .arg(area->widget() ? widestChain(area->widget()) : QString()));
+                                .arg(area->widget() ? widestParts(area->widget(), area->viewport()->width()) : QString()));
     }
 }
 
