@@ -1,5 +1,7 @@
 #include "CalendarScreen.h"
 
+#include "kit/ColumnFitter.h"
+
 #include "CalendarEventDialogs.h"
 
 #include "data/ApiClient.h"
@@ -137,8 +139,11 @@ CalendarScreen::CalendarScreen(const ScreenContext &context, QWidget *parent)
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(48);
     m_table->setWordWrap(true);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setSectionResizeMode(CalendarTableModel::Event, QHeaderView::Stretch);
+    // Dates, types and actions as wide as they are, the event's words with room to be read (wrapped
+    // beyond that, whole in the tooltip); a narrow window scrolls the table sideways.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_table->horizontalHeader()->resizeSection(CalendarTableModel::Event, 220);
+    new ColumnFitter(m_table, CalendarTableModel::Event);
     m_table->setProperty("card", true);
     m_month = new QCalendarWidget(content);
     m_month->setObjectName(u"calendarMonth"_s);

@@ -214,6 +214,27 @@ int StudentTableView::heightFor(int rows) const
     return horizontalHeader()->sizeHint().height() + rows * kRowHeight + 2 * frameWidth() + bar;
 }
 
+// The student column takes the room the others leave, but never less than a name needs: in a narrow
+// window it keeps that width and the table scrolls sideways in itself.
+void StudentTableView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    if (!m_model)
+        return;
+    QHeaderView *h = horizontalHeader();
+    int others = 0;
+    for (int column = 0; column < h->count(); ++column) {
+        if (column != StudentTableModel::StudentColumn && !isColumnHidden(column))
+            others += h->sectionSize(column);
+    }
+    const bool narrow = others + kStudentColumnMinimum > viewport()->width();
+    const auto mode = narrow ? QHeaderView::Fixed : QHeaderView::Stretch;
+    if (h->sectionResizeMode(StudentTableModel::StudentColumn) != mode)
+        h->setSectionResizeMode(StudentTableModel::StudentColumn, mode);
+    if (narrow && h->sectionSize(StudentTableModel::StudentColumn) != kStudentColumnMinimum)
+        h->resizeSection(StudentTableModel::StudentColumn, kStudentColumnMinimum);
+}
+
 void StudentTableView::updateGeometries()
 {
     QTableView::updateGeometries();

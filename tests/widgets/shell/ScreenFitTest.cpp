@@ -168,6 +168,9 @@ void checkBadges(QWidget *window, QStringList &problems)
     }
 }
 
+// The width at which a column is taken to give its text real room (a full name, a short title).
+constexpr int kRoomForText = 200;
+
 struct ViewAccess : QAbstractItemView {
     using QAbstractItemView::initViewItemOption;
 };
@@ -196,9 +199,10 @@ void checkTables(QWidget *screen, QStringList &problems)
                 const int needed = view->itemDelegateForIndex(index)->sizeHint(option, index).width();
                 if (needed <= width)
                     continue;
-                // A cut text is fine when the whole of it shows on hover; drawn buttons and badges
-                // have no such excuse.
-                if (!text.isEmpty() && index.data(Qt::ToolTipRole).toString().contains(text))
+                // A long text cut in a column that gives it real room is fine when the whole of it
+                // shows on hover; a name squeezed to a few letters, drawn buttons and badges have no
+                // such excuse.
+                if (!text.isEmpty() && width >= kRoomForText && index.data(Qt::ToolTipRole).toString().contains(text))
                     continue;
                 const QString shown = text.isEmpty() ? index.data(Qt::AccessibleTextRole).toString() : text;
                 problems.append(u"%1: cell \"%2\" (row %3, column %4) needs %5 px, has %6 px"_s.arg(describe(view),
