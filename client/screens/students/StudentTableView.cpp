@@ -60,7 +60,12 @@ void StudentTableView::setStudentModel(StudentTableModel *model)
     setModel(model);
     QHeaderView *h = horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Stretch);
-    h->setSectionResizeMode(StudentTableModel::StudentColumn, QHeaderView::Stretch);
+    // Given the room the others leave, never less than a name needs (resizeEvent).
+    h->setSectionResizeMode(StudentTableModel::StudentColumn, QHeaderView::Interactive);
+    connect(h, &QHeaderView::sectionResized, this, [this](int column) {
+        if (column != StudentTableModel::StudentColumn)
+            fitStudentColumn();
+    });
     h->setSectionResizeMode(StudentTableModel::RegNumberColumn, QHeaderView::ResizeToContents);
     // A fixed class column: sized to its longest arm it would squeeze the names to nothing.
     h->setSectionResizeMode(StudentTableModel::ClassColumn, QHeaderView::Fixed);
@@ -219,6 +224,11 @@ int StudentTableView::heightFor(int rows) const
 void StudentTableView::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
+    fitStudentColumn();
+}
+
+void StudentTableView::fitStudentColumn()
+{
     if (!m_model)
         return;
     QHeaderView *h = horizontalHeader();
@@ -227,12 +237,9 @@ void StudentTableView::resizeEvent(QResizeEvent *event)
         if (column != StudentTableModel::StudentColumn && !isColumnHidden(column))
             others += h->sectionSize(column);
     }
-    const bool narrow = others + kStudentColumnMinimum > viewport()->width();
-    const auto mode = narrow ? QHeaderView::Fixed : QHeaderView::Stretch;
-    if (h->sectionResizeMode(StudentTableModel::StudentColumn) != mode)
-        h->setSectionResizeMode(StudentTableModel::StudentColumn, mode);
-    if (narrow && h->sectionSize(StudentTableModel::StudentColumn) != kStudentColumnMinimum)
-        h->resizeSection(StudentTableModel::StudentColumn, kStudentColumnMinimum);
+    const int width = std::max(kStudentColumnMinimum, viewport()->width() - others);
+    if (h->sectionSize(StudentTableModel::StudentColumn) != width)
+        h->resizeSection(StudentTableModel::StudentColumn, width);
 }
 
 void StudentTableView::updateGeometries()

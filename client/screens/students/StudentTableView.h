@@ -100,6 +100,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent *event) override;
+    void fitStudentColumn();
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:

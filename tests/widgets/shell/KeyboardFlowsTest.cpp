@@ -11,6 +11,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QtTest>
 
@@ -107,6 +109,19 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isRegisterLoading(), 10000);
         // The class chosen, the keyboard goes on to its register.
         QTRY_VERIFY(qobject_cast<AttendanceRegisterView *>(QApplication::focusWidget()));
+        // Everyone present but the second student, and Enter saves the register on the service.
+        auto *grid = qobject_cast<AttendanceRegisterView *>(QApplication::focusWidget());
+        const int students = grid->model()->rowCount();
+        QVERIFY(students > 2);
+        QTest::keyClicks(grid, u"pa"_s + QString(students - 2, u'p'));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.env.requests(u"PUT"_s, u"/attendance/register"_s).size(), 1, 10000);
+        const QJsonObject sent = m_app.env.requests(u"PUT"_s, u"/attendance/register"_s)
+                                     .first()
+                                     .toObject()
+                                     .value(u"body"_s)
+                                     .toObject();
+        QCOMPARE(sent.value(u"records"_s).toArray().size(), students);
     }
 
     void attendanceViewButtonsShowFocus()

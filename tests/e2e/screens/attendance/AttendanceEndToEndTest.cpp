@@ -112,7 +112,9 @@ private Q_SLOTS:
         // The teacher's arms are in and the class choice has the keyboard.
         QVERIFY2(waitForDump([](const QJsonObject &d) { return d.value(u"attendancePage"_s) == u"Select a class"_s; }),
                  dumpText().constData());
+        // Down opens the list with the first class marked, Enter chooses it.
         QVERIFY(m_app.key(u"Down"_s));
+        QVERIFY(m_app.key(u"Return"_s));
         QVERIFY2(waitForDump([](const QJsonObject &d) {
                      return d.value(u"attendanceStatusLine"_s)
                          .toString()

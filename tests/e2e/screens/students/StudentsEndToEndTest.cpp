@@ -125,12 +125,16 @@ private Q_SLOTS:
         QVERIFY(key(u"Tab"_s));
         QVERIFY(type(u"Nwachukwu"_s));
         QVERIFY(key(u"Tab"_s)); // middle name stays empty
-        QVERIFY(key(u"Tab"_s)); // the gender choice: Down picks "Female"
+        QVERIFY(key(u"Tab"_s)); // the gender choice: Down opens its list, Down marks "Female", Enter picks it
         QVERIFY(key(u"Down"_s));
+        QVERIFY(key(u"Down"_s));
+        QVERIFY(key(u"Return"_s));
         QVERIFY(key(u"Tab"_s));
         QVERIFY(type(m_registration));
         QVERIFY(key(u"Tab"_s));
-        QVERIFY(key(u"Down"_s)); // the first class arm
+        QVERIFY(key(u"Down"_s)); // the first class arm, chosen in the same way
+        QVERIFY(key(u"Down"_s));
+        QVERIFY(key(u"Return"_s));
         for (const QString &text :
              {u"21 Opebi Road"_s, u"Ikeja"_s, u"Lagos"_s, u"Chioma Nwachukwu"_s, u"08034445566"_s, u"Mother"_s}) {
             QVERIFY(key(u"Tab"_s));
