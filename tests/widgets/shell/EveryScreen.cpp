@@ -31,12 +31,12 @@ bool EveryScreen::start()
     const QString token = env.sandbox.signIn(SandboxProcess::directorEmail());
     const QString title = u"Inter-house sports and cultural festival with parents, alumni, invited schools and the "
                           u"state sports council of Lagos State"_s;
-    const auto added = env.sandbox.call(
-        "POST", u"/calendar"_s,
-        QJsonObject{{u"title"_s, title.left(120)},
-                    {u"category"_s, u"event"_s},
-                    {u"startDate"_s, QDate::currentDate().addDays(2).toString(Qt::ISODate)}},
-        token);
+    const auto added =
+        env.sandbox.call("POST", u"/calendar"_s,
+                         QJsonObject{{u"title"_s, title.left(120)},
+                                     {u"category"_s, u"event"_s},
+                                     {u"startDate"_s, QDate::currentDate().addDays(2).toString(Qt::ISODate)}},
+                         token);
     if (added.status != 201 || title.size() < 120)
         return false;
     // The school, the current period and the figures, as after a sign-in.

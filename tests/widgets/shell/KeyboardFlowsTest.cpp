@@ -116,11 +116,8 @@ private Q_SLOTS:
         QTest::keyClicks(grid, u"pa"_s + QString(students - 2, u'p'));
         QTest::keyClick(grid, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(m_app.env.requests(u"PUT"_s, u"/attendance/register"_s).size(), 1, 10000);
-        const QJsonObject sent = m_app.env.requests(u"PUT"_s, u"/attendance/register"_s)
-                                     .first()
-                                     .toObject()
-                                     .value(u"body"_s)
-                                     .toObject();
+        const QJsonObject sent =
+            m_app.env.requests(u"PUT"_s, u"/attendance/register"_s).first().toObject().value(u"body"_s).toObject();
         QCOMPARE(sent.value(u"records"_s).toArray().size(), students);
     }
 

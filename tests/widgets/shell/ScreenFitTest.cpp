@@ -4,6 +4,7 @@
 // unless the whole text is in the cell's tooltip.
 #include "EveryScreen.h"
 
+#include "kit/Modal.h"
 #include "shell/Navigation.h"
 #include "shell/TabStrip.h"
 
@@ -65,9 +66,11 @@ const QWidget *reachArea(const QWidget *w, bool *inItemView)
     return w->window();
 }
 
-void checkButtons(QWidget *window, QStringList &problems)
+// The buttons under root (the whole window, or a dialog's panel).
+void checkButtons(QWidget *root, QStringList &problems)
 {
-    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+    QWidget *window = root->window();
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
         if (!button->isVisible() || insideTabStrip(button) || button->window() != window)
             continue;
         bool inItemView = false;
@@ -141,10 +144,11 @@ void checkPages(QWidget *screen, QStringList &problems)
             continue;
         if (area->horizontalScrollBar()->maximum() > 0 ||
             (area->widget() && area->widget()->width() > area->viewport()->width()))
-            problems.append(u"%1 scrolls sideways: content %2 px in %3 px, held by %4"_s.arg(describe(area))
-                                .arg(area->widget() ? area->widget()->width() : -1)
-                                .arg(area->viewport()->width())
-                                .arg(area->widget() ? widestParts(area->widget(), area->viewport()->width()) : QString()));
+            problems.append(
+                u"%1 scrolls sideways: content %2 px in %3 px, held by %4"_s.arg(describe(area))
+                    .arg(area->widget() ? area->widget()->width() : -1)
+                    .arg(area->viewport()->width())
+                    .arg(area->widget() ? widestParts(area->widget(), area->viewport()->width()) : QString()));
     }
 }
 
@@ -155,9 +159,9 @@ bool looksLikeBadge(const QLabel *label)
            name.contains(u"pill"_s, Qt::CaseInsensitive);
 }
 
-void checkBadges(QWidget *window, QStringList &problems)
+void checkBadges(QWidget *root, QStringList &problems)
 {
-    for (QLabel *label : window->findChildren<QLabel *>()) {
+    for (QLabel *label : root->findChildren<QLabel *>()) {
         if (!label->isVisible() || !looksLikeBadge(label) || label->text().isEmpty() || label->wordWrap())
             continue;
         const int needed = label->fontMetrics().horizontalAdvance(label->text());
@@ -205,12 +209,12 @@ void checkTables(QWidget *screen, QStringList &problems)
                 if (!text.isEmpty() && width >= kRoomForText && index.data(Qt::ToolTipRole).toString().contains(text))
                     continue;
                 const QString shown = text.isEmpty() ? index.data(Qt::AccessibleTextRole).toString() : text;
-                problems.append(u"%1: cell \"%2\" (row %3, column %4) needs %5 px, has %6 px"_s.arg(describe(view),
-                                                                                                   shown.left(40))
-                                    .arg(row)
-                                    .arg(column)
-                                    .arg(needed)
-                                    .arg(width));
+                problems.append(
+                    u"%1: cell \"%2\" (row %3, column %4) needs %5 px, has %6 px"_s.arg(describe(view), shown.left(40))
+                        .arg(row)
+                        .arg(column)
+                        .arg(needed)
+                        .arg(width));
                 break; // one cut cell per column says enough
             }
         }
@@ -240,6 +244,43 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(item.id)) << item.id;
     }
 
+    // Each dialog a screen holds, opened over it at the smallest size: its panel stays inside the
+    // window, its body never scrolls sideways and no button is cut or out of reach.
+    void everyDialogFits_data() { everyScreenFits_data(); }
+
+    void everyDialogFits()
+    {
+        QFETCH(QString, tabId);
+        QVERIFY(m_app.arrange(kLaptopSizes.first(), true));
+        QVERIFY(m_app.open(tabId));
+        QStringList problems;
+        // A dialog lives on the window, and goes with the screen that made it.
+        const QList<Modal *> dialogs = m_app.window()->findChildren<Modal *>();
+        for (Modal *dialog : dialogs) {
+            if (dialog->isOpen())
+                continue;
+            dialog->open();
+            if (!dialog->isOpen())
+                continue; // a dialog that needs a record to open
+            QVERIFY(m_app.layoutsSettle());
+            QStringList here;
+            QWidget *window = m_app.window();
+            const QRect panel(dialog->panel()->mapTo(window, QPoint(0, 0)), dialog->panel()->size());
+            if (!window->rect().contains(panel))
+                here.append(u"the panel lies outside the window"_s);
+            checkPages(dialog, here);
+            checkButtons(dialog->panel(), here);
+            checkBadges(dialog, here);
+            checkTables(dialog, here);
+            const QString name = QString::fromLatin1(dialog->metaObject()->className());
+            for (const QString &p : here)
+                problems.append(name + u": "_s + p);
+            dialog->close();
+        }
+        m_app.close(tabId);
+        QVERIFY2(problems.isEmpty(), qPrintable(u"\n"_s + problems.join(u'\n')));
+    }
+
     void everyScreenFits()
     {
         QFETCH(QString, tabId);
@@ -252,8 +293,8 @@ private Q_SLOTS:
                 QStringList here;
                 QWidget *window = m_app.window();
                 if (window->size() != size)
-                    here.append(u"the window is %1x%2: the page needs more room"_s.arg(window->width())
-                                    .arg(window->height()));
+                    here.append(
+                        u"the window is %1x%2: the page needs more room"_s.arg(window->width()).arg(window->height()));
                 checkPages(m_app.screen(), here);
                 checkButtons(window, here);
                 checkBadges(window, here);
