@@ -4,25 +4,7 @@
 #include "host/Host.h"
 #include "host/MainWindow.h"
 #include "kit/InputGuard.h"
-#include "screens/academic-setup/AcademicSetupScreen.h"
-#include "screens/activity/ActivityLogScreen.h"
-#include "screens/admissions/AdmissionsScreen.h"
-#include "screens/attendance/AttendanceScreen.h"
-#include "screens/branches/BranchesScreen.h"
-#include "screens/calendar/CalendarScreen.h"
-#include "screens/classes/ClassesScreen.h"
-#include "screens/complaints/ComplaintsScreen.h"
-#include "screens/expenses/ExpensesScreen.h"
-#include "screens/fees/FeesScreen.h"
-#include "screens/inventory/InventoryScreen.h"
-#include "screens/notifications/NotificationsScreen.h"
-#include "screens/results/ResultsScreen.h"
-#include "screens/settings/SettingsScreen.h"
-#include "screens/staff/StaffScreen.h"
-#include "screens/students/StudentsScreen.h"
-#include "screens/subjects/SubjectsScreen.h"
-#include "screens/subscription/SubscriptionScreen.h"
-#include "screens/timetable/TimetableScreen.h"
+#include "screens/ScreenCatalogue.h"
 #include "shell/AppRoot.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/StartupTrace.h"
@@ -49,33 +31,6 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
     g_defaultHandler(type, context, message);
 }
 
-// Every screen of the workspace, by the tab ids it serves. A tab id that no screen serves shows the
-// dashboard, so a screen appears in the application by adding its line here.
-korvex::ScreenRegistry screenCatalogue()
-{
-    korvex::ScreenRegistry registry;
-    korvex::StudentsScreen::registerIn(registry);
-    korvex::ClassesScreen::registerIn(registry);
-    korvex::AcademicSetupScreen::registerIn(registry);
-    korvex::ResultsScreen::registerIn(registry);
-    korvex::SubjectsScreen::registerIn(registry);
-    korvex::FeesScreen::registerIn(registry);
-    korvex::ExpensesScreen::registerIn(registry);
-    korvex::SubscriptionScreen::registerIn(registry);
-    korvex::AttendanceScreen::registerIn(registry);
-    korvex::TimetableScreen::registerIn(registry);
-    korvex::AdmissionsScreen::registerIn(registry);
-    korvex::NotificationsScreen::registerIn(registry);
-    korvex::ComplaintsScreen::registerIn(registry);
-    korvex::CalendarScreen::registerIn(registry);
-    korvex::ActivityLogScreen::registerIn(registry);
-    korvex::InventoryScreen::registerIn(registry);
-    korvex::BranchesScreen::registerIn(registry);
-    korvex::StaffScreen::registerIn(registry);
-    korvex::SettingsScreen::registerIn(registry);
-    return registry;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -100,7 +55,7 @@ int main(int argc, char **argv)
         return EXIT_FAILURE;
     }
     korvex::Host host;
-    auto *root = new korvex::AppRoot(&host, screenCatalogue());
+    auto *root = new korvex::AppRoot(&host, korvex::screenCatalogue());
     // The cache loads on its own thread, and the saved session is asked of the keychain, while the
     // typeface and the style sheet are set up and the window shows its first frame.
     root->preloadCache();

@@ -82,19 +82,22 @@ Pagination::Pagination(QWidget *parent)
     connect(m_sizeChoice, &QComboBox::activated, this, &Pagination::choosePageSize);
 
     m_numbers->setSpacing(4);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 8, 0, 8);
-    layout->setSpacing(6);
-    layout->addWidget(m_range);
-    layout->addStretch(1);
-    layout->addWidget(m_rowsLabel);
-    layout->addWidget(m_sizeChoice);
-    layout->addSpacing(12);
-    layout->addWidget(m_first);
-    layout->addWidget(m_previous);
-    layout->addLayout(m_numbers);
-    layout->addWidget(m_next);
-    layout->addWidget(m_last);
+    m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_layout->setContentsMargins(0, 8, 0, 8);
+    m_layout->setSpacing(6);
+    m_layout->addWidget(m_range);
+    m_controls = new QHBoxLayout;
+    m_controls->setSpacing(6);
+    m_controls->addStretch(1);
+    m_controls->addWidget(m_rowsLabel);
+    m_controls->addWidget(m_sizeChoice);
+    m_controls->addSpacing(12);
+    m_controls->addWidget(m_first);
+    m_controls->addWidget(m_previous);
+    m_controls->addLayout(m_numbers);
+    m_controls->addWidget(m_next);
+    m_controls->addWidget(m_last);
+    m_layout->addLayout(m_controls, 1);
     setPageSizeOptions(m_options);
 }
 
@@ -176,6 +179,39 @@ void Pagination::rebuild()
         connect(button, &QPushButton::clicked, this, [this, page] { goTo(page); });
         m_numbers->addWidget(button);
     }
+    // More or fewer page buttons may no longer fit on the range text's line.
+    arrange(width());
+}
+
+bool Pagination::isStacked() const
+{
+    return m_layout->direction() == QBoxLayout::TopToBottom;
+}
+
+// Stacked, the control needs no more width than the wider of its two lines; the parent may give it
+// that little, and it stacks itself then.
+QSize Pagination::minimumSizeHint() const
+{
+    const QMargins margins = m_layout->contentsMargins();
+    const int width = std::max(m_range->minimumSizeHint().width(), m_controls->minimumSize().width());
+    const int height = m_range->sizeHint().height() + m_layout->spacing() + m_controls->minimumSize().height();
+    return {width + margins.left() + margins.right(), height + margins.top() + margins.bottom()};
+}
+
+void Pagination::arrange(int width)
+{
+    const QMargins margins = m_layout->contentsMargins();
+    const int oneLine = m_range->sizeHint().width() + m_layout->spacing() + m_controls->sizeHint().width() +
+                        margins.left() + margins.right();
+    const auto direction = width >= oneLine ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_layout->direction() != direction)
+        m_layout->setDirection(direction);
+}
+
+void Pagination::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange(width());
 }
 
 void Pagination::goTo(int page)

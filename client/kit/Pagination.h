@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+class QBoxLayout;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -25,7 +26,9 @@ QList<int> pageNumbers(int currentPage, int totalPages);
 // Range text, optional page-size choice and navigation buttons under a paged list.
 // The control applies a page the user picks and emits pageChanged(); choosing a page size emits
 // pageSizeChanged(size) and then pageChanged(1). It does not correct a current page beyond the last
-// one: screens go back to page 1 whenever their filtered list changes.
+// one: screens go back to page 1 whenever their filtered list changes. Where one line does not hold
+// the range text and the buttons, the buttons go onto a second line under the text.
+
 class Pagination : public QWidget {
     Q_OBJECT
 public:
@@ -46,13 +49,21 @@ public:
     QList<int> pageSizeOptions() const { return m_options; }
 
     QString rangeText() const;
+    // Whether the buttons stand on a line of their own under the range text.
+    bool isStacked() const;
+
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void pageChanged(int page);
     void pageSizeChanged(int pageSize);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void rebuild();
+    void arrange(int width);
     void goTo(int page);
     void choosePageSize(int index);
 
@@ -60,6 +71,8 @@ private:
     int m_totalItems = 0;
     int m_pageSize = 10;
     QList<int> m_options{10, 25, 50, 100};
+    QBoxLayout *m_layout;
+    QHBoxLayout *m_controls;
     QLabel *m_range;
     QLabel *m_rowsLabel;
     QComboBox *m_sizeChoice;

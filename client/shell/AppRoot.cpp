@@ -1,4 +1,6 @@
 #include "AppRoot.h"
+#include "kit/AccessibleNames.h"
+#include "kit/ChoiceKeys.h"
 
 #include "PasswordScreen.h"
 #include "ShellSync.h"
@@ -74,6 +76,8 @@ AppRoot::~AppRoot()
 void AppRoot::build(Host *host, const Services &services)
 {
     setObjectName(u"appRoot"_s);
+    accessibility::nameControlsByTheirHints();
+    choicekeys::openListsInsteadOfStepping();
     addWidget(m_splash);
     setCurrentWidget(m_splash);
 

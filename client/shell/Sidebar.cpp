@@ -97,6 +97,8 @@ QPushButton *Sidebar::makeItem(const NavItem &item)
     button->setObjectName(u"navItem"_s);
     button->setProperty("tabId", item.id);
     button->setProperty("label", item.label);
+    // Its words sit in a child label, which a screen reader does not read as the button's name.
+    button->setAccessibleName(item.label);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedHeight(40);
     auto *layout = new QHBoxLayout(button);

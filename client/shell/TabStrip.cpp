@@ -106,11 +106,13 @@ QWidget *TabStrip::makeTab(const QString &id, const QString &title, bool closabl
     // Tabs keep their width (up to the cap) and the strip scrolls, rather than squeezing every title.
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     tab->setToolTip(title);
+    tab->setAccessibleName(title);
     layout->addWidget(label);
     if (closable) {
         auto *close = new QPushButton(tab);
         close->setObjectName(u"tabClose"_s);
         close->setToolTip(u"Close tab"_s);
+        close->setAccessibleName(u"Close tab "_s + title);
         close->setFixedSize(20, 20);
         close->setCursor(Qt::PointingHandCursor);
         shellstyle::setTintedIcon(close, u"x"_s, 14);

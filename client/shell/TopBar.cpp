@@ -53,6 +53,7 @@ TopBar::TopBar(const ScreenContext &context, QString baseUrl, QWidget *menuHost,
     logo->setCursor(Qt::PointingHandCursor);
     logo->setFixedSize(124, 40);
     logo->setToolTip(u"School Dashboard"_s);
+    logo->setAccessibleName(u"School Dashboard"_s);
     // Never takes the focus (so never shows a frame); the sidebar's Dashboard item serves the keyboard.
     logo->setFocusPolicy(Qt::NoFocus);
     auto *logoArt = new QSvgWidget(u":/logo-light.svg"_s, logo);
@@ -81,6 +82,7 @@ TopBar::TopBar(const ScreenContext &context, QString baseUrl, QWidget *menuHost,
     searchLayout->addWidget(searchIcon);
     searchLayout->addWidget(searchText, 1);
     searchLayout->addWidget(hint);
+    m_search->setAccessibleName(searchText->text());
     connect(m_search, &QPushButton::clicked, m_ctx.tabs, &TabStore::toggleCommandPalette);
 
     m_addStudent = new QPushButton(u"+ Student"_s, this);
@@ -99,6 +101,7 @@ TopBar::TopBar(const ScreenContext &context, QString baseUrl, QWidget *menuHost,
     m_syncDot->setObjectName(u"syncDot"_s);
     m_syncDot->setFixedSize(9, 9);
     m_syncDot->move(26, 5);
+    m_sync->setAccessibleName(u"Sync Now"_s);
     connect(m_sync, &QPushButton::clicked, this, &TopBar::runManualSync);
 
     m_bell = iconButton(u"bellButton"_s, u"bell"_s, u"Campus Notifications"_s, this);
@@ -106,6 +109,7 @@ TopBar::TopBar(const ScreenContext &context, QString baseUrl, QWidget *menuHost,
         m_ctx.tabs->openTab(u"notifications"_s, {u"Notifications"_s, {}});
     });
     m_bellCount = new NotificationBellCount(m_ctx, m_bell);
+    m_bell->setAccessibleName(u"Campus Notifications"_s);
 
     m_avatar = new QPushButton(this);
     m_avatar->setObjectName(u"avatar"_s);

@@ -1,4 +1,5 @@
 #include "UpcomingEventsPanel.h"
+#include "ElidedLabel.h"
 
 #include "CalendarDates.h"
 
@@ -93,7 +94,8 @@ void UpcomingEventsPanel::show(const QList<QJsonObject> &events)
         auto *when = plainLabel(calendar::rangeText(e), row);
         when->setProperty("hint", true);
         when->setMinimumWidth(220);
-        auto *what = plainLabel(e.value("title"_L1).toString(), row);
+        // A title may run to 120 characters: it is shortened to the room left, whole in its tooltip.
+        auto *what = new ElidedLabel(e.value("title"_L1).toString(), row);
         auto *type = plainLabel(calendar::categoryLabel(e.value("category"_L1).toString()), row);
         type->setProperty("badge", true);
         l->addWidget(when);

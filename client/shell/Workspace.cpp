@@ -1,4 +1,6 @@
 #include "Workspace.h"
+#include "kit/AccessibleNames.h"
+#include "kit/ChoiceKeys.h"
 
 #include "CommandPalette.h"
 #include "ContentRouter.h"
@@ -48,6 +50,8 @@ Workspace::Workspace(const ScreenContext &context, ScreenRegistry *registry, QSt
     setObjectName(u"workspace"_s);
     setAttribute(Qt::WA_StyledBackground);
     shellstyle::trackKeyboardFocus();
+    accessibility::nameControlsByTheirHints();
+    choicekeys::openListsInsteadOfStepping();
     if (registry)
         addDashboard(*registry, baseUrl);
     // The one print host lives as long as the workspace; every screen is handed it.

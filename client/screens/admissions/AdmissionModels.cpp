@@ -4,7 +4,10 @@
 
 #include "data/Json.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -42,6 +45,9 @@ QVariant CycleTableModel::data(const QModelIndex &index, int role) const
     }
     if (role == kBadgeRole && index.column() == Status)
         return status == u"open" ? u"good"_s : u"muted"_s;
+    if (role == Qt::AccessibleTextRole)
+        return index.column() == Action ? data(index, kRowActionsRole).toStringList().join(u", "_s)
+                                        : data(index, Qt::DisplayRole);
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -106,6 +112,9 @@ QVariant ApplicantTableModel::data(const QModelIndex &index, int role) const
         return a->value(u"paymentStatus"_s).toString() == u"paid" ? u"good"_s : u"waiting"_s;
     if (role == Qt::ToolTipRole && index.column() == Action && status == u"approved")
         return u"Print Acceptance Letter"_s;
+    if (role == Qt::AccessibleTextRole)
+        return index.column() == Action ? data(index, kRowActionsRole).toStringList().join(u", "_s)
+                                        : data(index, Qt::DisplayRole);
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -193,6 +202,14 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->fillPath(path, QColor(0xEE, 0xF0, 0xFF));
         painter->setPen(QColor(0x00, 0x12, 0xBF));
         painter->drawText(rects.at(i), Qt::AlignCenter, actions.at(i));
+        const auto *table = qobject_cast<const RowActionsTable *>(option.widget);
+        if (table && table->hasKeyboardOn(index, i)) {
+            QPen ring(QColor(0x00, 0x12, 0xBF));
+            ring.setWidth(2);
+            painter->setPen(ring);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(rects.at(i)).adjusted(-2, -2, 2, 2), 8, 8);
+        }
     }
     painter->restore();
 }
@@ -206,6 +223,14 @@ QSize RowActionsDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
         font.setWeight(QFont::DemiBold);
         const QList<QRect> rects = actionRects(QRect(0, 0, 1, 40), actions, QFontMetrics(font));
         size.setWidth(std::max(size.width(), rects.last().right() + 10));
+    }
+    // A badge is drawn as a pill wider than its word: the column must hold the whole pill.
+    if (!index.data(kBadgeRole).toString().isEmpty()) {
+        QFont font = option.font;
+        font.setWeight(QFont::DemiBold);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QRect pill = actionRects(QRect(0, 0, 1, 40), {text}, QFontMetrics(font)).first();
+        size.setWidth(std::max(size.width(), pill.right() + 10));
     }
     return size;
 }
@@ -227,6 +252,110 @@ bool RowActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, c
         }
     }
     return false;
+}
+
+RowActionsTable::RowActionsTable(QAbstractItemModel *model, RowActionsDelegate *delegate, int actionColumn,
+                                 QWidget *parent)
+    : QTableView(parent), m_delegate(delegate), m_actionColumn(actionColumn)
+{
+    setModel(model);
+    setItemDelegate(delegate);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { m_focusAction = kNoAction; });
+}
+
+QStringList RowActionsTable::actionsOf(int row) const
+{
+    if (!model() || row < 0)
+        return {};
+    return model()->index(row, m_actionColumn).data(kRowActionsRole).toStringList();
+}
+
+bool RowActionsTable::hasKeyboardOn(const QModelIndex &index, int action) const
+{
+    return hasFocus() && action == m_focusAction && index.column() == m_actionColumn &&
+           index.row() == currentIndex().row();
+}
+
+void RowActionsTable::setFocusedAction(int action)
+{
+    if (action == m_focusAction)
+        return;
+    m_focusAction = action;
+    const int row = currentIndex().row();
+    viewport()->update();
+    // A narrow window scrolls the table sideways to the action, or back to the row's start.
+    if (row >= 0)
+        scrollTo(model()->index(row, action == kNoAction ? 0 : m_actionColumn));
+    announceFocus();
+}
+
+// Tells assistive technology where the keyboard is: the row's first cell, or its actions cell, whose
+// name reads the row's actions.
+void RowActionsTable::announceFocus()
+{
+    if (!QAccessible::isActive() || !model() || !currentIndex().isValid() || !hasFocus())
+        return;
+    const int column = m_focusAction == kNoAction ? 0 : m_actionColumn;
+    // The table's accessible children count its header row and header column first.
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild((currentIndex().row() + 1) * (model()->columnCount() + 1) + column + 1);
+    QAccessible::updateAccessibility(&event);
+}
+
+void RowActionsTable::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    const QStringList actions = actionsOf(current.row());
+    switch (event->key()) {
+    case Qt::Key_Right:
+        setFocusedAction(std::min<int>(m_focusAction + 1, int(actions.size()) - 1));
+        event->accept();
+        return;
+    case Qt::Key_Left:
+        setFocusedAction(std::max(m_focusAction - 1, int(kNoAction)));
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!actions.isEmpty())
+            m_delegate->press(current.row(), actions.value(std::max(m_focusAction, 0)));
+        event->accept();
+        return;
+    default:
+        break;
+    }
+    // Up, Down, Page Up and Page Down move between rows.
+    QTableView::keyPressEvent(event);
+}
+
+void RowActionsTable::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    // Another row may offer fewer actions: the keyboard stays on the last one it has.
+    if (m_focusAction >= actionsOf(current.row()).size())
+        m_focusAction = int(actionsOf(current.row()).size()) - 1;
+    viewport()->update();
+    announceFocus();
+}
+
+void RowActionsTable::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    if (model() && !currentIndex().isValid() && model()->rowCount() > 0 && event->reason() != Qt::MouseFocusReason)
+        setCurrentIndex(model()->index(0, 0));
+    viewport()->update();
+    announceFocus();
+}
+
+void RowActionsTable::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
 }
 
 } // namespace korvex

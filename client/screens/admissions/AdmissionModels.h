@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QStyledItemDelegate>
+#include <QTableView>
 
 namespace korvex {
 
@@ -47,8 +48,43 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
+    // Runs a row's action as a click on it would.
+    void press(int row, const QString &action) { Q_EMIT actionPressed(row, action); }
+
 Q_SIGNALS:
     void actionPressed(int row, const QString &action);
+};
+
+// A table of rows with drawn actions (cycles, applicants), which the keyboard works as the pointer
+// does: Up and Down move between rows, Right and Left from the row to each of its actions and back,
+// and Enter or Space runs the action that has the keyboard, or the row's first action (its main
+// one) when the row itself has it. The action with the keyboard carries a ring.
+class RowActionsTable : public QTableView {
+    Q_OBJECT
+public:
+    static constexpr int kNoAction = -1;
+
+    RowActionsTable(QAbstractItemModel *model, RowActionsDelegate *delegate, int actionColumn,
+                    QWidget *parent = nullptr);
+    // The action of the current row that has the keyboard, or kNoAction.
+    int focusedAction() const { return m_focusAction; }
+    // Whether the drawn action `action` of this cell has the keyboard.
+    bool hasKeyboardOn(const QModelIndex &index, int action) const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    QStringList actionsOf(int row) const;
+    void setFocusedAction(int action);
+    void announceFocus();
+
+    RowActionsDelegate *m_delegate;
+    int m_actionColumn;
+    int m_focusAction = kNoAction;
 };
 
 } // namespace korvex

@@ -48,19 +48,19 @@ PageShape dataList()
     return shape;
 }
 
-QTableView *tableFor(QAbstractItemModel *model, RowActionsDelegate *delegate)
+QTableView *tableFor(QAbstractItemModel *model, RowActionsDelegate *delegate, int actionColumn)
 {
-    auto *table = new QTableView;
-    table->setModel(model);
-    table->setItemDelegate(delegate);
+    auto *table = new RowActionsTable(model, delegate, actionColumn);
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(50);
     table->setShowGrid(false);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every column as wide as what it shows, the row's actions included: where the window is too
+    // narrow for all of them the table scrolls sideways inside the page, never cutting an action off.
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setStretchLastSection(false);
     table->setMinimumHeight(300);
     return table;
 }
@@ -158,7 +158,7 @@ QWidget *AdmissionsScreen::buildCycles()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     auto *delegate = new RowActionsDelegate(this);
-    m_cycleTable = tableFor(m_cycleModel, delegate);
+    m_cycleTable = tableFor(m_cycleModel, delegate, CycleTableModel::Action);
     m_cycleTable->setObjectName(u"admissionCycleTable"_s);
     column->addWidget(m_cycleTable);
     m_cyclePages = new Pagination;
@@ -217,7 +217,7 @@ QWidget *AdmissionsScreen::buildApplicants()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     auto *delegate = new RowActionsDelegate(this);
-    m_applicantTable = tableFor(m_applicantModel, delegate);
+    m_applicantTable = tableFor(m_applicantModel, delegate, ApplicantTableModel::Action);
     m_applicantTable->setObjectName(u"admissionApplicantTable"_s);
     column->addWidget(m_applicantTable);
     m_applicantPages = new Pagination;

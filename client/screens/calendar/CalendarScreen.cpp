@@ -1,5 +1,7 @@
 #include "CalendarScreen.h"
 
+#include "kit/ColumnFitter.h"
+
 #include "CalendarEventDialogs.h"
 
 #include "data/ApiClient.h"
@@ -53,7 +55,12 @@ QVariant CalendarTableModel::headerData(int section, Qt::Orientation orientation
 
 QVariant CalendarTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_events.size() || role != Qt::DisplayRole)
+    if (!index.isValid() || index.row() >= m_events.size())
+        return {};
+    // The event's words wrap in their column; the whole of them shows on hover as well.
+    if (role == Qt::ToolTipRole && index.column() == Event)
+        return data(index, Qt::DisplayRole);
+    if (role != Qt::DisplayRole)
         return {};
     const QJsonObject &e = m_events.at(index.row());
     switch (index.column()) {
@@ -130,8 +137,11 @@ CalendarScreen::CalendarScreen(const ScreenContext &context, QWidget *parent)
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(48);
     m_table->setWordWrap(true);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setSectionResizeMode(CalendarTableModel::Event, QHeaderView::Stretch);
+    // Dates, types and actions as wide as they are, the event's words with room to be read (wrapped
+    // beyond that, whole in the tooltip); a narrow window scrolls the table sideways.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_table->horizontalHeader()->resizeSection(CalendarTableModel::Event, 220);
+    new ColumnFitter(m_table, CalendarTableModel::Event);
     m_table->setProperty("card", true);
     m_month = new QCalendarWidget(content);
     m_month->setObjectName(u"calendarMonth"_s);

@@ -1,5 +1,7 @@
 #include "FinanceTable.h"
 
+#include "kit/ColumnFitter.h"
+
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -135,8 +137,9 @@ FinanceTableView::FinanceTableView(QWidget *parent) : QTableView(parent)
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(kRowHeight);
-    horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Dates, amounts, badges and actions keep their whole width; the last column takes the room left.
+    new ColumnFitter(this);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
     connect(this, &QTableView::clicked, this, [this](const QModelIndex &index) {

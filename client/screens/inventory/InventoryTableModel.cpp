@@ -73,6 +73,12 @@ QVariant InventoryTableModel::data(const QModelIndex &index, int role) const
         default:
             return {};
         }
+    case Qt::AccessibleTextRole:
+        // The row's buttons are drawn, not widgets: a screen reader reads what the cell offers.
+        if (index.column() == ActionsColumn)
+            return item.quantity > 0 ? QStringLiteral("Restock, Issue, Edit, Delete")
+                                     : QStringLiteral("Restock, Edit, Delete");
+        return data(index, Qt::DisplayRole);
     case StatusRole:
         return item.status;
     case ToneRole:
@@ -90,6 +96,8 @@ QVariant InventoryTableModel::data(const QModelIndex &index, int role) const
 
 QVariant InventoryTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == Qt::AccessibleTextRole && section == ActionsColumn)
+        return QStringLiteral("Actions");
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     static const QStringList titles = {QStringLiteral("Item"),

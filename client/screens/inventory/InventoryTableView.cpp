@@ -1,5 +1,7 @@
 #include "InventoryTableView.h"
 
+#include "kit/ColumnFitter.h"
+
 #include "InventoryDelegate.h"
 #include "InventoryTableModel.h"
 
@@ -31,9 +33,19 @@ void InventoryTableView::setInventoryModel(InventoryTableModel *model)
 {
     setModel(model);
     QHeaderView *h = horizontalHeader();
-    h->setSectionResizeMode(InventoryTableModel::ItemColumn, QHeaderView::Stretch);
-    h->setSectionResizeMode(InventoryTableModel::ActionsColumn, QHeaderView::Fixed);
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    h->resizeSection(InventoryTableModel::ItemColumn, 180);
+    h->resizeSection(InventoryTableModel::CategoryColumn, 150);
+    h->resizeSection(InventoryTableModel::StockColumn, 84);
+    h->resizeSection(InventoryTableModel::ValueColumn, 94);
+    h->resizeSection(InventoryTableModel::LocationColumn, 96);
+    h->resizeSection(InventoryTableModel::StatusColumn, 100);
+    h->resizeSection(InventoryTableModel::ActionsColumn, 212);
     fitColumns(viewport()->width());
+    // Every column as wide as what it shows (the drawn actions included); the item's name takes
+    // the room left, and a narrow window scrolls the table sideways.
+    if (!m_fitter)
+        m_fitter = new ColumnFitter(this, InventoryTableModel::ItemColumn);
 }
 
 QColor InventoryTableView::toneColor(const QString &tone) const
@@ -62,19 +74,16 @@ void InventoryTableView::resizeEvent(QResizeEvent *event)
     fitColumns(viewport()->width());
 }
 
-// The fixed columns narrow on a small window, and the category (also in the edit form) gives way, so
-// that the name and the actions stay in view.
+// On a small window the category (also in the edit form) gives way, so that the name and the actions
+// stay in view; the column widths follow what the cells show.
 void InventoryTableView::fitColumns(int width)
 {
-    QHeaderView *h = horizontalHeader();
     const bool narrow = width < 900;
+    if (isColumnHidden(InventoryTableModel::CategoryColumn) == narrow)
+        return;
     setColumnHidden(InventoryTableModel::CategoryColumn, narrow);
-    h->resizeSection(InventoryTableModel::CategoryColumn, 150);
-    h->resizeSection(InventoryTableModel::StockColumn, narrow ? 84 : 96);
-    h->resizeSection(InventoryTableModel::ValueColumn, narrow ? 94 : 104);
-    h->resizeSection(InventoryTableModel::LocationColumn, narrow ? 96 : 118);
-    h->resizeSection(InventoryTableModel::StatusColumn, narrow ? 100 : 108);
-    h->resizeSection(InventoryTableModel::ActionsColumn, 212);
+    if (m_fitter)
+        m_fitter->fit();
 }
 
 void InventoryTableView::keyPressEvent(QKeyEvent *event)

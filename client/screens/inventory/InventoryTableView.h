@@ -5,6 +5,8 @@
 
 namespace korvex {
 
+class ColumnFitter;
+
 class InventoryTableModel;
 
 // The register's table. Status badges and the row actions (Restock, Issue, edit, delete) are drawn by
@@ -45,6 +47,7 @@ private:
     QColor m_danger{0xDC, 0x26, 0x26};
     QColor m_muted{0x6B, 0x70, 0x94};
     QColor m_action{0x00, 0x12, 0xBF};
+    ColumnFitter *m_fitter = nullptr;
 };
 
 } // namespace korvex

@@ -41,6 +41,9 @@ QVariant ResultsOverviewModel::data(const QModelIndex &index, int role) const
         return r.registrationNumber;
     if (role == Qt::TextAlignmentRole && (index.column() == Average || index.column() == Position))
         return int(Qt::AlignCenter);
+    // The action is a drawn button: a screen reader reads its word.
+    if (role == Qt::AccessibleTextRole)
+        return index.column() == Action ? u"View"_s : data(index, Qt::DisplayRole);
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {

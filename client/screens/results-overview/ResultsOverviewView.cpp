@@ -1,5 +1,7 @@
 #include "ResultsOverviewView.h"
 
+#include "kit/ColumnFitter.h"
+
 #include "CommentsEditor.h"
 #include "ReportCard.h"
 #include "ResultsOverviewGenerateDialog.h"
@@ -93,7 +95,6 @@ ResultsOverviewView::ResultsOverviewView(const ScreenContext &context, QWidget *
     m_table->setWordWrap(true);
     m_table->horizontalHeader()->setStretchLastSection(false);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_table->horizontalHeader()->setSectionResizeMode(ResultsOverviewModel::Student, QHeaderView::Stretch);
     m_table->horizontalHeader()->setMinimumSectionSize(60);
     m_table->setColumnWidth(ResultsOverviewModel::Section, 88);
     m_table->setColumnWidth(ResultsOverviewModel::Reference, 132);
@@ -102,6 +103,10 @@ ResultsOverviewView::ResultsOverviewView(const ScreenContext &context, QWidget *
     m_table->setColumnWidth(ResultsOverviewModel::Average, 70);
     m_table->setColumnWidth(ResultsOverviewModel::Position, 66);
     m_table->setColumnWidth(ResultsOverviewModel::Action, 128);
+    m_table->setColumnWidth(ResultsOverviewModel::Student, 180);
+    // The student's name and number keep the room they need (the table scrolls sideways in a small
+    // window); where the window is wide, the student column takes the room left.
+    new ColumnFitter(m_table, ResultsOverviewModel::Student);
     auto *actions = new ResultsOverviewActionDelegate(m_table);
     m_table->setItemDelegateForColumn(ResultsOverviewModel::Action, actions);
     m_table->setMouseTracking(true);

@@ -60,7 +60,12 @@ void StudentTableView::setStudentModel(StudentTableModel *model)
     setModel(model);
     QHeaderView *h = horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Stretch);
-    h->setSectionResizeMode(StudentTableModel::StudentColumn, QHeaderView::Stretch);
+    // Given the room the others leave, never less than a name needs (resizeEvent).
+    h->setSectionResizeMode(StudentTableModel::StudentColumn, QHeaderView::Interactive);
+    connect(h, &QHeaderView::sectionResized, this, [this](int column) {
+        if (column != StudentTableModel::StudentColumn)
+            fitStudentColumn();
+    });
     h->setSectionResizeMode(StudentTableModel::RegNumberColumn, QHeaderView::ResizeToContents);
     // A fixed class column: sized to its longest arm it would squeeze the names to nothing.
     h->setSectionResizeMode(StudentTableModel::ClassColumn, QHeaderView::Fixed);
@@ -212,6 +217,29 @@ int StudentTableView::heightFor(int rows) const
 {
     const int bar = m_overflows ? horizontalScrollBar()->sizeHint().height() : 0;
     return horizontalHeader()->sizeHint().height() + rows * kRowHeight + 2 * frameWidth() + bar;
+}
+
+// The student column takes the room the others leave, but never less than a name needs: in a narrow
+// window it keeps that width and the table scrolls sideways in itself.
+void StudentTableView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fitStudentColumn();
+}
+
+void StudentTableView::fitStudentColumn()
+{
+    if (!m_model)
+        return;
+    QHeaderView *h = horizontalHeader();
+    int others = 0;
+    for (int column = 0; column < h->count(); ++column) {
+        if (column != StudentTableModel::StudentColumn && !isColumnHidden(column))
+            others += h->sectionSize(column);
+    }
+    const int width = std::max(kStudentColumnMinimum, viewport()->width() - others);
+    if (h->sectionSize(StudentTableModel::StudentColumn) != width)
+        h->resizeSection(StudentTableModel::StudentColumn, width);
 }
 
 void StudentTableView::updateGeometries()

@@ -36,6 +36,8 @@ class StudentTableView : public QTableView {
     Q_PROPERTY(QColor otherBadgeText MEMBER m_otherBadgeText)
 public:
     static constexpr int kRowHeight = 58;
+    // The least the student column gets: the avatar and a full name.
+    static constexpr int kStudentColumnMinimum = 230;
 
     // A row's actions, in the order they stand: ViewProfile, EditStudent, ResetPassword, ToggleStatus.
     using enum StudentTableModel::RowAction;
@@ -97,6 +99,8 @@ protected:
     bool viewportEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void updateGeometries() override;
+    void resizeEvent(QResizeEvent *event) override;
+    void fitStudentColumn();
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:

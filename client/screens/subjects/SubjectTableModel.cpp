@@ -22,6 +22,15 @@ QVariant SubjectTableModel::data(const QModelIndex &index, int role) const
         return s->isActive();
     if (role == StatusRole)
         return s->status.toUpper();
+    // The status is drawn as a badge and the actions are buttons over the cell: a screen reader reads
+    // the badge's word and what the cell offers.
+    if (role == Qt::AccessibleTextRole) {
+        if (index.column() == StatusColumn)
+            return s->status.toUpper();
+        if (index.column() == ActionsColumn)
+            return s->isActive() ? u"Edit, Deactivate"_s : u"Edit, Activate"_s;
+        return data(index, Qt::DisplayRole);
+    }
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {

@@ -217,6 +217,8 @@ QWidget *SubscriptionScreen::buildLedger()
     titles->addWidget(named(new QLabel(u"Payment & Transaction Ledger"_s, card), u"sectionTitle"_s));
     auto *sub = new QLabel(u"Historical Paystack transactions and renewal records"_s, card);
     sub->setProperty("muted", true);
+    // Wraps under the title rather than widening the page in a small window.
+    sub->setWordWrap(true);
     titles->addWidget(sub);
     top->addLayout(titles, 1);
     m_search = makeSearchField(u"subscriptionSearch"_s, u"Search reference..."_s, card);

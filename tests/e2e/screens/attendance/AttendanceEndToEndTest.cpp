@@ -80,15 +80,16 @@ private Q_SLOTS:
         }),
                  m_app.dumpText().constData());
         // The teacher's arms are in and the class choice has the keyboard.
-        QVERIFY2(
-            m_app.waitForDump([](const QJsonObject &d) { return d.value(u"attendancePage"_s) == u"Select a class"_s; }),
-            m_app.dumpText().constData());
+        QVERIFY2(m_app.waitForDump([](const QJsonObject &d) { return d.value(u"attendancePage"_s) == u"Select a class"_s; }),
+                 m_app.dumpText().constData());
+        // Down opens the list with the first class marked, Enter chooses it.
         QVERIFY(m_app.key(u"Down"_s));
+        QVERIFY(m_app.key(u"Return"_s));
         QVERIFY2(m_app.waitForDump([](const QJsonObject &d) {
-            return d.value(u"attendanceStatusLine"_s)
-                .toString()
-                .startsWith(u"Register not taken yet for this day. · 0 present"_s);
-        }),
+                     return d.value(u"attendanceStatusLine"_s)
+                         .toString()
+                         .startsWith(u"Register not taken yet for this day. · 0 present"_s);
+                 }),
                  m_app.dumpText().constData());
     }
 

@@ -93,12 +93,16 @@ private Q_SLOTS:
         QVERIFY(m_app.key(u"Tab"_s));
         QVERIFY(m_app.type(u"Nwachukwu"_s));
         QVERIFY(m_app.key(u"Tab"_s)); // middle name stays empty
-        QVERIFY(m_app.key(u"Tab"_s)); // the gender choice: Down picks "Female"
+        QVERIFY(m_app.key(u"Tab"_s)); // the gender choice: Down opens its list, Down marks "Female", Enter picks it
         QVERIFY(m_app.key(u"Down"_s));
+        QVERIFY(m_app.key(u"Down"_s));
+        QVERIFY(m_app.key(u"Return"_s));
         QVERIFY(m_app.key(u"Tab"_s));
         QVERIFY(m_app.type(m_registration));
         QVERIFY(m_app.key(u"Tab"_s));
-        QVERIFY(m_app.key(u"Down"_s)); // the first class arm
+        QVERIFY(m_app.key(u"Down"_s)); // the first class arm, chosen in the same way
+        QVERIFY(m_app.key(u"Down"_s));
+        QVERIFY(m_app.key(u"Return"_s));
         for (const QString &text :
              {u"21 Opebi Road"_s, u"Ikeja"_s, u"Lagos"_s, u"Chioma Nwachukwu"_s, u"08034445566"_s, u"Mother"_s}) {
             QVERIFY(m_app.key(u"Tab"_s));

@@ -32,6 +32,7 @@
 
 using namespace korvex;
 using namespace korvex::test;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -199,6 +200,84 @@ private Q_SLOTS:
         QTest::keyClicks(h.screen->searchField(), "zzz");
         QCOMPARE(h.screen->applicantsState()->state(), ListStateStack::State::Empty);
         QCOMPARE(h.screen->applicantsState()->emptyState()->title(), QStringLiteral("No applicants found"));
+    }
+
+    // Only keys, at the smallest window: Tab to the cycles, Down to a row, Right to its Reopen and
+    // Enter reopens it on the service; Left back to the row and Enter opens its applicants, whose
+    // first row Enter opens as a dossier.
+    void rowActionsFromTheKeyboard()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        h.window->resize(1024, 640);
+        QWidget *window = h.window.get();
+        auto *cycles = h.screen->findChild<RowActionsTable *>(QStringLiteral("admissionCycleTable"));
+        QVERIFY(cycles);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        for (int i = 0; i < 40 && !cycles->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+        QVERIFY(cycles->hasFocus());
+        QCOMPARE(cycles->currentIndex().row(), 0);
+
+        const QString title = QStringLiteral("2025/2026 Mid-Session Transfers");
+        const QString id = h.cycle(title).value("_id").toString();
+        CycleTableModel *m = h.screen->cycleModel();
+        int row = -1;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            if (m->data(m->index(r, CycleTableModel::Title)).toString() == title)
+                row = r;
+        }
+        QVERIFY(row >= 0);
+        for (int r = 0; r < row; ++r)
+            QTest::keyClick(cycles, Qt::Key_Down);
+        QCOMPARE(cycles->currentIndex().row(), row);
+        QTest::keyClick(cycles, Qt::Key_Right);
+        QTest::keyClick(cycles, Qt::Key_Right);
+        QTest::keyClick(cycles, Qt::Key_Right); // stays on the last action
+        QCOMPARE(cycles->focusedAction(), 1);
+        // The action with the keyboard is in view, even where the table scrolls sideways.
+        const QRect actionCell = cycles->visualRect(m->index(row, CycleTableModel::Action));
+        QVERIFY(cycles->viewport()->rect().intersects(actionCell));
+        QTest::keyClick(cycles, Qt::Key_Return);
+        QVERIFY(h.waitWrite());
+        QCOMPARE(m_env.requests("PATCH", "/application/" + id + "/reopen").size(), 1);
+        QVERIFY(waitUntil([&] { return h.cycle(title).value("status") == "open"; }));
+
+        // Reopened, its row now offers Close; back on the row, Enter runs the main action.
+        QVERIFY(cycles->hasFocus());
+        QTest::keyClick(cycles, Qt::Key_Left);
+        QTest::keyClick(cycles, Qt::Key_Left);
+        QCOMPARE(cycles->focusedAction(), int(RowActionsTable::kNoAction));
+        const int current = cycles->currentIndex().row();
+        const QString currentId = m->recordAt(current)->value("_id").toString();
+        QTest::keyClick(cycles, Qt::Key_Enter);
+        QVERIFY(waitUntil([&] { return !h.screen->isLoadingApplications() && h.screen->chosenCycle() == currentId; }));
+
+        // The cycle closes again from the keyboard, as it was.
+        h.screen->toggleCycle(h.cycle(title));
+        QVERIFY(h.waitWrite());
+    }
+
+    void applicantDossierFromTheKeyboard()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.viewApplicants(kOpen));
+        auto *applicants = h.screen->findChild<RowActionsTable *>(QStringLiteral("admissionApplicantTable"));
+        QVERIFY(applicants && applicants->isVisible());
+        applicants->setFocus(Qt::TabFocusReason);
+        QCOMPARE(applicants->currentIndex().row(), 0);
+        QTest::keyClick(applicants, Qt::Key_Down);
+        QTest::keyClick(applicants, Qt::Key_Space);
+        QVERIFY(h.screen->dossier() && h.screen->dossier()->isOpen());
+        ApplicantTableModel *m = h.screen->applicantModel();
+        // The dossier shows the parent's phone, the second row's and not the first's.
+        const QString second = u"Phone: "_s + m->recordAt(1)->value("parentFullPhoneNumber").toString();
+        const QString first = u"Phone: "_s + m->recordAt(0)->value("parentFullPhoneNumber").toString();
+        QVERIFY(!second.isEmpty() && second != first);
+        QVERIFY(h.screen->dossier()->text().contains(second));
+        QVERIFY(!h.screen->dossier()->text().contains(first));
     }
 
     void approveOnlineUpdatesTheDossier()

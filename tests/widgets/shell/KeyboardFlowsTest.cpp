@@ -1,0 +1,177 @@
+// Screens worked from the keyboard alone, in the whole workspace against the seeded sandbox: a closed
+// choice box opens its list on an arrow key or a letter and changes nothing until Enter makes the
+// choice, and a button reached with Tab shows that it has the keyboard.
+#include "EveryScreen.h"
+
+#include "screens/attendance/AttendanceRegisterView.h"
+#include "screens/attendance/AttendanceScreen.h"
+#include "screens/timetable/TimetableScreen.h"
+#include "shell/Navigation.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace korvex;
+using namespace korvex::test;
+using namespace Qt::Literals::StringLiterals;
+
+class KeyboardFlowsTest : public QObject {
+    Q_OBJECT
+private:
+    EveryScreen m_app;
+
+    // Presses Tab from where the keyboard is until the widget has it.
+    bool tabTo(QWidget *target)
+    {
+        for (int i = 0; i < 80 && !target->hasFocus(); ++i) {
+            QWidget *at = QApplication::focusWidget() ? QApplication::focusWidget() : m_app.window();
+            QTest::keyClick(at, Qt::Key_Tab);
+        }
+        return target->hasFocus();
+    }
+
+    qsizetype count(const QString &path) const { return m_app.env.requests(u"GET"_s, path).size(); }
+
+    // The choice box takes the keys as a person presses them: the first one only opens the list;
+    // Down then Enter chooses the next entry.
+    void chooseNextWithKeys(QComboBox *box, const QString &path, const char *firstKey)
+    {
+        const int before = box->currentIndex();
+        QVERIFY2(box->count() > before + 1, "the demo school offers another choice");
+        m_app.env.settle();
+        const qsizetype requests = count(path);
+        if (QByteArray(firstKey) == "Down")
+            QTest::keyClick(box, Qt::Key_Down);
+        else
+            QTest::keyClicks(box, QString::fromLatin1(firstKey));
+        QTRY_VERIFY(box->view()->isVisible());
+        m_app.env.settle();
+        QCOMPARE(box->currentIndex(), before);
+        QCOMPARE(count(path), requests);
+        // Escape leaves the choice as it was.
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!box->view()->isVisible());
+        QCOMPARE(box->currentIndex(), before);
+        QVERIFY(box->hasFocus());
+
+        QTest::keyClick(box, Qt::Key_Down);
+        QTRY_VERIFY(box->view()->isVisible());
+        const QModelIndex next = box->model()->index(before + 1, box->modelColumn(), box->rootModelIndex());
+        box->view()->setCurrentIndex(box->view()->currentIndex().isValid() ? box->view()->currentIndex() : next);
+        if (box->view()->currentIndex().row() == before)
+            QTest::keyClick(box->view(), Qt::Key_Down);
+        QCOMPARE(box->view()->currentIndex().row(), before + 1);
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        QTRY_VERIFY(!box->view()->isVisible());
+        QCOMPARE(box->currentIndex(), before + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(count(path) > requests, 10000);
+    }
+
+    // A button with the keyboard looks different from the same button without it.
+    void focusShows(QPushButton *button)
+    {
+        // From the control before it, one Tab reaches it.
+        QWidget *before = button->previousInFocusChain();
+        while (before != button && (!before->isVisible() || !(before->focusPolicy() & Qt::TabFocus)))
+            before = before->previousInFocusChain();
+        QVERIFY(before != button);
+        before->setFocus(Qt::OtherFocusReason);
+        QVERIFY(!button->hasFocus());
+        const QImage without = button->grab().toImage();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(button->hasFocus());
+        QApplication::processEvents();
+        const QImage with = button->grab().toImage();
+        QVERIFY2(with != without, qPrintable(u"\"%1\" shows no focus"_s.arg(button->text())));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_app.start());
+        m_app.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_app.window()));
+        QVERIFY(m_app.arrange(kLaptopSizes.first(), true));
+    }
+
+    void attendanceClassChoiceWaitsForEnter()
+    {
+        QVERIFY(m_app.open(u"attendance"_s));
+        auto *screen = qobject_cast<AttendanceScreen *>(m_app.screen());
+        QVERIFY(screen);
+        QVERIFY(tabTo(screen->classChoice()));
+        chooseNextWithKeys(screen->classChoice(), u"/attendance/register"_s, "Down");
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isRegisterLoading(), 10000);
+        // The class chosen, the keyboard goes on to its register.
+        QTRY_VERIFY(qobject_cast<AttendanceRegisterView *>(QApplication::focusWidget()));
+        // Everyone present but the second student, and Enter saves the register on the service.
+        auto *grid = qobject_cast<AttendanceRegisterView *>(QApplication::focusWidget());
+        const int students = grid->model()->rowCount();
+        QVERIFY(students > 2);
+        QTest::keyClicks(grid, u"pa"_s + QString(students - 2, u'p'));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.env.requests(u"PUT"_s, u"/attendance/register"_s).size(), 1, 10000);
+        const QJsonObject sent =
+            m_app.env.requests(u"PUT"_s, u"/attendance/register"_s).first().toObject().value(u"body"_s).toObject();
+        QCOMPARE(sent.value(u"records"_s).toArray().size(), students);
+    }
+
+    void attendanceViewButtonsShowFocus()
+    {
+        auto *screen = qobject_cast<AttendanceScreen *>(m_app.screen());
+        QVERIFY(screen);
+        for (QPushButton *b : screen->findChildren<QPushButton *>()) {
+            // Tab reaches the checked button of a choice bar (arrows move within the bar).
+            if (b->isVisible() && b->property("segment").toBool() && b->isChecked()) {
+                focusShows(b);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+        m_app.close(u"attendance"_s);
+    }
+
+    // On every screen, the chosen button of each choice bar (the one Tab reaches) shows the focus.
+    void choiceBarsShowFocus_data()
+    {
+        QTest::addColumn<QString>("tabId");
+        for (const NavItem &item : navigation::items())
+            QTest::newRow(qPrintable(item.id)) << item.id;
+    }
+
+    void choiceBarsShowFocus()
+    {
+        QFETCH(QString, tabId);
+        QVERIFY(m_app.open(tabId));
+        for (QPushButton *b : m_app.screen()->findChildren<QPushButton *>()) {
+            if (b->isVisible() && b->isEnabled() && b->isCheckable() && b->isChecked() &&
+                (b->focusPolicy() & Qt::TabFocus)) {
+                focusShows(b);
+                if (QTest::currentTestFailed())
+                    break;
+            }
+        }
+        m_app.close(tabId);
+    }
+
+    void timetableArmChoiceWaitsForEnter()
+    {
+        QVERIFY(m_app.open(u"timetable"_s));
+        auto *screen = qobject_cast<TimetableScreen *>(m_app.screen());
+        QVERIFY(screen);
+        QVERIFY(tabTo(screen->armChoice()));
+        // A letter opens the list too, and only finds the choice.
+        chooseNextWithKeys(screen->armChoice(), u"/timetable/get"_s, "N");
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
+        QVERIFY(screen->armChoice()->hasFocus());
+        m_app.close(u"timetable"_s);
+    }
+};
+
+QTEST_MAIN(KeyboardFlowsTest)
+#include "KeyboardFlowsTest.moc"
