@@ -47,7 +47,7 @@ QWidget *page(const QList<Expense> &rows, const Heading &heading, int number, in
         grid->addWidget(cell(e.date, "ledgerCell", w), r, 0);
         grid->addWidget(cell(e.reason + u"\nReq by: "_s + e.requester, "ledgerCell", w), r, 1);
         grid->addWidget(cell(e.sectionAndTerm(), "ledgerCell", w), r, 2);
-        grid->addWidget(cell(formatNairaPrecise(e.amountSpent), "ledgerAmount", w), r, 3, Qt::AlignRight);
+        grid->addWidget(cell(formatNairaKobo(e.amountSpent), "ledgerAmount", w), r, 3, Qt::AlignRight);
         grid->addWidget(cell(e.status, "ledgerCell", w), r, 4);
         grid->addWidget(cell(e.decidedBy(), "ledgerCell", w), r, 5);
         ++r;
@@ -58,11 +58,12 @@ QWidget *page(const QList<Expense> &rows, const Heading &heading, int number, in
     layout->addLayout(grid);
     if (totals) {
         layout->addSpacing(10);
-        layout->addWidget(cell(u"Total Recorded: %1 (%2 expense entries) · Approved Outflow: %3 · Pending Approvals: %4"_s
-                                   .arg(formatNairaPrecise(totals->recorded))
-                                   .arg(totals->count)
-                                   .arg(formatNairaPrecise(totals->approved), formatNairaPrecise(totals->pending)),
-                               "ledgerTotals", w));
+        layout->addWidget(
+            cell(u"Total Recorded: %1 (%2 expense entries) · Approved Outflow: %3 · Pending Approvals: %4"_s
+                     .arg(formatNairaKobo(totals->recorded))
+                     .arg(totals->count)
+                     .arg(formatNairaKobo(totals->approved), formatNairaKobo(totals->pending)),
+                 "ledgerTotals", w));
     }
     layout->addStretch();
     w->adjustSize();

@@ -287,11 +287,11 @@ void ExpensesScreen::showTotals()
         cover = u" (saved on this computer)"_s;
     else if (!m_complete)
         cover = u" (not every page could be read)"_s;
-    m_recorded->setFigure(formatNairaPrecise(t.recorded));
+    m_recorded->setFigure(formatNairaKobo(t.recorded));
     m_recorded->setFoot(u"%1 expense entries"_s.arg(t.count) + cover);
-    m_approved->setFigure(formatNairaPrecise(t.approved));
+    m_approved->setFigure(formatNairaKobo(t.approved));
     m_approved->setFoot(u"Disbursed and accounted for"_s);
-    m_pending->setFigure(formatNairaPrecise(t.pending));
+    m_pending->setFigure(formatNairaKobo(t.pending));
     m_pending->setFoot(u"%1 requisition pending"_s.arg(t.pendingCount));
     QString session, term;
     if (m_context.school) {

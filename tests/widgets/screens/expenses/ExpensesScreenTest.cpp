@@ -116,10 +116,10 @@ private Q_SLOTS:
                 ++pendingCount;
             }
         }
-        QCOMPARE(screen->recordedCard()->figure(), formatNairaPrecise(recorded));
+        QCOMPARE(screen->recordedCard()->figure(), formatNairaKobo(recorded));
         QCOMPARE(screen->recordedCard()->foot(), QStringLiteral("%1 expense entries").arg(all.size()));
-        QCOMPARE(screen->approvedCard()->figure(), formatNairaPrecise(approved));
-        QCOMPARE(screen->pendingCard()->figure(), formatNairaPrecise(pending));
+        QCOMPARE(screen->approvedCard()->figure(), formatNairaKobo(approved));
+        QCOMPARE(screen->pendingCard()->figure(), formatNairaKobo(pending));
         QCOMPARE(screen->pendingCard()->foot(), QStringLiteral("%1 requisition pending").arg(pendingCount));
 
         // The filters narrow the table, never the totals.
@@ -130,7 +130,7 @@ private Q_SLOTS:
         screen->sectionFilter()->setCurrentIndex(screen->sectionFilter()->findData("Primary"));
         for (const Expense &e : screen->model()->filtered())
             QCOMPARE(e.sectionName, QStringLiteral("Primary"));
-        QCOMPARE(screen->recordedCard()->figure(), formatNairaPrecise(recorded));
+        QCOMPARE(screen->recordedCard()->figure(), formatNairaKobo(recorded));
         QTest::keyClicks(screen->searchField(), "second quotation");
         for (const Expense &e : screen->model()->filtered())
             QVERIFY(e.note.contains("second quotation"));

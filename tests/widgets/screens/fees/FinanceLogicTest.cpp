@@ -54,15 +54,15 @@ private Q_SLOTS:
         QTest::addColumn<QJsonArray>("amounts"); // [status, amount] pairs
         QTest::addColumn<Kobo>("revenue");
         QTest::addColumn<QString>("shown");
-        // As doubles these sum to 30426.499999…, which rounds down to ₦30,426.
+        // As doubles these sum to 30426.499999…, whose kobo a double sum would get wrong.
         QTest::newRow("cents that drift in doubles")
             << QJsonArray{"successful", 17380.76, "successful", 496.78, "successful", 12548.96} << Kobo(3042650)
-            << QStringLiteral("₦30,427");
+            << QStringLiteral("₦30,426.50");
         QTest::newRow("only successful payments count")
             << QJsonArray{"successful", 1000, "pending", 2500, "cancelled", 400, "refunded", 99} << Kobo(100000)
             << QStringLiteral("₦1,000");
-        QTest::newRow("amounts sent as text") << QJsonArray{"successful", "1200.50", "successful", "oops"}
-                                              << Kobo(120050) << QStringLiteral("₦1,201");
+        QTest::newRow("amounts sent as text")
+            << QJsonArray{"successful", "1200.50", "successful", "oops"} << Kobo(120050) << QStringLiteral("₦1,200.50");
         QTest::newRow("large amounts stay in fixed notation")
             << QJsonArray{"successful", 9876543210.99, "successful", 123456789012.01} << Kobo(13333333222300)
             << QStringLiteral("₦133,333,332,223");
@@ -215,16 +215,16 @@ private Q_SLOTS:
         };
         const QList<Expense> list = {expense("approved", 1000), expense("pending", 2500), expense("rejected", 400)};
         const expenses::Totals t = expenses::totalsOf(list);
-        QCOMPARE(formatNairaPrecise(t.recorded), QStringLiteral("₦3,900"));
-        QCOMPARE(formatNairaPrecise(t.approved), QStringLiteral("₦1,000"));
-        QCOMPARE(formatNairaPrecise(t.pending), QStringLiteral("₦2,500"));
+        QCOMPARE(formatNairaKobo(t.recorded), QStringLiteral("₦3,900"));
+        QCOMPARE(formatNairaKobo(t.approved), QStringLiteral("₦1,000"));
+        QCOMPARE(formatNairaKobo(t.pending), QStringLiteral("₦2,500"));
         QCOMPARE(t.pendingCount, 1);
         QCOMPARE(t.count, 3);
         // Amounts sent as text count; unreadable ones count as nothing.
         const expenses::Totals text = expenses::totalsOf({expense("approved", "1200"), expense("approved", "lots"),
                                                           expense("approved", 0.1), expense("approved", 0.2)});
         QCOMPARE(text.approved, Kobo(120030));
-        QCOMPARE(formatNairaPrecise(text.approved), QStringLiteral("₦1,200.3"));
+        QCOMPARE(formatNairaKobo(text.approved), QStringLiteral("₦1,200.30"));
     }
 
     void expenseFilter_data()
