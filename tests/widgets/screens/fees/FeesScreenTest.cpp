@@ -17,6 +17,7 @@
 #include "kit/Pagination.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QLabel>
 #include <QJsonArray>
@@ -24,6 +25,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <ctime>
 
 using namespace korvex;
 using namespace korvex::test;
@@ -476,6 +479,97 @@ private Q_SLOTS:
         QCOMPARE(done.count(), 1);
         QCOMPARE(dialog->view()->receipt().reference, second.value("reference").toString());
         QVERIFY(!dialog->isLoading());
+    }
+
+    // Runs last: the payment and the schedule it adds are not in the totals the tests above expect.
+    void aLatePaymentWithKoboReadsTheSameOnTableAndReceipt()
+    {
+        // A payment made at 23:30 UTC on 1 March is made on 2 March in Lagos.
+        const QString kKoboScheduleId = QStringLiteral("65f0a00000000000000fee01");
+        const QByteArray oldZone = qgetenv("TZ");
+        qputenv("TZ", "Africa/Lagos");
+        tzset();
+        const auto restoreZone = qScopeGuard([oldZone] {
+            if (oldZone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", oldZone);
+            tzset();
+        });
+        const QJsonObject model = firstTx("successful");
+        const QString school =
+            m_env.data->sessionStore()->state().user->value("school").toObject().value("_id").toString();
+        QVERIFY(!school.isEmpty());
+        const QString scheduleId = model.value("schoolFeesId").toObject().value("_id").toString();
+        const QJsonObject raw = m_env.sandbox.get("/schoolfees?limit=100", token()).object();
+        QJsonObject schedule;
+        for (const QJsonValue &v : raw.value("schoolFeess").toArray())
+            if (v.toObject().value("_id").toString() == scheduleId)
+                schedule = v.toObject();
+        QVERIFY(!schedule.isEmpty());
+        QVERIFY(m_env.sandbox.insertRecords(
+            "schoolFees", {QJsonObject{{"_id", kKoboScheduleId},
+                                       {"session", schedule.value("session").toObject().value("_id")},
+                                       {"term", schedule.value("term").toObject().value("_id")},
+                                       {"section", schedule.value("section").toObject().value("_id")},
+                                       {"amount", 12345678.90},
+                                       {"lateFees", 2500.55},
+                                       {"openDate", "2027-02-01T00:00:00.000Z"},
+                                       {"closeDate", "2027-03-28T23:59:59.000Z"},
+                                       {"status", "active"},
+                                       {"school", school}}}));
+        QVERIFY(m_env.sandbox.insertRecords(
+            "payments", {QJsonObject{{"reference", "KVX-LATE-000001"},
+                                     {"amount", 12345678.90},
+                                     {"status", "successful"},
+                                     {"studentId", model.value("studentId").toObject().value("_id")},
+                                     {"schoolFeesId", kKoboScheduleId},
+                                     {"method", "bank-transfer"},
+                                     {"source", "office"},
+                                     {"school", school},
+                                     {"createdAt", "2027-03-01T23:30:00.000Z"},
+                                     {"updatedAt", "2027-03-01T23:30:00.000Z"}}}));
+
+        FeesScreen *screen = openScreen();
+        QVERIFY(screen);
+        // The seeded payments are whole naira, so the revenue keeps the new payment's kobo.
+        QVERIFY2(screen->revenueText().endsWith(".90"), qPrintable(screen->revenueText()));
+        QCOMPARE(rowOfReference(screen, "KVX-LATE-000001"), 0);
+        FeeTransactionModel *rows = screen->transactionModel();
+        QCOMPARE(rows->index(0, FeeTransactionModel::AmountColumn).data().toString(), QStringLiteral("₦12,345,678.90"));
+        QCOMPARE(rows->index(0, FeeTransactionModel::DateColumn).data().toString(), QStringLiteral("2027-03-02"));
+
+        QSignalSpy done(screen, &FeesScreen::receiptFinished);
+        screen->openReceipt(0);
+        QVERIFY(done.wait(15000));
+        ReceiptView *view = screen->receiptDialog()->view();
+        QString date;
+        QString fee;
+        for (const auto &[label, value] : view->rows()) {
+            if (label == "Date")
+                date = value;
+            if (label == "Fee for the term")
+                fee = value;
+        }
+        QCOMPARE(date, QStringLiteral("2 Mar 2027, 12:30 AM"));
+        QCOMPARE(view->amountText(), QStringLiteral("₦12,345,678.90"));
+        QCOMPARE(fee, QStringLiteral("₦12,345,678.90"));
+        screen->receiptDialog()->close();
+
+        // The schedule shows its fee and penalty to the kobo.
+        screen->showView(FeesScreen::View::Schedules);
+        FeeScheduleModel *schedules = screen->scheduleModel();
+        schedules->setPageSize(100);
+        bool found = false;
+        for (int r = 0; r < schedules->rowCount(); ++r) {
+            if (schedules->scheduleAt(r)->amount != Kobo(1234567890))
+                continue;
+            found = true;
+            QCOMPARE(schedules->index(r, FeeScheduleModel::FeeColumn).data().toString(), QStringLiteral("₦12,345,678.90"));
+            QCOMPARE(schedules->index(r, FeeScheduleModel::PenaltyColumn).data().toString(), QStringLiteral("₦2,500.55"));
+            QCOMPARE(schedules->index(r, FeeScheduleModel::DueColumn).data().toString(), QStringLiteral("2027-03-28"));
+        }
+        QVERIFY(found);
     }
 };
 

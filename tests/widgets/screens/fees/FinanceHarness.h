@@ -88,6 +88,19 @@ inline int pdfPages(const QString &path)
     return 0;
 }
 
+// The text of a PDF as pdftotext reads it, pages separated by form feeds; empty when it cannot be read.
+inline QString pdfText(const QString &path, bool layout = false)
+{
+    QProcess p;
+    QStringList args;
+    if (layout)
+        args << QStringLiteral("-layout");
+    p.start(QStringLiteral("pdftotext"), args << path << QStringLiteral("-"));
+    if (!p.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 // The share of a PDF page (rendered by pdftoppm at a low resolution) that is not white, in percent:
 // a blank page is 0.
 inline double pdfInk(const QString &path, int page = 1)
