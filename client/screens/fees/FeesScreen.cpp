@@ -1,6 +1,7 @@
 #include "FeesScreen.h"
 #include "screens/finance-common/FinanceJson.h"
 
+#include "FeeDocuments.h"
 #include "FeeModels.h"
 #include "ReceiptDialog.h"
 #include "ReceiptView.h"
@@ -27,6 +28,7 @@
 #include "kit/PlainText.h"
 #include "kit/PrintHost.h"
 #include "kit/RemoteImageLoader.h"
+#include "kit/SchoolName.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
@@ -603,6 +605,29 @@ QCoro::Task<void> FeesScreen::fetchLogo(QString url, quint64 ticket)
     if (!self || !m_receiptGuard.isLatest(ticket))
         co_return;
     m_receiptDialog->setLogo(image);
+}
+
+void FeesScreen::printTransactions()
+{
+    const PrintDocument doc =
+        feedocs::transactionsDocument(m_transactions->listed(), schoolNameFor(m_context.session, m_context.school),
+                                      feedocs::filterText(m_transactions->search(), m_status->currentText()));
+    if (m_context.printer)
+        m_context.printer->printDocument(doc);
+    else
+        printDocumentJob(doc);
+}
+
+void FeesScreen::exportList()
+{
+    const fileDialogs::SaveOutcome outcome =
+        m_view == View::Schedules
+            ? exportWorkbook(feedocs::scheduleRows(m_schedules->schedules()), feedocs::kSchedulesSheet,
+                             feedocs::kSchedulesFile, this, feedocs::scheduleKinds())
+            : exportWorkbook(feedocs::transactionRows(m_transactions->listed()), feedocs::kTransactionsSheet,
+                             feedocs::kTransactionsFile, this, feedocs::transactionKinds());
+    if (outcome.status == fileDialogs::SaveOutcome::Status::Failed)
+        m_error->setMessage(outcome.error);
 }
 
 void FeesScreen::printReceipt()

@@ -83,6 +83,10 @@ public Q_SLOTS:
     void openVerifyDialog();
     void openReceipt(int row);
     void openScheduleDetails(int row);
+    // Every transaction of the current filter, as a document.
+    void printTransactions();
+    // The list in view (transactions of the current filter, or the schedules) as a workbook.
+    void exportList();
 
 Q_SIGNALS:
     void loaded();            // a load of both lists ended

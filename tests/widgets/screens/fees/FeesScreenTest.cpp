@@ -1,5 +1,6 @@
 #include "FinanceHarness.h"
 #include "PaymentControl.h"
+#include "SpreadsheetReadBack.h"
 
 #include "screens/fees/FeeModels.h"
 #include "screens/fees/FeesScreen.h"
@@ -12,17 +13,20 @@
 #include "data/MutationQueue.h"
 #include "data/SessionStore.h"
 #include "kit/DateField.h"
+#include "kit/FileDialogs.h"
 #include "kit/ListStateStack.h"
 #include "kit/Money.h"
 #include "kit/Pagination.h"
 
 #include <QApplication>
-#include <QScopeGuard>
 #include <QComboBox>
-#include <QLabel>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -479,6 +483,86 @@ private Q_SLOTS:
         QCOMPARE(done.count(), 1);
         QCOMPARE(dialog->view()->receipt().reference, second.value("reference").toString());
         QVERIFY(!dialog->isLoading());
+    }
+
+    void everyListedPaymentIsPrintedAsTextWithItsTotals()
+    {
+        FeesScreen *screen = openScreen();
+        QVERIFY(screen);
+        const QList<FeeTransaction> listed = screen->transactionModel()->listed();
+        // More than one screen page and more than one sheet of paper.
+        QVERIFY(listed.size() > 100);
+        QSignalSpy printed(m_h.printer.get(), &PrintHost::jobFinished);
+        screen->printTransactions();
+        QVERIFY(printed.wait(15000));
+        QCOMPARE(printed.first().first().toBool(), true);
+        const QString text = pdfText(m_h.pdfPath);
+        QVERIFY(pdfPages(m_h.pdfPath) > 2);
+        for (const FeeTransaction &t : listed)
+            QVERIFY2(text.contains(t.reference), qPrintable(t.reference));
+        for (const QString &expected :
+             {QStringLiteral("Sunrise Heights Academy"), QStringLiteral("Payment Transactions"),
+              QStringLiteral("Status: All Statuses"), QStringLiteral("Amount"),
+              QStringLiteral("Total collected (successful payments): ") + screen->revenueText()})
+            QVERIFY2(text.contains(expected), qPrintable(expected));
+
+        // A filter prints only what it lets through, and says which filter it was.
+        QTest::keyClicks(screen->searchField(), "KVX-T2");
+        screen->statusFilter()->setCurrentIndex(screen->statusFilter()->findText("Pending"));
+        const QList<FeeTransaction> pending = screen->transactionModel()->listed();
+        QVERIFY(!pending.isEmpty());
+        printed.clear();
+        QFile::remove(m_h.pdfPath);
+        screen->printTransactions();
+        QVERIFY(printed.wait(15000));
+        const QString filtered = pdfText(m_h.pdfPath);
+        QVERIFY(filtered.contains("Status: Pending · Search: KVX-T2"));
+        int references = int(filtered.count(QStringLiteral("KVX-T2-")));
+        QCOMPARE(references, int(pending.size()));
+        QVERIFY(!filtered.contains("KVX-T1-"));
+    }
+
+    void listsExportWithNumbersAndDatesASpreadsheetReads()
+    {
+        FeesScreen *screen = openScreen();
+        QVERIFY(screen);
+        const QString path = m_env.dir.filePath("fees.xlsx");
+        fileDialogs::setSaveHook([path](const fileDialogs::Request &) { return path; });
+        const auto restore = qScopeGuard([] { fileDialogs::setSaveHook({}); });
+        const QList<FeeTransaction> listed = screen->transactionModel()->listed();
+        screen->exportList();
+        QVERIFY(QFileInfo::exists(path));
+        const QList<QStringList> raw = readWithLibreOffice(path, false);
+        QCOMPARE(raw.size(), listed.size() + 1);
+        const QStringList headings = raw.first();
+        QCOMPARE(headings, QStringList({"Reference", "Student Name", "Reg. number", "Class", "Section", "Term",
+                                        "Session", "Amount", "Date", "Status"}));
+        for (int i = 0; i < listed.size(); ++i) {
+            QCOMPARE(raw.at(i + 1).at(0), listed.at(i).reference);
+            // Stored as a number of naira, to the kobo.
+            QCOMPARE(koboFromJson(QJsonValue(raw.at(i + 1).at(7))), std::optional<Kobo>(listed.at(i).amount));
+        }
+        const QList<QStringList> shown = readWithLibreOffice(path, true);
+        // Money shows with the naira sign and its two decimals.
+        const QString whole = formatNairaKobo(listed.first().amount);
+        QCOMPARE(shown.at(1).at(7), listed.first().amount % 100 == 0 ? whole + QStringLiteral(".00") : whole);
+        // A real date, shown by the spreadsheet in its own format.
+        const QDate day = QDate::fromString(listed.first().date, Qt::ISODate);
+        QCOMPARE(shown.at(1).at(8), QLocale(QLocale::English).toString(day, "d MMM yyyy"));
+        QVERIFY(workbookPart(path, "xl/worksheets/sheet1.xml").contains("ySplit=\"1\""));
+        QVERIFY(workbookPart(path, "xl/styles.xml").contains("<b/>"));
+
+        screen->showView(FeesScreen::View::Schedules);
+        QFile::remove(path);
+        screen->exportList();
+        const QList<QStringList> schedules = readWithLibreOffice(path, false);
+        const QList<FeeSchedule> &all = screen->scheduleModel()->schedules();
+        QCOMPARE(schedules.size(), all.size() + 1);
+        QCOMPARE(schedules.first().at(3), QStringLiteral("Standard Fee"));
+        for (int i = 0; i < all.size(); ++i) {
+            QCOMPARE(koboFromJson(QJsonValue(schedules.at(i + 1).at(3))), std::optional<Kobo>(all.at(i).amount));
+            QCOMPARE(koboFromJson(QJsonValue(schedules.at(i + 1).at(4))), std::optional<Kobo>(all.at(i).lateFees));
+        }
     }
 
     // Runs last: the payment and the schedule it adds are not in the totals the tests above expect.
