@@ -130,6 +130,8 @@ std::unique_ptr<QTextDocument> buildTextDocument(const PrintDocument &document, 
     doc->setUndoRedoEnabled(false);
     QFont font = QGuiApplication::font();
     font.setPointSizeF(kBodyPt);
+    // No ligatures: "Outflow" stays six letters a search or a copy finds, not "Out" + "ﬂ" + "ow".
+    font.setStyleStrategy(QFont::PreferNoShaping);
     doc->setDefaultFont(font);
     QTextOption option = doc->defaultTextOption();
     // A reference or a name with no space in it still breaks inside its cell instead of running out.

@@ -22,6 +22,8 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/PrintHost.h"
+#include "kit/SchoolName.h"
+#include "kit/Workbook.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QButtonGroup>
@@ -111,9 +113,14 @@ void ExpensesScreen::buildHeader()
     m_new = new QPushButton(icon(u"plus"_s, Qt::white), u"New Expense"_s, this);
     m_new->setObjectName(u"newExpense"_s);
     m_new->setProperty("primary", true);
+    m_export = new QPushButton(icon(u"download"_s), u"Export Excel"_s, this);
+    m_export->setObjectName(u"exportLedger"_s);
+    m_export->setProperty("secondary", true);
+    m_header->addAction(m_export);
     m_header->addAction(m_print);
     m_header->addAction(m_new);
     connect(m_print, &QPushButton::clicked, this, &ExpensesScreen::printLedger);
+    connect(m_export, &QPushButton::clicked, this, &ExpensesScreen::exportLedger);
     connect(m_new, &QPushButton::clicked, this, &ExpensesScreen::openRecordDialog);
 }
 
@@ -466,28 +473,34 @@ QCoro::Task<void> ExpensesScreen::decide(MutationDescriptor descriptor, QString 
     Q_EMIT writeFinished(true);
 }
 
-QList<QWidget *> ExpensesScreen::ledgerPages() const
+PrintDocument ExpensesScreen::ledgerDocument() const
 {
     expenseprint::Heading heading;
-    if (m_context.school && m_context.school->state().school.isObject())
-        heading.schoolName = finance::textOf(m_context.school->state().school.toObject().value(u"schoolName"_s));
+    heading.schoolName = schoolNameFor(m_context.session, m_context.school);
     const expenses::Filter &f = m_model->filter();
     heading.filters = u"Status: %1 · Section: %2"_s.arg(
         f.status, f.section == expenses::kAllSections ? u"All Sections"_s : f.section);
     if (!f.search.isEmpty())
         heading.filters += u" · Search: "_s + f.search;
-    heading.printedAt =
-        QLocale(QLocale::English, QLocale::Nigeria).toString(QDateTime::currentDateTime(), u"d MMM yyyy, h:mm AP"_s);
-    return expenseprint::ledgerPages(m_model->filtered(), heading);
+    return expenseprint::ledgerDocument(m_model->filtered(), heading);
 }
 
 void ExpensesScreen::printLedger()
 {
-    const QList<QWidget *> pages = ledgerPages();
+    const PrintDocument doc = ledgerDocument();
     if (m_context.printer)
-        m_context.printer->printReportCards(pages);
+        m_context.printer->printDocument(doc);
     else
-        printReportCards(pages);
+        printDocumentJob(doc);
+}
+
+void ExpensesScreen::exportLedger()
+{
+    const fileDialogs::SaveOutcome outcome =
+        exportWorkbook(expenseprint::ledgerRows(m_model->filtered()), expenseprint::kSheetName, expenseprint::kFileName,
+                       this, expenseprint::ledgerKinds());
+    if (outcome.status == fileDialogs::SaveOutcome::Status::Failed)
+        QMessageBox::warning(this, u"Export"_s, outcome.error);
 }
 
 } // namespace korvex
