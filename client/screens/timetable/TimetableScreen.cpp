@@ -2,6 +2,7 @@
 
 #include "AddPeriodDialog.h"
 #include "TimetableGrid.h"
+#include "TimetablePrint.h"
 #include "TimetableRecords.h"
 #include "screens/academic-common/StudentFields.h"
 
@@ -18,6 +19,8 @@
 #include "kit/LoadingState.h"
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
+#include "kit/PrintHost.h"
+#include "kit/SchoolName.h"
 #include "shell/ScreenContext.h"
 #include "shell/ScreenRegistry.h"
 
@@ -25,7 +28,6 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -512,82 +514,35 @@ QCoro::Task<bool> TimetableScreen::sendTimetable()
 
 // ---- printing -----------------------------------------------------------------------------------
 
-QString TimetableScreen::choiceLine() const
+PrintDocument TimetableScreen::printDocument() const
 {
-    return QStringList{m_armChoice->currentText(), m_sectionChoice->currentText(), m_sessionChoice->currentText(),
-                       m_termChoice->currentText()}
-        .join(u"  ·  "_s);
+    timetableprint::ClassWeek week;
+    week.classLabel = m_armChoice->currentText();
+    week.details =
+        QStringList{m_sectionChoice->currentText(), m_sessionChoice->currentText(), m_termChoice->currentText()}.join(
+            u"  ·  "_s);
+    week.periods = m_periods;
+    return timetableprint::weekDocument({week}, schoolNameFor(m_services.session, m_services.school));
 }
-
-QWidget *TimetableScreen::buildPrintPage()
-{
-    auto *page = new QWidget;
-    page->setObjectName(u"timetablePrintPage"_s);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 20, 24, 20);
-    column->setSpacing(12);
-    auto *title = new QLabel(u"Class Timetable & Daily Schedule"_s);
-    title->setProperty("pageTitle", true);
-    auto *line = new QLabel;
-    line->setTextFormat(Qt::PlainText);
-    line->setText(choiceLine());
-    column->addWidget(title);
-    column->addWidget(line);
-    auto *grid = new TimetableGrid;
-    grid->setReadOnly(true);
-    grid->setPeriods(m_periods);
-    column->addWidget(grid, 1);
-    return page;
-}
-
-namespace {
-
-void prepareLandscape(QPrinter &printer)
-{
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-}
-
-bool renderPage(QWidget *page, QPrinter &printer)
-{
-    const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
-    // Laid out at a screen width with the page's proportions, then scaled onto the page.
-    const int width = 1400;
-    page->resize(width, int(width * double(area.height()) / area.width()));
-    page->ensurePolished();
-    if (page->layout())
-        page->layout()->activate();
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const double scale = double(area.width()) / page->width();
-    painter.scale(scale, scale);
-    page->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    return painter.end();
-}
-
-} // namespace
 
 bool TimetableScreen::printToPdf(const QString &path)
 {
-    std::unique_ptr<QWidget> page(buildPrintPage());
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    prepareLandscape(printer);
-    return renderPage(page.get(), printer);
+    return printDocumentToPdf(printDocument(), path);
 }
 
 void TimetableScreen::print()
 {
-    std::unique_ptr<QWidget> page(buildPrintPage());
+    const PrintDocument doc = printDocument();
+    if (PrintHost *host = PrintHost::current()) {
+        host->printDocument(doc);
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
-    prepareLandscape(printer);
+    prepareDocumentPrinter(doc, printer);
     QPrintDialog dialog(&printer, window());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!renderPage(page.get(), printer))
+    if (!korvex::printDocument(doc, printer))
         setError(u"The schedule could not be printed."_s);
 }
 

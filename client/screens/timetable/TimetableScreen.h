@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/LatestRequest.h"
+#include "kit/PrintDocument.h"
 #include "shell/LeaveGuard.h"
 
 #include <QJsonArray>
@@ -88,7 +89,8 @@ public:
     // computer (false when it cannot be saved now or the service refused it).
     QCoro::Task<bool> saveNow();
 
-    // The printed schedule: one A4 landscape page of the week.
+    // The printed schedule: the chosen class's week on one A4 landscape page, as text.
+    PrintDocument printDocument() const;
     bool printToPdf(const QString &path);
 
 public Q_SLOTS:
@@ -120,8 +122,6 @@ private:
     void setError(const QString &text);
     void setNotice(const QString &text);
     QString draftKey() const;
-    QWidget *buildPrintPage();
-    QString choiceLine() const;
 
     Services m_services;
     QJsonArray m_sessions, m_terms, m_sections, m_allArms, m_subjects;

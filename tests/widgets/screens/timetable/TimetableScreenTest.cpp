@@ -355,7 +355,21 @@ private Q_SLOTS:
         const QString meta = QString::fromUtf8(info.readAllStandardOutput());
         QVERIFY2(meta.contains(QRegularExpression("Pages:\\s+1\\b")), qPrintable(meta));
         QVERIFY2(meta.contains(QRegularExpression("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)? pts \\(A4\\)")), qPrintable(meta));
-        // The page is drawn as a picture of the week (the widgets' rendering), so it is read back as one.
+        // The week is text on the page: the school, the class and every period with its times.
+        QProcess text;
+        text.start("pdftotext", {pdf, "-"});
+        QVERIFY(text.waitForFinished(20000));
+        const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        QVERIFY2(words.contains("Sunrise Heights Academy"), qPrintable(words));
+        QVERIFY(words.contains(h.screen->findChild<QComboBox *>("timetableArm")->currentText()));
+        QVERIFY(!h.screen->periods().isEmpty());
+        for (const QString &day : timetable::kDays) {
+            QVERIFY(words.contains(day));
+            for (const timetable::DayPeriod &p : timetable::periodsOf(h.screen->periods(), day)) {
+                QVERIFY2(words.contains(p.subjectName), qPrintable(p.subjectName));
+                QVERIFY2(words.contains(p.startTime + " – " + p.endTime), qPrintable(p.startTime));
+            }
+        }
         const QString png = m_env.dir.filePath("timetable-page");
         QProcess raster;
         raster.start("pdftoppm", {"-png", "-r", "60", "-singlefile", pdf, png});
