@@ -1,6 +1,7 @@
 #include "InventoryScreen.h"
 
 #include "InventoryDialogs.h"
+#include "InventoryDocuments.h"
 #include "InventoryTableModel.h"
 #include "kit/SmallBlocks.h"
 
@@ -15,6 +16,8 @@
 #include "kit/OfflineBanner.h"
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
+#include "kit/PrintHost.h"
+#include "kit/SchoolName.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QGridLayout>
@@ -44,6 +47,25 @@ void InventoryScreen::registerIn(ScreenRegistry &registry)
                  [](const ScreenContext &context, QWidget *parent) { return new InventoryScreen(context, parent); });
 }
 
+void InventoryScreen::printRegister()
+{
+    const PrintDocument doc = inventorydocs::registerDocument(
+        m_model->matching(), schoolNameFor(m_context.session, m_context.school), m_model->search());
+    if (m_context.printer)
+        m_context.printer->printDocument(doc);
+    else
+        printDocumentJob(doc);
+}
+
+void InventoryScreen::exportRegister()
+{
+    const fileDialogs::SaveOutcome outcome =
+        exportWorkbook(inventorydocs::registerRows(m_model->matching()), inventorydocs::kSheetName,
+                       inventorydocs::kFileName, this, inventorydocs::registerKinds());
+    if (outcome.status == fileDialogs::SaveOutcome::Status::Failed)
+        m_error->setMessage(outcome.error);
+}
+
 InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
     : QWidget(parent), m_context(context), m_model(new InventoryTableModel(this))
 {
@@ -58,8 +80,18 @@ InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
     m_add = new QPushButton(icon(u"plus"_s, Qt::white), u"Add item"_s, this);
     m_add->setObjectName(u"addInventoryItem"_s);
     m_add->setProperty("primary", true);
+    m_export = new QPushButton(icon(u"download"_s), u"Export Excel"_s, this);
+    m_export->setObjectName(u"exportInventory"_s);
+    m_export->setProperty("secondary", true);
+    m_print = new QPushButton(icon(u"printer"_s), u"Print"_s, this);
+    m_print->setObjectName(u"printInventory"_s);
+    m_print->setProperty("secondary", true);
+    m_header->addAction(m_export);
+    m_header->addAction(m_print);
     m_header->addAction(m_add);
     connect(m_add, &QPushButton::clicked, this, &InventoryScreen::openAdd);
+    connect(m_print, &QPushButton::clicked, this, &InventoryScreen::printRegister);
+    connect(m_export, &QPushButton::clicked, this, &InventoryScreen::exportRegister);
     frame->addWidget(m_header);
 
     m_error = new ErrorBanner(this);
