@@ -3,6 +3,7 @@
 #include "AttendanceRecords.h"
 
 #include "kit/LatestRequest.h"
+#include "kit/PrintDocument.h"
 #include "shell/LeaveGuard.h"
 
 #include <QDate>
@@ -90,6 +91,10 @@ public:
     QPushButton *reloadButton() const { return m_reloadButton; }
     QPushButton *registerViewButton() const { return m_registerViewButton; }
     QPushButton *summaryViewButton() const { return m_summaryViewButton; }
+    QPushButton *printSummaryButton() const { return m_printSummaryButton; }
+    QPushButton *exportSummaryButton() const { return m_exportSummaryButton; }
+    // The summary shown, as the document "Print summary" prints.
+    PrintDocument summaryDocument() const;
     OfflineBanner *offlineBanner() const { return m_offlineBanner; }
     ListStateStack *registerState() const { return m_registerState; }
     ListStateStack *summaryState() const { return m_summaryState; }
@@ -126,6 +131,8 @@ private:
     QWidget *buildChoiceBar();
     QWidget *buildRegisterCard();
     QWidget *buildSummaryCard();
+    void printSummary();
+    void exportSummary();
     QCoro::Task<void> loadArms();
     QCoro::Task<void> loadRegister();
     QCoro::Task<void> loadSummary();
@@ -164,6 +171,8 @@ private:
     QComboBox *m_classChoice = nullptr;
     QPushButton *m_registerViewButton = nullptr;
     QPushButton *m_summaryViewButton = nullptr;
+    QPushButton *m_printSummaryButton = nullptr;
+    QPushButton *m_exportSummaryButton = nullptr;
     QWidget *m_dateBox = nullptr;
     QWidget *m_rangeBox = nullptr;
     DateField *m_dateField = nullptr;
