@@ -1,4 +1,5 @@
 #include "screens/expenses/ExpenseRecords.h"
+#include "screens/fees/Debtors.h"
 #include "screens/fees/FeeRecords.h"
 #include "screens/subscription/SubscriptionRecords.h"
 
@@ -322,6 +323,137 @@ private Q_SLOTS:
         QCOMPARE(subscription::checkoutAddress(data), address);
         QCOMPARE(subscription::checkoutAllowed(QUrl(address), false), release);
         QCOMPARE(subscription::checkoutAllowed(QUrl(address), true), development);
+    }
+
+    // A small school worked out by hand: section A's term fee is ₦150,000.50 with a ₦5,000 penalty after
+    // 31 January; Ada paid part, Bola nothing, Chi too much, Dayo paid in full while in JSS1 A and has
+    // since moved to JSS1 B; Efe has left; Femi is in another section.
+    void debtorsList_data()
+    {
+        QTest::addColumn<QDate>("asOf");
+        QTest::addColumn<QString>("classId");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QList<Kobo>>("balances");
+        QTest::addColumn<QList<Kobo>>("penalties");
+        QTest::addColumn<Kobo>("paid");
+        QTest::addColumn<Kobo>("balance");
+        QTest::addColumn<int>("owing");
+        QTest::newRow("after the due date")
+            << QDate(2027, 2, 15) << QString() << QStringList{"Bola Bello", "Ada Obi", "Dayo Ade", "Chi Eze"}
+            << QList<Kobo>{15500050, 3500025, 0, -999950} << QList<Kobo>{500000, 500000, 0, 0} << Kobo(43000075)
+            << Kobo(18000125) << 2;
+        QTest::newRow("before the due date")
+            << QDate(2027, 1, 20) << QString() << QStringList{"Bola Bello", "Ada Obi", "Dayo Ade", "Chi Eze"}
+            << QList<Kobo>{15000050, 3000025, 0, -999950} << QList<Kobo>{0, 0, 0, 0} << Kobo(43000075) << Kobo(17000125)
+            << 2;
+        QTest::newRow("on the due date") << QDate(2027, 1, 31) << QString()
+                                         << QStringList{"Bola Bello", "Ada Obi", "Dayo Ade", "Chi Eze"}
+                                         << QList<Kobo>{15000050, 3000025, 0, -999950} << QList<Kobo>{0, 0, 0, 0}
+                                         << Kobo(43000075) << Kobo(17000125) << 2;
+        QTest::newRow("one class") << QDate(2027, 2, 15) << QString("armB") << QStringList{"Dayo Ade", "Chi Eze"}
+                                   << QList<Kobo>{0, -999950} << QList<Kobo>{0, 0} << Kobo(31000050) << Kobo(-999950)
+                                   << 0;
+    }
+
+    void debtorsList()
+    {
+        QFETCH(QDate, asOf);
+        QFETCH(QString, classId);
+        QFETCH(QStringList, order);
+        QFETCH(QList<Kobo>, balances);
+        QFETCH(QList<Kobo>, penalties);
+        QFETCH(Kobo, paid);
+        QFETCH(Kobo, balance);
+        QFETCH(int, owing);
+        const auto ref = [](const char *id, const char *key, const char *name) {
+            return QJsonObject{{"_id", id}, {key, name}};
+        };
+        const QJsonObject s1 = ref("s1", "session", "2026/2027"), t1 = ref("t1", "term", "Second Term"),
+                          t2 = ref("t2", "term", "Third Term");
+        const QJsonObject secA = ref("secA", "name", "Junior Secondary"), secB = ref("secB", "name", "Primary");
+        const QJsonArray schedules{QJsonObject{{"_id", "feeA"},
+                                               {"session", s1},
+                                               {"term", t1},
+                                               {"section", secA},
+                                               {"amount", 150000.50},
+                                               {"lateFees", 5000},
+                                               {"closeDate", "2027-01-31T23:59:59.000Z"}},
+                                   QJsonObject{{"_id", "feeB"},
+                                               {"session", s1},
+                                               {"term", t1},
+                                               {"section", secB},
+                                               {"amount", 120000},
+                                               {"lateFees", 2500.55},
+                                               {"closeDate", "2027-03-31T23:59:59.000Z"}},
+                                   QJsonObject{{"_id", "feeA3"},
+                                               {"session", s1},
+                                               {"term", t2},
+                                               {"section", secA},
+                                               {"amount", 160000},
+                                               {"lateFees", 5000},
+                                               {"closeDate", "2027-05-31T23:59:59.000Z"}}};
+        const auto arm = [](const char *id, const char *sub) {
+            return QJsonObject{{"_id", id}, {"code", "JSS1"}, {"subclass", sub}};
+        };
+        const auto student = [&](const char *id, const char *first, const char *last, const QJsonObject &cls,
+                                 const QJsonObject &section, const char *status) {
+            return QJsonObject{{"_id", id},
+                               {"firstName", first},
+                               {"lastName", last},
+                               {"class", cls},
+                               {"section", section},
+                               {"status", status},
+                               {"registrationNumber", QString("REG/") + id}};
+        };
+        const QJsonArray students{student("ada", "Ada", "Obi", arm("armA", "A"), secA, "active"),
+                                  student("bola", "Bola", "Bello", arm("armA", "A"), secA, "active"),
+                                  student("chi", "Chi", "Eze", arm("armB", "B"), secA, "active"),
+                                  student("dayo", "Dayo", "Ade", arm("armB", "B"), secA, "active"),
+                                  student("efe", "Efe", "Uko", arm("armA", "A"), secA, "inactive"),
+                                  student("femi", "Femi", "Ojo", arm("armP", "P"), secB, "active")};
+        const auto pay = [&](const char *who, double amount, const char *status, const QJsonObject &fee,
+                             const QJsonObject &cls) {
+            return QJsonObject{{"studentId", QJsonObject{{"_id", who}, {"class", cls}}},
+                               {"amount", amount},
+                               {"status", status},
+                               {"schoolFeesId", fee}};
+        };
+        const QJsonObject feeA{{"_id", "feeA"}, {"session", s1}, {"term", t1}, {"section", secA}};
+        const QJsonObject feeA3{{"_id", "feeA3"}, {"session", s1}, {"term", t2}, {"section", secA}};
+        const QJsonArray transactions{pay("ada", 100000, "successful", feeA, arm("armA", "A")),
+                                      pay("ada", 20000.25, "successful", feeA, arm("armA", "A")),
+                                      pay("ada", 30000, "pending", feeA, arm("armA", "A")),
+                                      pay("chi", 160000, "successful", feeA, arm("armB", "B")),
+                                      // Paid while still in JSS1 A.
+                                      pay("dayo", 150000.50, "successful", feeA, arm("armA", "A")),
+                                      // Another term's payment does not count for this one.
+                                      pay("dayo", 50000, "successful", feeA3, arm("armB", "B")),
+                                      pay("efe", 150000.50, "successful", feeA, arm("armA", "A")),
+                                      pay("femi", 120000, "successful",
+                                          QJsonObject{{"_id", "feeB"}, {"session", s1}, {"term", t1}},
+                                          arm("armP", "P"))};
+        const debtors::Result all = debtors::compute(schedules, transactions, students, {"s1", "t1", "secA", {}}, asOf);
+        const debtors::Result r = debtors::onlyClass(all, classId);
+        QStringList names;
+        QList<Kobo> shownBalances, shownPenalties;
+        for (const debtors::Line &l : r.lines) {
+            names << l.name;
+            shownBalances << l.balance;
+            shownPenalties << l.penalty;
+            QCOMPARE(l.fee, Kobo(15000050));
+            QCOMPARE(l.balance, l.fee + l.penalty - l.paid);
+        }
+        QCOMPARE(names, order);
+        QCOMPARE(shownBalances, balances);
+        QCOMPARE(shownPenalties, penalties);
+        QCOMPARE(r.paid, paid);
+        QCOMPARE(r.balance, balance);
+        QCOMPARE(r.owing, owing);
+        QCOMPARE(r.dueDate, QStringLiteral("2027-01-31"));
+        // Dayo is listed in the class he is in now, with what he paid before the move.
+        for (const debtors::Line &l : r.lines)
+            if (l.name == "Dayo Ade")
+                QCOMPARE(l.classLabel, QStringLiteral("JSS1 B"));
     }
 };
 
