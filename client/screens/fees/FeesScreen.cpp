@@ -1,6 +1,7 @@
 #include "FeesScreen.h"
 #include "screens/finance-common/FinanceJson.h"
 
+#include "DebtorsDialog.h"
 #include "FeeDocuments.h"
 #include "FeeModels.h"
 #include "ReceiptDialog.h"
@@ -133,7 +134,12 @@ void FeesScreen::buildHeader()
     m_create = new QPushButton(icon(u"plus"_s, Qt::white), u"Create Fee Schedule"_s, this);
     m_create->setObjectName(u"createSchedule"_s);
     m_create->setProperty("primary", true);
+    m_debtors = new QPushButton(icon(u"users"_s), u"Debtors List"_s, this);
+    m_debtors->setObjectName(u"openDebtors"_s);
+    m_debtors->setProperty("secondary", true);
     m_header->addAction(m_refresh);
+    m_header->addAction(m_debtors);
+    connect(m_debtors, &QPushButton::clicked, this, &FeesScreen::openDebtors);
     m_header->addAction(m_verify);
     m_header->addAction(m_create);
     connect(m_refresh, &QPushButton::clicked, this, &FeesScreen::refresh);
@@ -418,6 +424,7 @@ QCoro::Task<FeesScreen::ListLoad> FeesScreen::loadSchedules()
         for (const QJsonValue &v : pages.items)
             list.append(FeeSchedule::fromJson(v.toObject()));
     }
+    m_rawSchedules = pages.error ? QJsonArray() : pages.items;
     m_schedules->setSchedules(std::move(list));
     showCounts();
     Q_EMIT schedulesLoaded();
@@ -440,6 +447,7 @@ QCoro::Task<FeesScreen::ListLoad> FeesScreen::loadTransactions()
         for (const QJsonValue &v : pages.items)
             list.append(FeeTransaction::fromJson(v.toObject()));
     }
+    m_rawTransactions = pages.error ? QJsonArray() : pages.items;
     m_transactionsComplete = pages.error || pages.complete;
     m_transactionsFromDevice = !pages.error && pages.fromOfflineCache;
     m_transactionsTotal = 0;
@@ -605,6 +613,53 @@ QCoro::Task<void> FeesScreen::fetchLogo(QString url, quint64 ticket)
     if (!self || !m_receiptGuard.isLatest(ticket))
         co_return;
     m_receiptDialog->setLogo(image);
+}
+
+void FeesScreen::openDebtors()
+{
+    if (!m_debtorsDialog) {
+        m_debtorsDialog = new DebtorsDialog(this);
+        connect(m_debtorsDialog, &DebtorsDialog::printRequested, this, [this] {
+            const PrintDocument doc = m_debtorsDialog->document();
+            if (m_context.printer)
+                m_context.printer->printDocument(doc);
+            else
+                printDocumentJob(doc);
+        });
+        connect(m_debtorsDialog, &DebtorsDialog::exportRequested, this, [this] {
+            const fileDialogs::SaveOutcome outcome =
+                exportWorkbook(debtors::workbookRows(m_debtorsDialog->model()->result()), debtors::kSheetName,
+                               u"Korvex_Debtors_"_s + m_debtorsDialog->choiceText() + u".xlsx"_s, m_debtorsDialog,
+                               debtors::workbookKinds());
+            if (outcome.status == fileDialogs::SaveOutcome::Status::Failed)
+                m_error->setMessage(outcome.error);
+        });
+    }
+    m_debtorsDialog->setSchoolName(schoolNameFor(m_context.session, m_context.school));
+    m_debtorsDialog->show();
+    QCoro::connect(loadDebtorStudents(), this, [] {});
+}
+
+QCoro::Task<void> FeesScreen::loadDebtorStudents()
+{
+    QPointer<FeesScreen> self(this);
+    // The students go out exactly as the prefetch asks for them, so the device's copy answers offline.
+    RequestOptions options;
+    options.params.append({u"limit"_s, 500});
+    PageShape shape;
+    shape.listKey = u"students"_s;
+    const AllPages pages = co_await readAllPages(m_context.api, u"/student"_s, options, shape);
+    if (!self || !m_debtorsDialog)
+        co_return;
+    DebtorsDialog::Sources sources;
+    sources.schedules = m_rawSchedules;
+    sources.transactions = m_rawTransactions;
+    sources.students = pages.error ? QJsonArray() : pages.items;
+    sources.studentsComplete = !pages.error && pages.complete;
+    sources.fromDevice = m_transactionsFromDevice || pages.fromOfflineCache;
+    sources.asOf = QDateTime::currentDateTime();
+    m_debtorsDialog->setSources(std::move(sources));
+    Q_EMIT debtorsReady();
 }
 
 void FeesScreen::printTransactions()

@@ -2,6 +2,7 @@
 #include "PaymentControl.h"
 #include "SpreadsheetReadBack.h"
 
+#include "screens/fees/DebtorsDialog.h"
 #include "screens/fees/FeeModels.h"
 #include "screens/fees/FeesScreen.h"
 #include "screens/fees/ReceiptDialog.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 #include <ctime>
@@ -563,6 +565,87 @@ private Q_SLOTS:
             QCOMPARE(koboFromJson(QJsonValue(schedules.at(i + 1).at(3))), std::optional<Kobo>(all.at(i).amount));
             QCOMPARE(koboFromJson(QJsonValue(schedules.at(i + 1).at(4))), std::optional<Kobo>(all.at(i).lateFees));
         }
+    }
+
+    void theDebtorsListIsWorkedOutHereAndOffline()
+    {
+        FeesScreen *screen = openScreen();
+        QVERIFY(screen);
+        QSignalSpy ready(screen, &FeesScreen::debtorsReady);
+        QTest::mouseClick(screen->debtorsButton(), Qt::LeftButton);
+        QVERIFY(ready.wait(20000));
+        DebtorsDialog *dialog = screen->debtorsDialog();
+        QVERIFY(dialog->isVisible());
+        // The same sum done over the lists read straight from the service.
+        const QJsonArray schedules =
+            m_env.sandbox.get("/schoolfees?limit=100", token()).object().value("schoolFeess").toArray();
+        QJsonArray students;
+        for (int page = 1;; ++page) {
+            const QJsonObject body =
+                m_env.sandbox.get(QString("/student?limit=500&page=%1").arg(page), token()).object();
+            const QJsonArray items = body.value("students").toArray();
+            for (const QJsonValue &v : items)
+                students.append(v);
+            if (items.size() < 500)
+                break;
+        }
+        const debtors::Choice choice = dialog->choice();
+        QVERIFY(!choice.sectionId.isEmpty());
+        const debtors::Result expected = debtors::compute(schedules, m_all, students, choice, QDate::currentDate());
+        const debtors::Result &shown = dialog->model()->result();
+        QVERIFY(shown.lines.size() > 10);
+        QCOMPARE(shown.lines.size(), expected.lines.size());
+        QCOMPARE(shown.balance, expected.balance);
+        QCOMPARE(shown.paid, expected.paid);
+        QVERIFY(shown.owing > 0);
+        QVERIFY(dialog->sourceText().startsWith(
+            QString("Computed on this computer from %1 fee schedules, %2 payments and %3 students")
+                .arg(schedules.size())
+                .arg(m_all.size())
+                .arg(students.size())));
+        QCOMPARE(dialog->table()->model()->index(0, 6).data().toString(), formatNairaKobo(shown.lines.first().balance));
+
+        // One class of the section.
+        QComboBox *classes = dialog->classChoice();
+        QVERIFY(classes->count() > 1);
+        classes->setFocus();
+        QTest::keyClick(classes, Qt::Key_Down);
+        const QString classId = classes->currentData().toString();
+        QVERIFY(!classId.isEmpty());
+        for (const debtors::Line &l : dialog->model()->result().lines)
+            QCOMPARE(l.classId, classId);
+
+        QSignalSpy printed(m_h.printer.get(), &PrintHost::jobFinished);
+        QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
+        QVERIFY(printed.wait(15000));
+        const QString text = pdfText(m_h.pdfPath).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+        for (const debtors::Line &l : dialog->model()->result().lines)
+            QVERIFY2(text.contains(l.name), qPrintable(l.name));
+        QVERIFY(text.contains("Balance"));
+        QVERIFY(text.contains("Computed on this computer from"));
+        QVERIFY(text.contains(QString("students owe %1").arg(formatNairaKobo(dialog->model()->result().balance))));
+
+        const QString path = m_env.dir.filePath("debtors.xlsx");
+        fileDialogs::setSaveHook([path](const fileDialogs::Request &) { return path; });
+        const auto restore = qScopeGuard([] { fileDialogs::setSaveHook({}); });
+        QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
+        const QList<QStringList> sheet = readWithLibreOffice(path, false);
+        QCOMPARE(sheet.size(), dialog->model()->result().lines.size() + 1);
+        for (int i = 0; i < dialog->model()->result().lines.size(); ++i)
+            QCOMPARE(koboFromJson(QJsonValue(sheet.at(i + 1).at(6))),
+                     std::optional<Kobo>(dialog->model()->result().lines.at(i).balance));
+
+        // Offline, the same list comes from the copy on this computer.
+        const Kobo online = expected.balance;
+        m_h.close();
+        QVERIFY(m_env.sandbox.down());
+        screen = openScreen();
+        QVERIFY(screen);
+        QSignalSpy again(screen, &FeesScreen::debtorsReady);
+        screen->openDebtors();
+        QVERIFY(again.wait(20000));
+        QCOMPARE(screen->debtorsDialog()->model()->result().balance, online);
+        QVERIFY(screen->debtorsDialog()->sourceText().contains("saved on this computer"));
     }
 
     // Runs last: the payment and the schedule it adds are not in the totals the tests above expect.
