@@ -28,10 +28,12 @@ PrintDocument transactionsDocument(const QList<FeeTransaction> &listed, const QS
     doc.schoolName = schoolName;
     doc.title = u"Payment Transactions"_s;
     doc.details = {filterText, printedAtLine()};
+    // Eight columns: across the page, dates and statuses keep to one line.
+    doc.orientation = QPageLayout::Landscape;
     PrintSection section;
     section.table.headings = {u"Reference"_s, u"Student Name"_s, u"Class"_s,  u"Section / Term"_s,
                               u"Session"_s,   u"Date"_s,         u"Status"_s, u"Amount"_s};
-    section.table.weights = {1.5, 2.2, 0.8, 1.8, 1.1, 1.0, 0.9, 1.4};
+    section.table.weights = {1.5, 2.4, 1.0, 2.2, 1.1, 1.1, 1.1, 1.4};
     section.table.rightAligned = {7};
     Kobo all = 0;
     Kobo successful = 0;
