@@ -626,11 +626,18 @@ private Q_SLOTS:
         QVERIFY(text.contains(QString("students owe %1").arg(formatNairaKobo(dialog->model()->result().balance))));
 
         const QString path = m_env.dir.filePath("debtors.xlsx");
-        fileDialogs::setSaveHook([path](const fileDialogs::Request &) { return path; });
+        QString offered;
+        fileDialogs::setSaveHook([path, &offered](const fileDialogs::Request &r) {
+            offered = r.suggestedName;
+            return path;
+        });
         const auto restore = qScopeGuard([] { fileDialogs::setSaveHook({}); });
         QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
         const QList<QStringList> sheet = readWithLibreOffice(path, false);
         QCOMPARE(sheet.size(), dialog->model()->result().lines.size() + 1);
+        // The session "2025/2026" in the name does not name a folder.
+        QVERIFY2(offered.startsWith("Korvex_Debtors_") && offered.endsWith(".xlsx") && !offered.contains('/'),
+                 qPrintable(offered));
         for (int i = 0; i < dialog->model()->result().lines.size(); ++i)
             QCOMPARE(koboFromJson(QJsonValue(sheet.at(i + 1).at(6))),
                      std::optional<Kobo>(dialog->model()->result().lines.at(i).balance));
@@ -721,6 +728,13 @@ private Q_SLOTS:
         QCOMPARE(date, QStringLiteral("2 Mar 2027, 12:30 AM"));
         QCOMPARE(view->amountText(), QStringLiteral("₦12,345,678.90"));
         QCOMPARE(fee, QStringLiteral("₦12,345,678.90"));
+        // The printed receipt states the same amount and day, as text.
+        QSignalSpy printed(m_h.printer.get(), &PrintHost::jobFinished);
+        QTest::mouseClick(screen->receiptDialog()->printButton(), Qt::LeftButton);
+        QVERIFY(printed.wait(15000));
+        const QString paper = pdfText(m_h.pdfPath).simplified();
+        QVERIFY2(paper.contains(QStringLiteral("₦12,345,678.90")), qPrintable(paper));
+        QVERIFY2(paper.contains(QStringLiteral("2 Mar 2027, 12:30 AM")), qPrintable(paper));
         screen->receiptDialog()->close();
 
         // The schedule shows its fee and penalty to the kobo.
