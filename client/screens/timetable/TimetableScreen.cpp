@@ -514,25 +514,58 @@ QCoro::Task<bool> TimetableScreen::sendTimetable()
 
 // ---- printing -----------------------------------------------------------------------------------
 
-PrintDocument TimetableScreen::printDocument() const
+QCoro::Task<PrintDocument> TimetableScreen::printDocument()
 {
-    timetableprint::ClassWeek week;
-    week.classLabel = m_armChoice->currentText();
-    week.details =
+    QPointer<TimetableScreen> self(this);
+    const QString details =
         QStringList{m_sectionChoice->currentText(), m_sessionChoice->currentText(), m_termChoice->currentText()}.join(
             u"  ·  "_s);
-    week.periods = m_periods;
-    return timetableprint::weekDocument({week}, schoolNameFor(m_services.session, m_services.school));
+    const QString session = m_sessionId, term = m_termId, section = m_sectionId, chosen = m_armId;
+    const QJsonArray shown = m_periods;
+    const QString school = schoolNameFor(m_services.session, m_services.school);
+    QList<timetableprint::ClassWeek> weeks;
+    // Every class of the section, one a page; the chosen one as it is shown, edits included.
+    for (const QJsonValue &v : timetable::armsOfSection(m_allArms, section)) {
+        const QJsonObject arm = v.toObject();
+        timetableprint::ClassWeek week;
+        week.classLabel = studentfields::armLabel(arm);
+        week.details = details;
+        const QString id = arm.value(u"_id"_s).toString();
+        if (id == chosen) {
+            week.periods = shown;
+        } else {
+            RequestOptions options;
+            options.params.append({u"session"_s, session});
+            options.params.append({u"term"_s, term});
+            options.params.append({u"class"_s, id});
+            options.params.append({u"section"_s, section});
+            const ApiResult result = co_await m_services.api->get(u"/timetable/get"_s, options);
+            if (!self)
+                co_return PrintDocument{};
+            // Another class's copy standing in offline is not this class's week.
+            if (result.ok() && !result.response().offlineApproximate())
+                week.periods = timetable::slotsOf(result.response().data);
+            else if (!result.ok() && result.error().status() != 404)
+                week.details += u"  ·  not available on this computer"_s;
+        }
+        weeks.append(week);
+    }
+    co_return timetableprint::weekDocument(weeks, school);
 }
 
-bool TimetableScreen::printToPdf(const QString &path)
+QCoro::Task<bool> TimetableScreen::printToPdf(QString path)
 {
-    return printDocumentToPdf(printDocument(), path);
+    const PrintDocument doc = co_await printDocument();
+    co_return printDocumentToPdf(doc, path);
 }
 
 void TimetableScreen::print()
 {
-    const PrintDocument doc = printDocument();
+    QCoro::connect(printDocument(), this, [this](const PrintDocument &doc) { printPrepared(doc); });
+}
+
+void TimetableScreen::printPrepared(const PrintDocument &doc)
+{
     if (PrintHost *host = PrintHost::current()) {
         host->printDocument(doc);
         return;

@@ -89,9 +89,10 @@ public:
     // computer (false when it cannot be saved now or the service refused it).
     QCoro::Task<bool> saveNow();
 
-    // The printed schedule: the chosen class's week on one A4 landscape page, as text.
-    PrintDocument printDocument() const;
-    bool printToPdf(const QString &path);
+    // The printed schedule: every class of the chosen section, its week on an A4 landscape page of its
+    // own, as text; the chosen class as shown, unsaved edits included.
+    QCoro::Task<PrintDocument> printDocument();
+    QCoro::Task<bool> printToPdf(QString path);
 
 public Q_SLOTS:
     void chooseSection(const QString &id);
@@ -103,6 +104,7 @@ public Q_SLOTS:
     void removePeriod(int position);
     void save();
     void print();
+    void printPrepared(const PrintDocument &doc);
 
 Q_SIGNALS:
     void timetableLoaded();

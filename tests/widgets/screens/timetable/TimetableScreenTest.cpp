@@ -343,17 +343,20 @@ private Q_SLOTS:
         QVERIFY(again.screen->notice().startsWith("Your unsaved changes to this timetable were kept."));
     }
 
-    void printsOneLandscapePage()
+    void printsEveryClassOfTheSectionOnALandscapePageOfItsOwn()
     {
         Harness h;
         QVERIFY(h.open(m_env));
         const QString pdf = qEnvironmentVariable("KORVEX_KEEP_PDF", m_env.dir.filePath("timetable.pdf"));
-        QVERIFY(h.screen->printToPdf(pdf));
+        QVERIFY(awaitTask(h.screen->printToPdf(pdf)));
         QProcess info;
         info.start("pdfinfo", {pdf});
         QVERIFY(info.waitForFinished(20000));
         const QString meta = QString::fromUtf8(info.readAllStandardOutput());
-        QVERIFY2(meta.contains(QRegularExpression("Pages:\\s+1\\b")), qPrintable(meta));
+        // One class a page: every class of the section.
+        QComboBox *arms = h.screen->findChild<QComboBox *>("timetableArm");
+        QVERIFY(arms->count() > 1);
+        QVERIFY2(meta.contains(QRegularExpression(QString("Pages:\\s+%1\\b").arg(arms->count()))), qPrintable(meta));
         QVERIFY2(meta.contains(QRegularExpression("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)? pts \\(A4\\)")), qPrintable(meta));
         // The week is text on the page: the school, the class and every period with its times.
         QProcess text;
@@ -361,7 +364,8 @@ private Q_SLOTS:
         QVERIFY(text.waitForFinished(20000));
         const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
         QVERIFY2(words.contains("Sunrise Heights Academy"), qPrintable(words));
-        QVERIFY(words.contains(h.screen->findChild<QComboBox *>("timetableArm")->currentText()));
+        for (int i = 0; i < arms->count(); ++i)
+            QVERIFY2(words.contains(arms->itemText(i)), qPrintable(arms->itemText(i)));
         QVERIFY(!h.screen->periods().isEmpty());
         for (const QString &day : timetable::kDays) {
             QVERIFY(words.contains(day));
