@@ -8,6 +8,7 @@
 #include "data/ApiClient.h"
 #include "data/Paging.h"
 #include "data/Roles.h"
+#include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "kit/EmptyState.h"
 #include "kit/ErrorBanner.h"
@@ -278,7 +279,10 @@ std::optional<Broadsheet> ResultsOverviewView::broadsheet() const
 {
     for (const ClassResultGroup &g : m_model->groups())
         if (g.key == m_openGroup)
-            return Broadsheet::of(g);
+            // Graded on the school's own scale, as the score sheets are.
+            return Broadsheet::of(g, m_context.school
+                                         ? GradingScale::fromSettings(m_context.school->state().schoolSettings)
+                                         : GradingScale());
     return std::nullopt;
 }
 

@@ -346,7 +346,9 @@ private Q_SLOTS:
             QCOMPARE(row.total, total);
             QCOMPARE(row.total, held.value("academicInfo").toObject().value("totalMarks").toDouble());
             QCOMPARE(row.average, group.results.at(i).average);
-            QCOMPARE(row.grade, GradingScale().gradeFor(row.average).waec);
+            QCOMPARE(row.grade, GradingScale::fromSettings(m_env.data->schoolStore()->state().schoolSettings)
+                                    .gradeFor(row.average)
+                                    .waec);
         }
         for (qsizetype s = 0; s < sheet->subjects.size(); ++s)
             QCOMPARE(sheet->subjectAverages.at(s).value(),
