@@ -2,6 +2,8 @@
 
 #include "FeeRecords.h"
 
+#include "kit/SchoolDates.h"
+
 #include <QCollator>
 #include <QHash>
 #include <QJsonObject>
@@ -66,8 +68,10 @@ Result compute(const QJsonArray &schedules, const QJsonArray &transactions, cons
     const QDate due = QDate::fromString(result.dueDate, Qt::ISODate);
     const bool pastDue = due.isValid() && asOf > due;
 
-    // What each student paid for the term: successful payments against any schedule of the term.
+    // What each student paid for the term: successful payments against any schedule of the term; and of
+    // that, what was paid by the due date (a payment of unknown day counts as on time).
     QHash<QString, Kobo> paid;
+    QHash<QString, Kobo> paidByDue;
     for (const QJsonValue &v : transactions) {
         const QJsonObject t = v.toObject();
         if (t.value(u"status"_s).toString() != u"successful"_s)
@@ -78,8 +82,14 @@ Result compute(const QJsonArray &schedules, const QJsonArray &transactions, cons
             const QJsonObject s = against.toObject();
             forTerm = idOf(s.value(u"session"_s)) == choice.sessionId && idOf(s.value(u"term"_s)) == choice.termId;
         }
-        if (forTerm)
-            paid[idOf(t.value(u"studentId"_s))] += money(t.value(u"amount"_s));
+        if (!forTerm)
+            continue;
+        const QString student = idOf(t.value(u"studentId"_s));
+        const Kobo amount = money(t.value(u"amount"_s));
+        paid[student] += amount;
+        const QDate day = schoolDay(t.value(u"createdAt"_s).toString());
+        if (!due.isValid() || !day.isValid() || day <= due)
+            paidByDue[student] += amount;
     }
 
     for (const QJsonValue &v : students) {
@@ -98,7 +108,8 @@ Result compute(const QJsonArray &schedules, const QJsonArray &transactions, cons
         line.hasSchedule = result.hasSchedule;
         line.fee = fee;
         line.paid = paid.value(line.studentId);
-        line.penalty = result.hasSchedule && pastDue && line.paid < fee ? lateFee : 0;
+        // The penalty is owed once the due date has passed without the fee paid in full by then.
+        line.penalty = result.hasSchedule && pastDue && paidByDue.value(line.studentId) < fee ? lateFee : 0;
         line.balance = line.fee + line.penalty - line.paid;
         result.lines.append(line);
     }

@@ -18,7 +18,8 @@ struct Choice {
 };
 
 // One enrolled student's term: the fee the section's schedule sets, what the successful payments came
-// to, the late penalty once the due date has passed unpaid, and what is left (negative when overpaid).
+// to, the late penalty once the due date has passed without the fee paid in full by that day (the
+// school's day of each payment), and what is left (negative when overpaid).
 struct Line {
     QString studentId;
     QString name;

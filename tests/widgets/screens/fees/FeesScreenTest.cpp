@@ -374,12 +374,11 @@ private Q_SLOTS:
         QCOMPARE(screen->verifyDialog()->resultTone(), QStringLiteral("bad"));
         QCOMPARE(markReferencePaid(m_env.sandbox, ref), 200);
         const Kobo before = screen->revenue();
-        QSignalSpy reloaded(screen, &FeesScreen::transactionsLoaded);
         verifyTyped(screen, ref);
         QCOMPARE(screen->verifyDialog()->resultTone(), QStringLiteral("good"));
-        // The list is read again, so the payment now counts towards the revenue.
-        QVERIFY(reloaded.count() > 0 || reloaded.wait(15000));
-        QCOMPARE(screen->revenue(), before + koboFromJson(pending.value("amount")).value());
+        // The list is read again, so the payment now counts towards the revenue. The reload the first,
+        // failed check started may still land first; the one that follows this check brings the payment.
+        QTRY_COMPARE_WITH_TIMEOUT(screen->revenue(), before + koboFromJson(pending.value("amount")).value(), 15000);
     }
 
     void receiptOnlineOfflineAndOnPaper()

@@ -327,7 +327,8 @@ private Q_SLOTS:
 
     // A small school worked out by hand: section A's term fee is ₦150,000.50 with a ₦5,000 penalty after
     // 31 January; Ada paid part, Bola nothing, Chi too much, Dayo paid in full while in JSS1 A and has
-    // since moved to JSS1 B; Efe has left; Femi is in another section.
+    // since moved to JSS1 B; Gbenga paid in full but a week after the due date; Efe has left; Femi is in
+    // another section.
     void debtorsList_data()
     {
         QTest::addColumn<QDate>("asOf");
@@ -338,18 +339,17 @@ private Q_SLOTS:
         QTest::addColumn<Kobo>("paid");
         QTest::addColumn<Kobo>("balance");
         QTest::addColumn<int>("owing");
+        const QStringList everyone{"Bola Bello", "Ada Obi", "Gbenga Ola", "Dayo Ade", "Chi Eze"};
+        const QStringList onTime{"Bola Bello", "Ada Obi", "Dayo Ade", "Gbenga Ola", "Chi Eze"};
         QTest::newRow("after the due date")
-            << QDate(2027, 2, 15) << QString() << QStringList{"Bola Bello", "Ada Obi", "Dayo Ade", "Chi Eze"}
-            << QList<Kobo>{15500050, 3500025, 0, -999950} << QList<Kobo>{500000, 500000, 0, 0} << Kobo(43000075)
-            << Kobo(18000125) << 2;
+            << QDate(2027, 2, 15) << QString() << everyone << QList<Kobo>{15500050, 3500025, 500000, 0, -999950}
+            << QList<Kobo>{500000, 500000, 500000, 0, 0} << Kobo(58000125) << Kobo(18500125) << 3;
         QTest::newRow("before the due date")
-            << QDate(2027, 1, 20) << QString() << QStringList{"Bola Bello", "Ada Obi", "Dayo Ade", "Chi Eze"}
-            << QList<Kobo>{15000050, 3000025, 0, -999950} << QList<Kobo>{0, 0, 0, 0} << Kobo(43000075) << Kobo(17000125)
-            << 2;
-        QTest::newRow("on the due date") << QDate(2027, 1, 31) << QString()
-                                         << QStringList{"Bola Bello", "Ada Obi", "Dayo Ade", "Chi Eze"}
-                                         << QList<Kobo>{15000050, 3000025, 0, -999950} << QList<Kobo>{0, 0, 0, 0}
-                                         << Kobo(43000075) << Kobo(17000125) << 2;
+            << QDate(2027, 1, 20) << QString() << onTime << QList<Kobo>{15000050, 3000025, 0, 0, -999950}
+            << QList<Kobo>{0, 0, 0, 0, 0} << Kobo(58000125) << Kobo(17000125) << 2;
+        QTest::newRow("on the due date") << QDate(2027, 1, 31) << QString() << onTime
+                                         << QList<Kobo>{15000050, 3000025, 0, 0, -999950} << QList<Kobo>{0, 0, 0, 0, 0}
+                                         << Kobo(58000125) << Kobo(17000125) << 2;
         QTest::newRow("one class") << QDate(2027, 2, 15) << QString("armB") << QStringList{"Dayo Ade", "Chi Eze"}
                                    << QList<Kobo>{0, -999950} << QList<Kobo>{0, 0} << Kobo(31000050) << Kobo(-999950)
                                    << 0;
@@ -409,29 +409,33 @@ private Q_SLOTS:
                                   student("bola", "Bola", "Bello", arm("armA", "A"), secA, "active"),
                                   student("chi", "Chi", "Eze", arm("armB", "B"), secA, "active"),
                                   student("dayo", "Dayo", "Ade", arm("armB", "B"), secA, "active"),
+                                  student("gbenga", "Gbenga", "Ola", arm("armA", "A"), secA, "active"),
                                   student("efe", "Efe", "Uko", arm("armA", "A"), secA, "inactive"),
                                   student("femi", "Femi", "Ojo", arm("armP", "P"), secB, "active")};
         const auto pay = [&](const char *who, double amount, const char *status, const QJsonObject &fee,
-                             const QJsonObject &cls) {
+                             const QJsonObject &cls, const char *when = "2027-01-10T09:00:00.000Z") {
             return QJsonObject{{"studentId", QJsonObject{{"_id", who}, {"class", cls}}},
                                {"amount", amount},
                                {"status", status},
+                               {"createdAt", when},
                                {"schoolFeesId", fee}};
         };
         const QJsonObject feeA{{"_id", "feeA"}, {"session", s1}, {"term", t1}, {"section", secA}};
         const QJsonObject feeA3{{"_id", "feeA3"}, {"session", s1}, {"term", t2}, {"section", secA}};
-        const QJsonArray transactions{pay("ada", 100000, "successful", feeA, arm("armA", "A")),
-                                      pay("ada", 20000.25, "successful", feeA, arm("armA", "A")),
-                                      pay("ada", 30000, "pending", feeA, arm("armA", "A")),
-                                      pay("chi", 160000, "successful", feeA, arm("armB", "B")),
-                                      // Paid while still in JSS1 A.
-                                      pay("dayo", 150000.50, "successful", feeA, arm("armA", "A")),
-                                      // Another term's payment does not count for this one.
-                                      pay("dayo", 50000, "successful", feeA3, arm("armB", "B")),
-                                      pay("efe", 150000.50, "successful", feeA, arm("armA", "A")),
-                                      pay("femi", 120000, "successful",
-                                          QJsonObject{{"_id", "feeB"}, {"session", s1}, {"term", t1}},
-                                          arm("armP", "P"))};
+        const QJsonArray transactions{
+            pay("ada", 100000, "successful", feeA, arm("armA", "A")),
+            pay("ada", 20000.25, "successful", feeA, arm("armA", "A")),
+            pay("ada", 30000, "pending", feeA, arm("armA", "A")),
+            pay("chi", 160000, "successful", feeA, arm("armB", "B")),
+            // Paid while still in JSS1 A.
+            pay("dayo", 150000.50, "successful", feeA, arm("armA", "A")),
+            // Another term's payment does not count for this one.
+            pay("dayo", 50000, "successful", feeA3, arm("armB", "B")),
+            pay("efe", 150000.50, "successful", feeA, arm("armA", "A")),
+            // In full, but a week after the due date: the penalty is still owed.
+            pay("gbenga", 150000.50, "successful", feeA, arm("armA", "A"), "2027-02-07T10:00:00.000Z"),
+            pay("femi", 120000, "successful", QJsonObject{{"_id", "feeB"}, {"session", s1}, {"term", t1}},
+                arm("armP", "P"))};
         const debtors::Result all = debtors::compute(schedules, transactions, students, {"s1", "t1", "secA", {}}, asOf);
         const debtors::Result r = debtors::onlyClass(all, classId);
         QStringList names;
