@@ -85,6 +85,8 @@ QByteArray payments()
             {u"reference"_s, u"KVX-%1"_s.arg(i)},
             {u"amount"_s, 50000.25 + (i % 5) * 1000},
             {u"status"_s, i % 10 == 0 ? u"pending"_s : u"successful"_s},
+            {u"createdAt"_s, u"2027-01-%1T%2:30:00.000Z"_s.arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                                 .arg(i % 24, 2, 10, QLatin1Char('0'))},
             {u"studentId"_s, QJsonObject{{u"_id"_s, u"stu%1"_s.arg(student)}, {u"firstName"_s, u"First"_s}}},
             {u"schoolFeesId"_s, QJsonObject{{u"_id"_s, u"fee-%1-%2"_s.arg(term).arg(student % kSections)},
                                             {u"session"_s, ref(u"ses"_s, u"session"_s, u"2026/2027"_s)},
