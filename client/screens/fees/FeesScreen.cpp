@@ -134,12 +134,7 @@ void FeesScreen::buildHeader()
     m_create = new QPushButton(icon(u"plus"_s, Qt::white), u"Create Fee Schedule"_s, this);
     m_create->setObjectName(u"createSchedule"_s);
     m_create->setProperty("primary", true);
-    m_debtors = new QPushButton(icon(u"users"_s), u"Debtors List"_s, this);
-    m_debtors->setObjectName(u"openDebtors"_s);
-    m_debtors->setProperty("secondary", true);
     m_header->addAction(m_refresh);
-    m_header->addAction(m_debtors);
-    connect(m_debtors, &QPushButton::clicked, this, &FeesScreen::openDebtors);
     m_header->addAction(m_verify);
     m_header->addAction(m_create);
     connect(m_refresh, &QPushButton::clicked, this, &FeesScreen::refresh);
@@ -180,6 +175,12 @@ QWidget *FeesScreen::buildTabs()
         layout->addWidget(b);
     }
     layout->addStretch();
+    // Beside the two lists it is worked out from, where the header's actions leave it room at 1024 wide.
+    m_debtors = new QPushButton(icon(u"users"_s), u"Debtors List"_s, row);
+    m_debtors->setObjectName(u"openDebtors"_s);
+    m_debtors->setProperty("secondary", true);
+    layout->addWidget(m_debtors);
+    connect(m_debtors, &QPushButton::clicked, this, &FeesScreen::openDebtors);
     connect(m_transactionsTab, &QPushButton::clicked, this, [this] { showView(View::Transactions); });
     connect(m_schedulesTab, &QPushButton::clicked, this, [this] { showView(View::Schedules); });
     return row;
