@@ -109,26 +109,12 @@ double nairaFromKobo(Kobo kobo)
 
 QString formatNairaKobo(Kobo kobo)
 {
-    const quint64 whole = (magnitude(kobo) + 50) / 100;
-    if (whole == 0)
+    const quint64 amount = magnitude(kobo);
+    if (amount == 0)
         return u"₦0"_s;
-    return (kobo < 0 ? u"-₦"_s : u"₦"_s) + grouped(whole);
-}
-
-QString formatNairaPrecise(Kobo kobo, int maxDecimals)
-{
-    // Kobo carry two decimals; asking for fewer rounds half away from zero.
-    const int decimals = qBound(0, maxDecimals, 2);
-    const quint64 unit = decimals == 2 ? 1 : decimals == 1 ? 10 : 100;
-    const quint64 rounded = (magnitude(kobo) / unit + (magnitude(kobo) % unit * 2 >= unit ? 1 : 0)) * unit;
-    if (rounded == 0)
-        return u"₦0"_s;
-    QString text = grouped(rounded / 100);
-    QString fraction = QString::number(rounded % 100 + 100).mid(1).left(decimals);
-    while (fraction.endsWith(u'0'))
-        fraction.chop(1);
-    if (!fraction.isEmpty())
-        text += u'.' + fraction;
+    QString text = grouped(amount / 100);
+    if (amount % 100 != 0)
+        text += u'.' + QString::number(amount % 100 + 100).mid(1);
     return (kobo < 0 ? u"-₦"_s : u"₦"_s) + text;
 }
 

@@ -28,11 +28,9 @@ std::optional<Kobo> parseNairaInput(const QString &typed, bool allowNegative = f
 // For JSON bodies the service expects in naira.
 double nairaFromKobo(Kobo kobo);
 
-// "₦30,427": naira sign, thousands grouped with commas, rounded half away from zero to whole naira.
+// An amount as it is: naira sign, thousands grouped with commas, and its kobo as two decimals whenever
+// it is not whole ("₦12,345,678.90", "₦0.10", "-₦496.78"); a whole amount has none ("₦1,250,000", "₦0").
+// Never rounded: a receipt states exactly what was paid.
 QString formatNairaKobo(Kobo kobo);
-
-// "₦1,234,567.5": naira sign, thousands grouped with commas, up to maxDecimals decimals (trailing zeros
-// dropped), always in fixed notation.
-QString formatNairaPrecise(Kobo kobo, int maxDecimals = 3);
 
 } // namespace korvex

@@ -81,6 +81,13 @@ void PrintHost::printReportCards(const QList<QWidget *> &cards)
     setJob(cards);
 }
 
+void PrintHost::printDocument(const PrintDocument &document)
+{
+    clearJob();
+    m_document = document;
+    m_timer->start();
+}
+
 PrintHost::DialogHook PrintHost::setDialogHook(DialogHook hook)
 {
     return std::exchange(dialogHook(), std::move(hook));
@@ -166,10 +173,22 @@ void PrintHost::clearJob()
     for (auto &page : m_pages)
         page.release()->deleteLater();
     m_pages.clear();
+    m_document.reset();
 }
 
 void PrintHost::runJob()
 {
+    if (m_document) {
+        const PrintDocument document = *m_document;
+        QPrinter printer(QPrinter::HighResolution);
+        prepareDocumentPrinter(document, printer);
+        bool printed = runDialog(printer, m_window);
+        if (printed)
+            printed = korvex::printDocument(document, printer);
+        clearJob();
+        Q_EMIT jobFinished(printed);
+        return;
+    }
     if (m_pages.empty())
         return;
     QList<QWidget *> pages;
@@ -190,6 +209,12 @@ void printNode(QWidget *view)
         host->printNode(view);
     else
         delete view;
+}
+
+void printDocumentJob(const PrintDocument &document)
+{
+    if (PrintHost *host = PrintHost::current())
+        host->printDocument(document);
 }
 
 void printReportCards(const QList<QWidget *> &cards)

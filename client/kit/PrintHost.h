@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrintDocument.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -7,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPrinter;
@@ -36,7 +39,9 @@ public:
 
     void printNode(QWidget *view);
     void printReportCards(const QList<QWidget *> &cards);
-    bool hasPendingJob() const { return !m_pages.empty(); }
+    // A list as a document: every row, paginated, as text (see PrintDocument).
+    void printDocument(const PrintDocument &document);
+    bool hasPendingJob() const { return !m_pages.empty() || m_document.has_value(); }
 
     static DialogHook setDialogHook(DialogHook hook);
 
@@ -59,10 +64,12 @@ private:
     QPointer<QWidget> m_window;
     QTimer *m_timer;
     std::vector<std::unique_ptr<QWidget>> m_pages;
+    std::optional<PrintDocument> m_document;
 };
 
 // Hand a job to the mounted print host; without one they do nothing (and delete what they were given).
 void printNode(QWidget *view);
 void printReportCards(const QList<QWidget *> &cards);
+void printDocumentJob(const PrintDocument &document);
 
 } // namespace korvex

@@ -4,6 +4,7 @@
 #include "data/Json.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -21,15 +22,23 @@ struct WorkbookReadResult {
     bool ok() const { return error.isEmpty(); }
 };
 
+// How a column's cells are written beyond their JSON type. A money column holds naira numbers (from
+// nairaFromKobo) and is shown with the naira sign and two decimals; a date column holds "yyyy-MM-dd" days
+// and becomes real dates a spreadsheet can sort and filter.
+enum class CellKind { Plain, Money, Date };
+using ColumnKinds = QHash<QString, CellKind>;
+
 // Writes the rows as the only sheet of an .xlsx workbook: headings in order of first appearance over
 // all rows, then one line per row; numbers as numeric cells, booleans as boolean cells, texts as text
-// cells, missing values left empty. Zero rows give a sheet with no heading line. Empty on success,
-// otherwise the reason.
-QString writeWorkbook(const WorkbookRows &rows, const QString &sheetName, const QString &path);
+// cells, missing values left empty. The heading line is bold and stays in view while the sheet scrolls.
+// Zero rows give a sheet with no heading line. Empty on success, otherwise the reason.
+QString writeWorkbook(const WorkbookRows &rows, const QString &sheetName, const QString &path,
+                      const ColumnKinds &kinds = {});
 
 // Builds the workbook and offers it for saving under fileName through the save chooser.
+// The save chooser cleans the name (cleanFileName): a class called "JSS 1/A" names no other folder.
 fileDialogs::SaveOutcome exportWorkbook(const WorkbookRows &rows, const QString &sheetName, const QString &fileName,
-                                        QWidget *parent = nullptr);
+                                        QWidget *parent = nullptr, const ColumnKinds &kinds = {});
 
 // How much one workbook may expand to. A few kilobytes of zip can unpack to gigabytes of sheet, so
 // reading stops with a clear message at the first bound passed instead of filling the memory.

@@ -1,5 +1,7 @@
 #include "Workbook.h"
 
+#include <QDate>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,11 +25,26 @@ QStringList headingsOf(const WorkbookRows &rows)
     return headings;
 }
 
-lxw_error writeCell(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QJsonValue &value)
+struct Formats {
+    lxw_format *heading = nullptr;
+    lxw_format *money = nullptr;
+    lxw_format *date = nullptr;
+};
+
+lxw_error writeCell(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QJsonValue &value,
+                    CellKind kind = CellKind::Plain, const Formats &formats = {})
 {
+    if (kind == CellKind::Date && value.isString()) {
+        const QDate day = QDate::fromString(value.toString().left(10), Qt::ISODate);
+        if (day.isValid()) {
+            lxw_datetime when{day.year(), day.month(), day.day(), 0, 0, 0.0};
+            return worksheet_write_datetime(sheet, row, col, &when, formats.date);
+        }
+    }
     switch (value.type()) {
     case QJsonValue::Double:
-        return worksheet_write_number(sheet, row, col, value.toDouble(), nullptr);
+        return worksheet_write_number(sheet, row, col, value.toDouble(),
+                                      kind == CellKind::Money ? formats.money : nullptr);
     case QJsonValue::Bool:
         return worksheet_write_boolean(sheet, row, col, value.toBool() ? 1 : 0, nullptr);
     case QJsonValue::String: {
@@ -53,7 +70,7 @@ QString describe(lxw_error error)
 
 } // namespace
 
-QString writeWorkbook(const WorkbookRows &rows, const QString &sheetName, const QString &path)
+QString writeWorkbook(const WorkbookRows &rows, const QString &sheetName, const QString &path, const ColumnKinds &kinds)
 {
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook *book = workbook_new(file.constData());
@@ -68,15 +85,36 @@ QString writeWorkbook(const WorkbookRows &rows, const QString &sheetName, const 
     }
     lxw_worksheet *sheet = workbook_add_worksheet(book, name.constData());
 
+    Formats formats;
+    formats.heading = workbook_add_format(book);
+    format_set_bold(formats.heading);
+    formats.money = workbook_add_format(book);
+    format_set_num_format(formats.money, "\"\u20A6\"#,##0.00");
+    formats.date = workbook_add_format(book);
+    format_set_num_format(formats.date, "d mmm yyyy");
+
     const QStringList headings = headingsOf(rows);
+    QList<CellKind> columnKinds;
+    for (const QString &heading : headings)
+        columnKinds << kinds.value(heading, CellKind::Plain);
     lxw_error failure = LXW_NO_ERROR;
     if (!rows.isEmpty()) {
-        for (int col = 0; col < headings.size() && failure == LXW_NO_ERROR; ++col)
-            failure = writeCell(sheet, 0, lxw_col_t(col), headings.at(col));
+        for (int col = 0; col < headings.size() && failure == LXW_NO_ERROR; ++col) {
+            const QByteArray text = headings.at(col).toUtf8();
+            failure = worksheet_write_string(sheet, 0, lxw_col_t(col), text.constData(), formats.heading);
+            // Wide enough for the heading and for a date or an amount in millions.
+            const double width =
+                qMax<double>(headings.at(col).size() + 2, columnKinds.at(col) == CellKind::Plain ? 10 : 16);
+            if (failure == LXW_NO_ERROR)
+                failure = worksheet_set_column(sheet, lxw_col_t(col), lxw_col_t(col), width, nullptr);
+        }
+        if (failure == LXW_NO_ERROR)
+            worksheet_freeze_panes(sheet, 1, 0);
     }
     for (int r = 0; r < rows.size() && failure == LXW_NO_ERROR; ++r) {
         for (const auto &[key, value] : rows.at(r)) {
-            failure = writeCell(sheet, lxw_row_t(r + 1), lxw_col_t(headings.indexOf(key)), value);
+            const int col = int(headings.indexOf(key));
+            failure = writeCell(sheet, lxw_row_t(r + 1), lxw_col_t(col), value, columnKinds.at(col), formats);
             if (failure != LXW_NO_ERROR)
                 break;
         }
@@ -92,13 +130,13 @@ QString writeWorkbook(const WorkbookRows &rows, const QString &sheetName, const 
 }
 
 fileDialogs::SaveOutcome exportWorkbook(const WorkbookRows &rows, const QString &sheetName, const QString &fileName,
-                                        QWidget *parent)
+                                        QWidget *parent, const ColumnKinds &kinds)
 {
     // The workbook is built before the chooser opens so a failure never leaves a file behind.
     fileDialogs::SaveOutcome outcome;
     QTemporaryDir scratch;
     const QString temp = scratch.filePath(QStringLiteral("export.xlsx"));
-    QString error = scratch.isValid() ? writeWorkbook(rows, sheetName, temp) : scratch.errorString();
+    QString error = scratch.isValid() ? writeWorkbook(rows, sheetName, temp, kinds) : scratch.errorString();
     QByteArray bytes;
     if (error.isEmpty()) {
         QFile built(temp);

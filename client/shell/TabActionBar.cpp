@@ -7,9 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 
 namespace korvex {
@@ -93,7 +90,9 @@ void TabActionBar::rebuild()
     } else if (id == u"schoolfees"_s || id == u"payments"_s) {
         connect(add(u"Record Fee Payment"_s, u"banknote"_s, true), &QPushButton::clicked, this,
                 [this] { showMessage(u"Record School Fee Payment"_s); });
-        connect(add(u"Print Transactions"_s, u"printer"_s), &QPushButton::clicked, this, &TabActionBar::printWindow);
+        // Every payment of the screen's filter as a document, not a picture of the window.
+        addScreenAction(u"Print Transactions"_s, u"printer"_s, false, "printTransactions()");
+        addScreenAction(u"Export Excel"_s, u"download"_s, false, "exportList()");
     } else {
         connect(add(u"Refresh Page"_s, u"refresh-cw"_s), &QPushButton::clicked, this, syncDown);
     }
@@ -124,24 +123,6 @@ void TabActionBar::showMessage(const QString &text)
     Q_EMIT messageShown(text);
     QMessageBox box(QMessageBox::Information, window()->windowTitle(), text, QMessageBox::Ok, window());
     box.exec();
-}
-
-// The whole window goes to the printer, scaled to the page, as the browser would print it.
-void TabActionBar::printWindow()
-{
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    QPrintDialog dialog(&printer, window());
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    QWidget *target = window();
-    const QPixmap shot = target->grab();
-    QPainter painter(&printer);
-    const QRect page = painter.viewport();
-    const QSize size = shot.size().scaled(page.size(), Qt::KeepAspectRatio);
-    painter.setViewport(page.x(), page.y(), size.width(), size.height());
-    painter.setWindow(shot.rect());
-    painter.drawPixmap(0, 0, shot);
 }
 
 } // namespace korvex

@@ -39,7 +39,6 @@ private:
     void showMessage(const QString &text);
     // A button calling the screen's slot (a signature such as "openEnrol()"), when the screen has it.
     void addScreenAction(const QString &text, const QString &icon, bool primary, const char *slot);
-    void printWindow();
 
     TabStore *m_tabs;
     ShellSync *m_sync;

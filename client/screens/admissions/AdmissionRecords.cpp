@@ -1,6 +1,7 @@
 #include "AdmissionRecords.h"
 
 #include "data/Json.h"
+#include "kit/FormatNaira.h"
 
 #include <QLocale>
 
@@ -65,7 +66,7 @@ QString sessionNameOf(const QJsonObject &cycle)
 
 QString feeText(const QJsonValue &fee)
 {
-    return u"₦"_s + QLocale().toString(json::toNumber(fee), 'f', 0);
+    return formatNaira(fee);
 }
 
 QString applicationsText(const QJsonObject &cycle)

@@ -23,7 +23,7 @@ QJsonArray filtered(const QJsonArray &applications, const QString &search, const
 
 QString dateOnly(const QString &text);                     // the part before "T"
 QString sessionNameOf(const QJsonObject &cycle);           // the session's name, or "—"
-QString feeText(const QJsonValue &fee);                    // "₦5,000" with the locale's grouping
+QString feeText(const QJsonValue &fee);                    // "₦5,000", "₦2,500.50": the kit's money format
 QString applicationsText(const QJsonObject &cycle);        // "12" or "12 / 120"
 
 struct CycleForm {

@@ -1,5 +1,6 @@
 #include "AttendanceScreen.h"
 
+#include "AttendanceDocuments.h"
 #include "AttendanceDrafts.h"
 #include "AttendanceRegisterModel.h"
 #include "AttendanceRegisterView.h"
@@ -26,6 +27,9 @@
 #include "kit/OfflineBanner.h"
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
+#include "kit/PrintHost.h"
+#include "kit/SchoolName.h"
+#include "kit/Workbook.h"
 #include "shell/ScreenContext.h"
 #include "shell/ScreenRegistry.h"
 
@@ -291,7 +295,19 @@ QWidget *AttendanceScreen::buildSummaryCard()
     m_chart->setMinimumHeight(220);
     auto *chartTitle = new QLabel(u"Attendance rate by student"_s);
     chartTitle->setProperty("cardTitle", true);
-    column->addWidget(chartTitle);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(chartTitle, 1);
+    m_printSummaryButton = new QPushButton(icon(u"printer"_s), u"Print summary"_s);
+    m_printSummaryButton->setObjectName(u"attendancePrintSummary"_s);
+    m_printSummaryButton->setProperty("secondary", true);
+    m_exportSummaryButton = new QPushButton(icon(u"download"_s), u"Export Excel"_s);
+    m_exportSummaryButton->setObjectName(u"attendanceExportSummary"_s);
+    m_exportSummaryButton->setProperty("secondary", true);
+    titleRow->addWidget(m_exportSummaryButton);
+    titleRow->addWidget(m_printSummaryButton);
+    connect(m_printSummaryButton, &QPushButton::clicked, this, &AttendanceScreen::printSummary);
+    connect(m_exportSummaryButton, &QPushButton::clicked, this, &AttendanceScreen::exportSummary);
+    column->addLayout(titleRow);
     column->addWidget(m_chart);
     m_summaryTable = new QTableView;
     m_summaryTable->setObjectName(u"attendanceSummaryTable"_s);
@@ -312,6 +328,28 @@ QWidget *AttendanceScreen::buildSummaryCard()
         content);
     card->addWidget(m_summaryState, 1);
     return card;
+}
+
+PrintDocument AttendanceScreen::summaryDocument() const
+{
+    return attendancedocs::summaryDocument(m_summaryModel->rows(), schoolNameFor(m_services.session, nullptr),
+                                           m_classChoice->currentText(), m_range);
+}
+
+void AttendanceScreen::printSummary()
+{
+    const PrintDocument doc = summaryDocument();
+    if (PrintHost *host = PrintHost::current())
+        host->printDocument(doc);
+}
+
+void AttendanceScreen::exportSummary()
+{
+    const fileDialogs::SaveOutcome outcome =
+        exportWorkbook(attendancedocs::summaryRows(m_summaryModel->rows()), attendancedocs::kSheetName,
+                       attendancedocs::fileName(m_classChoice->currentText()), this);
+    if (outcome.status == fileDialogs::SaveOutcome::Status::Failed)
+        m_error->setMessage(outcome.error);
 }
 
 QString AttendanceScreen::errorMessage() const

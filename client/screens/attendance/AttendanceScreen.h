@@ -4,6 +4,7 @@
 
 #include "data/MutationDescriptor.h"
 #include "kit/LatestRequest.h"
+#include "kit/PrintDocument.h"
 #include "shell/LeaveGuard.h"
 
 #include <QDate>
@@ -94,6 +95,10 @@ public:
     QPushButton *reloadButton() const { return m_reloadButton; }
     QPushButton *registerViewButton() const { return m_registerViewButton; }
     QPushButton *summaryViewButton() const { return m_summaryViewButton; }
+    QPushButton *printSummaryButton() const { return m_printSummaryButton; }
+    QPushButton *exportSummaryButton() const { return m_exportSummaryButton; }
+    // The summary shown, as the document "Print summary" prints.
+    PrintDocument summaryDocument() const;
     OfflineBanner *offlineBanner() const { return m_offlineBanner; }
     ListStateStack *registerState() const { return m_registerState; }
     ListStateStack *summaryState() const { return m_summaryState; }
@@ -130,6 +135,8 @@ private:
     QWidget *buildChoiceBar();
     QWidget *buildRegisterCard();
     QWidget *buildSummaryCard();
+    void printSummary();
+    void exportSummary();
     QCoro::Task<void> loadArms();
     QCoro::Task<void> loadRegister();
     QCoro::Task<void> loadSummary();
@@ -171,6 +178,8 @@ private:
     QComboBox *m_classChoice = nullptr;
     QPushButton *m_registerViewButton = nullptr;
     QPushButton *m_summaryViewButton = nullptr;
+    QPushButton *m_printSummaryButton = nullptr;
+    QPushButton *m_exportSummaryButton = nullptr;
     QWidget *m_dateBox = nullptr;
     QWidget *m_rangeBox = nullptr;
     DateField *m_dateField = nullptr;

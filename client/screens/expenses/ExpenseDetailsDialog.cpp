@@ -61,7 +61,7 @@ void ExpenseDetailsDialog::setExpense(const Expense &e)
         m_form->removeRow(0);
     const QString status = e.status.isEmpty() ? e.status : e.status.left(1).toUpper() + e.status.mid(1);
     m_rows = {{u"Purpose"_s, e.reason},
-              {u"Amount Spent"_s, formatNairaPrecise(e.amountSpent)},
+              {u"Amount Spent"_s, formatNairaKobo(e.amountSpent)},
               {u"Status"_s, status},
               {u"Section & Term"_s, e.sectionAndTerm()},
               {u"Date"_s, e.date},

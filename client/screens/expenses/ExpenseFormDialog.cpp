@@ -75,7 +75,7 @@ void ExpenseFormDialog::setExpense(const Expense &e)
 {
     m_expenseId = e.id;
     m_reason->setText(e.reason);
-    m_amount->setText(formatNairaPrecise(e.amountSpent).mid(1).remove(u','));
+    m_amount->setText(formatNairaKobo(e.amountSpent).mid(1).remove(u','));
     m_wantedSection = e.sectionId;
     m_wantedSession = e.sessionId;
     m_wantedTerm = e.termId;

@@ -2,28 +2,32 @@
 
 #include "ExpenseRecords.h"
 
+#include "kit/PrintDocument.h"
+#include "kit/Workbook.h"
+
 #include <QList>
 #include <QString>
 
-class QWidget;
-
 namespace korvex {
 
-// The filtered expense ledger as printable pages: a heading with the school and the filters in force,
-// every matching expense (not one screen page of them) in rows, and the sums on the last page.
+// The filtered expense ledger as a document and as a workbook: every matching expense (not one screen
+// page of them), headed with the school and the filters in force, the sums a head signs at the end.
 namespace expenseprint {
 
-constexpr int kRowsPerPage = 22;
-constexpr int kPageWidth = 900;
+inline const QString kSheetName = QStringLiteral("Expenses");
+inline const QString kFileName = QStringLiteral("Korvex_School_Expenses.xlsx");
 
 struct Heading {
     QString schoolName;
     QString filters; // "Status: all · Section: All · Search: …"
-    QString printedAt;
 };
 
-// The caller (the print host) owns the pages.
-QList<QWidget *> ledgerPages(const QList<Expense> &expenses, const Heading &heading);
+PrintDocument ledgerDocument(const QList<Expense> &expenses, const Heading &heading);
+// "Total Recorded: ₦… (n expense entries) · Approved Outflow: ₦… · Pending Approvals: ₦…"
+QString totalsLine(const expenses::Totals &totals);
+
+WorkbookRows ledgerRows(const QList<Expense> &expenses);
+const ColumnKinds &ledgerKinds();
 
 } // namespace expenseprint
 

@@ -66,7 +66,7 @@ QVariant ExpenseModel::data(const QModelIndex &index, int role) const
     case SectionTermColumn:
         return e->sectionName.isEmpty() ? u"—"_s : e->sectionName;
     case AmountColumn:
-        return formatNairaPrecise(e->amountSpent);
+        return formatNairaKobo(e->amountSpent);
     case StatusColumn: {
         const QString s = e->status;
         const QString mark = s == u"approved"_s ? u"✓ "_s : s == u"pending"_s ? u"◷ "_s : s == u"rejected"_s ? u"✕ "_s : QString();

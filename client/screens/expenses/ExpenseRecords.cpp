@@ -2,6 +2,7 @@
 #include "screens/finance-common/FinanceJson.h"
 
 #include "data/Json.h"
+#include "kit/SchoolDates.h"
 
 namespace korvex {
 
@@ -80,8 +81,7 @@ Expense Expense::fromJson(const QJsonObject &o)
     nested(u"session"_s, u"session"_s, &e.sessionId, &e.sessionName);
     e.status = finance::textOf(o.value(u"status"_s));
     const QString created = finance::textOf(o.value(u"createdAt"_s));
-    const qsizetype t = created.indexOf(u'T');
-    e.date = t < 0 ? created : created.left(t);
+    e.date = schoolDayText(created);
     e.note = finance::textOf(o.value(u"note"_s));
     e.requester = expenses::personName(o.value(u"createdBy"_s));
     if (o.value(u"approvedBy"_s).isObject())

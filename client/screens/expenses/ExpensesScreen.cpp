@@ -23,6 +23,8 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/PrintHost.h"
+#include "kit/SchoolName.h"
+#include "kit/Workbook.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QButtonGroup>
@@ -107,9 +109,11 @@ void ExpensesScreen::buildHeader()
         u"banknote"_s, u"School Expenses"_s,
         u"Monitor operational expenditure, maintenance funds, and administrative disbursements."_s, this);
     using Kind = PageAction::Kind;
+    m_export = m_header->addAction({Kind::Secondary, u"download"_s, u"Export Excel"_s, u"exportLedger"_s});
     m_print = m_header->addAction({Kind::Secondary, u"printer"_s, u"Print Ledger"_s, u"printLedger"_s});
     m_new = m_header->addAction({Kind::Primary, u"plus"_s, u"New Expense"_s, u"newExpense"_s});
     connect(m_print, &QPushButton::clicked, this, &ExpensesScreen::printLedger);
+    connect(m_export, &QPushButton::clicked, this, &ExpensesScreen::exportLedger);
     connect(m_new, &QPushButton::clicked, this, &ExpensesScreen::openRecordDialog);
 }
 
@@ -279,11 +283,11 @@ void ExpensesScreen::showTotals()
         cover = u" (saved on this computer)"_s;
     else if (!m_complete)
         cover = u" (not every page could be read)"_s;
-    m_recorded->setFigure(formatNairaPrecise(t.recorded));
+    m_recorded->setFigure(formatNairaKobo(t.recorded));
     m_recorded->setFoot(u"%1 expense entries"_s.arg(t.count) + cover);
-    m_approved->setFigure(formatNairaPrecise(t.approved));
+    m_approved->setFigure(formatNairaKobo(t.approved));
     m_approved->setFoot(u"Disbursed and accounted for"_s);
-    m_pending->setFigure(formatNairaPrecise(t.pending));
+    m_pending->setFigure(formatNairaKobo(t.pending));
     m_pending->setFoot(u"%1 requisition pending"_s.arg(t.pendingCount));
     QString session, term;
     if (m_context.school) {
@@ -458,28 +462,34 @@ QCoro::Task<void> ExpensesScreen::decide(MutationDescriptor descriptor, QString 
     Q_EMIT writeFinished(true);
 }
 
-QList<QWidget *> ExpensesScreen::ledgerPages() const
+PrintDocument ExpensesScreen::ledgerDocument() const
 {
     expenseprint::Heading heading;
-    if (m_context.school && m_context.school->state().school.isObject())
-        heading.schoolName = finance::textOf(m_context.school->state().school.toObject().value(u"schoolName"_s));
+    heading.schoolName = schoolNameFor(m_context.session, m_context.school);
     const expenses::Filter &f = m_model->filter();
     heading.filters = u"Status: %1 · Section: %2"_s.arg(
         f.status, f.section == expenses::kAllSections ? u"All Sections"_s : f.section);
     if (!f.search.isEmpty())
         heading.filters += u" · Search: "_s + f.search;
-    heading.printedAt =
-        QLocale(QLocale::English, QLocale::Nigeria).toString(QDateTime::currentDateTime(), u"d MMM yyyy, h:mm AP"_s);
-    return expenseprint::ledgerPages(m_model->filtered(), heading);
+    return expenseprint::ledgerDocument(m_model->filtered(), heading);
 }
 
 void ExpensesScreen::printLedger()
 {
-    const QList<QWidget *> pages = ledgerPages();
+    const PrintDocument doc = ledgerDocument();
     if (m_context.printer)
-        m_context.printer->printReportCards(pages);
+        m_context.printer->printDocument(doc);
     else
-        printReportCards(pages);
+        printDocumentJob(doc);
+}
+
+void ExpensesScreen::exportLedger()
+{
+    const fileDialogs::SaveOutcome outcome =
+        exportWorkbook(expenseprint::ledgerRows(m_model->filtered()), expenseprint::kSheetName, expenseprint::kFileName,
+                       this, expenseprint::ledgerKinds());
+    if (outcome.status == fileDialogs::SaveOutcome::Status::Failed)
+        QMessageBox::warning(this, u"Export"_s, outcome.error);
 }
 
 } // namespace korvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExpenseRecords.h"
+#include "kit/PrintDocument.h"
 
 #include "data/MutationDescriptor.h"
 #include "kit/LatestRequest.h"
@@ -52,6 +53,7 @@ public:
 
     PageHeader *header() const { return m_header; }
     QPushButton *printButton() const { return m_print; }
+    QPushButton *exportButton() const { return m_export; }
     QPushButton *newButton() const { return m_new; }
     QLineEdit *searchField() const { return m_search; }
     QPushButton *statusButton(const QString &status) const;
@@ -64,13 +66,15 @@ public:
     ExpenseDetailsDialog *detailsDialog() const { return m_detailsDialog; }
 
     // The pages "Print Ledger" hands to the print host: every expense the filters let through.
-    QList<QWidget *> ledgerPages() const;
+    // The filtered ledger as the document Print Ledger prints.
+    PrintDocument ledgerDocument() const;
 
 public Q_SLOTS:
     void openRecordDialog();
     void openEditDialog(const Expense &expense);
     void openDetails(int row);
     void printLedger();
+    void exportLedger();
 
 Q_SIGNALS:
     void loaded();
@@ -104,6 +108,7 @@ private:
 
     PageHeader *m_header = nullptr;
     QPushButton *m_print = nullptr;
+    QPushButton *m_export = nullptr;
     QPushButton *m_new = nullptr;
     ErrorBanner *m_error = nullptr;
     StatCard *m_recorded = nullptr;

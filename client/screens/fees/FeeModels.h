@@ -25,6 +25,8 @@ public:
     QString search() const { return m_search; }
     QString status() const { return m_status; }
     int matchCount() const { return int(records().size()); }
+    // Every transaction the filter lets through, on all pages.
+    const QList<FeeTransaction> &listed() const { return records(); }
     const FeeTransaction *transactionAt(int row) const { return recordAt(row); }
 
     QVariant data(const QModelIndex &index, int role) const override;

@@ -3,6 +3,7 @@
 
 #include "data/ApiTypes.h"
 #include "data/Json.h"
+#include "kit/SchoolDates.h"
 
 #include <QStringList>
 
@@ -149,7 +150,8 @@ FeeTransaction FeeTransaction::fromJson(const QJsonObject &o)
         t.term = nested(s.value(u"term"_s), u"term"_s);
         t.session = nested(s.value(u"session"_s), u"session"_s);
     }
-    t.date = fees::datePart(t.createdAt);
+    // The school's own day, as the receipt dates the same payment.
+    t.date = schoolDayText(t.createdAt);
     return t;
 }
 

@@ -1,6 +1,8 @@
 #include "FeesScreen.h"
 #include "screens/finance-common/FinanceJson.h"
 
+#include "DebtorsDialog.h"
+#include "FeeDocuments.h"
 #include "FeeModels.h"
 #include "ReceiptDialog.h"
 #include "ReceiptView.h"
@@ -28,6 +30,7 @@
 #include "kit/PlainText.h"
 #include "kit/PrintHost.h"
 #include "kit/RemoteImageLoader.h"
+#include "kit/SchoolName.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
@@ -162,6 +165,12 @@ QWidget *FeesScreen::buildTabs()
         layout->addWidget(b);
     }
     layout->addStretch();
+    // Beside the two lists it is worked out from, where the header's actions leave it room at 1024 wide.
+    m_debtors = new QPushButton(icon(u"users"_s), u"Debtors List"_s, row);
+    m_debtors->setObjectName(u"openDebtors"_s);
+    m_debtors->setProperty("secondary", true);
+    layout->addWidget(m_debtors);
+    connect(m_debtors, &QPushButton::clicked, this, &FeesScreen::openDebtors);
     connect(m_transactionsTab, &QPushButton::clicked, this, [this] { showView(View::Transactions); });
     connect(m_schedulesTab, &QPushButton::clicked, this, [this] { showView(View::Schedules); });
     return row;
@@ -402,6 +411,7 @@ QCoro::Task<FeesScreen::ListLoad> FeesScreen::loadSchedules()
         for (const QJsonValue &v : pages.items)
             list.append(FeeSchedule::fromJson(v.toObject()));
     }
+    m_rawSchedules = pages.error ? QJsonArray() : pages.items;
     m_schedules->setSchedules(std::move(list));
     showCounts();
     Q_EMIT schedulesLoaded();
@@ -424,6 +434,7 @@ QCoro::Task<FeesScreen::ListLoad> FeesScreen::loadTransactions()
         for (const QJsonValue &v : pages.items)
             list.append(FeeTransaction::fromJson(v.toObject()));
     }
+    m_rawTransactions = pages.error ? QJsonArray() : pages.items;
     m_transactionsComplete = pages.error || pages.complete;
     m_transactionsFromDevice = !pages.error && pages.fromOfflineCache;
     m_transactionsTotal = 0;
@@ -589,6 +600,76 @@ QCoro::Task<void> FeesScreen::fetchLogo(QString url, quint64 ticket)
     if (!self || !m_receiptGuard.isLatest(ticket))
         co_return;
     m_receiptDialog->setLogo(image);
+}
+
+void FeesScreen::openDebtors()
+{
+    if (!m_debtorsDialog) {
+        m_debtorsDialog = new DebtorsDialog(this);
+        connect(m_debtorsDialog, &DebtorsDialog::printRequested, this, [this] {
+            const PrintDocument doc = m_debtorsDialog->document();
+            if (m_context.printer)
+                m_context.printer->printDocument(doc);
+            else
+                printDocumentJob(doc);
+        });
+        connect(m_debtorsDialog, &DebtorsDialog::exportRequested, this, [this] {
+            const fileDialogs::SaveOutcome outcome =
+                exportWorkbook(debtors::workbookRows(m_debtorsDialog->model()->result()), debtors::kSheetName,
+                               u"Korvex_Debtors_"_s + m_debtorsDialog->choiceText() + u".xlsx"_s, m_debtorsDialog,
+                               debtors::workbookKinds());
+            if (outcome.status == fileDialogs::SaveOutcome::Status::Failed)
+                m_error->setMessage(outcome.error);
+        });
+    }
+    m_debtorsDialog->setSchoolName(schoolNameFor(m_context.session, m_context.school));
+    m_debtorsDialog->show();
+    QCoro::connect(loadDebtorStudents(), this, [] {});
+}
+
+QCoro::Task<void> FeesScreen::loadDebtorStudents()
+{
+    QPointer<FeesScreen> self(this);
+    // The students go out exactly as the prefetch asks for them, so the device's copy answers offline.
+    RequestOptions options;
+    options.params.append({u"limit"_s, 500});
+    PageShape shape;
+    shape.listKey = u"students"_s;
+    const AllPages pages = co_await readAllPages(m_context.api, u"/student"_s, options, shape);
+    if (!self || !m_debtorsDialog)
+        co_return;
+    DebtorsDialog::Sources sources;
+    sources.schedules = m_rawSchedules;
+    sources.transactions = m_rawTransactions;
+    sources.students = pages.error ? QJsonArray() : pages.items;
+    sources.studentsComplete = !pages.error && pages.complete;
+    sources.fromDevice = m_transactionsFromDevice || pages.fromOfflineCache;
+    sources.asOf = QDateTime::currentDateTime();
+    m_debtorsDialog->setSources(std::move(sources));
+    Q_EMIT debtorsReady();
+}
+
+void FeesScreen::printTransactions()
+{
+    const PrintDocument doc =
+        feedocs::transactionsDocument(m_transactions->listed(), schoolNameFor(m_context.session, m_context.school),
+                                      feedocs::filterText(m_transactions->search(), m_status->currentText()));
+    if (m_context.printer)
+        m_context.printer->printDocument(doc);
+    else
+        printDocumentJob(doc);
+}
+
+void FeesScreen::exportList()
+{
+    const fileDialogs::SaveOutcome outcome =
+        m_view == View::Schedules
+            ? exportWorkbook(feedocs::scheduleRows(m_schedules->schedules()), feedocs::kSchedulesSheet,
+                             feedocs::kSchedulesFile, this, feedocs::scheduleKinds())
+            : exportWorkbook(feedocs::transactionRows(m_transactions->listed()), feedocs::kTransactionsSheet,
+                             feedocs::kTransactionsFile, this, feedocs::transactionKinds());
+    if (outcome.status == fileDialogs::SaveOutcome::Status::Failed)
+        m_error->setMessage(outcome.error);
 }
 
 void FeesScreen::printReceipt()

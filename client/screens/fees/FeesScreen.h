@@ -5,6 +5,7 @@
 #include "kit/LatestRequest.h"
 #include "shell/ScreenContext.h"
 
+#include <QJsonArray>
 #include <QPointer>
 #include <QWidget>
 
@@ -18,6 +19,7 @@ class QStackedWidget;
 
 namespace korvex {
 
+class DebtorsDialog;
 class ErrorBanner;
 class FeeScheduleModel;
 class FeeTransactionModel;
@@ -75,6 +77,8 @@ public:
     VerifyReferenceDialog *verifyDialog() const { return m_verifyDialog; }
     ReceiptDialog *receiptDialog() const { return m_receiptDialog; }
     ScheduleDetailsDialog *detailsDialog() const { return m_detailsDialog; }
+    DebtorsDialog *debtorsDialog() const { return m_debtorsDialog; }
+    QPushButton *debtorsButton() const { return m_debtors; }
 
 public Q_SLOTS:
     void refresh();
@@ -83,6 +87,12 @@ public Q_SLOTS:
     void openVerifyDialog();
     void openReceipt(int row);
     void openScheduleDetails(int row);
+    // Every transaction of the current filter, as a document.
+    void printTransactions();
+    // The debtors list, worked out on this computer from the schedules, payments and students.
+    void openDebtors();
+    // The list in view (transactions of the current filter, or the schedules) as a workbook.
+    void exportList();
 
 Q_SIGNALS:
     void loaded();            // a load of both lists ended
@@ -91,6 +101,7 @@ Q_SIGNALS:
     void writeFinished(bool ok);
     void verificationFinished();
     void receiptFinished();
+    void debtorsReady(); // the debtors list was (re)computed
 
 private:
     void buildHeader();
@@ -113,6 +124,7 @@ private:
     QCoro::Task<ListLoad> loadSchedules();
     QCoro::Task<ListLoad> loadTransactions();
     QCoro::Task<void> loadLookups();
+    QCoro::Task<void> loadDebtorStudents();
     QCoro::Task<void> reloadSchedules();
     QCoro::Task<void> reloadTransactions();
     QCoro::Task<void> saveSchedule(QJsonObject schedule);
@@ -121,6 +133,10 @@ private:
     QCoro::Task<void> fetchLogo(QString url, quint64 ticket);
 
     ScreenContext m_context;
+    QJsonArray m_rawSchedules; // the lists as the service (or the device) gave them, for the debtors list
+    QJsonArray m_rawTransactions;
+    QPushButton *m_debtors = nullptr;
+    DebtorsDialog *m_debtorsDialog = nullptr;
     FeeTransactionModel *m_transactions;
     FeeScheduleModel *m_schedules;
     View m_view = View::Transactions;

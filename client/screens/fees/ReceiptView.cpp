@@ -1,6 +1,7 @@
 #include "ReceiptView.h"
 
 #include "kit/PlainText.h"
+#include "kit/SchoolDates.h"
 
 #include <QDateTime>
 #include <QFontDatabase>
@@ -73,12 +74,7 @@ ReceiptView::ReceiptView(QWidget *parent)
 
 QString ReceiptView::localDateTime(const QString &iso)
 {
-    QDateTime when = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    if (!when.isValid())
-        when = QDateTime::fromString(iso, Qt::ISODate);
-    if (!when.isValid())
-        return iso;
-    return QLocale(QLocale::English, QLocale::Nigeria).toString(when.toLocalTime(), u"d MMM yyyy, h:mm AP"_s);
+    return schoolDateTimeText(iso);
 }
 
 void ReceiptView::setReceipt(const FeeReceipt &receipt)

@@ -3,6 +3,7 @@
 #include "data/ReplayCheck.h"
 
 #include "InventoryDialogs.h"
+#include "InventoryDocuments.h"
 #include "InventoryTableModel.h"
 #include "kit/SearchField.h"
 #include "kit/SmallBlocks.h"
@@ -18,6 +19,8 @@
 #include "kit/OfflineBanner.h"
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
+#include "kit/PrintHost.h"
+#include "kit/SchoolName.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QGridLayout>
@@ -47,6 +50,25 @@ void InventoryScreen::registerIn(ScreenRegistry &registry)
                  [](const ScreenContext &context, QWidget *parent) { return new InventoryScreen(context, parent); });
 }
 
+void InventoryScreen::printRegister()
+{
+    const PrintDocument doc = inventorydocs::registerDocument(
+        m_model->matching(), schoolNameFor(m_context.session, m_context.school), m_model->search());
+    if (m_context.printer)
+        m_context.printer->printDocument(doc);
+    else
+        printDocumentJob(doc);
+}
+
+void InventoryScreen::exportRegister()
+{
+    const fileDialogs::SaveOutcome outcome =
+        exportWorkbook(inventorydocs::registerRows(m_model->matching()), inventorydocs::kSheetName,
+                       inventorydocs::kFileName, this, inventorydocs::registerKinds());
+    if (outcome.status == fileDialogs::SaveOutcome::Status::Failed)
+        m_error->setMessage(outcome.error);
+}
+
 InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
     : QWidget(parent), m_context(context), m_model(new InventoryTableModel(this))
 {
@@ -58,8 +80,13 @@ InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
 
     m_header = new PageHeader(u"package"_s, u"Inventory"_s,
                               u"Textbooks, uniforms, lab equipment and other school property"_s, this);
-    m_add = m_header->addAction({PageAction::Kind::Primary, u"plus"_s, u"Add item"_s, u"addInventoryItem"_s});
+    using Kind = PageAction::Kind;
+    m_export = m_header->addAction({Kind::Secondary, u"download"_s, u"Export Excel"_s, u"exportInventory"_s});
+    m_print = m_header->addAction({Kind::Secondary, u"printer"_s, u"Print"_s, u"printInventory"_s});
+    m_add = m_header->addAction({Kind::Primary, u"plus"_s, u"Add item"_s, u"addInventoryItem"_s});
     connect(m_add, &QPushButton::clicked, this, &InventoryScreen::openAdd);
+    connect(m_print, &QPushButton::clicked, this, &InventoryScreen::printRegister);
+    connect(m_export, &QPushButton::clicked, this, &InventoryScreen::exportRegister);
     frame->addWidget(m_header);
 
     m_error = new ErrorBanner(this);

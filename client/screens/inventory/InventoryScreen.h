@@ -50,6 +50,8 @@ public:
 
     PageHeader *header() const { return m_header; }
     QPushButton *addButton() const { return m_add; }
+    QPushButton *printButton() const { return m_print; }
+    QPushButton *exportButton() const { return m_export; }
     QLineEdit *searchField() const { return m_search; }
     InventoryTableView *table() const { return m_table; }
     ListStateStack *listStates() const { return m_states; }
@@ -65,6 +67,8 @@ public:
 public Q_SLOTS:
     void reload();
     void openAdd();
+    void printRegister();
+    void exportRegister();
 
 Q_SIGNALS:
     void itemsLoaded();
@@ -81,6 +85,8 @@ private:
     QCoro::Task<void> save(MutationDescriptor descriptor, QPointer<FormModal> dialog, QString doneLabel);
 
     ScreenContext m_context;
+    QPushButton *m_print = nullptr;
+    QPushButton *m_export = nullptr;
     InventoryTableModel *m_model;
     bool m_loading = true;
     LatestRequest m_loads;

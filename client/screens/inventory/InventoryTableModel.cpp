@@ -28,6 +28,15 @@ void InventoryTableModel::setSearch(const QString &search)
     endResetModel();
 }
 
+QList<inventory::InventoryItem> InventoryTableModel::matching() const
+{
+    QList<inventory::InventoryItem> out;
+    out.reserve(m_rows.size());
+    for (int i : m_rows)
+        out.append(m_items.at(i));
+    return out;
+}
+
 void InventoryTableModel::refilter()
 {
     m_rows.clear();

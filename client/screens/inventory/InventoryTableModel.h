@@ -30,6 +30,8 @@ public:
 
     const QList<inventory::InventoryItem> &items() const { return m_items; }
     const inventory::InventoryItem &itemAt(int row) const { return m_items.at(m_rows.at(row)); }
+    // The items the search lets through, in the register's order.
+    QList<inventory::InventoryItem> matching() const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

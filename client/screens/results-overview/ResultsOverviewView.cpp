@@ -10,6 +10,7 @@
 #include "data/ApiClient.h"
 #include "data/Paging.h"
 #include "data/Roles.h"
+#include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "kit/EmptyState.h"
 #include "kit/ErrorBanner.h"
@@ -22,9 +23,11 @@
 #include "kit/PlainText.h"
 #include "kit/PrintHost.h"
 #include "kit/RemoteImageLoader.h"
+#include "kit/Workbook.h"
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -137,6 +140,12 @@ ResultsOverviewView::ResultsOverviewView(const ScreenContext &context, QWidget *
     bar->addLayout(titles, 1);
     m_printAll = button({}, u"printAll"_s, m_cardsPage, u"primary"_s);
     m_print = button(u"Print"_s, u"printCard"_s, m_cardsPage, u"primary"_s);
+    m_exportBroadsheet = button(u"Export Excel"_s, u"exportBroadsheet"_s, m_cardsPage);
+    m_printBroadsheet = button(u"Print broadsheet"_s, u"printBroadsheet"_s, m_cardsPage);
+    connect(m_exportBroadsheet, &QPushButton::clicked, this, &ResultsOverviewView::exportBroadsheet);
+    connect(m_printBroadsheet, &QPushButton::clicked, this, &ResultsOverviewView::printBroadsheet);
+    bar->addWidget(m_exportBroadsheet);
+    bar->addWidget(m_printBroadsheet);
     bar->addWidget(m_printAll);
     bar->addWidget(m_print);
     cardsOuter->addLayout(bar);
@@ -269,6 +278,40 @@ void ResultsOverviewView::openGroup(const QString &key)
     showList(); // the class is gone from a fresh list
 }
 
+std::optional<Broadsheet> ResultsOverviewView::broadsheet() const
+{
+    for (const ClassResultGroup &g : m_model->groups())
+        if (g.key == m_openGroup)
+            // Graded on the school's own scale, as the score sheets are.
+            return Broadsheet::of(g, m_context.school
+                                         ? GradingScale::fromSettings(m_context.school->state().schoolSettings)
+                                         : GradingScale());
+    return std::nullopt;
+}
+
+void ResultsOverviewView::printBroadsheet()
+{
+    const std::optional<Broadsheet> sheet = broadsheet();
+    if (!sheet)
+        return;
+    const PrintDocument doc = broadsheet::document(*sheet, userSchoolName());
+    if (m_context.printer)
+        m_context.printer->printDocument(doc);
+    else
+        printDocumentJob(doc);
+}
+
+void ResultsOverviewView::exportBroadsheet()
+{
+    const std::optional<Broadsheet> sheet = broadsheet();
+    if (!sheet)
+        return;
+    const fileDialogs::SaveOutcome outcome =
+        exportWorkbook(broadsheet::workbookRows(*sheet), broadsheet::kSheetName, broadsheet::fileName(*sheet), this);
+    if (outcome.status == fileDialogs::SaveOutcome::Status::Failed)
+        QMessageBox::warning(this, u"Export"_s, outcome.error);
+}
+
 void ResultsOverviewView::openResult(const QString &resultId, const QString &reference)
 {
     for (const ClassResultGroup &g : m_model->groups())
@@ -290,6 +333,8 @@ void ResultsOverviewView::showCards(const QList<StudentResult> &list, const QStr
     m_cardsSubtitle->setText(subtitle);
     m_printAll->setText(QStringLiteral("Print all (%1)").arg(list.size()));
     m_printAll->setVisible(!single);
+    m_printBroadsheet->setVisible(!single);
+    m_exportBroadsheet->setVisible(!single);
     m_print->setVisible(single);
     const QJsonObject user = m_context.session ? m_context.session->state().user.value_or(QJsonObject()) : QJsonObject();
     const bool manage = canManageResults(user);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Broadsheet.h"
 #include "ResultsOverviewData.h"
 #include "kit/LatestRequest.h"
 #include "shell/ScreenContext.h"
@@ -47,6 +48,10 @@ public:
     QPushButton *classCardsButton() const { return m_classCards; }
     QPushButton *printAllButton() const { return m_printAll; }
     QPushButton *printButton() const { return m_print; }
+    QPushButton *printBroadsheetButton() const { return m_printBroadsheet; }
+    QPushButton *exportBroadsheetButton() const { return m_exportBroadsheet; }
+    // The broadsheet of the class whose cards are open; nullopt on a single card or the list.
+    std::optional<Broadsheet> broadsheet() const;
     ResultsOverviewGenerateDialog *generateDialog() const { return m_generateDialog; }
     Modal *classChooser() const { return m_chooser; }
     QWidget *cardsPage() const { return m_cardsPage; }
@@ -69,6 +74,8 @@ private:
     void showCards(const QList<StudentResult> &results, const QString &title, const QString &subtitle, bool single);
     void openChooser();
     void print(const QList<StudentResult> &results);
+    void printBroadsheet();
+    void exportBroadsheet();
     void mergeComments(const QString &resultId, const QJsonObject &payload);
     void fetchLogos(const QList<StudentResult> &results);
     QString userSchoolName() const;
@@ -95,6 +102,8 @@ private:
     QLabel *m_cardsSubtitle;
     QPushButton *m_printAll;
     QPushButton *m_print;
+    QPushButton *m_printBroadsheet = nullptr;
+    QPushButton *m_exportBroadsheet = nullptr;
     QWidget *m_cardsHost = nullptr;
     QVBoxLayout *m_cardsLayout = nullptr;
     QList<ReportCard *> m_cards;

@@ -2,6 +2,7 @@
 
 #include "AddPeriodDialog.h"
 #include "TimetableGrid.h"
+#include "TimetablePrint.h"
 #include "TimetableRecords.h"
 #include "screens/academic-common/StudentFields.h"
 
@@ -20,6 +21,8 @@
 #include "kit/LoadingState.h"
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
+#include "kit/PrintHost.h"
+#include "kit/SchoolName.h"
 #include "shell/ScreenContext.h"
 #include "shell/ScreenRegistry.h"
 
@@ -28,7 +31,6 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QLabel>
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -586,82 +588,68 @@ QCoro::Task<bool> TimetableScreen::sendTimetable()
 
 // ---- printing -----------------------------------------------------------------------------------
 
-QString TimetableScreen::choiceLine() const
+QCoro::Task<PrintDocument> TimetableScreen::printDocument()
 {
-    return QStringList{m_armChoice->currentText(), m_sectionChoice->currentText(), m_sessionChoice->currentText(),
-                       m_termChoice->currentText()}
-        .join(u"  ·  "_s);
+    QPointer<TimetableScreen> self(this);
+    const QString details =
+        QStringList{m_sectionChoice->currentText(), m_sessionChoice->currentText(), m_termChoice->currentText()}.join(
+            u"  ·  "_s);
+    const QString session = m_sessionId, term = m_termId, section = m_sectionId, chosen = m_armId;
+    const QJsonArray shown = m_periods;
+    const QString school = schoolNameFor(m_services.session, m_services.school);
+    QList<timetableprint::ClassWeek> weeks;
+    // Every class of the section, one a page; the chosen one as it is shown, edits included.
+    for (const QJsonValue &v : timetable::armsOfSection(m_allArms, section)) {
+        const QJsonObject arm = v.toObject();
+        timetableprint::ClassWeek week;
+        week.classLabel = studentfields::armLabel(arm);
+        week.details = details;
+        const QString id = arm.value(u"_id"_s).toString();
+        if (id == chosen) {
+            week.periods = shown;
+        } else {
+            RequestOptions options;
+            options.params.append({u"session"_s, session});
+            options.params.append({u"term"_s, term});
+            options.params.append({u"class"_s, id});
+            options.params.append({u"section"_s, section});
+            const ApiResult result = co_await m_services.api->get(u"/timetable/get"_s, options);
+            if (!self)
+                co_return PrintDocument{};
+            // Another class's copy standing in offline is not this class's week.
+            if (result.ok() && !result.response().offlineApproximate())
+                week.periods = timetable::slotsOf(result.response().data);
+            else if (!result.ok() && result.error().status() != 404)
+                week.details += u"  ·  not available on this computer"_s;
+        }
+        weeks.append(week);
+    }
+    co_return timetableprint::weekDocument(weeks, school);
 }
 
-QWidget *TimetableScreen::buildPrintPage()
+QCoro::Task<bool> TimetableScreen::printToPdf(QString path)
 {
-    auto *page = new QWidget;
-    page->setObjectName(u"timetablePrintPage"_s);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 20, 24, 20);
-    column->setSpacing(12);
-    auto *title = new QLabel(u"Class Timetable & Daily Schedule"_s);
-    title->setProperty("pageTitle", true);
-    auto *line = new QLabel;
-    line->setTextFormat(Qt::PlainText);
-    line->setText(choiceLine());
-    column->addWidget(title);
-    column->addWidget(line);
-    auto *grid = new TimetableGrid;
-    grid->setReadOnly(true);
-    grid->setPeriods(m_periods);
-    column->addWidget(grid, 1);
-    return page;
-}
-
-namespace {
-
-void prepareLandscape(QPrinter &printer)
-{
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-}
-
-bool renderPage(QWidget *page, QPrinter &printer)
-{
-    const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
-    // Laid out at a screen width with the page's proportions, then scaled onto the page.
-    const int width = 1400;
-    page->resize(width, int(width * double(area.height()) / area.width()));
-    page->ensurePolished();
-    if (page->layout())
-        page->layout()->activate();
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const double scale = double(area.width()) / page->width();
-    painter.scale(scale, scale);
-    page->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    return painter.end();
-}
-
-} // namespace
-
-bool TimetableScreen::printToPdf(const QString &path)
-{
-    std::unique_ptr<QWidget> page(buildPrintPage());
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    prepareLandscape(printer);
-    return renderPage(page.get(), printer);
+    const PrintDocument doc = co_await printDocument();
+    co_return printDocumentToPdf(doc, path);
 }
 
 void TimetableScreen::print()
 {
-    std::unique_ptr<QWidget> page(buildPrintPage());
+    QCoro::connect(printDocument(), this, [this](const PrintDocument &doc) { printPrepared(doc); });
+}
+
+void TimetableScreen::printPrepared(const PrintDocument &doc)
+{
+    if (PrintHost *host = PrintHost::current()) {
+        host->printDocument(doc);
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
-    prepareLandscape(printer);
+    prepareDocumentPrinter(doc, printer);
     QPrintDialog dialog(&printer, window());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!renderPage(page.get(), printer))
+    if (!korvex::printDocument(doc, printer))
         setError(u"The schedule could not be printed."_s);
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "kit/LatestRequest.h"
+#include "kit/PrintDocument.h"
 #include "shell/LeaveGuard.h"
 
 #include <QJsonArray>
@@ -93,8 +94,10 @@ public:
     // computer (false when it cannot be saved now or the service refused it).
     QCoro::Task<bool> saveNow();
 
-    // The printed schedule: one A4 landscape page of the week.
-    bool printToPdf(const QString &path);
+    // The printed schedule: every class of the chosen section, its week on an A4 landscape page of its
+    // own, as text; the chosen class as shown, unsaved edits included.
+    QCoro::Task<PrintDocument> printDocument();
+    QCoro::Task<bool> printToPdf(QString path);
 
 public Q_SLOTS:
     void chooseSection(const QString &id);
@@ -106,6 +109,7 @@ public Q_SLOTS:
     void removePeriod(int position);
     void save();
     void print();
+    void printPrepared(const PrintDocument &doc);
 
 Q_SIGNALS:
     void timetableLoaded();
@@ -131,8 +135,6 @@ private:
     void dropEdits(const QString &key);
     // The keys of this user's set-aside edits other than the timetable on screen.
     QStringList parkedEdits() const;
-    QWidget *buildPrintPage();
-    QString choiceLine() const;
 
     Services m_services;
     QJsonArray m_sessions, m_terms, m_sections, m_allArms, m_subjects;

@@ -166,8 +166,9 @@ void KitHelpersTest::formatNaira_data()
     QTest::newRow("below a thousand") << QJsonValue(950) << "₦950";
     QTest::newRow("thousands") << QJsonValue(1500) << "₦1,500";
     QTest::newRow("millions") << QJsonValue(12345678) << "₦12,345,678";
-    QTest::newRow("rounded down") << QJsonValue(1234.49) << "₦1,234";
-    QTest::newRow("half rounds up") << QJsonValue(2.5) << "₦3";
+    QTest::newRow("kobo kept") << QJsonValue(1234.49) << "₦1,234.49";
+    QTest::newRow("half naira") << QJsonValue(2.5) << "₦2.50";
+    QTest::newRow("kobo as text") << QJsonValue(QStringLiteral("12345678.90")) << "₦12,345,678.90";
     QTest::newRow("negative") << QJsonValue(-45000) << "-₦45,000";
     QTest::newRow("numeric text") << QJsonValue(QStringLiteral("250000")) << "₦250,000";
     QTest::newRow("non-numeric text") << QJsonValue(QStringLiteral("n/a")) << "₦0";

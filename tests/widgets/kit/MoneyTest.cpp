@@ -3,6 +3,8 @@
 #include "kit/FormatNaira.h"
 #include "kit/Money.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QLocale>
 #include <QTest>
@@ -33,8 +35,9 @@ private Q_SLOTS:
     void koboFromJson();
     void parseNairaInput_data();
     void parseNairaInput();
-    void formatNairaPrecise_data();
-    void formatNairaPrecise();
+    void formatNairaKobo_data();
+    void formatNairaKobo();
+    void largestAmountTheServiceHolds();
 };
 
 void MoneyTest::totalsInKobo()
@@ -42,12 +45,11 @@ void MoneyTest::totalsInKobo()
     // The three fee payments of one student: summed as doubles the total sits just under the half.
     const double doubleSum = 17380.76 + 496.78 + 12548.96;
     QVERIFY(doubleSum < 30426.5);
-    QCOMPARE(formatNaira(doubleSum), u"₦30,427"_s);
+    QCOMPARE(formatNaira(doubleSum), u"₦30,426.50"_s);
 
     const Kobo koboSum = korvex::koboFromNaira(17380.76) + korvex::koboFromNaira(496.78) + korvex::koboFromNaira(12548.96);
     QCOMPARE(koboSum, Kobo(3042650));
-    QCOMPARE(formatNairaKobo(koboSum), u"₦30,427"_s);
-    QCOMPARE(korvex::formatNairaPrecise(koboSum), u"₦30,426.5"_s);
+    QCOMPARE(korvex::formatNairaKobo(koboSum), u"₦30,426.50"_s);
     QCOMPARE(nairaFromKobo(koboSum), 30426.5);
 
     // Sums of amounts the service sent as text go the same way.
@@ -63,11 +65,14 @@ void MoneyTest::formatNairaDouble_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("zero") << 0.0 << u"₦0"_s;
     QTest::newRow("negative zero") << -0.0 << u"₦0"_s;
-    QTest::newRow("small negative rounds to zero") << -0.4 << u"₦0"_s;
-    QTest::newRow("half away from zero") << 2.5 << u"₦3"_s;
-    QTest::newRow("negative half away from zero") << -2.5 << u"-₦3"_s;
-    QTest::newRow("just under a half") << 0.49 << u"₦0"_s;
-    QTest::newRow("million with kobo") << 1234567.89 << u"₦1,234,568"_s;
+    QTest::newRow("small negative") << -0.4 << u"-₦0.40"_s;
+    QTest::newRow("half naira") << 2.5 << u"₦2.50"_s;
+    QTest::newRow("negative half naira") << -2.5 << u"-₦2.50"_s;
+    QTest::newRow("under a naira") << 0.49 << u"₦0.49"_s;
+    QTest::newRow("ten kobo") << 0.1 << u"₦0.10"_s;
+    QTest::newRow("half a kobo rounds away from zero") << 0.125 << u"₦0.13"_s;
+    QTest::newRow("million with kobo") << 1234567.89 << u"₦1,234,567.89"_s;
+    QTest::newRow("receipt amount") << 12345678.9 << u"₦12,345,678.90"_s;
     QTest::newRow("one and a quarter million") << 1250000.0 << u"₦1,250,000"_s;
     QTest::newRow("ten trillion") << 1e13 << u"₦10,000,000,000,000"_s;
     QTest::newRow("beyond what kobo hold") << 1e20 << u"₦100,000,000,000,000,000,000"_s;
@@ -88,7 +93,8 @@ void MoneyTest::formatNairaIgnoresTheComputersLanguage()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QCOMPARE(formatNaira(1234567.0), u"₦1,234,567"_s);
-    QCOMPARE(korvex::formatNairaPrecise(123456789), u"₦1,234,567.89"_s);
+    QCOMPARE(korvex::formatNairaKobo(123456789), u"₦1,234,567.89"_s);
+    QCOMPARE(formatNaira(1234567.5), u"₦1,234,567.50"_s);
     QCOMPARE(korvex::parseNairaInput(u"1,234.50"_s), std::optional<Kobo>(123450));
     // A German user's "1.234,50" is not read as one naira and change.
     QCOMPARE(korvex::parseNairaInput(u"1.234,50"_s), kRefused);
@@ -186,29 +192,41 @@ void MoneyTest::parseNairaInput()
     QCOMPARE(korvex::parseNairaInput(typed, allowNegative), kobo);
 }
 
-void MoneyTest::formatNairaPrecise_data()
+void MoneyTest::formatNairaKobo_data()
 {
     QTest::addColumn<Kobo>("kobo");
-    QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("text");
-    QTest::newRow("whole") << Kobo(120000000) << 3 << u"₦1,200,000"_s;
-    QTest::newRow("half naira") << Kobo(123456750) << 3 << u"₦1,234,567.5"_s;
-    QTest::newRow("kobo") << Kobo(123456789) << 3 << u"₦1,234,567.89"_s;
-    QTest::newRow("one decimal asked") << Kobo(123456789) << 1 << u"₦1,234,567.9"_s;
-    QTest::newRow("none asked") << Kobo(150) << 0 << u"₦2"_s;
-    QTest::newRow("small") << Kobo(5) << 3 << u"₦0.05"_s;
-    QTest::newRow("negative") << Kobo(-49678) << 3 << u"-₦496.78"_s;
-    QTest::newRow("zero") << Kobo(0) << 3 << u"₦0"_s;
-    QTest::newRow("largest") << std::numeric_limits<Kobo>::max() << 3 << u"₦92,233,720,368,547,758.07"_s;
-    QTest::newRow("smallest") << std::numeric_limits<Kobo>::min() << 2 << u"-₦92,233,720,368,547,758.08"_s;
+    QTest::newRow("whole") << Kobo(120000000) << u"₦1,200,000"_s;
+    QTest::newRow("whole below a thousand") << Kobo(95000) << u"₦950"_s;
+    QTest::newRow("half naira keeps its zero") << Kobo(123456750) << u"₦1,234,567.50"_s;
+    QTest::newRow("kobo") << Kobo(1234567890) << u"₦12,345,678.90"_s;
+    QTest::newRow("ten kobo") << Kobo(10) << u"₦0.10"_s;
+    QTest::newRow("one kobo") << Kobo(1) << u"₦0.01"_s;
+    QTest::newRow("ninety-nine kobo") << Kobo(99) << u"₦0.99"_s;
+    QTest::newRow("penalty") << Kobo(250055) << u"₦2,500.55"_s;
+    QTest::newRow("negative") << Kobo(-49678) << u"-₦496.78"_s;
+    QTest::newRow("negative whole") << Kobo(-5000) << u"-₦50"_s;
+    QTest::newRow("zero") << Kobo(0) << u"₦0"_s;
+    // The service keeps amounts as JSON numbers: whole kobo stay exact up to 2^53 kobo.
+    QTest::newRow("largest the service holds exactly") << Kobo(9007199254740991) << u"₦90,071,992,547,409.91"_s;
+    QTest::newRow("largest kobo") << std::numeric_limits<Kobo>::max() << u"₦92,233,720,368,547,758.07"_s;
+    QTest::newRow("smallest kobo") << std::numeric_limits<Kobo>::min() << u"-₦92,233,720,368,547,758.08"_s;
 }
 
-void MoneyTest::formatNairaPrecise()
+void MoneyTest::formatNairaKobo()
 {
     QFETCH(Kobo, kobo);
-    QFETCH(int, decimals);
     QFETCH(QString, text);
-    QCOMPARE(korvex::formatNairaPrecise(kobo, decimals), text);
+    QCOMPARE(korvex::formatNairaKobo(kobo), text);
+}
+
+void MoneyTest::largestAmountTheServiceHolds()
+{
+    // From the service's JSON number to the figure on the receipt, without a kobo lost on the way.
+    const QJsonValue sent = QJsonDocument::fromJson("[90071992547409.91]").array().at(0);
+    QCOMPARE(korvex::koboFromJson(sent), std::optional<Kobo>(9007199254740991));
+    QCOMPARE(formatNaira(sent), u"₦90,071,992,547,409.91"_s);
+    QCOMPARE(formatNaira(QJsonValue(0.1)), u"₦0.10"_s);
 }
 
 QTEST_GUILESS_MAIN(MoneyTest)

@@ -1,5 +1,7 @@
+#include "FinanceHarness.h"
 #include "ScreenWindow.h"
 #include "SignedInSandbox.h"
+#include "SpreadsheetReadBack.h"
 #include "WheelProbe.h"
 
 #include "screens/attendance/AttendanceDrafts.h"
@@ -19,6 +21,7 @@
 #include "kit/Chart.h"
 #include "kit/DateField.h"
 #include "kit/EmptyState.h"
+#include "kit/FileDialogs.h"
 #include "kit/ListStateStack.h"
 #include "kit/OfflineBanner.h"
 #include "shell/ConflictView.h"
@@ -29,7 +32,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -599,6 +604,59 @@ private Q_SLOTS:
         QVERIFY(h.screen->hasUnsavedWork());
         h.screen->discardUnsavedWork();
         QVERIFY(!h.screen->hasUnsavedWork());
+    }
+
+    void theSummaryPrintsAndExportsEveryStudent()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.choose(0));
+        PrintHost host(h.window.get(), 0);
+        const QString pdf = m_env.dir.filePath("attendance.pdf");
+        PrintHost::setDialogHook([pdf](QPrinter &p, QWidget *) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(pdf);
+            return true;
+        });
+        const auto restore = qScopeGuard([] {
+            PrintHost::setDialogHook({});
+            fileDialogs::setSaveHook({});
+        });
+        QSignalSpy loaded(h.screen, &AttendanceScreen::summaryLoaded);
+        QTest::mouseClick(h.screen->summaryViewButton(), Qt::LeftButton);
+        QVERIFY(loaded.wait(10000));
+        const QList<attendance::SummaryRow> rows = h.screen->summaryModel()->rows();
+        QVERIFY(!rows.isEmpty());
+        QSignalSpy printed(&host, &PrintHost::jobFinished);
+        QTest::mouseClick(h.screen->printSummaryButton(), Qt::LeftButton);
+        QVERIFY(printed.wait(15000));
+        QCOMPARE(printed.first().first().toBool(), true);
+        const QString text = pdfText(pdf).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+        int present = 0;
+        for (const attendance::SummaryRow &r : rows) {
+            QVERIFY2(text.contains(r.name), qPrintable(r.name));
+            QVERIFY2(text.contains(r.registrationNumber), qPrintable(r.registrationNumber));
+            present += r.present;
+        }
+        QVERIFY(text.contains(h.screen->classChoice()->currentText()));
+        QVERIFY(text.contains("Attendance"));
+        QVERIFY2(text.contains(QStringLiteral("Total %1 students %2 ").arg(rows.size()).arg(present)),
+                 qPrintable(text.right(400)));
+        QCOMPARE(pdfWordsOutsideMargins(pdf), QStringList());
+
+        const QString path = m_env.dir.filePath("attendance.xlsx");
+        fileDialogs::setSaveHook([path](const fileDialogs::Request &) { return path; });
+        QTest::mouseClick(h.screen->exportSummaryButton(), Qt::LeftButton);
+        const QList<QStringList> sheet = readWithLibreOffice(path, false);
+        QCOMPARE(sheet.size(), rows.size() + 1);
+        QCOMPARE(sheet.first().last(), QStringLiteral("Attendance (%)"));
+        for (int i = 0; i < rows.size(); ++i) {
+            QCOMPARE(sheet.at(i + 1).at(0), rows.at(i).name);
+            QCOMPARE(sheet.at(i + 1).at(2).toInt(), rows.at(i).present);
+            QCOMPARE(sheet.at(i + 1).at(4).toInt(), rows.at(i).absent);
+            if (rows.at(i).rate)
+                QCOMPARE(sheet.at(i + 1).at(6).toDouble(), *rows.at(i).rate);
+        }
     }
 
     void summaryOverTheRange()

@@ -1,4 +1,5 @@
 #include "FinanceHarness.h"
+#include "SpreadsheetReadBack.h"
 
 #include "kit/StatCard.h"
 #include "screens/expenses/ExpenseDetailsDialog.h"
@@ -9,15 +10,19 @@
 
 #include "data/MutationQueue.h"
 #include "data/SessionStore.h"
+#include "kit/FileDialogs.h"
 #include "kit/Money.h"
+#include "screens/expenses/ExpenseLedgerPrint.h"
 
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -117,10 +122,10 @@ private Q_SLOTS:
                 ++pendingCount;
             }
         }
-        QCOMPARE(screen->recordedCard()->figure(), formatNairaPrecise(recorded));
+        QCOMPARE(screen->recordedCard()->figure(), formatNairaKobo(recorded));
         QCOMPARE(screen->recordedCard()->foot(), QStringLiteral("%1 expense entries").arg(all.size()));
-        QCOMPARE(screen->approvedCard()->figure(), formatNairaPrecise(approved));
-        QCOMPARE(screen->pendingCard()->figure(), formatNairaPrecise(pending));
+        QCOMPARE(screen->approvedCard()->figure(), formatNairaKobo(approved));
+        QCOMPARE(screen->pendingCard()->figure(), formatNairaKobo(pending));
         QCOMPARE(screen->pendingCard()->foot(), QStringLiteral("%1 requisition pending").arg(pendingCount));
 
         // The filters narrow the table, never the totals.
@@ -131,7 +136,7 @@ private Q_SLOTS:
         screen->sectionFilter()->setCurrentIndex(screen->sectionFilter()->findData("Primary"));
         for (const Expense &e : screen->model()->filtered())
             QCOMPARE(e.sectionName, QStringLiteral("Primary"));
-        QCOMPARE(screen->recordedCard()->figure(), formatNairaPrecise(recorded));
+        QCOMPARE(screen->recordedCard()->figure(), formatNairaKobo(recorded));
         QTest::keyClicks(screen->searchField(), "second quotation");
         for (const Expense &e : screen->model()->filtered())
             QVERIFY(e.note.contains("second quotation"));
@@ -388,22 +393,46 @@ private Q_SLOTS:
         QTest::mouseClick(screen->statusButton("approved"), Qt::LeftButton);
         const QList<Expense> filtered = screen->model()->filtered();
         QVERIFY(filtered.size() > 10); // more than one screen page
-        const QList<QWidget *> pages = screen->ledgerPages();
-        QStringList words;
-        for (QWidget *page : pages)
-            for (QLabel *label : page->findChildren<QLabel *>())
-                words << label->text();
-        for (const Expense &e : filtered)
-            QVERIFY2(words.contains(e.reason + "\nReq by: " + e.requester), qPrintable(e.reason));
-        QVERIFY(words.contains("Status: approved · Section: All Sections"));
-        const int count = int(pages.size());
-        qDeleteAll(pages);
         QSignalSpy printed(m_h.printer.get(), &PrintHost::jobFinished);
         QTest::mouseClick(screen->printButton(), Qt::LeftButton);
         QVERIFY(printed.wait(15000));
         QCOMPARE(printed.first().first().toBool(), true);
-        QCOMPARE(pdfPages(m_h.pdfPath), count);
-        QVERIFY(pdfInk(m_h.pdfPath) > 0.5);
+        // Read back from the paper: every filtered expense, the filters, the last column and the totals.
+        const QString text = pdfText(m_h.pdfPath);
+        const QString flat = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+        for (const Expense &e : filtered) {
+            QVERIFY2(flat.contains(e.reason.simplified()), qPrintable(e.reason));
+            QVERIFY2(flat.contains(formatNairaKobo(e.amountSpent)), qPrintable(formatNairaKobo(e.amountSpent)));
+        }
+        for (const QString &expected :
+             {QStringLiteral("Status: approved · Section: All Sections"), QStringLiteral("Sunrise Heights Academy"),
+              QStringLiteral("Approved/Rejected By"), expenseprint::totalsLine(expenses::totalsOf(filtered))})
+            QVERIFY2(flat.contains(expected), qPrintable(expected));
+        QVERIFY(!flat.contains(QStringLiteral("School Expenses — Ledger School ")));
+        // Nothing runs off the paper: every word lies inside the 10 mm margins.
+        QCOMPARE(pdfWordsOutsideMargins(m_h.pdfPath), QStringList());
+    }
+
+    void theLedgerExportsAsNumbersAndDates()
+    {
+        ExpensesScreen *screen = openScreen(m_env, m_h);
+        QVERIFY(screen);
+        const QString path = m_env.dir.filePath("expenses.xlsx");
+        fileDialogs::setSaveHook([path](const fileDialogs::Request &) { return path; });
+        const auto restore = qScopeGuard([] { fileDialogs::setSaveHook({}); });
+        const QList<Expense> filtered = screen->model()->filtered();
+        QTest::mouseClick(screen->exportButton(), Qt::LeftButton);
+        const QList<QStringList> raw = readWithLibreOffice(path, false);
+        QCOMPARE(raw.size(), filtered.size() + 1);
+        QCOMPARE(raw.first().at(6), QStringLiteral("Amount"));
+        for (int i = 0; i < filtered.size(); ++i) {
+            QCOMPARE(raw.at(i + 1).at(1), filtered.at(i).reason);
+            QCOMPARE(koboFromJson(QJsonValue(raw.at(i + 1).at(6))), std::optional<Kobo>(filtered.at(i).amountSpent));
+        }
+        const QList<QStringList> shown = readWithLibreOffice(path, true);
+        QCOMPARE(
+            shown.at(1).at(0),
+            QLocale(QLocale::English).toString(QDate::fromString(filtered.first().date, Qt::ISODate), "d MMM yyyy"));
     }
 
     void theFinanceOfficerMayNotDecide()

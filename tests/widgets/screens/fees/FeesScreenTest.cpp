@@ -1,6 +1,8 @@
 #include "FinanceHarness.h"
 #include "PaymentControl.h"
+#include "SpreadsheetReadBack.h"
 
+#include "screens/fees/DebtorsDialog.h"
 #include "screens/fees/FeeModels.h"
 #include "screens/fees/FeesScreen.h"
 #include "screens/fees/ReceiptDialog.h"
@@ -12,18 +14,25 @@
 #include "data/MutationQueue.h"
 #include "data/SessionStore.h"
 #include "kit/DateField.h"
+#include "kit/FileDialogs.h"
 #include "kit/ListStateStack.h"
 #include "kit/Money.h"
 #include "kit/Pagination.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
+
+#include <ctime>
 
 using namespace korvex;
 using namespace korvex::test;
@@ -362,12 +371,11 @@ private Q_SLOTS:
         QCOMPARE(screen->verifyDialog()->resultTone(), QStringLiteral("bad"));
         QCOMPARE(markReferencePaid(m_env.sandbox, ref), 200);
         const Kobo before = screen->revenue();
-        QSignalSpy reloaded(screen, &FeesScreen::transactionsLoaded);
         verifyTyped(screen, ref);
         QCOMPARE(screen->verifyDialog()->resultTone(), QStringLiteral("good"));
-        // The list is read again, so the payment now counts towards the revenue.
-        QVERIFY(reloaded.count() > 0 || reloaded.wait(15000));
-        QCOMPARE(screen->revenue(), before + koboFromJson(pending.value("amount")).value());
+        // The list is read again, so the payment now counts towards the revenue. The reload the first,
+        // failed check started may still land first; the one that follows this check brings the payment.
+        QTRY_COMPARE_WITH_TIMEOUT(screen->revenue(), before + koboFromJson(pending.value("amount")).value(), 15000);
     }
 
     void receiptOnlineOfflineAndOnPaper()
@@ -473,6 +481,272 @@ private Q_SLOTS:
         QCOMPARE(done.count(), 1);
         QCOMPARE(dialog->view()->receipt().reference, second.value("reference").toString());
         QVERIFY(!dialog->isLoading());
+    }
+
+    void everyListedPaymentIsPrintedAsTextWithItsTotals()
+    {
+        FeesScreen *screen = openScreen();
+        QVERIFY(screen);
+        const QList<FeeTransaction> listed = screen->transactionModel()->listed();
+        // More than one screen page and more than one sheet of paper.
+        QVERIFY(listed.size() > 100);
+        QSignalSpy printed(m_h.printer.get(), &PrintHost::jobFinished);
+        screen->printTransactions();
+        QVERIFY(printed.wait(15000));
+        QCOMPARE(printed.first().first().toBool(), true);
+        const QString text = pdfText(m_h.pdfPath);
+        QVERIFY(pdfPages(m_h.pdfPath) > 2);
+        for (const FeeTransaction &t : listed)
+            QVERIFY2(text.contains(t.reference), qPrintable(t.reference));
+        for (const QString &expected :
+             {QStringLiteral("Sunrise Heights Academy"), QStringLiteral("Payment Transactions"),
+              QStringLiteral("Status: All Statuses"), QStringLiteral("Amount"),
+              QStringLiteral("Total collected (successful payments): ") + screen->revenueText()})
+            QVERIFY2(text.contains(expected), qPrintable(expected));
+
+        // A filter prints only what it lets through, and says which filter it was.
+        QTest::keyClicks(screen->searchField(), "KVX-T2");
+        screen->statusFilter()->setCurrentIndex(screen->statusFilter()->findText("Pending"));
+        const QList<FeeTransaction> pending = screen->transactionModel()->listed();
+        QVERIFY(!pending.isEmpty());
+        printed.clear();
+        QFile::remove(m_h.pdfPath);
+        screen->printTransactions();
+        QVERIFY(printed.wait(15000));
+        const QString filtered = pdfText(m_h.pdfPath);
+        QVERIFY(filtered.contains("Status: Pending · Search: KVX-T2"));
+        int references = int(filtered.count(QStringLiteral("KVX-T2-")));
+        QCOMPARE(references, int(pending.size()));
+        QVERIFY(!filtered.contains("KVX-T1-"));
+    }
+
+    void listsExportWithNumbersAndDatesASpreadsheetReads()
+    {
+        FeesScreen *screen = openScreen();
+        QVERIFY(screen);
+        const QString path = m_env.dir.filePath("fees.xlsx");
+        fileDialogs::setSaveHook([path](const fileDialogs::Request &) { return path; });
+        const auto restore = qScopeGuard([] { fileDialogs::setSaveHook({}); });
+        const QList<FeeTransaction> listed = screen->transactionModel()->listed();
+        screen->exportList();
+        QVERIFY(QFileInfo::exists(path));
+        const QList<QStringList> raw = readWithLibreOffice(path, false);
+        QCOMPARE(raw.size(), listed.size() + 1);
+        const QStringList headings = raw.first();
+        QCOMPARE(headings, QStringList({"Reference", "Student Name", "Reg. number", "Class", "Section", "Term",
+                                        "Session", "Amount", "Date", "Status"}));
+        for (int i = 0; i < listed.size(); ++i) {
+            QCOMPARE(raw.at(i + 1).at(0), listed.at(i).reference);
+            // Stored as a number of naira, to the kobo.
+            QCOMPARE(koboFromJson(QJsonValue(raw.at(i + 1).at(7))), std::optional<Kobo>(listed.at(i).amount));
+        }
+        const QList<QStringList> shown = readWithLibreOffice(path, true);
+        // Money shows with the naira sign and its two decimals.
+        const QString whole = formatNairaKobo(listed.first().amount);
+        QCOMPARE(shown.at(1).at(7), listed.first().amount % 100 == 0 ? whole + QStringLiteral(".00") : whole);
+        // A real date, shown by the spreadsheet in its own format.
+        const QDate day = QDate::fromString(listed.first().date, Qt::ISODate);
+        QCOMPARE(shown.at(1).at(8), QLocale(QLocale::English).toString(day, "d MMM yyyy"));
+        QVERIFY(workbookPart(path, "xl/worksheets/sheet1.xml").contains("ySplit=\"1\""));
+        QVERIFY(workbookPart(path, "xl/styles.xml").contains("<b/>"));
+
+        screen->showView(FeesScreen::View::Schedules);
+        QFile::remove(path);
+        screen->exportList();
+        const QList<QStringList> schedules = readWithLibreOffice(path, false);
+        const QList<FeeSchedule> &all = screen->scheduleModel()->schedules();
+        QCOMPARE(schedules.size(), all.size() + 1);
+        QCOMPARE(schedules.first().at(3), QStringLiteral("Standard Fee"));
+        for (int i = 0; i < all.size(); ++i) {
+            QCOMPARE(koboFromJson(QJsonValue(schedules.at(i + 1).at(3))), std::optional<Kobo>(all.at(i).amount));
+            QCOMPARE(koboFromJson(QJsonValue(schedules.at(i + 1).at(4))), std::optional<Kobo>(all.at(i).lateFees));
+        }
+    }
+
+    void theDebtorsListIsWorkedOutHereAndOffline()
+    {
+        FeesScreen *screen = openScreen();
+        QVERIFY(screen);
+        QSignalSpy ready(screen, &FeesScreen::debtorsReady);
+        QTest::mouseClick(screen->debtorsButton(), Qt::LeftButton);
+        QVERIFY(ready.wait(20000));
+        DebtorsDialog *dialog = screen->debtorsDialog();
+        QVERIFY(dialog->isVisible());
+        // The same sum done over the lists read straight from the service.
+        const QJsonArray schedules =
+            m_env.sandbox.get("/schoolfees?limit=100", token()).object().value("schoolFeess").toArray();
+        QJsonArray students;
+        for (int page = 1;; ++page) {
+            const QJsonObject body =
+                m_env.sandbox.get(QString("/student?limit=500&page=%1").arg(page), token()).object();
+            const QJsonArray items = body.value("students").toArray();
+            for (const QJsonValue &v : items)
+                students.append(v);
+            if (items.size() < 500)
+                break;
+        }
+        const debtors::Choice choice = dialog->choice();
+        QVERIFY(!choice.sectionId.isEmpty());
+        const debtors::Result expected = debtors::compute(schedules, m_all, students, choice, QDate::currentDate());
+        const debtors::Result &shown = dialog->model()->result();
+        QVERIFY(shown.lines.size() > 10);
+        QCOMPARE(shown.lines.size(), expected.lines.size());
+        QCOMPARE(shown.balance, expected.balance);
+        QCOMPARE(shown.paid, expected.paid);
+        QVERIFY(shown.owing > 0);
+        QVERIFY(dialog->sourceText().startsWith(
+            QString("Computed on this computer from %1 fee schedules, %2 payments and %3 students")
+                .arg(schedules.size())
+                .arg(m_all.size())
+                .arg(students.size())));
+        QCOMPARE(dialog->table()->model()->index(0, 6).data().toString(), formatNairaKobo(shown.lines.first().balance));
+
+        // One class of the section.
+        QComboBox *classes = dialog->classChoice();
+        QVERIFY(classes->count() > 1);
+        classes->setFocus();
+        QTest::keyClick(classes, Qt::Key_Down);
+        const QString classId = classes->currentData().toString();
+        QVERIFY(!classId.isEmpty());
+        for (const debtors::Line &l : dialog->model()->result().lines)
+            QCOMPARE(l.classId, classId);
+
+        QSignalSpy printed(m_h.printer.get(), &PrintHost::jobFinished);
+        QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
+        QVERIFY(printed.wait(15000));
+        const QString text = pdfText(m_h.pdfPath).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+        for (const debtors::Line &l : dialog->model()->result().lines)
+            QVERIFY2(text.contains(l.name), qPrintable(l.name));
+        QVERIFY(text.contains("Balance"));
+        QVERIFY(text.contains("Computed on this computer from"));
+        QVERIFY(text.contains(QString("students owe %1").arg(formatNairaKobo(dialog->model()->result().balance))));
+
+        const QString path = m_env.dir.filePath("debtors.xlsx");
+        QString offered;
+        fileDialogs::setSaveHook([path, &offered](const fileDialogs::Request &r) {
+            offered = r.suggestedName;
+            return path;
+        });
+        const auto restore = qScopeGuard([] { fileDialogs::setSaveHook({}); });
+        QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
+        const QList<QStringList> sheet = readWithLibreOffice(path, false);
+        QCOMPARE(sheet.size(), dialog->model()->result().lines.size() + 1);
+        // The session "2025/2026" in the name does not name a folder.
+        QVERIFY2(offered.startsWith("Korvex_Debtors_") && offered.endsWith(".xlsx") && !offered.contains('/'),
+                 qPrintable(offered));
+        for (int i = 0; i < dialog->model()->result().lines.size(); ++i)
+            QCOMPARE(koboFromJson(QJsonValue(sheet.at(i + 1).at(6))),
+                     std::optional<Kobo>(dialog->model()->result().lines.at(i).balance));
+
+        // Offline, the same list comes from the copy on this computer.
+        const Kobo online = expected.balance;
+        m_h.close();
+        QVERIFY(m_env.sandbox.down());
+        screen = openScreen();
+        QVERIFY(screen);
+        QSignalSpy again(screen, &FeesScreen::debtorsReady);
+        screen->openDebtors();
+        QVERIFY(again.wait(20000));
+        QCOMPARE(screen->debtorsDialog()->model()->result().balance, online);
+        QVERIFY(screen->debtorsDialog()->sourceText().contains("saved on this computer"));
+    }
+
+    // Runs last: the payment and the schedule it adds are not in the totals the tests above expect.
+    void aLatePaymentWithKoboReadsTheSameOnTableAndReceipt()
+    {
+        // A payment made at 23:30 UTC on 1 March is made on 2 March in Lagos.
+        const QString kKoboScheduleId = QStringLiteral("65f0a00000000000000fee01");
+        const QByteArray oldZone = qgetenv("TZ");
+        qputenv("TZ", "Africa/Lagos");
+        tzset();
+        const auto restoreZone = qScopeGuard([oldZone] {
+            if (oldZone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", oldZone);
+            tzset();
+        });
+        const QJsonObject model = firstTx("successful");
+        const QString school =
+            m_env.data->sessionStore()->state().user->value("school").toObject().value("_id").toString();
+        QVERIFY(!school.isEmpty());
+        const QString scheduleId = model.value("schoolFeesId").toObject().value("_id").toString();
+        const QJsonObject raw = m_env.sandbox.get("/schoolfees?limit=100", token()).object();
+        QJsonObject schedule;
+        for (const QJsonValue &v : raw.value("schoolFeess").toArray())
+            if (v.toObject().value("_id").toString() == scheduleId)
+                schedule = v.toObject();
+        QVERIFY(!schedule.isEmpty());
+        QVERIFY(m_env.sandbox.insertRecords(
+            "schoolFees", {QJsonObject{{"_id", kKoboScheduleId},
+                                       {"session", schedule.value("session").toObject().value("_id")},
+                                       {"term", schedule.value("term").toObject().value("_id")},
+                                       {"section", schedule.value("section").toObject().value("_id")},
+                                       {"amount", 12345678.90},
+                                       {"lateFees", 2500.55},
+                                       {"openDate", "2027-02-01T00:00:00.000Z"},
+                                       {"closeDate", "2027-03-28T23:59:59.000Z"},
+                                       {"status", "active"},
+                                       {"school", school}}}));
+        QVERIFY(m_env.sandbox.insertRecords(
+            "payments", {QJsonObject{{"reference", "KVX-LATE-000001"},
+                                     {"amount", 12345678.90},
+                                     {"status", "successful"},
+                                     {"studentId", model.value("studentId").toObject().value("_id")},
+                                     {"schoolFeesId", kKoboScheduleId},
+                                     {"method", "bank-transfer"},
+                                     {"source", "office"},
+                                     {"school", school},
+                                     {"createdAt", "2027-03-01T23:30:00.000Z"},
+                                     {"updatedAt", "2027-03-01T23:30:00.000Z"}}}));
+
+        FeesScreen *screen = openScreen();
+        QVERIFY(screen);
+        // The seeded payments are whole naira, so the revenue keeps the new payment's kobo.
+        QVERIFY2(screen->revenueText().endsWith(".90"), qPrintable(screen->revenueText()));
+        QCOMPARE(rowOfReference(screen, "KVX-LATE-000001"), 0);
+        FeeTransactionModel *rows = screen->transactionModel();
+        QCOMPARE(rows->index(0, FeeTransactionModel::AmountColumn).data().toString(), QStringLiteral("₦12,345,678.90"));
+        QCOMPARE(rows->index(0, FeeTransactionModel::DateColumn).data().toString(), QStringLiteral("2027-03-02"));
+
+        QSignalSpy done(screen, &FeesScreen::receiptFinished);
+        screen->openReceipt(0);
+        QVERIFY(done.wait(15000));
+        ReceiptView *view = screen->receiptDialog()->view();
+        QString date;
+        QString fee;
+        for (const auto &[label, value] : view->rows()) {
+            if (label == "Date")
+                date = value;
+            if (label == "Fee for the term")
+                fee = value;
+        }
+        QCOMPARE(date, QStringLiteral("2 Mar 2027, 12:30 AM"));
+        QCOMPARE(view->amountText(), QStringLiteral("₦12,345,678.90"));
+        QCOMPARE(fee, QStringLiteral("₦12,345,678.90"));
+        // The printed receipt states the same amount and day, as text.
+        QSignalSpy printed(m_h.printer.get(), &PrintHost::jobFinished);
+        QTest::mouseClick(screen->receiptDialog()->printButton(), Qt::LeftButton);
+        QVERIFY(printed.wait(15000));
+        const QString paper = pdfText(m_h.pdfPath).simplified();
+        QVERIFY2(paper.contains(QStringLiteral("₦12,345,678.90")), qPrintable(paper));
+        QVERIFY2(paper.contains(QStringLiteral("2 Mar 2027, 12:30 AM")), qPrintable(paper));
+        screen->receiptDialog()->close();
+
+        // The schedule shows its fee and penalty to the kobo.
+        screen->showView(FeesScreen::View::Schedules);
+        FeeScheduleModel *schedules = screen->scheduleModel();
+        schedules->setPageSize(100);
+        bool found = false;
+        for (int r = 0; r < schedules->rowCount(); ++r) {
+            if (schedules->scheduleAt(r)->amount != Kobo(1234567890))
+                continue;
+            found = true;
+            QCOMPARE(schedules->index(r, FeeScheduleModel::FeeColumn).data().toString(), QStringLiteral("₦12,345,678.90"));
+            QCOMPARE(schedules->index(r, FeeScheduleModel::PenaltyColumn).data().toString(), QStringLiteral("₦2,500.55"));
+            QCOMPARE(schedules->index(r, FeeScheduleModel::DueColumn).data().toString(), QStringLiteral("2027-03-28"));
+        }
+        QVERIFY(found);
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -76,6 +77,50 @@ inline int pdfPages(const QString &path)
         if (line.startsWith(QLatin1String("Pages:")))
             return line.mid(6).trimmed().toInt();
     return 0;
+}
+
+// The text of a PDF as pdftotext reads it, pages separated by form feeds; empty when it cannot be read.
+inline QString pdfText(const QString &path, bool layout = false)
+{
+    QProcess p;
+    QStringList args;
+    if (layout)
+        args << QStringLiteral("-layout");
+    p.start(QStringLiteral("pdftotext"), args << path << QStringLiteral("-"));
+    if (!p.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The words of a PDF that reach into the 10 mm margin of their page or beyond it (cut off on paper),
+// each as "page: word", through pdftotext's word boxes.
+inline QStringList pdfWordsOutsideMargins(const QString &path, double marginPt = 28.3)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return {QStringLiteral("pdftotext did not run")};
+    QStringList outside;
+    double width = 0;
+    double height = 0;
+    int page = 0;
+    const QRegularExpression pageTag(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)")re"));
+    const QRegularExpression wordTag(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (const auto m = pageTag.match(line); m.hasMatch()) {
+            width = m.captured(1).toDouble();
+            height = m.captured(2).toDouble();
+            ++page;
+        } else if (const auto w = wordTag.match(line); w.hasMatch()) {
+            const double tolerance = 1.0;
+            if (w.captured(1).toDouble() < marginPt - tolerance || w.captured(2).toDouble() < marginPt - tolerance ||
+                w.captured(3).toDouble() > width - marginPt + tolerance ||
+                w.captured(4).toDouble() > height - marginPt + tolerance)
+                outside << QStringLiteral("%1: %2").arg(page).arg(w.captured(5));
+        }
+    }
+    return outside;
 }
 
 // The share of a PDF page (rendered by pdftoppm at a low resolution) that is not white, in percent:

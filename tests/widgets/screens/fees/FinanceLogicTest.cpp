@@ -1,4 +1,5 @@
 #include "screens/expenses/ExpenseRecords.h"
+#include "screens/fees/Debtors.h"
 #include "screens/fees/FeeRecords.h"
 #include "screens/subscription/SubscriptionRecords.h"
 
@@ -54,15 +55,15 @@ private Q_SLOTS:
         QTest::addColumn<QJsonArray>("amounts"); // [status, amount] pairs
         QTest::addColumn<Kobo>("revenue");
         QTest::addColumn<QString>("shown");
-        // As doubles these sum to 30426.499999…, which rounds down to ₦30,426.
+        // As doubles these sum to 30426.499999…, whose kobo a double sum would get wrong.
         QTest::newRow("cents that drift in doubles")
             << QJsonArray{"successful", 17380.76, "successful", 496.78, "successful", 12548.96} << Kobo(3042650)
-            << QStringLiteral("₦30,427");
+            << QStringLiteral("₦30,426.50");
         QTest::newRow("only successful payments count")
             << QJsonArray{"successful", 1000, "pending", 2500, "cancelled", 400, "refunded", 99} << Kobo(100000)
             << QStringLiteral("₦1,000");
-        QTest::newRow("amounts sent as text") << QJsonArray{"successful", "1200.50", "successful", "oops"}
-                                              << Kobo(120050) << QStringLiteral("₦1,201");
+        QTest::newRow("amounts sent as text")
+            << QJsonArray{"successful", "1200.50", "successful", "oops"} << Kobo(120050) << QStringLiteral("₦1,200.50");
         QTest::newRow("large amounts stay in fixed notation")
             << QJsonArray{"successful", 9876543210.99, "successful", 123456789012.01} << Kobo(13333333222300)
             << QStringLiteral("₦133,333,332,223");
@@ -215,16 +216,16 @@ private Q_SLOTS:
         };
         const QList<Expense> list = {expense("approved", 1000), expense("pending", 2500), expense("rejected", 400)};
         const expenses::Totals t = expenses::totalsOf(list);
-        QCOMPARE(formatNairaPrecise(t.recorded), QStringLiteral("₦3,900"));
-        QCOMPARE(formatNairaPrecise(t.approved), QStringLiteral("₦1,000"));
-        QCOMPARE(formatNairaPrecise(t.pending), QStringLiteral("₦2,500"));
+        QCOMPARE(formatNairaKobo(t.recorded), QStringLiteral("₦3,900"));
+        QCOMPARE(formatNairaKobo(t.approved), QStringLiteral("₦1,000"));
+        QCOMPARE(formatNairaKobo(t.pending), QStringLiteral("₦2,500"));
         QCOMPARE(t.pendingCount, 1);
         QCOMPARE(t.count, 3);
         // Amounts sent as text count; unreadable ones count as nothing.
         const expenses::Totals text = expenses::totalsOf({expense("approved", "1200"), expense("approved", "lots"),
                                                           expense("approved", 0.1), expense("approved", 0.2)});
         QCOMPARE(text.approved, Kobo(120030));
-        QCOMPARE(formatNairaPrecise(text.approved), QStringLiteral("₦1,200.3"));
+        QCOMPARE(formatNairaKobo(text.approved), QStringLiteral("₦1,200.30"));
     }
 
     void expenseFilter_data()
@@ -322,6 +323,141 @@ private Q_SLOTS:
         QCOMPARE(subscription::checkoutAddress(data), address);
         QCOMPARE(subscription::checkoutAllowed(QUrl(address), false), release);
         QCOMPARE(subscription::checkoutAllowed(QUrl(address), true), development);
+    }
+
+    // A small school worked out by hand: section A's term fee is ₦150,000.50 with a ₦5,000 penalty after
+    // 31 January; Ada paid part, Bola nothing, Chi too much, Dayo paid in full while in JSS1 A and has
+    // since moved to JSS1 B; Gbenga paid in full but a week after the due date; Efe has left; Femi is in
+    // another section.
+    void debtorsList_data()
+    {
+        QTest::addColumn<QDate>("asOf");
+        QTest::addColumn<QString>("classId");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QList<Kobo>>("balances");
+        QTest::addColumn<QList<Kobo>>("penalties");
+        QTest::addColumn<Kobo>("paid");
+        QTest::addColumn<Kobo>("balance");
+        QTest::addColumn<int>("owing");
+        const QStringList everyone{"Bola Bello", "Ada Obi", "Gbenga Ola", "Dayo Ade", "Chi Eze"};
+        const QStringList onTime{"Bola Bello", "Ada Obi", "Dayo Ade", "Gbenga Ola", "Chi Eze"};
+        QTest::newRow("after the due date")
+            << QDate(2027, 2, 15) << QString() << everyone << QList<Kobo>{15500050, 3500025, 500000, 0, -999950}
+            << QList<Kobo>{500000, 500000, 500000, 0, 0} << Kobo(58000125) << Kobo(18500125) << 3;
+        QTest::newRow("before the due date")
+            << QDate(2027, 1, 20) << QString() << onTime << QList<Kobo>{15000050, 3000025, 0, 0, -999950}
+            << QList<Kobo>{0, 0, 0, 0, 0} << Kobo(58000125) << Kobo(17000125) << 2;
+        QTest::newRow("on the due date") << QDate(2027, 1, 31) << QString() << onTime
+                                         << QList<Kobo>{15000050, 3000025, 0, 0, -999950} << QList<Kobo>{0, 0, 0, 0, 0}
+                                         << Kobo(58000125) << Kobo(17000125) << 2;
+        QTest::newRow("one class") << QDate(2027, 2, 15) << QString("armB") << QStringList{"Dayo Ade", "Chi Eze"}
+                                   << QList<Kobo>{0, -999950} << QList<Kobo>{0, 0} << Kobo(31000050) << Kobo(-999950)
+                                   << 0;
+    }
+
+    void debtorsList()
+    {
+        QFETCH(QDate, asOf);
+        QFETCH(QString, classId);
+        QFETCH(QStringList, order);
+        QFETCH(QList<Kobo>, balances);
+        QFETCH(QList<Kobo>, penalties);
+        QFETCH(Kobo, paid);
+        QFETCH(Kobo, balance);
+        QFETCH(int, owing);
+        const auto ref = [](const char *id, const char *key, const char *name) {
+            return QJsonObject{{"_id", id}, {key, name}};
+        };
+        const QJsonObject s1 = ref("s1", "session", "2026/2027"), t1 = ref("t1", "term", "Second Term"),
+                          t2 = ref("t2", "term", "Third Term");
+        const QJsonObject secA = ref("secA", "name", "Junior Secondary"), secB = ref("secB", "name", "Primary");
+        const QJsonArray schedules{QJsonObject{{"_id", "feeA"},
+                                               {"session", s1},
+                                               {"term", t1},
+                                               {"section", secA},
+                                               {"amount", 150000.50},
+                                               {"lateFees", 5000},
+                                               {"closeDate", "2027-01-31T23:59:59.000Z"}},
+                                   QJsonObject{{"_id", "feeB"},
+                                               {"session", s1},
+                                               {"term", t1},
+                                               {"section", secB},
+                                               {"amount", 120000},
+                                               {"lateFees", 2500.55},
+                                               {"closeDate", "2027-03-31T23:59:59.000Z"}},
+                                   QJsonObject{{"_id", "feeA3"},
+                                               {"session", s1},
+                                               {"term", t2},
+                                               {"section", secA},
+                                               {"amount", 160000},
+                                               {"lateFees", 5000},
+                                               {"closeDate", "2027-05-31T23:59:59.000Z"}}};
+        const auto arm = [](const char *id, const char *sub) {
+            return QJsonObject{{"_id", id}, {"code", "JSS1"}, {"subclass", sub}};
+        };
+        const auto student = [&](const char *id, const char *first, const char *last, const QJsonObject &cls,
+                                 const QJsonObject &section, const char *status) {
+            return QJsonObject{{"_id", id},
+                               {"firstName", first},
+                               {"lastName", last},
+                               {"class", cls},
+                               {"section", section},
+                               {"status", status},
+                               {"registrationNumber", QString("REG/") + id}};
+        };
+        const QJsonArray students{student("ada", "Ada", "Obi", arm("armA", "A"), secA, "active"),
+                                  student("bola", "Bola", "Bello", arm("armA", "A"), secA, "active"),
+                                  student("chi", "Chi", "Eze", arm("armB", "B"), secA, "active"),
+                                  student("dayo", "Dayo", "Ade", arm("armB", "B"), secA, "active"),
+                                  student("gbenga", "Gbenga", "Ola", arm("armA", "A"), secA, "active"),
+                                  student("efe", "Efe", "Uko", arm("armA", "A"), secA, "inactive"),
+                                  student("femi", "Femi", "Ojo", arm("armP", "P"), secB, "active")};
+        const auto pay = [&](const char *who, double amount, const char *status, const QJsonObject &fee,
+                             const QJsonObject &cls, const char *when = "2027-01-10T09:00:00.000Z") {
+            return QJsonObject{{"studentId", QJsonObject{{"_id", who}, {"class", cls}}},
+                               {"amount", amount},
+                               {"status", status},
+                               {"createdAt", when},
+                               {"schoolFeesId", fee}};
+        };
+        const QJsonObject feeA{{"_id", "feeA"}, {"session", s1}, {"term", t1}, {"section", secA}};
+        const QJsonObject feeA3{{"_id", "feeA3"}, {"session", s1}, {"term", t2}, {"section", secA}};
+        const QJsonArray transactions{
+            pay("ada", 100000, "successful", feeA, arm("armA", "A")),
+            pay("ada", 20000.25, "successful", feeA, arm("armA", "A")),
+            pay("ada", 30000, "pending", feeA, arm("armA", "A")),
+            pay("chi", 160000, "successful", feeA, arm("armB", "B")),
+            // Paid while still in JSS1 A.
+            pay("dayo", 150000.50, "successful", feeA, arm("armA", "A")),
+            // Another term's payment does not count for this one.
+            pay("dayo", 50000, "successful", feeA3, arm("armB", "B")),
+            pay("efe", 150000.50, "successful", feeA, arm("armA", "A")),
+            // In full, but a week after the due date: the penalty is still owed.
+            pay("gbenga", 150000.50, "successful", feeA, arm("armA", "A"), "2027-02-07T10:00:00.000Z"),
+            pay("femi", 120000, "successful", QJsonObject{{"_id", "feeB"}, {"session", s1}, {"term", t1}},
+                arm("armP", "P"))};
+        const debtors::Result all = debtors::compute(schedules, transactions, students, {"s1", "t1", "secA", {}}, asOf);
+        const debtors::Result r = debtors::onlyClass(all, classId);
+        QStringList names;
+        QList<Kobo> shownBalances, shownPenalties;
+        for (const debtors::Line &l : r.lines) {
+            names << l.name;
+            shownBalances << l.balance;
+            shownPenalties << l.penalty;
+            QCOMPARE(l.fee, Kobo(15000050));
+            QCOMPARE(l.balance, l.fee + l.penalty - l.paid);
+        }
+        QCOMPARE(names, order);
+        QCOMPARE(shownBalances, balances);
+        QCOMPARE(shownPenalties, penalties);
+        QCOMPARE(r.paid, paid);
+        QCOMPARE(r.balance, balance);
+        QCOMPARE(r.owing, owing);
+        QCOMPARE(r.dueDate, QStringLiteral("2027-01-31"));
+        // Dayo is listed in the class he is in now, with what he paid before the move.
+        for (const debtors::Line &l : r.lines)
+            if (l.name == "Dayo Ade")
+                QCOMPARE(l.classLabel, QStringLiteral("JSS1 B"));
     }
 };
 

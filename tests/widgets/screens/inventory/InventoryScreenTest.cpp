@@ -1,5 +1,7 @@
+#include "FinanceHarness.h"
 #include "ScreenWindow.h"
 #include "SignedInSandbox.h"
+#include "SpreadsheetReadBack.h"
 
 #include "kit/SmallBlocks.h"
 #include "screens/inventory/InventoryDelegate.h"
@@ -10,6 +12,7 @@
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
+#include "kit/FileDialogs.h"
 #include "kit/FormatNaira.h"
 #include "kit/ListStateStack.h"
 #include "kit/OfflineBanner.h"
@@ -20,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -470,6 +475,46 @@ private Q_SLOTS:
         QVERIFY(waitFor(m_harness.screen, SIGNAL(itemsLoaded())));
         QCOMPARE(m_harness.screen->loadError(), QStringLiteral("Inventory is resting"));
         QCOMPARE(m_harness.screen->model()->rowCount(), 0);
+    }
+
+    void theRegisterPrintsAndExportsEveryMatchingItem()
+    {
+        makeItem("Long-named item: Chemistry laboratory glassware set with burettes, pipettes and flasks", 3);
+        FinanceHarness<InventoryScreen> h;
+        h.open(m_env, m_env.dir.path());
+        InventoryScreen *screen = h.screen;
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading() && screen->model()->rowCount() > 0, 20000);
+        const QList<inventory::InventoryItem> items = screen->model()->matching();
+        QSignalSpy printed(h.printer.get(), &PrintHost::jobFinished);
+        QTest::mouseClick(screen->printButton(), Qt::LeftButton);
+        QVERIFY(printed.wait(15000));
+        QCOMPARE(printed.first().first().toBool(), true);
+        const QString flat = pdfText(h.pdfPath).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+        for (const inventory::InventoryItem &item : items) {
+            QVERIFY2(flat.contains(item.itemName.simplified()), qPrintable(item.itemName));
+            QVERIFY2(flat.contains(formatNairaKobo(item.valueKobo().value())), qPrintable(item.itemName));
+        }
+        const inventory::Totals totals = inventory::totalsOf(items);
+        QVERIFY(flat.contains(QStringLiteral("Status")));
+        QVERIFY(flat.contains(
+            QStringLiteral("Items: %1 · Value: %2").arg(totals.items).arg(formatNairaKobo(totals.valueKobo))));
+        // The long name wraps inside its cell instead of running off the page.
+        QCOMPARE(pdfWordsOutsideMargins(h.pdfPath), QStringList());
+
+        const QString path = m_env.dir.filePath("inventory.xlsx");
+        fileDialogs::setSaveHook([path](const fileDialogs::Request &) { return path; });
+        const auto restore = qScopeGuard([] { fileDialogs::setSaveHook({}); });
+        QTest::mouseClick(screen->exportButton(), Qt::LeftButton);
+        const QList<QStringList> raw = readWithLibreOffice(path, false);
+        QCOMPARE(raw.size(), items.size() + 1);
+        QCOMPARE(raw.first().at(5), QStringLiteral("Unit Cost"));
+        for (int i = 0; i < items.size(); ++i) {
+            QCOMPARE(raw.at(i + 1).at(0), items.at(i).itemName);
+            QCOMPARE(raw.at(i + 1).at(2).toDouble(), items.at(i).quantity);
+            QCOMPARE(koboFromJson(QJsonValue(raw.at(i + 1).at(5))), std::optional<Kobo>(items.at(i).unitCostKobo));
+            QCOMPARE(koboFromJson(QJsonValue(raw.at(i + 1).at(6))), std::optional<Kobo>(items.at(i).valueKobo()));
+        }
+        h.close();
     }
 };
 

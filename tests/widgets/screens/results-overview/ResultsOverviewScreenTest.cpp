@@ -1,4 +1,6 @@
+#include "FinanceHarness.h"
 #include "SignedInSandbox.h"
+#include "SpreadsheetReadBack.h"
 
 #include "screens/results-overview/CommentsEditor.h"
 #include "screens/results-overview/ReportCard.h"
@@ -10,7 +12,9 @@
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
 #include "kit/ErrorBanner.h"
+#include "kit/FileDialogs.h"
 #include "kit/FormModal.h"
+#include "kit/Grading.h"
 #include "kit/ListStateStack.h"
 #include "kit/PrintHost.h"
 
@@ -306,6 +310,86 @@ private Q_SLOTS:
         QCOMPARE(pages.size(), group.results.size());
         for (const QImage &page : pages)
             QVERIFY(inked(page) > 0.01);
+    }
+
+    void theBroadsheetAddsUpTheGeneratedResults()
+    {
+        QVERIFY(openScreen());
+        const ClassResultGroup group = view()->model()->groups().first();
+        view()->openGroup(group.key);
+        const std::optional<Broadsheet> sheet = view()->broadsheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->rows.size(), group.results.size());
+        // Worked out again here from each result as the service holds it.
+        QHash<QString, double> subjectSums;
+        QHash<QString, int> subjectTakers;
+        for (qsizetype i = 0; i < group.results.size(); ++i) {
+            const QJsonObject held = serviceResult(group.results.at(i).resultId);
+            const Broadsheet::Row &row = sheet->rows.at(i);
+            QCOMPARE(row.studentName, group.results.at(i).studentName);
+            double total = 0;
+            for (const QJsonValue &v : held.value("subjects").toArray()) {
+                const QJsonObject subject = v.toObject();
+                const double ca = subject.value("firstCA").toDouble() + subject.value("secondCA").toDouble() +
+                                  subject.value("thirdCA").toDouble();
+                const double exam = subject.value("exam").toDouble();
+                const qsizetype column = sheet->subjects.indexOf(subject.value("subject").toString());
+                QVERIFY(column >= 0);
+                QVERIFY(row.subjects.at(column));
+                QCOMPARE(row.subjects.at(column)->ca, ca);
+                QCOMPARE(row.subjects.at(column)->exam, exam);
+                QCOMPARE(row.subjects.at(column)->total, ca + exam);
+                total += ca + exam;
+                subjectSums[subject.value("subject").toString()] += ca + exam;
+                ++subjectTakers[subject.value("subject").toString()];
+            }
+            QCOMPARE(row.total, total);
+            QCOMPARE(row.total, held.value("academicInfo").toObject().value("totalMarks").toDouble());
+            QCOMPARE(row.average, group.results.at(i).average);
+            QCOMPARE(row.grade, GradingScale::fromSettings(m_env.data->schoolStore()->state().schoolSettings)
+                                    .gradeFor(row.average)
+                                    .waec);
+        }
+        for (qsizetype s = 0; s < sheet->subjects.size(); ++s)
+            QCOMPARE(sheet->subjectAverages.at(s).value(),
+                     subjectSums.value(sheet->subjects.at(s)) / subjectTakers.value(sheet->subjects.at(s)));
+
+        // On paper: A4 landscape, every student, every subject, the last column and the averages row.
+        const QString pdf = printVia(view()->printBroadsheetButton(), u"broadsheet.pdf"_s);
+        QVERIFY(!pdf.isEmpty());
+        const QString text = pdfPageTexts(pdf).join(u' ').replace(u'\n', u' ').simplified();
+        for (const Broadsheet::Row &row : sheet->rows)
+            QVERIFY2(text.contains(row.studentName), qPrintable(row.studentName));
+        for (const QString &subject : sheet->subjects)
+            QVERIFY2(text.contains(subject.simplified()), qPrintable(subject));
+        for (const char *word : {"Grade", "Subject average", "Head teacher"})
+            QVERIFY2(text.contains(QLatin1String(word)), word);
+        QCOMPARE(pdfWordsOutsideMargins(pdf), QStringList());
+        const QList<QImage> pages = pdfImages(pdf, m_out.filePath(u"broadsheet"_s));
+        QVERIFY(!pages.isEmpty());
+        QVERIFY(pages.first().width() > pages.first().height());
+
+        // In a spreadsheet: the marks and totals as numbers, the averages as the last row.
+        const QString xlsx = m_out.filePath(u"broadsheet.xlsx"_s);
+        fileDialogs::setSaveHook([xlsx](const fileDialogs::Request &) { return xlsx; });
+        QTest::mouseClick(view()->exportBroadsheetButton(), Qt::LeftButton);
+        fileDialogs::setSaveHook({});
+        const QList<QStringList> cells = readWithLibreOffice(xlsx, false);
+        QCOMPARE(cells.size(), sheet->rows.size() + 2);
+        const qsizetype totalColumn = cells.first().indexOf(u"Total"_s);
+        QVERIFY(totalColumn > 0);
+        for (qsizetype i = 0; i < sheet->rows.size(); ++i)
+            QCOMPARE(cells.at(i + 1).at(totalColumn).toDouble(), sheet->rows.at(i).total);
+        QCOMPARE(cells.last().first(), u"Subject average"_s);
+
+        // Offline, the broadsheet comes from the copy on this computer.
+        QVERIFY(m_env.sandbox.down());
+        QVERIFY(openScreen());
+        view()->openGroup(group.key);
+        const std::optional<Broadsheet> offline = view()->broadsheet();
+        QVERIFY(offline);
+        QCOMPARE(offline->rows.size(), sheet->rows.size());
+        QCOMPARE(offline->subjects, sheet->subjects);
     }
 
     void threeCardsPrintAsThreePages()

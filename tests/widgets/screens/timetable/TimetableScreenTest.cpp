@@ -404,19 +404,37 @@ private Q_SLOTS:
         QVERIFY(!h.screen->hasUnsavedWork());
     }
 
-    void printsOneLandscapePage()
+    void printsEveryClassOfTheSectionOnALandscapePageOfItsOwn()
     {
         Harness h;
         QVERIFY(h.open(m_env));
         const QString pdf = qEnvironmentVariable("KORVEX_KEEP_PDF", m_env.dir.filePath("timetable.pdf"));
-        QVERIFY(h.screen->printToPdf(pdf));
+        QVERIFY(awaitTask(h.screen->printToPdf(pdf)));
         QProcess info;
         info.start("pdfinfo", {pdf});
         QVERIFY(info.waitForFinished(20000));
         const QString meta = QString::fromUtf8(info.readAllStandardOutput());
-        QVERIFY2(meta.contains(QRegularExpression("Pages:\\s+1\\b")), qPrintable(meta));
+        // One class a page: every class of the section.
+        QComboBox *arms = h.screen->findChild<QComboBox *>("timetableArm");
+        QVERIFY(arms->count() > 1);
+        QVERIFY2(meta.contains(QRegularExpression(QString("Pages:\\s+%1\\b").arg(arms->count()))), qPrintable(meta));
         QVERIFY2(meta.contains(QRegularExpression("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)? pts \\(A4\\)")), qPrintable(meta));
-        // The page is drawn as a picture of the week (the widgets' rendering), so it is read back as one.
+        // The week is text on the page: the school, the class and every period with its times.
+        QProcess text;
+        text.start("pdftotext", {pdf, "-"});
+        QVERIFY(text.waitForFinished(20000));
+        const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        QVERIFY2(words.contains("Sunrise Heights Academy"), qPrintable(words));
+        for (int i = 0; i < arms->count(); ++i)
+            QVERIFY2(words.contains(arms->itemText(i)), qPrintable(arms->itemText(i)));
+        QVERIFY(!h.screen->periods().isEmpty());
+        for (const QString &day : timetable::kDays) {
+            QVERIFY(words.contains(day));
+            for (const timetable::DayPeriod &p : timetable::periodsOf(h.screen->periods(), day)) {
+                QVERIFY2(words.contains(p.subjectName), qPrintable(p.subjectName));
+                QVERIFY2(words.contains(p.startTime + " – " + p.endTime), qPrintable(p.startTime));
+            }
+        }
         const QString png = m_env.dir.filePath("timetable-page");
         QProcess raster;
         raster.start("pdftoppm", {"-png", "-r", "60", "-singlefile", pdf, png});
