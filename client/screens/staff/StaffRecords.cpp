@@ -222,10 +222,13 @@ QString cellText(const QJsonValue &v)
 
 QJsonObject ImportRow::toJson() const
 {
-    return QJsonObject{{QStringLiteral("firstName"), firstName},     {QStringLiteral("surname"), surname},
-                       {QStringLiteral("staffId"), staffId},         {QStringLiteral("gender"), gender},
-                       {QStringLiteral("phoneNumber"), phoneNumber}, {QStringLiteral("email"), email},
-                       {QStringLiteral("staffType"), staffType}};
+    QJsonObject o{{QStringLiteral("firstName"), firstName},     {QStringLiteral("surname"), surname},
+                  {QStringLiteral("staffId"), staffId},         {QStringLiteral("gender"), gender},
+                  {QStringLiteral("phoneNumber"), phoneNumber}, {QStringLiteral("email"), email},
+                  {QStringLiteral("staffType"), staffType}};
+    if (sheetRow > 0)
+        o.insert(QStringLiteral("rowNumber"), sheetRow);
+    return o;
 }
 
 QStringList ImportRow::missing() const
@@ -268,7 +271,10 @@ ImportPlan planImport(const QList<ImportRow> &rows)
 {
     ImportPlan plan;
     for (int i = 0; i < rows.size(); ++i) {
-        const ImportRow &r = rows.at(i);
+        ImportRow r = rows.at(i);
+        // The sheet's first line holds the headings, so its rows start on line 2.
+        if (r.sheetRow <= 0)
+            r.sheetRow = i + 2;
         const QStringList missing = r.missing();
         if (missing.isEmpty()) {
             plan.kept.append(r);
@@ -276,7 +282,7 @@ ImportPlan planImport(const QList<ImportRow> &rows)
         }
         const QString name = (r.firstName + QLatin1Char(' ') + r.surname).trimmed();
         plan.leftOut.append(QStringLiteral("Row %1%2: %3")
-                                .arg(i + 2)
+                                .arg(r.sheetRow)
                                 .arg(name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(name))
                                 .arg(missing.join(QStringLiteral(", "))));
     }

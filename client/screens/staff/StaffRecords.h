@@ -72,6 +72,9 @@ QJsonObject updateBody(const MemberForm &form);
 // One row of a staff sheet, as POST /staff/bulk-create takes it.
 struct ImportRow {
     QString firstName, surname, staffId, gender, phoneNumber, email, staffType;
+    // The row's line in the sheet (the headings are line 1), sent as `rowNumber` so that a refusal
+    // names the line the user sees, not the row's place among those sent; 0 when unknown.
+    int sheetRow = 0;
     QJsonObject toJson() const;
     // The required fields this row lacks ("first name", "surname", "staff ID", "phone number").
     QStringList missing() const;
@@ -81,7 +84,7 @@ ImportRow importRowFrom(const OrderedRecord &sheetRow);
 QString cellText(const QJsonValue &cell);
 
 struct ImportPlan {
-    QList<ImportRow> kept;
+    QList<ImportRow> kept; // each with its sheet line
     QStringList leftOut; // "Row 3 (Ada Obi): phone number", in sheet order
 };
 ImportPlan planImport(const QList<ImportRow> &rows);
