@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvex::staff {
@@ -58,11 +59,26 @@ StaffMember StaffMember::fromJson(const QJsonObject &o)
     for (const QJsonValue &p : o.value(QLatin1String("permissions")).toArray())
         if (p.isString())
             m.permissions.append(p.toString());
+    // The service lists a subject once for every class it is taught in; the directory shows it once.
     for (const QJsonValue &a : o.value(QLatin1String("subjectAssign")).toArray()) {
         const QJsonValue subject = a.toObject().value(QLatin1String("subject"));
         const QString name = subject.isObject() ? textOf(subject.toObject(), "subjectName") : QString();
-        if (!name.isEmpty())
+        if (name.isEmpty())
+            continue;
+        const QJsonValue cls = a.toObject().value(QLatin1String("class"));
+        const QString label =
+            cls.isObject()
+                ? (textOf(cls.toObject(), "code") + QLatin1Char(' ') + textOf(cls.toObject(), "subclass")).trimmed()
+                : QString();
+        auto it = std::find_if(m.teaching.begin(), m.teaching.end(),
+                               [&](const StaffMember::Teaching &t) { return t.subject == name; });
+        if (it == m.teaching.end()) {
+            m.teaching.append({name, {}});
             m.subjects.append(name);
+            it = std::prev(m.teaching.end());
+        }
+        if (!label.isEmpty() && !it->classes.contains(label))
+            it->classes.append(label);
     }
     for (const QJsonValue &a : o.value(QLatin1String("classAssign")).toArray()) {
         const QJsonValue cls = a.toObject().value(QLatin1String("class"));
@@ -74,6 +90,16 @@ StaffMember StaffMember::fromJson(const QJsonObject &o)
             m.classes.append(label);
     }
     return m;
+}
+
+QString StaffMember::subjectsText() const
+{
+    QStringList parts;
+    for (const Teaching &t : teaching)
+        parts.append(t.classes.isEmpty()
+                         ? t.subject
+                         : QStringLiteral("%1 (%2)").arg(t.subject, t.classes.join(QStringLiteral(", "))));
+    return parts.join(QStringLiteral(", "));
 }
 
 QString StaffMember::fullName() const
@@ -298,7 +324,7 @@ QList<OrderedRecord> exportRows(const QList<StaffMember> &members)
                                   {QStringLiteral("Email"), m.email},
                                   {QStringLiteral("Phone"), m.phoneNumber},
                                   {QStringLiteral("Role"), m.staffType},
-                                  {QStringLiteral("Assigned Subjects"), m.subjects.join(QStringLiteral(", "))},
+                                  {QStringLiteral("Assigned Subjects"), m.subjectsText()},
                                   {QStringLiteral("Assigned Classes"), m.classes.join(QStringLiteral(", "))},
                                   {QStringLiteral("Status"), m.status}});
     }

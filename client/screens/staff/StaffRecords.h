@@ -29,13 +29,22 @@ struct StaffMember {
     QString firstName, otherName, surname;
     QString staffId, email, phoneNumber, gender, staffType, status;
     QStringList permissions;
-    QStringList subjects; // assigned subjects' names
+    // A subject the member teaches, once, with the classes they teach it in ("JSS1 A").
+    struct Teaching {
+        QString subject;
+        QStringList classes;
+    };
+    QList<Teaching> teaching; // in the order the subjects first appear
+    QStringList subjects;     // assigned subjects' names, each once
     QStringList classes;  // assigned classes, "JSS1 A"
     QJsonObject raw;
 
     static StaffMember fromJson(const QJsonObject &o);
     QString fullName() const;
     QString initials() const;
+    // "Yoruba Language (JSS1 A, JSS2 B), Mathematics": each subject once, with its classes when the
+    // service names them; empty when none.
+    QString subjectsText() const;
     bool isActive() const { return status == QLatin1String("active"); }
 };
 QList<StaffMember> membersFrom(const QJsonValue &body); // body.staffMembers, else empty

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -527,6 +528,43 @@ private Q_SLOTS:
         QVERIFY(read.ok());
         QCOMPARE(read.rows.size(), teachers);
         QCOMPARE(read.rows.first().first().first, QStringLiteral("Staff ID"));
+    }
+
+    void aTeacherOfOneSubjectInManyClassesShowsItOnce()
+    {
+        // A seeded teacher whom the service lists with one subject in several classes.
+        QString teacherId, subject;
+        for (const QJsonObject &o : serviceStaff(m_env)) {
+            QMap<QString, int> seen;
+            for (const QJsonValue &a : o.value("subjectAssign").toArray())
+                ++seen[a.toObject().value("subject").toObject().value("subjectName").toString()];
+            for (auto it = seen.begin(); it != seen.end() && subject.isEmpty(); ++it)
+                if (it.value() > 1) {
+                    subject = it.key();
+                    teacherId = o.value("_id").toString();
+                }
+            if (!subject.isEmpty())
+                break;
+        }
+        QVERIFY(!subject.isEmpty());
+        m_harness.open(m_env);
+        StaffScreen *screen = m_harness.screen;
+        StaffMember member;
+        for (const StaffMember &m : screen->members())
+            if (m.id == teacherId)
+                member = m;
+        QTest::keyClicks(screen->searchField(), member.staffId);
+        StaffCard *card = nullptr;
+        for (StaffCard *c : screen->cards())
+            if (c->member().id == teacherId)
+                card = c;
+        QVERIFY(card);
+        const QString shown = card->text("staffSubjects");
+        QCOMPARE(shown.count(subject), 1);
+        QVERIFY2(shown.contains(subject + QStringLiteral(" (")), qPrintable(shown));
+        QCOMPARE(shown, member.subjectsText());
+        QTest::mouseClick(card->profileButton(), Qt::LeftButton);
+        QCOMPARE(screen->profileDialog()->value("profileSubjects"), shown);
     }
 
     void limitedManagerSeesOnlyWhatTheyMayGive()
