@@ -220,9 +220,20 @@ void UpdatesSection::showState()
                                ? u"Last checked: "_s + state.lastCheckedAt->toLocalTime().toString(u"HH:mm"_s)
                                : u"Update service active — checks automatically at app startup"_s);
 
-    QString pill = u"Up to Date"_s;
-    QString tone = u"good"_s;
+    // "Up to Date" is said only after a check that found nothing newer: before any check, and after a
+    // failed one, nobody knows.
+    QString pill = u"Not Checked Yet"_s;
+    QString tone = u"neutral"_s;
     switch (status) {
+    case Status::NotAvailable:
+        pill = u"Up to Date"_s;
+        tone = u"good"_s;
+        break;
+    case Status::Error:
+        // A release was found and its download or install failed, or the check itself did.
+        pill = state.updateInfo ? u"Update Failed"_s : u"Check Failed"_s;
+        tone = u"bad"_s;
+        break;
     case Status::Available:
         pill = u"Update Available"_s;
         tone = u"waiting"_s;
@@ -264,8 +275,9 @@ void UpdatesSection::showState()
         installText = u"Relaunch & Apply"_s;
     } else if (status == Status::NotAvailable) {
         text = u"You are running the newest release of Korvex Desktop. No updates needed."_s;
-    } else if (status == Status::Error && state.errorMessage && !state.errorMessage->isEmpty()) {
-        text = *state.errorMessage;
+    } else if (status == Status::Error) {
+        text = state.errorMessage && !state.errorMessage->isEmpty() ? *state.errorMessage
+                                                                    : u"Could not connect to update servers."_s;
         showRetry = true;
     }
     setPlainText(m_status, text);

@@ -276,13 +276,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("install");
         QTest::addColumn<bool>("dot");
-        QTest::newRow("before any check") << u"idle"_s << u"Up to Date"_s << QString() << QString() << false;
+        QTest::newRow("before any check") << u"idle"_s << u"Not Checked Yet"_s << QString() << QString() << false;
         QTest::newRow("update found") << u"available"_s << u"Update Available"_s
                                       << u"Version 1.2.0 is ready to download"_s << u"Download & Install Now"_s << true;
         QTest::newRow("nothing newer") << u"none"_s << u"Up to Date"_s
                                        << u"You are running the newest release of Korvex Desktop. No updates needed."_s
                                        << QString() << false;
-        QTest::newRow("check failed") << u"error"_s << u"Up to Date"_s << u"Manifest unreachable"_s << QString()
+        QTest::newRow("check failed") << u"error"_s << u"Check Failed"_s << u"Manifest unreachable"_s << QString()
                                       << false;
         QTest::newRow("downloading") << u"downloading"_s << u"Downloading..."_s
                                      << u"Downloading update package... 40%"_s << QString() << false;
@@ -331,6 +331,10 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(section->pillText(), pill);
+        // A failed check is shown in red, never in the green of a check that found nothing newer.
+        const QString tone = section->findChild<QLabel *>(u"updatePill"_s)->property("badge").toString();
+        QCOMPARE(tone == u"bad"_s, scenario == u"error");
+        QCOMPARE(tone == u"good"_s, scenario == u"none" || scenario == u"downloaded");
         QCOMPARE(section->statusText(), status);
         QCOMPARE(section->installButton()->isVisibleTo(section), !install.isEmpty());
         if (!install.isEmpty())
