@@ -230,8 +230,11 @@ void UpdatesSection::showState()
         tone = u"good"_s;
         break;
     case Status::Error:
-        // A release was found and its download or install failed, or the check itself did.
-        pill = state.updateInfo ? u"Update Failed"_s : u"Check Failed"_s;
+        // What failed is told by what ran before: a download and install, or else a check. (The release
+        // found by an earlier check stays known after a later check fails, so it cannot tell them apart.)
+        if (m_failedStep == Status::Idle)
+            m_failedStep = m_lastStatus == Status::Downloading ? Status::Downloading : Status::Checking;
+        pill = m_failedStep == Status::Checking ? u"Check Failed"_s : u"Update Failed"_s;
         tone = u"bad"_s;
         break;
     case Status::Available:
@@ -253,6 +256,9 @@ void UpdatesSection::showState()
     default:
         break;
     }
+    if (status != Status::Error)
+        m_failedStep = Status::Idle;
+    m_lastStatus = status;
     m_pill->setText(pill);
     m_pill->setProperty("badge", tone);
     restyle(m_pill);
@@ -276,8 +282,10 @@ void UpdatesSection::showState()
     } else if (status == Status::NotAvailable) {
         text = u"You are running the newest release of Korvex Desktop. No updates needed."_s;
     } else if (status == Status::Error) {
-        text = state.errorMessage && !state.errorMessage->isEmpty() ? *state.errorMessage
-                                                                    : u"Could not connect to update servers."_s;
+        // A failure is never shown as a blank line.
+        text = state.errorMessage && !state.errorMessage->trimmed().isEmpty()
+                   ? *state.errorMessage
+                   : u"Could not connect to update servers."_s;
         showRetry = true;
     }
     setPlainText(m_status, text);

@@ -171,6 +171,9 @@ void StaffScreen::refreshReplayedNotice()
     const QString text = inbox ? inbox->noticeText(u"staff"_s) : QString();
     m_replayedText->setText(text);
     m_replayedBox->setVisible(!text.isEmpty());
+    // "… when you are back online" is over once the accounts exist and their details wait here.
+    if (!text.isEmpty() && m_notice->notice() == m_queuedNotice)
+        m_notice->setNotice({});
 }
 
 void StaffScreen::showReplayedCredentials()
@@ -390,8 +393,9 @@ QCoro::Task<void> StaffScreen::saveMember(QString memberId, MemberForm form)
         const RunOutcome &outcome = result.outcome();
         if (outcome.pending) {
             // Nothing is mailed for a queued account: its details are offered to this user once it exists.
-            m_notice->setNotice(u"Saved on this computer. The account is created when you are back online, and "
-                                u"its sign-in details are shown to you then."_s);
+            m_queuedNotice = u"Saved on this computer. The account is created when you are back online, and its "
+                             u"sign-in details are shown to you then."_s;
+            m_notice->setNotice(m_queuedNotice);
         } else {
             CredentialFallback fallback;
             fallback.name = form.firstName.trimmed() + u' ' + form.surname.trimmed();
@@ -436,8 +440,9 @@ QCoro::Task<void> StaffScreen::importRows(QList<ImportRow> rows)
     if (outcome.pending) {
         // The replayed answer carries the new accounts' temporary passwords; the shared inbox keeps them
         // for this user, and nothing says they are mailed.
-        m_notice->setNotice(u"Import saved on this computer. It runs when you are back online, and the new "
-                            u"accounts' sign-in details are shown to you then."_s);
+        m_queuedNotice = u"Import saved on this computer. It runs when you are back online, and the new accounts' "
+                         u"sign-in details are shown to you then."_s;
+        m_notice->setNotice(m_queuedNotice);
     } else {
         const QJsonValue body = outcome.response->data;
         showCredentials(extractCredentials(body));

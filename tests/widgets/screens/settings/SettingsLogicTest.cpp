@@ -290,6 +290,51 @@ private Q_SLOTS:
                                     << u"Update downloaded successfully! Click relaunch to apply."_s
                                     << u"Relaunch & Apply"_s << false;
     }
+    // What failed is named: a check (even after an earlier one found a release), or the install.
+    void aFailureSaysWhatFailed_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<QString>("pill");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("check fails after a release was found")
+            << u"recheck"_s << u"Check Failed"_s << u"Could not download the update manifest"_s;
+        QTest::newRow("check fails with an empty reason")
+            << u"silent-reason"_s << u"Check Failed"_s << u"Could not connect to update servers."_s;
+        QTest::newRow("install fails") << u"install"_s << u"Update Failed"_s << u"Disk full"_s;
+    }
+    void aFailureSaysWhatFailed()
+    {
+        QFETCH(QString, scenario);
+        test::ScriptedHost host;
+        UpdateManager updates(&host, nullptr);
+        ScreenContext context;
+        context.updates = &updates;
+        SettingsScreen screen(context);
+        screen.resize(1024, 640);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        UpdatesSection *section = screen.updates();
+        if (scenario != u"silent-reason"_s) {
+            host.checkAnswer.update = test::release();
+            QTest::mouseClick(section->checkButton(), Qt::LeftButton);
+            QTRY_COMPARE(updates.state().status, UpdateManager::Status::Available);
+        }
+        if (scenario == u"install"_s) {
+            host.installError = u"Disk full"_s;
+            QTest::mouseClick(section->installButton(), Qt::LeftButton);
+        } else {
+            host.checkAnswer.update.reset();
+            host.checkAnswer.error = scenario == u"recheck"_s ? u"Could not download the update manifest"_s : u" "_s;
+            QTest::mouseClick(section->checkButton(), Qt::LeftButton);
+        }
+        QTRY_COMPARE(updates.state().status, UpdateManager::Status::Error);
+        QTEST(section->pillText(), "pill");
+        QVERIFY(section->pillText() != u"Up to Date"_s);
+        QCOMPARE(section->findChild<QLabel *>(u"updatePill"_s)->property("badge").toString(), u"bad"_s);
+        QTEST(section->statusText(), "status");
+        QVERIFY(section->retryButton()->isVisibleTo(section));
+    }
+
     void updatesSectionFollowsTheManager()
     {
         QFETCH(QString, scenario);

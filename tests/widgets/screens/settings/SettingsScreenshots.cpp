@@ -191,6 +191,19 @@ int main(int argc, char **argv)
         ok = shoot(&workspace, out + QStringLiteral("/settings-bank-dialog") + tag) && ok;
         bank->dialog()->close();
     }
+    // A check that failed: it says so, in red, and offers to try again.
+    host.checkAnswer.update.reset();
+    host.checkAnswer.error = QStringLiteral("Could not download the update manifest");
+    awaitTask(updates.checkForUpdates(false));
+    for (const QSize size : {QSize(1280, 840), QSize(1024, 640)}) {
+        workspace.resize(size);
+        screen->showSection(QStringLiteral("updates"));
+        ok = shoot(
+                 &workspace,
+                 out +
+                     QStringLiteral("/settings-updates-check-failed-%1x%2.png").arg(size.width()).arg(size.height())) &&
+             ok;
+    }
     fileDialogs::setOpenHook({});
     return ok ? 0 : 1;
 }

@@ -436,6 +436,8 @@ private Q_SLOTS:
         QVERIFY(!serviceMember(m_env, "staffId", "QIMP/3").isEmpty());
         QVERIFY(waitUntil([&] { return !screen->replayedNotice().isEmpty(); }));
         QVERIFY(screen->replayedNotice().startsWith(QStringLiteral("Sign-in details for 3 people")));
+        // The import ran: the notice that it waits for the connection is gone.
+        QCOMPARE(screen->notice(), QString());
         QTest::mouseClick(screen->replayedShowButton(), Qt::LeftButton);
         CredentialsDialog *creds = screen->credentialsDialog();
         QVERIFY(creds->isOpen());
