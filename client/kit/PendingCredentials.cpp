@@ -56,6 +56,9 @@ std::optional<PendingCredentials::Batch> PendingCredentials::fromReplay(const Qu
     } else if (d.path == u"/student/bulk-create"_s) {
         batch.feature = u"students"_s;
         batch.loginLabel = u"Reg. number"_s;
+    } else if (d.path == u"/staff/bulk-create"_s) {
+        batch.feature = u"staff"_s;
+        batch.loginLabel = u"Email / staff ID"_s;
     } else if (d.path == u"/staff/create"_s) {
         batch.feature = u"staff"_s;
         batch.loginLabel = u"Email / staff ID"_s;

@@ -39,8 +39,8 @@ public:
     // The queue's inbox, or null when none was attached.
     static PendingCredentials *of(const MutationQueue *queue);
 
-    // The sign-in details a replayed answer carries, when the write was an enrolment, a bulk admission
-    // or a new staff account; none otherwise.
+    // The sign-in details a replayed answer carries, when the write was an enrolment, a bulk admission,
+    // a new staff account or a staff import; none otherwise.
     static std::optional<Batch> fromReplay(const QueuedMutation &entry, const ApiResponse &response);
 
     // What waits for the user the queue now works for (its owner), oldest first.

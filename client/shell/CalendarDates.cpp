@@ -16,7 +16,10 @@ QDate dayOf(const QJsonValue &value)
     QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!t.isValid())
         t = QDateTime::fromString(text, Qt::ISODate);
-    return t.isValid() ? t.toUTC().date() : QDate();
+    // The day the value names where it was written: "2027-02-10T00:00:00+01:00" is the school's
+    // 10 February, whatever this computer's zone. Read as UTC it was the 9th, and an unchanged save
+    // moved the event a day back.
+    return t.isValid() ? t.date() : QDate();
 }
 
 QString formDate(const QJsonValue &value)

@@ -8,8 +8,10 @@
 
 namespace korvex::calendar {
 
-// The calendar day of a date value. A date-only text ("2025-10-01") is that day in every time zone;
-// a date-time text is read in UTC, the way the service stores a day as its midnight.
+// The calendar day of a date value, the same in every time zone of this computer. A date-only text
+// ("2025-10-01") is that day; a date-time text is the day it names in the offset it is written in:
+// "2025-10-01T00:00:00.000Z" (a day stored as its UTC midnight) and "2025-10-01T00:00:00+01:00"
+// (the school's local midnight) are both 1 October.
 QDate dayOf(const QJsonValue &value);
 QString formDate(const QJsonValue &value); // YYYY-MM-DD, or empty
 QString showDay(const QDate &day);         // "Wed, 1 Oct 2025"

@@ -253,6 +253,11 @@ UserMenu *TopBar::userMenu() const
             menu->hide();
             Q_EMIT self->signOutRequested();
         });
+        // Escape gives the focus back to the avatar it opened from.
+        connect(menu, &UserMenu::escaped, self, [self] { self->m_avatar->setFocus(Qt::OtherFocusReason); });
+        // A menu left open over another tab's page would hide it.
+        if (self->m_ctx.tabs)
+            connect(self->m_ctx.tabs, &TabStore::activeTabChanged, menu, &QWidget::hide);
         self->m_menu = menu;
         self->refreshUser();
     }

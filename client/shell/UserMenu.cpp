@@ -2,6 +2,8 @@
 
 #include "ShellStyle.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -69,6 +71,37 @@ void UserMenu::setUser(const QString &name, const QString &email, const QString 
     // A closed menu is sized when it is opened.
     if (isVisible())
         adjustSize();
+}
+
+void UserMenu::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    // Escape closes the menu whichever widget has the focus, so the watch is on the application
+    // while the menu is open.
+    qApp->installEventFilter(this);
+}
+
+void UserMenu::hideEvent(QHideEvent *event)
+{
+    qApp->removeEventFilter(this);
+    QFrame::hideEvent(event);
+}
+
+bool UserMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool escape = (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+                        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+                        static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier;
+    // A dialog open above the page keeps its own Escape.
+    if (escape && isVisible() && !QApplication::activeModalWidget()) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            hide();
+            Q_EMIT escaped();
+        }
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 } // namespace korvex

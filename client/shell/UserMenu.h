@@ -8,7 +8,8 @@ class QPushButton;
 namespace korvex {
 
 // The drop-down under the avatar: name, e-mail, role badge, " School Settings" and " Sign Out".
-// It closes only through its items or the avatar, so it is a plain child of the workspace, not a popup.
+// It is a plain child of the workspace, not a popup: it closes through its items, the avatar, Escape
+// (wherever the focus is while it is open) and a change of tab.
 class UserMenu : public QFrame {
     Q_OBJECT
 public:
@@ -24,6 +25,12 @@ public:
 Q_SIGNALS:
     void settingsChosen();
     void signOutChosen();
+    void escaped();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLabel *m_name;

@@ -256,6 +256,14 @@ HttpResponse resetStaffPassword(ApiContext &ctx)
     return HttpResponse::json(200, credentialsBody(ctx, member, password, "Password reset successfully"));
 }
 
+// A refusal names a row by its line in the sender's sheet when the row says which it is, else by its
+// place in the list sent.
+int rowNumber(const QJsonObject &row, qsizetype index)
+{
+    const int line = row.value("rowNumber").toInt(0);
+    return line > 0 ? line : int(index) + 1;
+}
+
 HttpResponse bulkCreateStaff(ApiContext &ctx)
 {
     const QJsonValue rowsValue = ctx.bodyObject().value("staffArray");
@@ -287,7 +295,7 @@ HttpResponse bulkCreateStaff(ApiContext &ctx)
         if (c.status == 403)
             worst = 403;
         if (!problem.isEmpty()) {
-            errors.append(QStringLiteral("Row %1 (%2): %3").arg(i + 1).arg(fullName(row), problem));
+            errors.append(QStringLiteral("Row %1 (%2): %3").arg(rowNumber(row, i)).arg(fullName(row), problem));
             continue;
         }
         if (!email.isEmpty())

@@ -117,8 +117,10 @@ QJsonObject staff(const DocumentStore &store, const QJsonObject &doc)
     for (const QJsonObject &a : store.find("subjectClasses", [&](const QJsonObject &sc) {
              return sc.value("teacher").toString() == doc.value("_id").toString();
          })) {
+        // One entry per subject and class taught; the class says which.
         subjects.append(QJsonObject{
-            {"subject", pick(store.get("subjects", a.value("subject").toString()), {"_id", "subjectName"})}});
+            {"subject", pick(store.get("subjects", a.value("subject").toString()), {"_id", "subjectName"})},
+            {"class", pick(store.get("classes", a.value("class").toString()), {"_id", "code", "subclass"})}});
     }
     for (const QJsonObject &a : store.find("teacherClasses", [&](const QJsonObject &tc) {
              return tc.value("teacher").toString() == doc.value("_id").toString() && tc.value("isCurrent").toBool();

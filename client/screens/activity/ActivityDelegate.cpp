@@ -85,14 +85,35 @@ void ActivityDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     const int lineY = top + bfm.height() + 6;
     const QString who = activity::author(e) + QStringLiteral("  •  ") +
                         activity::timeOf(e.value(QLatin1String("createdAt")).toString());
-    const int whoWidth = std::min(fm.horizontalAdvance(who), (right - left) / 2);
-    p->drawText(QRect(left, lineY, right - left - whoWidth - 12, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                fm.elidedText(e.value(QLatin1String("details")).toString(), Qt::ElideRight,
-                              right - left - whoWidth - 12));
+    const SecondLine line = secondLine(fm, e.value(QLatin1String("details")).toString(), who, right - left);
+    const int detailsWidth = std::max(0, right - left - line.whoWidth - kGap);
+    p->drawText(QRect(left, lineY, detailsWidth, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line.details);
     p->setPen(QColor(0x6b, 0x72, 0x80));
-    p->drawText(QRect(right - whoWidth, lineY, whoWidth, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
-                fm.elidedText(who, Qt::ElideLeft, whoWidth));
+    p->drawText(QRect(right - line.whoWidth, lineY, line.whoWidth, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
+                line.who);
     p->restore();
+}
+
+ActivityDelegate::SecondLine ActivityDelegate::secondLine(const QFontMetrics &fm, const QString &details,
+                                                          const QString &who, int width)
+{
+    SecondLine line;
+    // Measured with a pixel to spare: a text elided to exactly its own rounded width can lose its
+    // last letters.
+    const int whole = fm.horizontalAdvance(who) + 2;
+    const int room = std::max(0, width - kGap - kMinDetails);
+    if (whole <= room) {
+        line.who = who;
+        line.whoWidth = whole;
+    } else {
+        line.whoWidth = room;
+        line.who = fm.elidedText(who, Qt::ElideRight, room);
+    }
+    const int detailsWidth = std::max(0, width - line.whoWidth - kGap);
+    line.details = fm.horizontalAdvance(details) + 2 <= detailsWidth
+                       ? details
+                       : fm.elidedText(details, Qt::ElideRight, detailsWidth);
+    return line;
 }
 
 } // namespace korvex

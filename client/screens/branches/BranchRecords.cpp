@@ -82,11 +82,31 @@ QString statusTone(const QString &status)
     return QStringLiteral("neutral");
 }
 
-QString campusSplit(const QList<Branch> &page, int total)
+CampusCount countCampuses(const QList<Branch> &all)
 {
-    const bool mainHere = std::any_of(page.begin(), page.end(), [](const Branch &b) { return b.isMainBranch; });
-    const int satellites = std::max(0, mainHere ? total - 1 : total);
-    return (mainHere ? QStringLiteral("1 Main Campus, ") : QString()) + QStringLiteral("%1 Satellites").arg(satellites);
+    CampusCount count;
+    for (const Branch &b : all)
+        ++(b.isMainBranch ? count.main : count.satellites);
+    return count;
+}
+
+QString campusSplit(const CampusCount &count)
+{
+    const QString satellites =
+        count.satellites == 1 ? QStringLiteral("1 Satellite") : QStringLiteral("%1 Satellites").arg(count.satellites);
+    if (count.main == 0)
+        return satellites;
+    const QString mains =
+        count.main == 1 ? QStringLiteral("1 Main Campus") : QStringLiteral("%1 Main Campuses").arg(count.main);
+    return mains + QStringLiteral(", ") + satellites;
+}
+
+QString showingText(int shown, int total)
+{
+    return QStringLiteral("Showing %1 of %2 %3")
+        .arg(shown)
+        .arg(total)
+        .arg(total == 1 ? QStringLiteral("campus") : QStringLiteral("campuses"));
 }
 
 qint64 pageSum(const QList<Branch> &page, bool students)

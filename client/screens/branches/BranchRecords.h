@@ -36,8 +36,17 @@ BranchPage pageFrom(const QJsonValue &body);
 QString statusLabel(const QString &status);
 QString statusTone(const QString &status);
 
-// The line under "Operating Campuses": "1 Main Campus, 6 Satellites" or "7 Satellites".
-QString campusSplit(const QList<Branch> &page, int total);
+// The school's campuses, counted over all of its branches (never one page or one search).
+struct CampusCount {
+    int main = 0;
+    int satellites = 0;
+    int total() const { return main + satellites; }
+};
+CampusCount countCampuses(const QList<Branch> &all);
+// The line under "Operating Campuses": "1 Main Campus, 6 Satellites", "1 Satellite", "0 Satellites".
+QString campusSplit(const CampusCount &count);
+// "Showing 4 of 9 campuses", "Showing 1 of 1 campus".
+QString showingText(int shown, int total);
 // Sums of a count over the page; what is not a number counts as 0.
 qint64 pageSum(const QList<Branch> &page, bool students);
 // A count as the card shows it.

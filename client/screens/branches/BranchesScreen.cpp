@@ -7,12 +7,14 @@
 
 #include "data/ApiClient.h"
 #include "data/MutationQueue.h"
+#include "data/Paging.h"
 #include "data/SchoolStore.h"
 #include "kit/CardGrid.h"
 #include "kit/EmptyState.h"
 #include "kit/ErrorBanner.h"
 #include "kit/ErrorText.h"
 #include "kit/Icons.h"
+#include "kit/ListQuery.h"
 #include "kit/ListStateStack.h"
 #include "kit/OfflineBanner.h"
 #include "kit/PageFrame.h"
@@ -143,6 +145,7 @@ BranchesScreen::BranchesScreen(const ScreenContext &context, QWidget *parent, in
 
     showPage();
     startLoad(false);
+    refreshSummary();
 }
 
 QWidget *BranchesScreen::buildTotals()
@@ -209,9 +212,16 @@ void BranchesScreen::showPage()
                                                ? u"This school has no additional branches configured yet."_s
                                                : u"No satellite branches match your search criteria."_s);
     m_states->setStateFor(m_loading, m_page.branches.isEmpty());
-    m_showing->setText(u"Showing %1 of %2 campuses"_s.arg(m_page.branches.size()).arg(m_page.total));
-    m_campuses->setValue(QString::number(m_page.total));
-    m_campuses->setNote(campusSplit(m_page.branches, m_page.total));
+    m_showing->setText(branches::showingText(int(m_page.branches.size()), m_page.total));
+    // The campus card counts the school, not the page or the search: a search for "zz" leaves the
+    // school with its campuses, and the main campus on another page is still not a satellite.
+    if (m_summary) {
+        m_campuses->setValue(QString::number(m_summary->total()));
+        m_campuses->setNote(campusSplit(*m_summary));
+    } else {
+        m_campuses->setValue(m_appliedSearch.isEmpty() && !m_loading ? QString::number(m_page.total) : u"—"_s);
+        m_campuses->setNote({});
+    }
     m_students->setValue(QString::number(pageSum(m_page.branches, true)));
     m_staff->setValue(QString::number(pageSum(m_page.branches, false)));
     m_pages->setState(m_pageNumber, m_page.total, m_pageSize);
@@ -225,6 +235,33 @@ void BranchesScreen::startLoad(bool quiet)
 void BranchesScreen::syncQuietly()
 {
     startLoad(true);
+    refreshSummary();
+}
+
+void BranchesScreen::refreshSummary()
+{
+    QCoro::connect(loadSummary(), this, [] {});
+}
+
+QCoro::Task<void> BranchesScreen::loadSummary()
+{
+    QPointer<BranchesScreen> self(this);
+    const quint64 ticket = m_summaryLoads.next();
+    RequestOptions first = limitOf(100);
+    first.params.prepend({u"page"_s, 1});
+    const AllPages all = co_await readAllPages(m_context.api, u"/branches"_s, std::move(first), PageShape{});
+    if (!self || !m_summaryLoads.isLatest(ticket))
+        co_return;
+    // Only the whole list counts the school; a partial read or another request's stand-in would
+    // give a wrong figure, so the card then keeps the last count it had.
+    if (!all.error && all.complete && !all.offlineApproximate) {
+        QList<Branch> branches;
+        for (const QJsonValue &v : all.items)
+            if (v.isObject())
+                branches.append(Branch::fromJson(v.toObject()));
+        m_summary = countCampuses(branches);
+    }
+    showPage();
 }
 
 QCoro::Task<void> BranchesScreen::load(bool quiet)
@@ -361,6 +398,7 @@ QCoro::Task<void> BranchesScreen::save(MutationDescriptor descriptor, bool fromD
         dialog->clearAfterSave();
     }
     startLoad(true);
+    refreshSummary();
     Q_EMIT writeFinished(true);
 }
 

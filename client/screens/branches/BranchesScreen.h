@@ -88,6 +88,9 @@ private:
     void startLoad(bool quiet);
     void showAlert(const QString &message);
     QCoro::Task<void> load(bool quiet);
+    // Counts the school's campuses over its whole list, apart from the page and search shown.
+    void refreshSummary();
+    QCoro::Task<void> loadSummary();
     QCoro::Task<void> save(MutationDescriptor descriptor, bool fromDialog, QString fallback);
 
     ScreenContext m_context;
@@ -98,6 +101,8 @@ private:
     LatestRequest m_loads;
     int m_dropped = 0;
     QString m_appliedSearch;
+    std::optional<branches::CampusCount> m_summary;
+    LatestRequest m_summaryLoads;
 
     PageHeader *m_header = nullptr;
     QPushButton *m_sync = nullptr;

@@ -1,6 +1,7 @@
 #include "ComplaintTableModel.h"
 
 #include "ComplaintRecords.h"
+#include "kit/Icons.h"
 
 #include <QBrush>
 #include <QColor>
@@ -28,6 +29,16 @@ QVariant ComplaintTableModel::headerData(int section, Qt::Orientation orientatio
     return titles.value(section);
 }
 
+QString ComplaintTableModel::statusIconName(const QJsonObject &ticket)
+{
+    return complaints::isResolved(ticket) ? QStringLiteral("circle-check") : QStringLiteral("clock");
+}
+
+QColor ComplaintTableModel::statusColor(const QJsonObject &ticket)
+{
+    return complaints::isResolved(ticket) ? QColor(0x05, 0x96, 0x69) : QColor(0xd9, 0x77, 0x06);
+}
+
 QVariant ComplaintTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
@@ -49,7 +60,7 @@ QVariant ComplaintTableModel::data(const QModelIndex &index, int role) const
         case Date:
             return complaints::localDate(t.value(QLatin1String("createdAt")).toString());
         case Status:
-            return complaints::isResolved(t) ? QStringLiteral("✓ Resolved") : QStringLiteral("⏱ Pending");
+            return complaints::isResolved(t) ? QStringLiteral("Resolved") : QStringLiteral("Pending");
         case Action:
             return QStringLiteral("Thread (%1)").arg(t.value(QLatin1String("replies")).toArray().size());
         default:
@@ -57,7 +68,11 @@ QVariant ComplaintTableModel::data(const QModelIndex &index, int role) const
         }
     }
     if (role == Qt::ForegroundRole && index.column() == Status)
-        return QBrush(complaints::isResolved(t) ? QColor(0x05, 0x96, 0x69) : QColor(0xd9, 0x77, 0x06));
+        return QBrush(statusColor(t));
+    // The state's mark comes from the icon set: a text glyph such as a stopwatch is missing from the
+    // fonts of many computers and showed as an empty box.
+    if (role == Qt::DecorationRole && index.column() == Status)
+        return icon(statusIconName(t), statusColor(t), 14);
     if (role == Qt::ForegroundRole && index.column() == Action)
         return QBrush(QColor(0x00, 0x12, 0xBF));
     if (role == Qt::UserRole)

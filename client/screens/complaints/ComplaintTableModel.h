@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QJsonObject>
 
 namespace korvex {
@@ -21,6 +22,10 @@ public:
 
     void setRows(const QList<QJsonObject> &rows);
     QJsonObject ticketAt(int row) const { return m_rows.value(row); }
+
+    // The icon-set drawing beside a ticket's state ("clock" while pending) and the state's colour.
+    static QString statusIconName(const QJsonObject &ticket);
+    static QColor statusColor(const QJsonObject &ticket);
 
 private:
     QList<QJsonObject> m_rows;

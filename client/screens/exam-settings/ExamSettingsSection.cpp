@@ -23,6 +23,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace korvex {
 
 using namespace Qt::Literals::StringLiterals;
@@ -279,23 +281,56 @@ void ExamSettingsSection::watchDialog()
 
 void ExamSettingsSection::togglePortal(const QString &id, bool examPortal)
 {
-    if (m_busyIds.contains(id) || !recordOf(id))
+    const ExamSettingsRecord *r = recordOf(id);
+    if (m_busyIds.contains(id) || !r)
         return;
-    QCoro::connect(sendToggle(id, examPortal), this, [] {});
+    const bool sawOpen = examPortal ? r->exam.isOpen : r->ca.isOpen;
+    QCoro::connect(sendToggle(id, examPortal, sawOpen), this, [] {});
 }
 
-QCoro::Task<void> ExamSettingsSection::sendToggle(QString id, bool examPortal)
+QCoro::Task<void> ExamSettingsSection::sendToggle(QString id, bool examPortal, bool sawOpen)
 {
     QPointer<ExamSettingsSection> self(this);
     m_busyIds.append(id);
     placeActions();
+    const QString portal = examPortal ? u"Exam Portal"_s : u"CA Portal"_s;
+    // The service's endpoint flips the portal whatever it is now, so a row that went stale behind the
+    // screen's back would open a portal the user meant to close. The current state is read first,
+    // from the service itself, and the flip is sent only when it is what the user saw.
+    RequestOptions fresh;
+    fresh.bypassCache = true;
+    QCoro::Task<ApiResult> reading = m_context.api->get(u"/exam-settings"_s, std::move(fresh));
+    const ApiResult current = co_await std::move(reading);
+    if (!self)
+        co_return;
+    if (!current) {
+        m_busyIds.removeAll(id);
+        placeActions();
+        m_notices.showError(u"Nothing was changed: the %1's current state could not be checked. "_s.arg(portal) +
+                            failureText(current.error(), u"Failed to load exam settings"_s));
+        Q_EMIT writeFinished(false);
+        co_return;
+    }
+    const QList<ExamSettingsRecord> now = ExamSettingsRecord::listFrom(current.response().data);
+    const auto held = std::find_if(now.begin(), now.end(), [&](const ExamSettingsRecord &r) { return r.id == id; });
+    if (held == now.end() || (examPortal ? held->exam.isOpen : held->ca.isOpen) != sawOpen) {
+        m_busyIds.removeAll(id);
+        m_model->setRecords(now);
+        showRecords();
+        if (held == now.end())
+            m_notices.showError(u"Nothing was changed: these exam settings were deleted elsewhere."_s);
+        else
+            m_notices.showError(u"Nothing was changed: the %1 was already %2 (changed elsewhere). The row now shows "
+                                u"it."_s.arg(portal, sawOpen ? u"Closed"_s : u"Open"_s));
+        Q_EMIT writeFinished(false);
+        co_return;
+    }
     const QString path = u"/exam-settings/"_s + id + (examPortal ? u"/exam-portal"_s : u"/ca-portal"_s);
     QCoro::Task<ApiResult> request = m_context.api->patch(path, QJsonValue(QJsonValue::Undefined));
     const ApiResult result = co_await std::move(request);
     if (!self)
         co_return;
     m_busyIds.removeAll(id);
-    const QString portal = examPortal ? u"Exam Portal"_s : u"CA Portal"_s;
     if (!result) {
         placeActions();
         m_notices.showError(serviceOrOwnMessage(result.error(), examPortal ? u"Toggle Exam portal failed"_s

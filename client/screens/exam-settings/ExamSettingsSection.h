@@ -53,7 +53,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> load();
-    QCoro::Task<void> sendToggle(QString id, bool examPortal);
+    QCoro::Task<void> sendToggle(QString id, bool examPortal, bool sawOpen);
     QCoro::Task<void> sendDelete(QString id);
     void showRecords();
     void placeActions();

@@ -192,9 +192,13 @@ QWidget *GradingSection::buildGeneralCard()
     layout->addWidget(m_editActions);
     layout->addStretch();
 
-    connect(m_edit, &QPushButton::clicked, this, [this] { setEditing(!m_editing); });
-    // Leaving edit mode keeps what was typed; only a save sends it.
-    connect(m_cancel, &QPushButton::clicked, this, [this] { setEditing(false); });
+    connect(m_edit, &QPushButton::clicked, this, [this] {
+        if (m_editing)
+            cancelEditing();
+        else
+            setEditing(true);
+    });
+    connect(m_cancel, &QPushButton::clicked, this, &GradingSection::cancelEditing);
     connect(m_saveSettings, &QPushButton::clicked, this, &GradingSection::saveSettings);
     return c;
 }
@@ -303,6 +307,13 @@ void GradingSection::setEditing(bool editing)
     if (editing)
         m_ca->setFocus();
     updateButtons();
+}
+
+// Cancel drops the edits: the read-only card shows what the service holds, never values nobody saved.
+void GradingSection::cancelEditing()
+{
+    setEditing(false);
+    showSettings(m_loaded.value_or(GeneralSettings()));
 }
 
 void GradingSection::updateButtons()

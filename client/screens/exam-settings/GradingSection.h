@@ -68,6 +68,7 @@ private:
     QWidget *buildGeneralCard();
     QWidget *buildScaleCard();
     void setEditing(bool editing);
+    void cancelEditing();
     void showSettings(const GeneralSettings &s);
     void showValues();
     void updateButtons();

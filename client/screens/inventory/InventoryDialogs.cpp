@@ -135,35 +135,39 @@ QJsonObject InventoryItemDialog::payload(QString *problem, QWidget **focus) cons
         *focus = m_name;
         return {};
     }
-    // A field that is not a number is sent as 0; a negative one is refused, since neither a stock
-    // count, an alert level nor a price can be below zero.
+    // An empty field is sent as 0. Anything typed must be a plain number, never read as 0 or as an
+    // exponent ("1e20"); a negative one is refused, since neither a stock count, an alert level nor a
+    // price can be below zero.
     struct Field {
         QLineEdit *edit;
         const char *key;
-        const char *message;
+        const char *negative;
+        const char *notANumber;
     };
-    QList<Field> fields = {{m_threshold, "minThreshold", "The low-stock alert level cannot be negative."},
-                           {m_cost, "unitCost", "The unit cost cannot be negative."}};
+    QList<Field> fields = {{m_threshold, "minThreshold", "The low-stock alert level cannot be negative.",
+                            "The low-stock alert level must be a plain number, such as 5 or 2.5."}};
     if (!isEdit())
-        fields.prepend({m_quantity, "quantity", "The quantity cannot be negative."});
+        fields.prepend({m_quantity, "quantity", "The quantity cannot be negative.",
+                        "The quantity must be a plain number, such as 12 or 2.5."});
     QJsonObject body{{QStringLiteral("itemName"), name}, {QStringLiteral("category"), m_category->currentText()}};
-    // The cost is money: read as the kit reads typed naira (thousands commas, at most two decimals).
-    const QString typedCost = m_cost->text().trimmed();
-    const std::optional<Kobo> cost = parseNairaInput(typedCost, true);
-    if (cost && *cost < 0) {
-        *problem = QStringLiteral("The unit cost cannot be negative.");
-        *focus = m_cost;
-        return {};
-    }
-    fields.removeLast();
     for (const Field &f : fields) {
-        const NumberInput in = readNumber(f.edit->text());
-        if (in.negative) {
-            *problem = QString::fromUtf8(f.message);
+        const QString typed = f.edit->text().trimmed();
+        const NumberInput in = readNumber(typed);
+        if (in.negative || (!typed.isEmpty() && !in.value)) {
+            *problem = QString::fromUtf8(in.negative ? f.negative : f.notANumber);
             *focus = f.edit;
             return {};
         }
         body.insert(QLatin1String(f.key), in.value.value_or(0.0));
+    }
+    // The cost is money: read as the kit reads typed naira (thousands commas, at most two decimals).
+    const QString typedCost = m_cost->text().trimmed();
+    const std::optional<Kobo> cost = parseNairaInput(typedCost, true);
+    if ((cost && *cost < 0) || (!typedCost.isEmpty() && !cost)) {
+        *problem = cost ? QStringLiteral("The unit cost cannot be negative.")
+                        : QStringLiteral("The unit cost must be an amount in naira, such as 1500 or 1,250.50.");
+        *focus = m_cost;
+        return {};
     }
     body.insert(QStringLiteral("unitCost"), nairaFromKobo(cost.value_or(0)));
     const QString unit = m_unit->text().trimmed();

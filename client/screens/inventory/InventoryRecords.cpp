@@ -1,5 +1,7 @@
 #include "InventoryRecords.h"
 
+#include <QRegularExpression>
+
 #include "kit/Money.h"
 
 #include <QDateTime>
@@ -164,8 +166,13 @@ QStringList recentMovementLines(const InventoryItem &item, int count)
 NumberInput readNumber(const QString &typed)
 {
     NumberInput in;
+    // Only plain decimals: "1e20" or "0x10" would otherwise be read as numbers nobody meant to type.
+    static const QRegularExpression kPlain(QStringLiteral(R"(^-?(?:\d+(?:\.\d*)?|\.\d+)$)"));
+    const QString text = typed.trimmed();
+    if (!kPlain.match(text).hasMatch())
+        return in;
     bool ok = false;
-    const double d = QLocale::c().toDouble(typed.trimmed(), &ok);
+    const double d = QLocale::c().toDouble(text, &ok);
     if (ok && std::isfinite(d)) {
         in.value = d;
         in.negative = d < 0;

@@ -77,7 +77,7 @@ QStringList recentMovementLines(const InventoryItem &item, int count = 8);
 
 // What the user typed in a numeric field of the item form.
 struct NumberInput {
-    std::optional<double> value; // nullopt: not a number (the form sends 0)
+    std::optional<double> value; // nullopt: not a plain decimal number ("12", "2.5", "-3")
     bool negative = false;
 };
 NumberInput readNumber(const QString &typed);

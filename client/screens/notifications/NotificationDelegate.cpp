@@ -6,7 +6,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 namespace korvex {
 
@@ -38,31 +37,27 @@ int drawBadge(QPainter *p, int x, int y, const QString &text, const QColor &fg, 
 }
 } // namespace
 
-QStringList NotificationDelegate::twoLines(const QString &message, const QFont &font, int width)
+QString NotificationDelegate::oneLine(const QString &message, const QFontMetrics &fm, int width)
 {
-    QString text = message;
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    while (lines.size() < 2) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        QString part = text.mid(line.textStart(), line.textLength());
-        if (lines.size() == 1 && line.textStart() + line.textLength() < text.size()) {
-            // More follows the second line: it ends in an ellipsis.
-            part = QFontMetrics(font).elidedText(text.mid(line.textStart()).replace(QChar::LineSeparator, ' '),
-                                                 Qt::ElideRight, width);
-        }
-        lines.append(part.replace(QChar::LineSeparator, QString()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
+    QStringList parts;
+    for (const QString &line : message.split(QLatin1Char('\n')))
+        if (const QString t = line.simplified(); !t.isEmpty())
+            parts.append(t);
+    const QString text = parts.join(QStringLiteral(" · "));
+    // Measured with a pixel to spare, as eliding to a text's own rounded width can cut it.
+    return fm.horizontalAdvance(text) + 2 <= width ? text : fm.elidedText(text, Qt::ElideRight, width);
+}
+
+NotificationDelegate::SecondLine NotificationDelegate::secondLine(const QString &message, const QString &sender,
+                                                                  const QFontMetrics &fm, int width)
+{
+    SecondLine line;
+    const int half = std::max(0, width / 2);
+    const int whole = fm.horizontalAdvance(sender) + 2;
+    line.senderWidth = std::min(whole, half);
+    line.sender = whole <= half ? sender : fm.elidedText(sender, Qt::ElideRight, half);
+    line.message = oneLine(message, fm, std::max(0, width - line.senderWidth - kGap));
+    return line;
 }
 
 QString NotificationDelegate::senderLine(const QJsonObject &n)
@@ -97,25 +92,26 @@ void NotificationDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
         p->drawRect(r.adjusted(1, 1, -1, -1));
     }
 
-    const int left = r.left() + 40;
+    const int left = r.left() + 36;
     const int right = r.right() - 16;
-    p->setPen(Qt::NoPen);
-    p->setBrush(unread ? kPrimary : kBorder);
-    p->drawEllipse(QPoint(r.left() + 20, r.top() + 24), 5, 5);
-
     QFont base = option.font;
     QFont title = base;
     title.setBold(unread);
     title.setPointSizeF(base.pointSizeF() * 1.05);
     const QFontMetrics tfm(title);
     const QFontMetrics bfm(base);
+    const int top = r.top() + 8;
+    const int secondTop = top + tfm.height() + 2;
+
+    p->setPen(Qt::NoPen);
+    p->setBrush(unread ? kPrimary : kBorder);
+    p->drawEllipse(QPoint(r.left() + 18, top + tfm.height() / 2), 5, 5);
 
     const QString date = notices::localDate(n.value(QLatin1String("createdAt")).toString());
-    const int dateWidth = bfm.horizontalAdvance(date);
+    const int dateWidth = bfm.horizontalAdvance(date) + 2;
     p->setFont(base);
     p->setPen(kMuted);
-    p->drawText(QRect(right - dateWidth, r.top() + 12, dateWidth, tfm.height()), Qt::AlignRight | Qt::AlignVCenter,
-                date);
+    p->drawText(QRect(right - dateWidth, top, dateWidth, tfm.height()), Qt::AlignRight | Qt::AlignVCenter, date);
 
     // Headline and badges share the first line; the headline gives way to the badges.
     const QString badge = notices::badgeOf(n.value(QLatin1String("notificationType")).toString());
@@ -127,27 +123,27 @@ void NotificationDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     if (notices::isInactive(n))
         badgesWidth += sfm.horizontalAdvance(QStringLiteral("Turned off")) + 16 + 8;
     const int titleRoom = std::max(40, right - dateWidth - 16 - left - badgesWidth);
-    const QString header = tfm.elidedText(n.value(QLatin1String("header")).toString(), Qt::ElideRight, titleRoom);
+    const QString headline = n.value(QLatin1String("header")).toString();
+    const QString header = tfm.horizontalAdvance(headline) + 2 <= titleRoom
+                               ? headline
+                               : tfm.elidedText(headline, Qt::ElideRight, titleRoom);
     p->setFont(title);
     p->setPen(kText);
-    p->drawText(QRect(left, r.top() + 12, titleRoom, tfm.height()), Qt::AlignLeft | Qt::AlignVCenter, header);
+    p->drawText(QRect(left, top, titleRoom, tfm.height()), Qt::AlignLeft | Qt::AlignVCenter, header);
     int x = left + tfm.horizontalAdvance(header) + 10;
-    const int by = r.top() + 12 + (tfm.height() - sfm.height() - 4) / 2;
+    const int by = top + (tfm.height() - sfm.height() - 4) / 2;
     x += drawBadge(p, x, by, badge, kPrimary, QColor(0xe6, 0xe8, 0xff)) + 8;
     if (notices::isInactive(n))
         drawBadge(p, x, by, QStringLiteral("Turned off"), kRed, QColor(0xfe, 0xe2, 0xe2));
 
+    const SecondLine line = secondLine(n.value(QLatin1String("message")).toString(), senderLine(n), bfm, right - left);
     p->setFont(base);
     p->setPen(QColor(0x4b, 0x55, 0x63));
-    int y = r.top() + 16 + tfm.height();
-    for (const QString &line :
-         twoLines(n.value(QLatin1String("message")).toString(), base, right - left)) {
-        p->drawText(QRect(left, y, right - left, bfm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
-        y += bfm.height();
-    }
+    p->drawText(QRect(left, secondTop, right - left - line.senderWidth - kGap, bfm.height()),
+                Qt::AlignLeft | Qt::AlignVCenter, line.message);
     p->setPen(kMuted);
-    p->drawText(QRect(left, r.top() + kRowHeight - 10 - bfm.height(), right - left, bfm.height()),
-                Qt::AlignLeft | Qt::AlignVCenter, bfm.elidedText(senderLine(n), Qt::ElideRight, right - left));
+    p->drawText(QRect(right - line.senderWidth, secondTop, line.senderWidth, bfm.height()),
+                Qt::AlignRight | Qt::AlignVCenter, line.sender);
     p->restore();
 }
 

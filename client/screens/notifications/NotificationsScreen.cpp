@@ -190,7 +190,7 @@ QWidget *NotificationsScreen::buildList()
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setProperty("card", true);
-    m_list->setMinimumHeight(NotificationDelegate::kRowHeight * 2);
+    m_list->setMinimumHeight(NotificationDelegate::kRowHeight * 3);
     layout->addWidget(m_list, 1);
     m_pages = new Pagination(content);
     m_pages->setPageSizeChoiceVisible(true);
@@ -321,6 +321,8 @@ void NotificationsScreen::ask(const QString &question, std::function<void()> yes
 
 void NotificationsScreen::refresh()
 {
+    // Asked for by the user: the list comes back from its newest notice.
+    m_scrollToTopOnLoad = true;
     QCoro::connect(load(true), this, [] {});
 }
 
@@ -376,6 +378,7 @@ QCoro::Task<void> NotificationsScreen::load(bool quiet)
         co_return;
     m_loading = false;
     m_offlineNote->hide();
+    const QString newestBefore = m_notices.isEmpty() ? QString() : notices::idOf(m_notices.first());
     if (result) {
         m_notices.clear();
         const QJsonValue list = json::member(json::member(result.response().data, u"data"_s), u"notifications"_s);
@@ -391,6 +394,12 @@ QCoro::Task<void> NotificationsScreen::load(bool quiet)
         m_error->setMessage(serviceOrOwnMessage(result.error(), u"Failed to load notifications."_s));
     }
     applyFilters(false);
+    // A new notice arrives at the top: the list shows it rather than staying scrolled down to older
+    // ones. A reload that brings nothing new keeps the place the user scrolled to.
+    const QString newest = m_notices.isEmpty() ? QString() : notices::idOf(m_notices.first());
+    if (newest != newestBefore || m_scrollToTopOnLoad)
+        m_list->scrollToTop();
+    m_scrollToTopOnLoad = false;
     if (result && !isApproximateAnswer(result))
         Q_EMIT NotificationReadHub::instance()->listLoaded(m_read->key(), m_notices);
     Q_EMIT noticesLoaded();

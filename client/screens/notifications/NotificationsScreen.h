@@ -111,6 +111,7 @@ private:
     notices::Filter m_filter;
     int m_page = 1;
     int m_pageSize = 10;
+    bool m_scrollToTopOnLoad = false;
     bool m_loading = true;
     std::function<QString()> m_chooseFile;
 

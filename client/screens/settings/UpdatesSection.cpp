@@ -220,9 +220,23 @@ void UpdatesSection::showState()
                                ? u"Last checked: "_s + state.lastCheckedAt->toLocalTime().toString(u"HH:mm"_s)
                                : u"Update service active — checks automatically at app startup"_s);
 
-    QString pill = u"Up to Date"_s;
-    QString tone = u"good"_s;
+    // "Up to Date" is said only after a check that found nothing newer: before any check, and after a
+    // failed one, nobody knows.
+    QString pill = u"Not Checked Yet"_s;
+    QString tone = u"neutral"_s;
     switch (status) {
+    case Status::NotAvailable:
+        pill = u"Up to Date"_s;
+        tone = u"good"_s;
+        break;
+    case Status::Error:
+        // What failed is told by what ran before: a download and install, or else a check. (The release
+        // found by an earlier check stays known after a later check fails, so it cannot tell them apart.)
+        if (m_failedStep == Status::Idle)
+            m_failedStep = m_lastStatus == Status::Downloading ? Status::Downloading : Status::Checking;
+        pill = m_failedStep == Status::Checking ? u"Check Failed"_s : u"Update Failed"_s;
+        tone = u"bad"_s;
+        break;
     case Status::Available:
         pill = u"Update Available"_s;
         tone = u"waiting"_s;
@@ -242,6 +256,9 @@ void UpdatesSection::showState()
     default:
         break;
     }
+    if (status != Status::Error)
+        m_failedStep = Status::Idle;
+    m_lastStatus = status;
     m_pill->setText(pill);
     m_pill->setProperty("badge", tone);
     restyle(m_pill);
@@ -264,8 +281,11 @@ void UpdatesSection::showState()
         installText = u"Relaunch & Apply"_s;
     } else if (status == Status::NotAvailable) {
         text = u"You are running the newest release of Korvex Desktop. No updates needed."_s;
-    } else if (status == Status::Error && state.errorMessage && !state.errorMessage->isEmpty()) {
-        text = *state.errorMessage;
+    } else if (status == Status::Error) {
+        // A failure is never shown as a blank line.
+        text = state.errorMessage && !state.errorMessage->trimmed().isEmpty()
+                   ? *state.errorMessage
+                   : u"Could not connect to update servers."_s;
         showRetry = true;
     }
     setPlainText(m_status, text);

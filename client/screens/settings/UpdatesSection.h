@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/UpdateManager.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -11,7 +13,6 @@ class QTimer;
 namespace korvex {
 
 class Pulse;
-class UpdateManager;
 
 // Application updates as the update manager sees them: the running version, the last check, the
 // state of a found release or a download, and what the update channel is.
@@ -44,6 +45,8 @@ private:
     void turnSpinner();
 
     QPointer<UpdateManager> m_updates;
+    UpdateManager::Status m_lastStatus = UpdateManager::Status::Idle;
+    UpdateManager::Status m_failedStep = UpdateManager::Status::Idle; // Idle: none yet
     QPushButton *m_check = nullptr;
     QLabel *m_version = nullptr;
     QLabel *m_lastChecked = nullptr;

@@ -95,9 +95,8 @@ StaffCard::StaffCard(const StaffMember &member, bool mayAct, QWidget *parent) : 
     auto *subjectsRow = new QHBoxLayout;
     auto *subjectsCaption = new QLabel(QStringLiteral("Subjects:"), this);
     subjectsCaption->setProperty("cardCaption", true);
-    auto *subjects =
-        plain(member.subjects.isEmpty() ? QStringLiteral("General") : member.subjects.join(QStringLiteral(", ")),
-              QStringLiteral("staffSubjects"), this);
+    auto *subjects = plain(member.subjects.isEmpty() ? QStringLiteral("General") : member.subjectsText(),
+                           QStringLiteral("staffSubjects"), this);
     adminui::shrinkable(subjects);
     subjectsRow->addWidget(subjectsCaption, 0, Qt::AlignTop);
     subjectsRow->addWidget(subjects, 1);

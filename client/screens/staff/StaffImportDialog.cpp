@@ -58,7 +58,8 @@ QVariant StaffImportModel::headerData(int section, Qt::Orientation orientation, 
 
 StaffImportDialog::StaffImportDialog(QWidget *owner)
     : Modal(owner, QStringLiteral("Bulk Staff & Faculty Admissions")), m_model(new StaffImportModel(this)),
-      m_pages(new QStackedWidget), m_error(new ErrorBanner), m_leftOut(new QLabel), m_table(new QTableView)
+      m_pages(new QStackedWidget), m_error(new ErrorBanner), m_leftOut(new QLabel), m_refused(new QLabel),
+      m_table(new QTableView)
 {
     setObjectName(QStringLiteral("staffImportDialog"));
     setHeaderIcon(QStringLiteral("upload"));
@@ -75,6 +76,13 @@ StaffImportDialog::StaffImportDialog(QWidget *owner)
                                     "<code>Email</code>, <code>Phone</code>, <code>Gender</code>, <code>Role</code>."));
     layout->addWidget(explain);
     layout->addWidget(m_error);
+    m_refused->setObjectName(QStringLiteral("staffImportRefused"));
+    m_refused->setTextFormat(Qt::PlainText);
+    m_refused->setWordWrap(true);
+    m_refused->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_refused->setProperty("status", QStringLiteral("bad"));
+    m_refused->hide();
+    layout->addWidget(m_refused);
 
     auto *picker = new QWidget;
     auto *pickerLayout = new QVBoxLayout(picker);
@@ -195,6 +203,19 @@ void StaffImportDialog::clearRows()
 void StaffImportDialog::setError(const QString &message)
 {
     m_error->setMessage(message);
+    if (message.isEmpty())
+        setRefusedRows({});
+}
+
+void StaffImportDialog::setRefusedRows(const QStringList &reasons)
+{
+    m_refused->setText(reasons.join(QLatin1Char('\n')));
+    m_refused->setVisible(!reasons.isEmpty());
+}
+
+QString StaffImportDialog::refusedText() const
+{
+    return m_refused->isHidden() ? QString() : m_refused->text();
 }
 
 QString StaffImportDialog::error() const

@@ -47,6 +47,10 @@ public:
     const staff::ImportPlan &plan() const { return m_plan; }
     void setError(const QString &message);
     QString error() const;
+    // The service's reason for each row it refused, one line each, as it wrote them; cleared with
+    // the error.
+    void setRefusedRows(const QStringList &reasons);
+    QString refusedText() const;
     void setBusy(bool busy);
     QString leftOutText() const;
 
@@ -67,6 +71,7 @@ private:
     QStackedWidget *m_pages;
     ErrorBanner *m_error;
     QLabel *m_leftOut;
+    QLabel *m_refused;
     QTableView *m_table;
     QPushButton *m_browse, *m_import, *m_clear, *m_cancel;
 };

@@ -86,7 +86,7 @@ void StaffProfileDialog::showMember(const StaffMember &member, bool mayAct)
     m_staffId->setText(member.staffId);
     m_email->setText(member.email.isEmpty() ? QStringLiteral("—") : member.email);
     m_phone->setText(member.phoneNumber);
-    m_subjects->setText(member.subjects.isEmpty() ? QStringLiteral("N/A") : member.subjects.join(QStringLiteral(", ")));
+    m_subjects->setText(member.subjects.isEmpty() ? QStringLiteral("N/A") : member.subjectsText());
     m_classes->setText(member.classes.isEmpty() ? QStringLiteral("N/A") : member.classes.join(QStringLiteral(", ")));
     setStatus(member.status);
     m_reset->setVisible(mayAct);

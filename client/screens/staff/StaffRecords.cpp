@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvex::staff {
@@ -58,11 +59,26 @@ StaffMember StaffMember::fromJson(const QJsonObject &o)
     for (const QJsonValue &p : o.value(QLatin1String("permissions")).toArray())
         if (p.isString())
             m.permissions.append(p.toString());
+    // The service lists a subject once for every class it is taught in; the directory shows it once.
     for (const QJsonValue &a : o.value(QLatin1String("subjectAssign")).toArray()) {
         const QJsonValue subject = a.toObject().value(QLatin1String("subject"));
         const QString name = subject.isObject() ? textOf(subject.toObject(), "subjectName") : QString();
-        if (!name.isEmpty())
+        if (name.isEmpty())
+            continue;
+        const QJsonValue cls = a.toObject().value(QLatin1String("class"));
+        const QString label =
+            cls.isObject()
+                ? (textOf(cls.toObject(), "code") + QLatin1Char(' ') + textOf(cls.toObject(), "subclass")).trimmed()
+                : QString();
+        auto it = std::find_if(m.teaching.begin(), m.teaching.end(),
+                               [&](const StaffMember::Teaching &t) { return t.subject == name; });
+        if (it == m.teaching.end()) {
+            m.teaching.append({name, {}});
             m.subjects.append(name);
+            it = std::prev(m.teaching.end());
+        }
+        if (!label.isEmpty() && !it->classes.contains(label))
+            it->classes.append(label);
     }
     for (const QJsonValue &a : o.value(QLatin1String("classAssign")).toArray()) {
         const QJsonValue cls = a.toObject().value(QLatin1String("class"));
@@ -74,6 +90,16 @@ StaffMember StaffMember::fromJson(const QJsonObject &o)
             m.classes.append(label);
     }
     return m;
+}
+
+QString StaffMember::subjectsText() const
+{
+    QStringList parts;
+    for (const Teaching &t : teaching)
+        parts.append(t.classes.isEmpty()
+                         ? t.subject
+                         : QStringLiteral("%1 (%2)").arg(t.subject, t.classes.join(QStringLiteral(", "))));
+    return parts.join(QStringLiteral(", "));
 }
 
 QString StaffMember::fullName() const
@@ -222,10 +248,13 @@ QString cellText(const QJsonValue &v)
 
 QJsonObject ImportRow::toJson() const
 {
-    return QJsonObject{{QStringLiteral("firstName"), firstName},     {QStringLiteral("surname"), surname},
-                       {QStringLiteral("staffId"), staffId},         {QStringLiteral("gender"), gender},
-                       {QStringLiteral("phoneNumber"), phoneNumber}, {QStringLiteral("email"), email},
-                       {QStringLiteral("staffType"), staffType}};
+    QJsonObject o{{QStringLiteral("firstName"), firstName},     {QStringLiteral("surname"), surname},
+                  {QStringLiteral("staffId"), staffId},         {QStringLiteral("gender"), gender},
+                  {QStringLiteral("phoneNumber"), phoneNumber}, {QStringLiteral("email"), email},
+                  {QStringLiteral("staffType"), staffType}};
+    if (sheetRow > 0)
+        o.insert(QStringLiteral("rowNumber"), sheetRow);
+    return o;
 }
 
 QStringList ImportRow::missing() const
@@ -268,7 +297,10 @@ ImportPlan planImport(const QList<ImportRow> &rows)
 {
     ImportPlan plan;
     for (int i = 0; i < rows.size(); ++i) {
-        const ImportRow &r = rows.at(i);
+        ImportRow r = rows.at(i);
+        // The sheet's first line holds the headings, so its rows start on line 2.
+        if (r.sheetRow <= 0)
+            r.sheetRow = i + 2;
         const QStringList missing = r.missing();
         if (missing.isEmpty()) {
             plan.kept.append(r);
@@ -276,7 +308,7 @@ ImportPlan planImport(const QList<ImportRow> &rows)
         }
         const QString name = (r.firstName + QLatin1Char(' ') + r.surname).trimmed();
         plan.leftOut.append(QStringLiteral("Row %1%2: %3")
-                                .arg(i + 2)
+                                .arg(r.sheetRow)
                                 .arg(name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(name))
                                 .arg(missing.join(QStringLiteral(", "))));
     }
@@ -292,7 +324,7 @@ QList<OrderedRecord> exportRows(const QList<StaffMember> &members)
                                   {QStringLiteral("Email"), m.email},
                                   {QStringLiteral("Phone"), m.phoneNumber},
                                   {QStringLiteral("Role"), m.staffType},
-                                  {QStringLiteral("Assigned Subjects"), m.subjects.join(QStringLiteral(", "))},
+                                  {QStringLiteral("Assigned Subjects"), m.subjectsText()},
                                   {QStringLiteral("Assigned Classes"), m.classes.join(QStringLiteral(", "))},
                                   {QStringLiteral("Status"), m.status}});
     }

@@ -29,13 +29,22 @@ struct StaffMember {
     QString firstName, otherName, surname;
     QString staffId, email, phoneNumber, gender, staffType, status;
     QStringList permissions;
-    QStringList subjects; // assigned subjects' names
+    // A subject the member teaches, once, with the classes they teach it in ("JSS1 A").
+    struct Teaching {
+        QString subject;
+        QStringList classes;
+    };
+    QList<Teaching> teaching; // in the order the subjects first appear
+    QStringList subjects;     // assigned subjects' names, each once
     QStringList classes;  // assigned classes, "JSS1 A"
     QJsonObject raw;
 
     static StaffMember fromJson(const QJsonObject &o);
     QString fullName() const;
     QString initials() const;
+    // "Yoruba Language (JSS1 A, JSS2 B), Mathematics": each subject once, with its classes when the
+    // service names them; empty when none.
+    QString subjectsText() const;
     bool isActive() const { return status == QLatin1String("active"); }
 };
 QList<StaffMember> membersFrom(const QJsonValue &body); // body.staffMembers, else empty
@@ -72,6 +81,9 @@ QJsonObject updateBody(const MemberForm &form);
 // One row of a staff sheet, as POST /staff/bulk-create takes it.
 struct ImportRow {
     QString firstName, surname, staffId, gender, phoneNumber, email, staffType;
+    // The row's line in the sheet (the headings are line 1), sent as `rowNumber` so that a refusal
+    // names the line the user sees, not the row's place among those sent; 0 when unknown.
+    int sheetRow = 0;
     QJsonObject toJson() const;
     // The required fields this row lacks ("first name", "surname", "staff ID", "phone number").
     QStringList missing() const;
@@ -81,7 +93,7 @@ ImportRow importRowFrom(const OrderedRecord &sheetRow);
 QString cellText(const QJsonValue &cell);
 
 struct ImportPlan {
-    QList<ImportRow> kept;
+    QList<ImportRow> kept; // each with its sheet line
     QStringList leftOut; // "Row 3 (Ada Obi): phone number", in sheet order
 };
 ImportPlan planImport(const QList<ImportRow> &rows);

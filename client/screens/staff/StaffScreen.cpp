@@ -55,6 +55,20 @@ QString serviceOr(const ApiError &error, const QString &fallback)
     return errorText(error, fallback);
 }
 
+// The service's reason for each refused row of an import ("Row 4 (Ada Obi): …"), as it wrote them.
+QStringList refusedRows(const ApiError &error)
+{
+    QStringList out;
+    if (!error.response)
+        return out;
+    for (const QJsonValue &v : error.response->data.toObject().value(u"errors"_s).toArray()) {
+        const QString line = v.isString() ? v.toString().trimmed() : v.toObject().value(u"message"_s).toString();
+        if (!line.isEmpty())
+            out.append(line);
+    }
+    return out;
+}
+
 } // namespace
 
 void StaffScreen::registerIn(ScreenRegistry &registry)
@@ -157,6 +171,9 @@ void StaffScreen::refreshReplayedNotice()
     const QString text = inbox ? inbox->noticeText(u"staff"_s) : QString();
     m_replayedText->setText(text);
     m_replayedBox->setVisible(!text.isEmpty());
+    // "… when you are back online" is over once the accounts exist and their details wait here.
+    if (!text.isEmpty() && m_notice->notice() == m_queuedNotice)
+        m_notice->setNotice({});
 }
 
 void StaffScreen::showReplayedCredentials()
@@ -375,13 +392,10 @@ QCoro::Task<void> StaffScreen::saveMember(QString memberId, MemberForm form)
     if (creating) {
         const RunOutcome &outcome = result.outcome();
         if (outcome.pending) {
-            // Without an e-mail nothing can be mailed: the details are offered to this user once the
-            // queued account exists.
-            m_notice->setNotice(form.email.trimmed().isEmpty()
-                                    ? u"Saved on this computer. The account is created when you are back online, and "
-                                      u"its sign-in details are shown to you then."_s
-                                    : u"Saved on this computer. The account is created, and its sign-in details "
-                                      u"emailed, when you are back online."_s);
+            // Nothing is mailed for a queued account: its details are offered to this user once it exists.
+            m_queuedNotice = u"Saved on this computer. The account is created when you are back online, and its "
+                             u"sign-in details are shown to you then."_s;
+            m_notice->setNotice(m_queuedNotice);
         } else {
             CredentialFallback fallback;
             fallback.name = form.firstName.trimmed() + u' ' + form.surname.trimmed();
@@ -411,8 +425,10 @@ QCoro::Task<void> StaffScreen::importRows(QList<ImportRow> rows)
     if (dialog)
         dialog->setBusy(false);
     if (!result) {
-        if (dialog)
+        if (dialog) {
             dialog->setError(serviceOr(result.error(), u"Bulk staff import failed."_s));
+            dialog->setRefusedRows(refusedRows(result.error()));
+        }
         Q_EMIT writeFinished(false);
         co_return;
     }
@@ -422,8 +438,11 @@ QCoro::Task<void> StaffScreen::importRows(QList<ImportRow> rows)
     }
     const RunOutcome &outcome = result.outcome();
     if (outcome.pending) {
-        m_notice->setNotice(u"Import saved on this computer. It will run, and sign-in details will be emailed, when "
-                            u"you are back online."_s);
+        // The replayed answer carries the new accounts' temporary passwords; the shared inbox keeps them
+        // for this user, and nothing says they are mailed.
+        m_queuedNotice = u"Import saved on this computer. It runs when you are back online, and the new accounts' "
+                         u"sign-in details are shown to you then."_s;
+        m_notice->setNotice(m_queuedNotice);
     } else {
         const QJsonValue body = outcome.response->data;
         showCredentials(extractCredentials(body));

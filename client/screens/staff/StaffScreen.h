@@ -113,6 +113,7 @@ private:
     LatestRequest m_loads;
     int m_page = 1;
     int m_pageSize = 9;
+    QString m_queuedNotice; // the last notice of a queued add or import
 
     PageHeader *m_header = nullptr;
     QPushButton *m_refresh = nullptr;

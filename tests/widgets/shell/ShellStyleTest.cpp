@@ -10,10 +10,13 @@
 #include "shell/TabStore.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFont>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace korvex;
@@ -173,6 +176,34 @@ private Q_SLOTS:
         QVERIFY(errorText && offlineText);
         QCOMPARE(errorText->palette().color(QPalette::WindowText), QColor(u"#B91C1C"_s));
         QCOMPARE(offlineText->palette().color(QPalette::WindowText), QColor(u"#92400E"_s));
+    }
+
+    // A field that cannot be edited (a staff ID, a branch code) must not look like an empty white
+    // box beside the others: its fill differs from an editable field's.
+    void fixedFieldsLookDisabled()
+    {
+        QWidget form;
+        auto *layout = new QVBoxLayout(&form);
+        auto *editable = new QLineEdit(u"STF/001"_s, &form);
+        auto *fixed = new QLineEdit(u"STF/001"_s, &form);
+        fixed->setEnabled(false);
+        auto *fixedChoice = new QComboBox(&form);
+        fixedChoice->addItem(u"teacher"_s);
+        fixedChoice->setEnabled(false);
+        for (QWidget *w :
+             {static_cast<QWidget *>(editable), static_cast<QWidget *>(fixed), static_cast<QWidget *>(fixedChoice)}) {
+            w->setFixedSize(200, 36);
+            layout->addWidget(w);
+        }
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // Sampled inside the border, right of the text, where only the field's fill shows.
+        const auto fill = [](QWidget *w) { return w->grab().toImage().pixelColor(w->width() - 40, w->height() / 2); };
+        QCOMPARE(fill(editable), QColor(u"#FFFFFF"_s));
+        QVERIFY2(fill(fixed) != fill(editable), qPrintable(fill(fixed).name()));
+        QVERIFY2(fill(fixedChoice) != fill(editable), qPrintable(fill(fixedChoice).name()));
+        QVERIFY(fixed->palette().color(QPalette::Disabled, QPalette::Text) !=
+                editable->palette().color(QPalette::Active, QPalette::Text));
     }
 };
 

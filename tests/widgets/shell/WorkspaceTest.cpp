@@ -300,6 +300,50 @@ private Q_SLOTS:
         QVERIFY(!m_tabs->isCommandPaletteOpen());
     }
 
+    // The user menu never stays open over a page the user moved to, and Escape closes it wherever
+    // the focus is.
+    void userMenuClosesOnEscapeAndOnATabSwitch_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Escape in a page field") << u"escape in field"_s;
+        QTest::newRow("Escape in the menu") << u"escape in menu"_s;
+        QTest::newRow("a tab chosen in the strip") << u"strip"_s;
+        QTest::newRow("a page chosen in the sidebar") << u"sidebar"_s;
+    }
+    void userMenuClosesOnEscapeAndOnATabSwitch()
+    {
+        QFETCH(QString, how);
+        m_tabs->openTab(u"students"_s);
+        auto *someField = new QLineEdit(m_workspace->router()->currentWidget());
+        someField->show();
+        TopBar *top = m_workspace->topBar();
+        QTest::mouseClick(top->avatar(), Qt::LeftButton);
+        QVERIFY(top->userMenu()->isVisible());
+        if (how == u"escape in field"_s) {
+            someField->setFocus();
+            QTest::keyClick(someField, Qt::Key_Escape);
+            QCOMPARE(QApplication::focusWidget(), top->avatar());
+        } else if (how == u"escape in menu"_s) {
+            top->userMenu()->settingsItem()->setFocus();
+            QTest::keyClick(top->userMenu()->settingsItem(), Qt::Key_Escape);
+        } else if (how == u"strip"_s) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QTest::mouseClick(m_workspace->tabStrip()->tabWidget(u"dashboard"_s), Qt::LeftButton);
+            QCOMPARE(m_tabs->activeTabId(), u"dashboard"_s);
+        } else {
+            QTest::mouseClick(navButton(m_workspace->sidebar(), u"classes"_s), Qt::LeftButton);
+            QCOMPARE(m_tabs->activeTabId(), u"classes"_s);
+        }
+        QVERIFY(!top->userMenu()->isVisible());
+        // Closed, it no longer takes Escape from the page.
+        m_tabs->openTab(u"students"_s);
+        QVERIFY(!m_tabs->isCommandPaletteOpen());
+        QTest::mouseClick(top->avatar(), Qt::LeftButton);
+        QVERIFY(top->userMenu()->isVisible());
+        QTest::mouseClick(top->avatar(), Qt::LeftButton);
+        QVERIFY(!top->userMenu()->isVisible());
+    }
+
     void tabKeys()
     {
         for (const QString &id : {u"students"_s, u"classes"_s, u"subjects"_s})

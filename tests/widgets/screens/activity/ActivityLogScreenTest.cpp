@@ -1,18 +1,22 @@
 #include "ScreenWindow.h"
 #include "SignedInSandbox.h"
 
+#include "screens/activity/ActivityDelegate.h"
 #include "screens/activity/ActivityListModel.h"
 #include "screens/activity/ActivityLogScreen.h"
+#include "screens/activity/ActivityRecords.h"
 
 #include "data/DataLayer.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "kit/Pagination.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
@@ -24,6 +28,11 @@ using namespace korvex;
 using namespace korvex::test;
 
 namespace {
+QString author()
+{
+    return QStringLiteral("Chinweike Nwosu (teacher)  •  09:41");
+}
+
 struct Harness : ScreenWindow<ActivityLogScreen> {
     void open(SignedInSandbox &env) { QVERIFY(showLoaded(env)); }
 };
@@ -41,6 +50,58 @@ private:
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_env.start(SandboxProcess::directorEmail())); }
+
+    // The author and time of every entry fit whole on a 1280-wide window; none is cut from the left.
+    void authorsShowWholeWhereThereIsRoom()
+    {
+        Harness h;
+        h.open(m_env);
+        QListView *list = h.screen->listView();
+        const QFontMetrics fm(list->font());
+        const int width = list->viewport()->width() - 32;
+        int entries = 0;
+        for (int r = 0; r < h.screen->model()->rowCount(); ++r) {
+            const QModelIndex i = h.screen->model()->index(r, 0);
+            if (i.data(ActivityListModel::IsHeadingRole).toBool())
+                continue;
+            const QJsonObject e = i.data(ActivityListModel::EntryRole).toJsonObject();
+            const QString who =
+                activity::author(e) + QStringLiteral("  •  ") + activity::timeOf(e.value("createdAt").toString());
+            const auto line = ActivityDelegate::secondLine(fm, e.value("details").toString(), who, width);
+            QCOMPARE(line.who, who);
+            QVERIFY(fm.horizontalAdvance(line.who) <= line.whoWidth);
+            ++entries;
+        }
+        QVERIFY(entries > 0);
+    }
+
+    void authorsAreCutAtTheirEndOnlyWhenNeeded_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("whole");
+        const QFontMetrics fm(QApplication::font());
+        const int need = fm.horizontalAdvance(author()) + 2 + ActivityDelegate::kGap + ActivityDelegate::kMinDetails;
+        QTest::newRow("exactly enough") << need << true;
+        QTest::newRow("ample") << need + 300 << true;
+        QTest::newRow("a few pixels short") << need - 4 << false;
+        QTest::newRow("narrow") << need / 2 << false;
+    }
+    void authorsAreCutAtTheirEndOnlyWhenNeeded()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, whole);
+        const QFontMetrics fm(QApplication::font());
+        const auto line =
+            ActivityDelegate::secondLine(fm, QStringLiteral("Updated the JSS1 A register"), author(), width);
+        QCOMPARE(line.who == author(), whole);
+        if (!whole) {
+            QVERIFY2(line.who.startsWith(QStringLiteral("Chinw")), qPrintable(line.who));
+            QVERIFY(line.who.endsWith(QChar(0x2026)));
+        }
+        QVERIFY(line.whoWidth + ActivityDelegate::kGap + ActivityDelegate::kMinDetails <= std::max(width, 0) ||
+                line.whoWidth == 0);
+        QVERIFY(fm.horizontalAdvance(line.details) <= width - line.whoWidth - ActivityDelegate::kGap + 2);
+    }
 
     // A write made just before is on the first page, under "Today", with its author.
     void showsTheWriteJustMade()

@@ -19,21 +19,35 @@ class BranchLogicTest : public QObject {
 private Q_SLOTS:
     void campusSplit_data()
     {
-        QTest::addColumn<QList<Branch>>("page");
-        QTest::addColumn<int>("total");
+        QTest::addColumn<QList<Branch>>("all");
         QTest::addColumn<QString>("text");
-        QTest::newRow("main on the page")
-            << QList<Branch>{branch(false), branch(true), branch(false)} << 7 << "1 Main Campus, 6 Satellites";
-        QTest::newRow("main elsewhere") << QList<Branch>{branch(false), branch(false)} << 7 << "7 Satellites";
-        QTest::newRow("only the main") << QList<Branch>{branch(true)} << 1 << "1 Main Campus, 0 Satellites";
-        QTest::newRow("never below zero") << QList<Branch>{branch(true)} << 0 << "1 Main Campus, 0 Satellites";
-        QTest::newRow("empty") << QList<Branch>{} << 0 << "0 Satellites";
+        QTest::newRow("main and two satellites")
+            << QList<Branch>{branch(false), branch(true), branch(false)} << "1 Main Campus, 2 Satellites";
+        QTest::newRow("one satellite") << QList<Branch>{branch(true), branch(false)} << "1 Main Campus, 1 Satellite";
+        QTest::newRow("no main") << QList<Branch>{branch(false)} << "1 Satellite";
+        QTest::newRow("only the main") << QList<Branch>{branch(true)} << "1 Main Campus, 0 Satellites";
+        QTest::newRow("empty") << QList<Branch>{} << "0 Satellites";
     }
     void campusSplit()
     {
-        QFETCH(QList<Branch>, page);
+        QFETCH(QList<Branch>, all);
+        QTEST(korvex::branches::campusSplit(countCampuses(all)), "text");
+    }
+
+    void showingCountsInTheRightNumber_data()
+    {
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << 1 << 1 << "Showing 1 of 1 campus";
+        QTest::newRow("none") << 0 << 0 << "Showing 0 of 0 campuses";
+        QTest::newRow("page of many") << 9 << 11 << "Showing 9 of 11 campuses";
+    }
+    void showingCountsInTheRightNumber()
+    {
+        QFETCH(int, shown);
         QFETCH(int, total);
-        QTEST(korvex::branches::campusSplit(page, total), "text");
+        QTEST(korvex::branches::showingText(shown, total), "text");
     }
 
     void pageSumsCountOnlyNumbers()

@@ -142,7 +142,9 @@ private Q_SLOTS:
         QCOMPARE(screen->page(), 2);
         QCOMPARE(screen->cards().size(), m_total - 9);
         QCOMPARE(queryOf(m_env.requests("GET", "/branches").last(), "page"), QStringLiteral("2"));
-        QCOMPARE(screen->campusesCard()->note(), QStringLiteral("%1 Satellites").arg(m_total));
+        // The main campus is on page 1, not gone: it is still counted as the main one.
+        QCOMPARE(screen->campusesCard()->value(), QString::number(m_total));
+        QCOMPARE(screen->campusesCard()->note(), QStringLiteral("1 Main Campus, %1 Satellites").arg(m_total - 1));
     }
 
     void quickTypingLoadsOnceOnPageOne()
@@ -168,6 +170,10 @@ private Q_SLOTS:
         QCOMPARE(screen->listStates()->emptyState()->title(), QStringLiteral("No campuses found"));
         QCOMPARE(screen->listStates()->emptyState()->description(),
                  QStringLiteral("No satellite branches match your search criteria."));
+        // A search that finds nothing leaves the school with all of its campuses.
+        QCOMPARE(screen->showingText(), QStringLiteral("Showing 0 of 0 campuses"));
+        QCOMPARE(screen->campusesCard()->value(), QString::number(m_total));
+        QCOMPARE(screen->campusesCard()->note(), QStringLiteral("1 Main Campus, %1 Satellites").arg(m_total - 1));
     }
 
     void aSlowOlderAnswerIsDropped()
@@ -187,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return screen->droppedAnswers() == 1; }, 15000));
         QCOMPARE(screen->cards().size(), 1);
         QCOMPARE(screen->page(), 1);
-        QCOMPARE(screen->showingText(), QStringLiteral("Showing 1 of 1 campuses"));
+        QCOMPARE(screen->showingText(), QStringLiteral("Showing 1 of 1 campus"));
     }
 
     void addCreatesTheTypedCampus()

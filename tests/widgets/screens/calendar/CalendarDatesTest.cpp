@@ -18,7 +18,11 @@ private Q_SLOTS:
         QTest::newRow("date only") << "2025-10-01" << QDate(2025, 10, 1);
         QTest::newRow("UTC midnight") << "2025-10-01T00:00:00.000Z" << QDate(2025, 10, 1);
         QTest::newRow("late UTC evening") << "2025-10-01T23:30:00Z" << QDate(2025, 10, 1);
-        QTest::newRow("with an offset") << "2025-10-02T00:30:00+01:00" << QDate(2025, 10, 1);
+        // The school's own local midnight is its day, not the evening before in UTC.
+        QTest::newRow("local midnight with its offset") << "2027-02-10T00:00:00+01:00" << QDate(2027, 2, 10);
+        QTest::newRow("just after local midnight") << "2025-10-02T00:30:00+01:00" << QDate(2025, 10, 2);
+        QTest::newRow("local midnight with milliseconds") << "2027-02-10T00:00:00.000+01:00" << QDate(2027, 2, 10);
+        QTest::newRow("local evening west of UTC") << "2025-10-01T22:00:00-05:00" << QDate(2025, 10, 1);
         QTest::newRow("empty") << "" << QDate();
         QTest::newRow("nonsense") << "soon" << QDate();
     }
@@ -36,6 +40,8 @@ private Q_SLOTS:
                  QStringLiteral("Wed, 1 Oct 2025"));
         QCOMPARE(calendar::rangeText({{"startDate", "2025-10-01"}, {"endDate", "2025-10-01T00:00:00.000Z"}}),
                  QStringLiteral("Wed, 1 Oct 2025"));
+        QCOMPARE(calendar::rangeText({{"startDate", "2027-02-10T00:00:00+01:00"}, {"endDate", "2027-02-10"}}),
+                 QStringLiteral("Wed, 10 Feb 2027"));
         QCOMPARE(calendar::rangeText({{"startDate", "2025-10-23"}, {"endDate", "2025-10-24"}}),
                  QStringLiteral("Thu, 23 Oct 2025 – Fri, 24 Oct 2025"));
     }

@@ -192,6 +192,42 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return h.rowOf("Speech day") < 0; }));
     }
 
+    void anEventStoredAtLocalMidnightKeepsItsDay()
+    {
+        const QString token = m_env.data->sessionStore()->accessToken().value_or(QString());
+        const QString school = m_env.sandbox.get("/staff/me", token)
+                                   .payload()
+                                   .toObject()
+                                   .value("school")
+                                   .toObject()
+                                   .value("_id")
+                                   .toString();
+        QVERIFY(!school.isEmpty());
+        QVERIFY(
+            m_env.sandbox.insertRecords("calendar", QJsonArray{QJsonObject{{"title", "Founders' day"},
+                                                                           {"category", "event"},
+                                                                           {"startDate", "2027-02-10T00:00:00+01:00"},
+                                                                           {"endDate", "2027-02-11T00:00:00+01:00"},
+                                                                           {"school", school}}}));
+        Harness h;
+        h.open(m_env);
+        const int row = h.rowOf("Founders' day");
+        QVERIFY(row >= 0);
+        QCOMPARE(h.cell(row, CalendarTableModel::Date), QStringLiteral("Wed, 10 Feb 2027 – Thu, 11 Feb 2027"));
+        QVERIFY(h.screen->monthView()->dateTextFormat(QDate(2027, 2, 10)).fontWeight() == QFont::Bold);
+        QVERIFY(h.screen->monthView()->dateTextFormat(QDate(2027, 2, 9)).fontWeight() != QFont::Bold);
+
+        // Saved without a change, the event stays on its days.
+        h.screen->openEdit(h.screen->model()->eventAt(row));
+        CalendarEventDialog *d = h.screen->eventDialog();
+        QCOMPARE(d->startField()->value(), QDate(2027, 2, 10));
+        QCOMPARE(d->endField()->value(), QDate(2027, 2, 11));
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !d->isOpen(); }));
+        QCOMPARE(stored(m_env, "Founders' day").value("startDate").toString(), QStringLiteral("2027-02-10"));
+        QCOMPARE(stored(m_env, "Founders' day").value("endDate").toString(), QStringLiteral("2027-02-11"));
+    }
+
     // The row's actions as a person uses them: "Edit" on the left of the cell, delete on the right, and keys.
     void rowActionsByMouseAndKeyboard()
     {

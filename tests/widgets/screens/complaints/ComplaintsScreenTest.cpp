@@ -9,15 +9,18 @@
 #include "data/DataLayer.h"
 #include "data/MutationQueue.h"
 #include "data/SessionStore.h"
+#include "kit/Icons.h"
 #include "kit/PageHeader.h"
 
 #include <QComboBox>
+#include <QIcon>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -101,6 +104,34 @@ private Q_SLOTS:
         QCOMPARE(h.screen->model()->data(h.screen->model()->index(0, ComplaintTableModel::Category), Qt::DisplayRole)
                      .toString(),
                  QStringLiteral("Internal School"));
+    }
+
+    // The state column writes its word in letters the font has and draws its mark from the icon set.
+    void stateMarksComeFromTheIconSet()
+    {
+        Harness h;
+        h.open(m_env);
+        QTableView *table = h.screen->findChild<QTableView *>();
+        QVERIFY(table);
+        const QFontMetrics fm(table->font());
+        QSet<QString> seen;
+        const ComplaintTableModel *model = h.screen->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex cell = model->index(r, ComplaintTableModel::Status);
+            const QString text = cell.data(Qt::DisplayRole).toString();
+            const bool resolved = complaints::isResolved(model->ticketAt(r));
+            QCOMPARE(text, resolved ? QStringLiteral("Resolved") : QStringLiteral("Pending"));
+            for (const QChar c : text)
+                QVERIFY(fm.inFont(c));
+            const QIcon mark = cell.data(Qt::DecorationRole).value<QIcon>();
+            QVERIFY(!mark.isNull());
+            const QColor tone = ComplaintTableModel::statusColor(model->ticketAt(r));
+            QCOMPARE(
+                mark.pixmap(14).toImage(),
+                iconPixmap(resolved ? QStringLiteral("circle-check") : QStringLiteral("clock"), tone, 14).toImage());
+            seen.insert(text);
+        }
+        QVERIFY(seen.contains(QStringLiteral("Pending")));
     }
 
     void fileReplyAndResolve()

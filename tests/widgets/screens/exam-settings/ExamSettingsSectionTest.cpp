@@ -221,19 +221,48 @@ private Q_SLOTS:
         QCOMPARE(m_h.button(term, button)->text(), (storedOpen ? "Close " : "Open ") + label);
     }
 
-    void aStaleRowTakesTheServicesAnswer()
+    void aStaleRowIsRefreshedAndNotFlipped_data()
     {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("portal");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("CA closed elsewhere, Close CA pressed")
+            << "2nd"
+            << "toggleCa"
+            << "ca"
+            << "Nothing was changed: the CA Portal was already Closed (changed elsewhere). The row now shows it."
+            << "Open CA";
+        QTest::newRow("exam opened elsewhere, Open Exam pressed")
+            << "1st"
+            << "toggleExam"
+            << "exam"
+            << "Nothing was changed: the Exam Portal was already Open (changed elsewhere). The row now shows it."
+            << "Close Exam";
+    }
+    void aStaleRowIsRefreshedAndNotFlipped()
+    {
+        QFETCH(QString, term);
+        QFETCH(QString, button);
+        QFETCH(QString, portal);
         QVERIFY(m_h.open(SandboxProcess::directorEmail()));
-        QCOMPARE(m_h.button("2nd", "toggleCa")->text(), QStringLiteral("Close CA"));
-        // Someone else closes the CA portal meanwhile; the row still says it is open.
-        const QString id = m_h.storedFor("2nd").value("_id").toString();
-        QCOMPARE(m_h.env->sandbox.call("PATCH", "/exam-settings/" + id + "/ca-portal", {}, m_h.token).status, 200);
-        QVERIFY(m_h.click(m_h.button("2nd", "toggleCa")));
+        const bool wasOpen = m_h.storedFor(term).value(portal).toObject().value("isOpen").toBool();
+        // Someone else flips the portal meanwhile; the row still shows the old state.
+        const QString id = m_h.storedFor(term).value("_id").toString();
+        QCOMPARE(
+            m_h.env->sandbox.call("PATCH", "/exam-settings/" + id + "/" + portal + "-portal", {}, m_h.token).status,
+            200);
+        m_h.env->sandbox.clearLog();
+        QVERIFY(m_h.click(m_h.button(term, button)));
         QVERIFY(waitFor(m_h.section, SIGNAL(writeFinished(bool))));
-        // The press flipped the service's closed portal to open, and that is what shows.
-        QVERIFY(m_h.storedFor("2nd").value("ca").toObject().value("isOpen").toBool());
-        QCOMPARE(m_h.notices.last, QStringLiteral("CA Portal is now Open"));
-        QCOMPARE(m_h.button("2nd", "toggleCa")->text(), QStringLiteral("Close CA"));
+        QTEST(m_h.notices.last, "notice");
+        QVERIFY(m_h.notices.lastWasError);
+        // The state read first did not match what the row showed: no flip was sent.
+        QVERIFY(m_h.env->requests("PATCH", "/exam-settings/" + id + "/" + portal + "-portal").isEmpty());
+        QCOMPARE(m_h.storedFor(term).value(portal).toObject().value("isOpen").toBool(), !wasOpen);
+        QTEST(m_h.button(term, button)->text(), "label");
+        QVERIFY(m_h.button(term, button)->isEnabled());
     }
 
     void createdFromTheTypedDialog()

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -219,6 +220,41 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return m_h.env->data->schoolStore()->state().noOfCa == ca.toInt(); }));
     }
 
+    void cancelShowsWhatTheServiceHolds_data()
+    {
+        QTest::addColumn<bool>("byCancelButton");
+        QTest::newRow("Cancel") << true;
+        QTest::newRow("the card's close button") << false;
+    }
+    void cancelShowsWhatTheServiceHolds()
+    {
+        QFETCH(bool, byCancelButton);
+        QVERIFY(m_h.open());
+        GradingSection *s = m_h.section;
+        QTest::mouseClick(s->editButton(), Qt::LeftButton);
+        typeChoice(s->caBox(), "2");
+        typeChoice(s->rankingBox(), "Average");
+        QTest::mouseClick(s->branchesBox(), Qt::LeftButton);
+        s->branchCountBox()->setFocus();
+        s->branchCountBox()->selectAll();
+        QTest::keyClicks(s->branchCountBox(), "7");
+        QCOMPARE(s->branchCountBox()->value(), 7);
+        QTest::mouseClick(byCancelButton ? s->cancelButton() : s->editButton(), Qt::LeftButton);
+        QVERIFY(!s->isEditing());
+        QStringList shown;
+        for (QLabel *value : s->findChildren<QLabel *>("generalSettingValue"))
+            if (value->isVisible())
+                shown.append(value->text());
+        QCOMPARE(shown, (QStringList{"3", "2", "Position"}));
+        QVERIFY(s->branchesBox()->isChecked());
+        // Editing again starts from the school's settings too.
+        QTest::mouseClick(s->editButton(), Qt::LeftButton);
+        QCOMPARE(s->caBox()->currentText(), QStringLiteral("3"));
+        QCOMPARE(s->rankingBox()->currentText(), QStringLiteral("Position"));
+        QCOMPARE(s->branchCountBox()->value(), 2);
+        QVERIFY(m_h.env->requests("POST", "/school-settings").isEmpty());
+    }
+
     void scaleSaveSendsTheLoadedGeneralSettings()
     {
         QVERIFY(m_h.open());
@@ -229,7 +265,7 @@ private Q_SLOTS:
         QTest::mouseClick(s->branchesBox(), Qt::LeftButton);
         QTest::mouseClick(s->cancelButton(), Qt::LeftButton);
         QVERIFY(!s->isEditing());
-        QCOMPARE(s->rankingBox()->currentText(), QStringLiteral("Average")); // kept as typed
+        QCOMPARE(s->rankingBox()->currentText(), QStringLiteral("Position")); // the edits are dropped
         QVERIFY(m_h.save(s->saveScaleButton()));
         QCOMPARE(m_h.notices.last, QStringLiteral("Grading scale saved"));
         const QJsonObject sent = m_h.lastPost();

@@ -4,19 +4,29 @@
 #include "Screenshots.h"
 
 #include "kit/CredentialsDialog.h"
+#include "kit/FileDialogs.h"
+#include "kit/ListStateStack.h"
 #include "kit/Pagination.h"
+#include "kit/Workbook.h"
 #include "screens/branches/BranchesScreen.h"
 #include "screens/inventory/InventoryScreen.h"
+#include "screens/staff/StaffImportDialog.h"
 #include "screens/staff/StaffMemberDialog.h"
 #include "screens/staff/StaffScreen.h"
 
+#include "assets.h"
+#include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/Workspace.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace korvex;
@@ -53,6 +63,79 @@ int main(int argc, char **argv)
         }
         for (const QString &id : {QStringLiteral("inventory"), QStringLiteral("staffs"), QStringLiteral("branches")})
             env.tabs->closeTab(id);
+    }
+
+    // A staff sheet the service refuses, row by row, and one imported while offline whose sign-in
+    // details are offered once the queue has been replayed.
+    const QString takenId =
+        env.sandbox.get("/staff?limit=300", env.data->sessionStore()->accessToken().value_or(QString()))
+            .object()
+            .value("staffMembers")
+            .toArray()
+            .first()
+            .toObject()
+            .value("staffId")
+            .toString();
+    QTemporaryDir sheets;
+    for (const QSize size : {QSize(1280, 840), QSize(1024, 640)}) {
+        const QString suffix = size.width() == 1280 ? QString() : QStringLiteral("-1024");
+        const QString tag = size.width() == 1280 ? QStringLiteral("A") : QStringLiteral("B");
+        Workspace workspace(env.context(), &registry, env.sandbox.apiBaseUrl());
+        workspace.resize(size);
+        workspace.show();
+        if (!QTest::qWaitForWindowExposed(&workspace))
+            return 1;
+        env.tabs->openTab(QStringLiteral("staffs"));
+        auto *staff = shownScreen<StaffScreen>(&workspace);
+        if (!staff)
+            return 1;
+        waitUntil([&] { return !staff->isLoading(); }, 15000);
+        const QString refusedPath = sheets.filePath(QStringLiteral("refused%1.xlsx").arg(tag));
+        writeWorkbook({{{"Full Name", "Ifeoma Chukwu"}, {"Staff ID", "IMP/" + tag + "1"}, {"Phone", "08031110001"}},
+                       {{"Full Name", "Tunde Bakare"}, {"Staff ID", "IMP/" + tag + "2"}},
+                       {{"Full Name", "Halima Sani"}, {"Staff ID", takenId}, {"Phone", "08031110003"}},
+                       {{"Full Name", "Yemi Alade"},
+                        {"Staff ID", "IMP/" + tag + "4"},
+                        {"Email", "yemi.alade@"},
+                        {"Phone", "08031110004"}}},
+                      QStringLiteral("Staff"), refusedPath);
+        fileDialogs::setOpenHook([refusedPath](const fileDialogs::Request &) { return refusedPath; });
+        staff->openImport();
+        StaffImportDialog *import = staff->importDialog();
+        QTest::mouseClick(import->browseButton(), Qt::LeftButton);
+        waitUntil([&] { return import->model()->rowCount() > 0; }, 15000);
+        QTest::mouseClick(import->importButton(), Qt::LeftButton);
+        waitUntil([&] { return !import->refusedText().isEmpty(); }, 15000);
+        ok = shots.shoot(&workspace, QStringLiteral("staff/staff-import-refused%1.png").arg(suffix)) && ok;
+        import->close();
+
+        const QString queuedPath = sheets.filePath(QStringLiteral("queued%1.xlsx").arg(tag));
+        writeWorkbook({{{"Full Name", "Chidera Obi"},
+                        {"Staff ID", "OFF/" + tag + "1"},
+                        {"Email", "chidera.obi" + tag.toLower() + "@sunrise.example"},
+                        {"Phone", "08032220001"}},
+                       {{"Full Name", "Musa Danjuma"}, {"Staff ID", "OFF/" + tag + "2"}, {"Phone", "08032220002"}},
+                       {{"Full Name", "Kemi Adeyemi"}, {"Staff ID", "OFF/" + tag + "3"}, {"Phone", "08032220003"}}},
+                      QStringLiteral("Staff"), queuedPath);
+        fileDialogs::setOpenHook([queuedPath](const fileDialogs::Request &) { return queuedPath; });
+        env.sandbox.down();
+        staff->openImport();
+        QTest::mouseClick(import->browseButton(), Qt::LeftButton);
+        waitUntil([&] { return import->model()->rowCount() > 0; }, 15000);
+        QTest::mouseClick(import->importButton(), Qt::LeftButton);
+        waitUntil([&] { return !import->isOpen(); }, 15000);
+        ok = shots.shoot(&workspace, QStringLiteral("staff/staff-import-queued%1.png").arg(suffix)) && ok;
+        env.sandbox.up();
+        bool replayed = false;
+        QObject replay;
+        QCoro::connect(env.data->mutationQueue()->processQueue(), &replay, [&] { replayed = true; });
+        waitUntil([&] { return replayed && !staff->replayedNotice().isEmpty(); }, 20000);
+        ok = shots.shoot(&workspace, QStringLiteral("staff/staff-replayed-notice%1.png").arg(suffix)) && ok;
+        QTest::mouseClick(staff->replayedShowButton(), Qt::LeftButton);
+        ok = shots.shoot(&workspace, QStringLiteral("staff/staff-replayed-credentials%1.png").arg(suffix)) && ok;
+        staff->credentialsDialog()->close();
+        fileDialogs::setOpenHook({});
+        env.tabs->closeTab(QStringLiteral("staffs"));
     }
 
     // A limited manager adding a member: only the limited roles and their own permission on offer.

@@ -92,6 +92,8 @@ private Q_SLOTS:
                                       << "ten" << positive << 0.0;
         QTest::newRow("restock infinite") << "restock"
                                           << "inf" << positive << 0.0;
+        QTest::newRow("restock exponent") << "restock"
+                                          << "1e3" << positive << 0.0;
         QTest::newRow("issue 2 of 2") << "issue"
                                       << "2"
                                       << "" << 2.0;

@@ -185,7 +185,8 @@ private Q_SLOTS:
         d->categoryField()->setCurrentIndex(2);
         typeInto(d->quantityField(), QStringLiteral("7"));
         typeInto(d->unitField(), QString());
-        typeInto(d->costField(), QStringLiteral("abc"));
+        // An empty cost is sent as 0; text that is not an amount is refused (see below).
+        typeInto(d->costField(), QString());
         typeInto(d->locationField(), QStringLiteral(" Lab 1 "));
         QTest::keyClick(d->locationField(), Qt::Key_Return);
         QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
@@ -206,17 +207,36 @@ private Q_SLOTS:
     void negativeNumbersAreRefusedInTheForm_data()
     {
         QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
         QTest::newRow("quantity") << "quantity"
+                                  << "-2"
                                   << "The quantity cannot be negative.";
         QTest::newRow("alert level") << "threshold"
+                                     << "-2"
                                      << "The low-stock alert level cannot be negative.";
         QTest::newRow("unit cost") << "cost"
+                                   << "-2"
                                    << "The unit cost cannot be negative.";
+        // Typed values that are not plain numbers were sent as 0 or as 1e20.
+        QTest::newRow("unit cost with exponent") << "cost"
+                                                 << "1e20"
+                                                 << "The unit cost must be an amount in naira, such as 1500 or "
+                                                    "1,250.50.";
+        QTest::newRow("unit cost in words") << "cost"
+                                            << "fifty"
+                                            << "The unit cost must be an amount in naira, such as 1500 or 1,250.50.";
+        QTest::newRow("quantity with exponent") << "quantity"
+                                                << "1e20"
+                                                << "The quantity must be a plain number, such as 12 or 2.5.";
+        QTest::newRow("alert level in hex") << "threshold"
+                                            << "0x10"
+                                            << "The low-stock alert level must be a plain number, such as 5 or 2.5.";
     }
     void negativeNumbersAreRefusedInTheForm()
     {
         QFETCH(QString, field);
+        QFETCH(QString, typed);
         m_harness.open(m_env);
         InventoryItemDialog *d = m_harness.screen->itemDialog();
         m_harness.screen->openAdd();
@@ -224,7 +244,7 @@ private Q_SLOTS:
         QLineEdit *edit = field == "quantity"    ? d->quantityField()
                           : field == "threshold" ? d->thresholdField()
                                                  : d->costField();
-        typeInto(edit, QStringLiteral("-2"));
+        typeInto(edit, typed);
         QTest::mouseClick(d->submitButton(), Qt::LeftButton);
         QTEST(d->error(), "message");
         QVERIFY(edit->hasFocus());

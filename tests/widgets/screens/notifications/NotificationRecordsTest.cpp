@@ -170,19 +170,45 @@ private Q_SLOTS:
         QVERIFY(NotificationReadState(&storage, "user-1").isRead("n1"));
     }
 
-    void messageCutToTwoLines()
+    void messageCutToOneLine()
     {
         QFont font;
         const QFontMetrics fm(font);
         const int width = fm.horizontalAdvance(QString(30, 'x'));
-        const QString longText = QString("word ").repeated(60);
-        const QStringList lines = NotificationDelegate::twoLines(longText, font, width);
-        QCOMPARE(lines.size(), 2);
-        QVERIFY(lines.last().endsWith(QChar(0x2026)));
-        QCOMPARE(NotificationDelegate::twoLines("short", font, width), QStringList{"short"});
+        const QString cut = NotificationDelegate::oneLine(QString("word ").repeated(60), fm, width);
+        QVERIFY(cut.endsWith(QChar(0x2026)));
+        QVERIFY(fm.horizontalAdvance(cut) <= width);
+        QCOMPARE(NotificationDelegate::oneLine("short", fm, width), QStringLiteral("short"));
         // Markup stays characters.
-        QVERIFY(NotificationDelegate::twoLines("<img src=x>", font, width).first().contains("<img"));
-        QCOMPARE(NotificationDelegate::twoLines("one\ntwo\nthree", font, width).size(), 2);
+        QVERIFY(NotificationDelegate::oneLine("<img src=x>", fm, width).contains("<img"));
+        // Its lines are kept apart, not run together.
+        QCOMPARE(NotificationDelegate::oneLine("one\ntwo\n\nthree", fm, width * 4),
+                 QStringLiteral("one · two · three"));
+    }
+
+    void senderBesideTheMessage_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("senderWhole");
+        const QFontMetrics fm{QFont()};
+        const int sender = fm.horizontalAdvance(QStringLiteral("From: Mr. Emeka Nwosu • Class: JSS1 A")) + 2;
+        QTest::newRow("wide row") << sender * 3 << true;
+        QTest::newRow("exactly twice the sender") << sender * 2 << true;
+        QTest::newRow("narrow row") << sender << false;
+    }
+    void senderBesideTheMessage()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, senderWhole);
+        const QFontMetrics fm{QFont()};
+        const QString sender = QStringLiteral("From: Mr. Emeka Nwosu • Class: JSS1 A");
+        const auto line = NotificationDelegate::secondLine(QString("The scheme of work is attached. ").repeated(5),
+                                                           sender, fm, width);
+        QCOMPARE(line.sender == sender, senderWhole);
+        QVERIFY(line.sender.startsWith(QStringLiteral("From: Mr.")));
+        QVERIFY(line.senderWidth <= width / 2);
+        QVERIFY(fm.horizontalAdvance(line.message) <= width - line.senderWidth - NotificationDelegate::kGap);
+        QVERIFY(line.message.startsWith(QStringLiteral("The scheme")));
     }
 
     void senderLine()

@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -299,6 +300,66 @@ private Q_SLOTS:
         }
         QVERIFY(links.opened.isEmpty());
         h.screen->detailsDialog()->close();
+    }
+
+    void aRefreshShowsTheNewestFirst_data()
+    {
+        QTest::addColumn<bool>("newNotice");
+        QTest::newRow("a new notice came meanwhile") << true;
+        QTest::newRow("nothing new") << false;
+    }
+    void aRefreshShowsTheNewestFirst()
+    {
+        QFETCH(bool, newNotice);
+        Harness h;
+        h.open(m_env);
+        h.window->resize(1024, 500);
+        QListView *list = h.screen->listView();
+        QVERIFY(waitUntil([&] { return list->verticalScrollBar()->maximum() > 0; }));
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QVERIFY(list->indexAt(QPoint(10, 5)).row() > 0);
+        const QString header = QStringLiteral("Fresh circular %1").arg(newNotice);
+        if (newNotice)
+            publishDirect(m_env, {{"header", header}, {"message", "Read me"}, {"notificationType", "school-to-both"}});
+        QTest::mouseClick(h.screen->refreshButton(), Qt::LeftButton);
+        QVERIFY(waitFor(h.screen, SIGNAL(noticesLoaded())));
+        QCOMPARE(list->verticalScrollBar()->value(), 0);
+        QCOMPARE(list->indexAt(QPoint(10, 5)).row(), 0);
+        if (newNotice)
+            QCOMPARE(h.screen->model()->noticeAt(0).value("header").toString(), header);
+    }
+
+    // Notices are two lines each, so a window shows many at once.
+    void aScreenfulHoldsManyNotices_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("atLeast");
+        QTest::newRow("1280 x 840") << QSize(1280, 840) << 7;
+        QTest::newRow("1024 x 640") << QSize(1024, 640) << 4;
+    }
+    void aScreenfulHoldsManyNotices()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, atLeast);
+        Harness h;
+        h.open(m_env);
+        h.window->resize(size);
+        QListView *list = h.screen->listView();
+        QVERIFY(h.screen->model()->rowCount() >= atLeast);
+        int whole = 0;
+        const auto count = [&] {
+            whole = 0;
+            for (int r = 0; r < h.screen->model()->rowCount(); ++r) {
+                const QRect row = list->visualRect(h.screen->model()->index(r));
+                if (row.top() >= 0 && row.bottom() <= list->viewport()->height())
+                    ++whole;
+            }
+            return whole >= atLeast;
+        };
+        waitUntil(count, 3000);
+        QVERIFY2(count(),
+                 qPrintable(
+                     QStringLiteral("%1 notices whole in a list %2 high").arg(whole).arg(list->viewport()->height())));
     }
 
     void editSwitchAndDelete()

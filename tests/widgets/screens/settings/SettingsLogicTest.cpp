@@ -276,13 +276,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("install");
         QTest::addColumn<bool>("dot");
-        QTest::newRow("before any check") << u"idle"_s << u"Up to Date"_s << QString() << QString() << false;
+        QTest::newRow("before any check") << u"idle"_s << u"Not Checked Yet"_s << QString() << QString() << false;
         QTest::newRow("update found") << u"available"_s << u"Update Available"_s
                                       << u"Version 1.2.0 is ready to download"_s << u"Download & Install Now"_s << true;
         QTest::newRow("nothing newer") << u"none"_s << u"Up to Date"_s
                                        << u"You are running the newest release of Korvex Desktop. No updates needed."_s
                                        << QString() << false;
-        QTest::newRow("check failed") << u"error"_s << u"Up to Date"_s << u"Manifest unreachable"_s << QString()
+        QTest::newRow("check failed") << u"error"_s << u"Check Failed"_s << u"Manifest unreachable"_s << QString()
                                       << false;
         QTest::newRow("downloading") << u"downloading"_s << u"Downloading..."_s
                                      << u"Downloading update package... 40%"_s << QString() << false;
@@ -290,6 +290,51 @@ private Q_SLOTS:
                                     << u"Update downloaded successfully! Click relaunch to apply."_s
                                     << u"Relaunch & Apply"_s << false;
     }
+    // What failed is named: a check (even after an earlier one found a release), or the install.
+    void aFailureSaysWhatFailed_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<QString>("pill");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("check fails after a release was found")
+            << u"recheck"_s << u"Check Failed"_s << u"Could not download the update manifest"_s;
+        QTest::newRow("check fails with an empty reason")
+            << u"silent-reason"_s << u"Check Failed"_s << u"Could not connect to update servers."_s;
+        QTest::newRow("install fails") << u"install"_s << u"Update Failed"_s << u"Disk full"_s;
+    }
+    void aFailureSaysWhatFailed()
+    {
+        QFETCH(QString, scenario);
+        test::ScriptedHost host;
+        UpdateManager updates(&host, nullptr);
+        ScreenContext context;
+        context.updates = &updates;
+        SettingsScreen screen(context);
+        screen.resize(1024, 640);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        UpdatesSection *section = screen.updates();
+        if (scenario != u"silent-reason"_s) {
+            host.checkAnswer.update = test::release();
+            QTest::mouseClick(section->checkButton(), Qt::LeftButton);
+            QTRY_COMPARE(updates.state().status, UpdateManager::Status::Available);
+        }
+        if (scenario == u"install"_s) {
+            host.installError = u"Disk full"_s;
+            QTest::mouseClick(section->installButton(), Qt::LeftButton);
+        } else {
+            host.checkAnswer.update.reset();
+            host.checkAnswer.error = scenario == u"recheck"_s ? u"Could not download the update manifest"_s : u" "_s;
+            QTest::mouseClick(section->checkButton(), Qt::LeftButton);
+        }
+        QTRY_COMPARE(updates.state().status, UpdateManager::Status::Error);
+        QTEST(section->pillText(), "pill");
+        QVERIFY(section->pillText() != u"Up to Date"_s);
+        QCOMPARE(section->findChild<QLabel *>(u"updatePill"_s)->property("badge").toString(), u"bad"_s);
+        QTEST(section->statusText(), "status");
+        QVERIFY(section->retryButton()->isVisibleTo(section));
+    }
+
     void updatesSectionFollowsTheManager()
     {
         QFETCH(QString, scenario);
@@ -331,6 +376,10 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(section->pillText(), pill);
+        // A failed check is shown in red, never in the green of a check that found nothing newer.
+        const QString tone = section->findChild<QLabel *>(u"updatePill"_s)->property("badge").toString();
+        QCOMPARE(tone == u"bad"_s, scenario == u"error");
+        QCOMPARE(tone == u"good"_s, scenario == u"none" || scenario == u"downloaded");
         QCOMPARE(section->statusText(), status);
         QCOMPARE(section->installButton()->isVisibleTo(section), !install.isEmpty());
         if (!install.isEmpty())

@@ -189,6 +189,15 @@ int main(int argc, char **argv)
         grading->scaleEditor()->setBands(standardGradeBands());
         screen->notices()->clear();
     }
+    // A check that failed: it says so, in red, and offers to try again.
+    host.checkAnswer.update.reset();
+    host.checkAnswer.error = QStringLiteral("Could not download the update manifest");
+    awaitTask(updates.checkForUpdates(false));
+    for (const QSize size : {QSize(1280, 840), QSize(1024, 640)}) {
+        workspace.resize(size);
+        screen->showSection(QStringLiteral("updates"));
+        ok = shots.shoot(&workspace, QStringLiteral("settings/settings-updates-check-failed") + Screenshots::pngSuffix(size)) && ok;
+    }
     fileDialogs::setOpenHook({});
     return ok ? 0 : 1;
 }

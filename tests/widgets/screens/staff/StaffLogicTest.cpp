@@ -214,6 +214,43 @@ private Q_SLOTS:
         QCOMPARE(update.size(), 8);
     }
 
+    void aSubjectTaughtInSeveralClassesShowsOnceWithThem_data()
+    {
+        QTest::addColumn<QJsonArray>("assign");
+        QTest::addColumn<QStringList>("subjects");
+        QTest::addColumn<QString>("text");
+        const auto entry = [](const QString &subject, const QString &code, const QString &arm) {
+            QJsonObject o{{"subject", QJsonObject{{"subjectName", subject}}}};
+            if (!code.isEmpty())
+                o.insert("class", QJsonObject{{"code", code}, {"subclass", arm}});
+            return o;
+        };
+        QTest::newRow("five arms of one subject")
+            << QJsonArray{entry("Yoruba Language", "JSS1", "A"), entry("Yoruba Language", "JSS1", "B"),
+                          entry("Yoruba Language", "JSS2", "A"), entry("Yoruba Language", "JSS3", "A"),
+                          entry("Yoruba Language", "SSS1", "C")}
+            << QStringList{"Yoruba Language"} << "Yoruba Language (JSS1 A, JSS1 B, JSS2 A, JSS3 A, SSS1 C)";
+        QTest::newRow("two subjects interleaved, a class repeated")
+            << QJsonArray{entry("Mathematics", "JSS1", "A"), entry("Physics", "SSS1", "A"),
+                          entry("Mathematics", "JSS2", "B"), entry("Mathematics", "JSS1", "A")}
+            << QStringList{"Mathematics", "Physics"} << "Mathematics (JSS1 A, JSS2 B), Physics (SSS1 A)";
+        QTest::newRow("no class named") << QJsonArray{entry("Chemistry", "", ""), entry("Chemistry", "", "")}
+                                        << QStringList{"Chemistry"} << "Chemistry";
+    }
+    void aSubjectTaughtInSeveralClassesShowsOnceWithThem()
+    {
+        QFETCH(QJsonArray, assign);
+        const StaffMember m = StaffMember::fromJson(QJsonObject{{"firstName", "Bola"}, {"subjectAssign", assign}});
+        QTEST(m.subjects, "subjects");
+        QTEST(m.subjectsText(), "text");
+        QString exported;
+        const auto rows = exportRows({m});
+        for (const auto &[k, v] : rows.first())
+            if (k == QLatin1String("Assigned Subjects"))
+                exported = v.toString();
+        QTEST(exported, "text");
+    }
+
     void exportColumnsInOrder()
     {
         const auto rows = exportRows({member("teacher")});

@@ -16,6 +16,7 @@
 #include "kit/ListStateStack.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "kit/PendingCredentials.h"
 #include "kit/Workbook.h"
 
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -218,9 +220,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("notice");
+        // The service mails nothing for a queued account, so the notice promises no e-mail either way.
         QTest::newRow("with e-mail") << "obi.q@sunrise.example"
-                                     << "Saved on this computer. The account is created, and its sign-in details "
-                                        "emailed, when you are back online.";
+                                     << "Saved on this computer. The account is created when you are back online, "
+                                        "and its sign-in details are shown to you then.";
         QTest::newRow("without e-mail") << ""
                                         << "Saved on this computer. The account is created when you are back online, "
                                            "and its sign-in details are shown to you then.";
@@ -380,6 +383,97 @@ private Q_SLOTS:
         QVERIFY(serviceMember(m_env, "staffId", "IMP/2").isEmpty());
     }
 
+    void queuedImportOffersTheSignInDetailsOnceAfterReplay()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("staff.xlsx");
+        WorkbookRows rows;
+        for (int i = 1; i <= 3; ++i)
+            rows.append(OrderedRecord{{"Full Name", QStringLiteral("Queued Person%1").arg(i)},
+                                      {"Staff ID", QStringLiteral("QIMP/%1").arg(i)},
+                                      {"Email", i == 1 ? QStringLiteral("qimp1@sunrise.example") : QString()},
+                                      {"Phone", QStringLiteral("0803111000%1").arg(i)}});
+        QCOMPARE(writeWorkbook(rows, "Staff", path), QString());
+        fileDialogs::setOpenHook([path](const fileDialogs::Request &) { return path; });
+
+        m_harness.open(m_env);
+        StaffScreen *screen = m_harness.screen;
+        QVERIFY(m_env.sandbox.down());
+        QTest::mouseClick(screen->importButton(), Qt::LeftButton);
+        StaffImportDialog *d = screen->importDialog();
+        QTest::mouseClick(d->browseButton(), Qt::LeftButton);
+        QVERIFY(waitFor(d, SIGNAL(rowsParsed())));
+        QTest::mouseClick(d->importButton(), Qt::LeftButton);
+        QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
+        QVERIFY(!d->isOpen());
+        QCOMPARE(screen->notice(), QStringLiteral("Import saved on this computer. It runs when you are back online, "
+                                                  "and the new accounts' sign-in details are shown to you then."));
+        QVERIFY(!screen->notice().contains(QStringLiteral("mail")));
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 1);
+
+        QVERIFY(m_env.sandbox.up());
+        m_env.replayQueue();
+        QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+        QVERIFY(!serviceMember(m_env, "staffId", "QIMP/3").isEmpty());
+        QVERIFY(waitUntil([&] { return !screen->replayedNotice().isEmpty(); }));
+        QVERIFY(screen->replayedNotice().startsWith(QStringLiteral("Sign-in details for 3 people")));
+        // The import ran: the notice that it waits for the connection is gone.
+        QCOMPARE(screen->notice(), QString());
+        QTest::mouseClick(screen->replayedShowButton(), Qt::LeftButton);
+        CredentialsDialog *creds = screen->credentialsDialog();
+        QVERIFY(creds->isOpen());
+        QCOMPARE(creds->loginLabel(), QStringLiteral("Email / staff ID"));
+        QCOMPARE(creds->credentials().size(), 3);
+        QCOMPARE(creds->credentials().at(0).login, QStringLiteral("qimp1@sunrise.example"));
+        QCOMPARE(creds->credentials().at(2).login, QStringLiteral("QIMP/3"));
+        QVERIFY(!m_env.sandbox.signIn("qimp1@sunrise.example", creds->credentials().at(0).temporaryPassword).isEmpty());
+        QTest::mouseClick(creds->doneButton(), Qt::LeftButton);
+        // Shown once: nothing is offered again.
+        QVERIFY(screen->replayedNotice().isEmpty());
+        QVERIFY(PendingCredentials::of(m_env.data->mutationQueue())->waiting(QStringLiteral("staff")).isEmpty());
+    }
+
+    void refusedImportNamesEachRowByItsSheetLine()
+    {
+        m_harness.open(m_env);
+        StaffScreen *screen = m_harness.screen;
+        const QString takenId = cardOf(screen, QStringLiteral("teacher"))->member().staffId;
+        QVERIFY(!takenId.isEmpty());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("staff.xlsx");
+        // Line 3 is left out here for want of a phone, so the service sees lines 4 and 5 as its rows 2 and 3.
+        const WorkbookRows rows{
+            {{"Full Name", "Sheet Person1"}, {"Staff ID", "REF/1"}, {"Phone", "08030000001"}},
+            {{"Full Name", "Sheet Person2"}, {"Staff ID", "REF/2"}},
+            {{"Full Name", "Sheet Person3"}, {"Staff ID", takenId}, {"Phone", "08030000003"}},
+            {{"Full Name", "Sheet Person4"},
+             {"Staff ID", "REF/4"},
+             {"Email", "not-an-address"},
+             {"Phone", "0803000004"}},
+        };
+        QCOMPARE(writeWorkbook(rows, "Staff", path), QString());
+        fileDialogs::setOpenHook([path](const fileDialogs::Request &) { return path; });
+        screen->openImport();
+        StaffImportDialog *d = screen->importDialog();
+        QTest::mouseClick(d->browseButton(), Qt::LeftButton);
+        QVERIFY(waitFor(d, SIGNAL(rowsParsed())));
+        QCOMPARE(d->importButton()->text(), QStringLiteral("Import 3 Staff"));
+        QTest::mouseClick(d->importButton(), Qt::LeftButton);
+        QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
+        QVERIFY(d->isOpen());
+        QCOMPARE(d->error(), QStringLiteral("2 of 3 row(s) could not be imported; nobody was created"));
+        QCOMPARE(d->refusedText(),
+                 QStringLiteral("Row 4 (Sheet Person3): A staff member with the staff ID %1 already exists\n"
+                                "Row 5 (Sheet Person4): Email is not a valid address")
+                     .arg(takenId));
+        QVERIFY(d->findChild<QLabel *>("staffImportRefused")->isVisible());
+        QVERIFY(serviceMember(m_env, "staffId", "REF/1").isEmpty());
+        // A fresh start forgets the old refusal.
+        QTest::mouseClick(d->clearButton(), Qt::LeftButton);
+        d->openFresh();
+        QCOMPARE(d->refusedText(), QString());
+    }
+
     void unreadableSheetSaysSo()
     {
         QTemporaryDir dir;
@@ -417,6 +511,43 @@ private Q_SLOTS:
         QVERIFY(read.ok());
         QCOMPARE(read.rows.size(), teachers);
         QCOMPARE(read.rows.first().first().first, QStringLiteral("Staff ID"));
+    }
+
+    void aTeacherOfOneSubjectInManyClassesShowsItOnce()
+    {
+        // A seeded teacher whom the service lists with one subject in several classes.
+        QString teacherId, subject;
+        for (const QJsonObject &o : serviceStaff(m_env)) {
+            QMap<QString, int> seen;
+            for (const QJsonValue &a : o.value("subjectAssign").toArray())
+                ++seen[a.toObject().value("subject").toObject().value("subjectName").toString()];
+            for (auto it = seen.begin(); it != seen.end() && subject.isEmpty(); ++it)
+                if (it.value() > 1) {
+                    subject = it.key();
+                    teacherId = o.value("_id").toString();
+                }
+            if (!subject.isEmpty())
+                break;
+        }
+        QVERIFY(!subject.isEmpty());
+        m_harness.open(m_env);
+        StaffScreen *screen = m_harness.screen;
+        StaffMember member;
+        for (const StaffMember &m : screen->members())
+            if (m.id == teacherId)
+                member = m;
+        QTest::keyClicks(screen->searchField(), member.staffId);
+        StaffCard *card = nullptr;
+        for (StaffCard *c : screen->cards())
+            if (c->member().id == teacherId)
+                card = c;
+        QVERIFY(card);
+        const QString shown = card->text("staffSubjects");
+        QCOMPARE(shown.count(subject), 1);
+        QVERIFY2(shown.contains(subject + QStringLiteral(" (")), qPrintable(shown));
+        QCOMPARE(shown, member.subjectsText());
+        QTest::mouseClick(card->profileButton(), Qt::LeftButton);
+        QCOMPARE(screen->profileDialog()->value("profileSubjects"), shown);
     }
 
     void limitedManagerSeesOnlyWhatTheyMayGive()
