@@ -19,6 +19,7 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/TabStore.h"
 
@@ -201,6 +202,10 @@ AcademicSetupScreen::AcademicSetupScreen(const ScreenContext &context, QWidget *
     reloadSessions();
     reloadTerms();
     reloadSections();
+    ScreenFreshness::watch(this, m_context, {u"/session"_s, u"/term"_s, u"/section"_s}, [this](ScreenFreshness::Reason reason) {
+        (void)reason;
+        refresh();
+    });
 }
 
 void AcademicSetupScreen::buildHeader()

@@ -12,6 +12,7 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/PlainText.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
@@ -85,6 +86,7 @@ ActivityLogScreen::ActivityLogScreen(const ScreenContext &context, QWidget *pare
     });
     regroup();
     reload(false);
+    ScreenFreshness::watch(this, m_context, {u"*"_s}, [this](ScreenFreshness::Reason) { reload(true); });
 }
 
 QWidget *ActivityLogScreen::buildFilters()

@@ -19,6 +19,7 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenContext.h"
 #include "shell/ScreenRegistry.h"
 
@@ -87,6 +88,9 @@ AdmissionsScreen::AdmissionsScreen(Services services, QWidget *parent) : QWidget
 AdmissionsScreen::AdmissionsScreen(const ScreenContext &context, QWidget *parent)
     : AdmissionsScreen(Services{context.api, context.queue, context.session, context.school}, parent)
 {
+    ScreenFreshness::watch(this, context, {u"/application"_s, u"/admission"_s, u"/session"_s}, [this](ScreenFreshness::Reason) { loadCycles(true);
+        QCoro::connect(loadApplications(), this, [] {});
+    });
 }
 
 void AdmissionsScreen::build()

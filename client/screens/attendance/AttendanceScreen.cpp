@@ -23,6 +23,7 @@
 #include "kit/OfflineBanner.h"
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenContext.h"
 #include "shell/ScreenRegistry.h"
 
@@ -90,6 +91,13 @@ AttendanceScreen::AttendanceScreen(Services services, QWidget *parent) : QWidget
 AttendanceScreen::AttendanceScreen(const ScreenContext &context, QWidget *parent)
     : AttendanceScreen(Services{context.api, context.queue, context.cache, context.session}, parent)
 {
+    ScreenFreshness::watch(this, context, {u"/attendance"_s, u"/class"_s, u"/student"_s}, [this](ScreenFreshness::Reason reason) {
+        (void)reason;
+        if (m_view == View::Register)
+            reloadRegister();
+        else
+            loadSummary();
+    });
 }
 
 AttendanceScreen::~AttendanceScreen()

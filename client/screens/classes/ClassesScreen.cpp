@@ -19,6 +19,7 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
@@ -96,6 +97,10 @@ ClassesScreen::ClassesScreen(const ScreenContext &context, QWidget *parent)
     QCoro::connect(loadTeachers(), this, [] {});
     QCoro::connect(loadSessions(), this, [] {});
     QCoro::connect(loadTerms(), this, [] {});
+    ScreenFreshness::watch(this, m_context, {u"/class"_s, u"/teacherClass"_s, u"/section"_s, u"/staff"_s, u"/session"_s, u"/term"_s}, [this](ScreenFreshness::Reason reason) {
+        (void)reason;
+        refresh();
+    });
 }
 
 void ClassesScreen::buildHeader()

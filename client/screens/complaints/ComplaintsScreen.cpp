@@ -14,6 +14,7 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QButtonGroup>
@@ -80,6 +81,7 @@ ComplaintsScreen::ComplaintsScreen(const ScreenContext &context, QWidget *parent
             [this](const QString &text) { QCoro::connect(postReply(text), this, [] {}); });
     applyFilters(true);
     QCoro::connect(load(false), this, [] {});
+    ScreenFreshness::watch(this, m_context, {u"/complain"_s}, [this](ScreenFreshness::Reason) { refresh(); });
 }
 
 QWidget *ComplaintsScreen::buildFilters()

@@ -22,6 +22,7 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/PrintHost.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QButtonGroup>
@@ -98,6 +99,7 @@ ExpensesScreen::ExpensesScreen(const ScreenContext &context, QWidget *parent)
     showTotals();
     QCoro::connect(load(false), this, [] {});
     QCoro::connect(loadLookups(), this, [] {});
+    ScreenFreshness::watch(this, m_context, {u"/expenses"_s, u"/session"_s, u"/term"_s}, [this](ScreenFreshness::Reason) { reload(); });
 }
 
 void ExpensesScreen::buildHeader()

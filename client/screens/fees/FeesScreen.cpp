@@ -27,6 +27,7 @@
 #include "kit/PlainText.h"
 #include "kit/PrintHost.h"
 #include "kit/RemoteImageLoader.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
@@ -113,6 +114,7 @@ FeesScreen::FeesScreen(const ScreenContext &context, QWidget *parent)
     showView(View::Transactions);
     showCounts();
     QCoro::connect(load(false), this, [] {});
+    ScreenFreshness::watch(this, m_context, {u"/schoolfees"_s, u"/payment"_s, u"/session"_s, u"/term"_s, u"/class"_s}, [this](ScreenFreshness::Reason) { refresh(); });
 }
 
 void FeesScreen::buildHeader()

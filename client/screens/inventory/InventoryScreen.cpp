@@ -13,6 +13,8 @@
 #include "kit/ListStateStack.h"
 #include "kit/Money.h"
 #include "kit/OfflineBanner.h"
+#include "kit/ViewPlace.h"
+#include "shell/ScreenFreshness.h"
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "shell/ScreenRegistry.h"
@@ -108,6 +110,11 @@ InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
             [this] { m_states->setStateFor(m_loading, m_model->rowCount() == 0); });
 
     showTotals();
+    // Stock changes when a queued issue or restock reaches the service, when a sync pass reads the
+    // register again and when the connection returns; the register follows without a flicker.
+    ScreenFreshness::watch(this, m_context, {u"/inventory"_s}, [this](ScreenFreshness::Reason) {
+        QCoro::connect(load(true), this, [] {});
+    });
     reload();
 }
 
@@ -201,22 +208,30 @@ void InventoryScreen::reload()
     QCoro::connect(load(), this, [] {});
 }
 
-QCoro::Task<void> InventoryScreen::load()
+QCoro::Task<void> InventoryScreen::load(bool quiet)
 {
     QPointer<InventoryScreen> self(this);
     // Only the newest load may draw: an older answer arriving late would show a stale register.
     const quint64 ticket = m_loads.next();
-    m_loading = true;
-    m_error->clear();
-    m_states->setState(ListStateStack::State::Loading);
+    if (!quiet) {
+        m_loading = true;
+        m_error->clear();
+        m_states->setState(ListStateStack::State::Loading);
+    }
     const ApiResult result = co_await m_context.api->get(u"/inventory"_s, limitOf(500));
     if (!self || !m_loads.isLatest(ticket))
         co_return;
     m_loading = false;
     if (result) {
         const QJsonValue body = result.response().data;
+        m_error->clear();
         m_offline->setFromResponse(body);
+        const ViewPlace place(m_table);
         m_model->setItems(itemsFrom(body));
+        place.restore();
+    } else if (quiet && m_model->rowCount() > 0) {
+        // A quiet read that failed keeps the register on screen rather than emptying it.
+        co_return;
     } else {
         m_offline->setState(false);
         m_error->setMessage(errorText(result.error(), u"Could not load inventory."_s));

@@ -76,7 +76,7 @@ private:
     void showTotals();
     void onAction(int row, InventoryTableView::Action action);
     void closeDialogs();
-    QCoro::Task<void> load();
+    QCoro::Task<void> load(bool quiet = false);
     QCoro::Task<void> save(MutationDescriptor descriptor, QPointer<FormModal> dialog, QString doneLabel);
 
     ScreenContext m_context;

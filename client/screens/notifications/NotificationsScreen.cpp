@@ -21,6 +21,7 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/PlainText.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
@@ -124,6 +125,7 @@ NotificationsScreen::NotificationsScreen(const ScreenContext &context, QWidget *
     connect(m_read, &NotificationReadState::changed, this, [this] { applyFilters(false); });
     applyFilters(true);
     QCoro::connect(load(false), this, [] {});
+    ScreenFreshness::watch(this, m_context, {u"/notification"_s}, [this](ScreenFreshness::Reason) { refresh(); });
 }
 
 QJsonObject NotificationsScreen::user() const

@@ -315,6 +315,16 @@ void ScoreSheetView::load(const QString &subjectClassId)
         QCoro::connect(fetch(subjectClassId, m_loadSeq), this, [] {});
 }
 
+void ScoreSheetView::reloadQuietly()
+{
+    // Typed marks are never put under the service's copy; the sheet is read again once they are saved.
+    if (m_subjectClassId.isEmpty() || m_dirty)
+        return;
+    ++m_loadSeq;
+    if (m_context.api)
+        QCoro::connect(fetch(m_subjectClassId, m_loadSeq), this, [] {});
+}
+
 QCoro::Task<void> ScoreSheetView::fetch(QString subjectClassId, int seq)
 {
     QPointer<ScoreSheetView> self(this);

@@ -24,6 +24,7 @@
 #include "kit/PendingCredentials.h"
 #include "kit/SignInCredential.h"
 #include "kit/Workbook.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
@@ -143,6 +144,7 @@ StaffScreen::StaffScreen(const ScreenContext &context, QWidget *parent) : QWidge
 
     showMembers();
     reload(false);
+    ScreenFreshness::watch(this, m_context, {u"/staff"_s}, [this](ScreenFreshness::Reason) { reload(true); });
 }
 
 QString StaffScreen::replayedNotice() const

@@ -31,6 +31,7 @@
 #include "kit/Pagination.h"
 #include "kit/PendingCredentials.h"
 #include "kit/Workbook.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenContext.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellSync.h"
@@ -90,8 +91,6 @@ StudentsScreen::StudentsScreen(Services services, QWidget *parent) : QWidget(par
     // The seven dialogs wait for their first use: built here they made up a third of the time the
     // restored directory took to reach the screen, and were polished with it while hidden.
     build();
-    if (m_services.sync)
-        connect(m_services.sync, &SyncService::syncDownFinished, this, &StudentsScreen::onSyncDown);
     if (PendingCredentials *inbox = PendingCredentials::attach(m_services.queue))
         connect(inbox, &PendingCredentials::changed, this, &StudentsScreen::refreshCredentialsNotice);
     refreshCredentialsNotice();
@@ -109,6 +108,11 @@ StudentsScreen::StudentsScreen(const ScreenContext &context, QWidget *parent)
                               context.sync ? context.sync->service() : nullptr},
                      parent)
 {
+    ScreenFreshness::watch(this, context, {u"/student"_s, u"/class"_s, u"/session"_s}, [this](ScreenFreshness::Reason reason) {
+        (void)reason;
+        if (!m_loading)
+            quietReload();
+    });
 }
 
 StudentsScreen::~StudentsScreen() = default;
@@ -404,16 +408,6 @@ void StudentsScreen::showReplayedCredentials()
         credentialsDialog()->setLoginLabel(u"Reg. number"_s);
         inbox->offer(credentialsDialog(), u"students"_s);
     }
-}
-
-void StudentsScreen::onSyncDown(bool)
-{
-    // After the connection returns and the queue is replayed, a directory shown from this computer's
-    // copy (or only in part, or missing what the replay just wrote) is read again, quietly, so it does
-    // not keep "Showing cached student records" beside "All changes synced".
-    if (m_loading || (!m_cached && partialText().isEmpty() && !m_replayedSinceLoad))
-        return;
-    quietReload();
 }
 
 QCoro::Task<void> StudentsScreen::loadStudents(bool initial)

@@ -169,7 +169,6 @@ private:
     void onGraduated(const RunOutcome &outcome, int count);
     void onPromoted(const RunOutcome &outcome, int sent, const QString &target);
     void quietReload();
-    void onSyncDown(bool finished);
     void refreshCredentialsNotice();
 
     Services m_services;

@@ -20,6 +20,7 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/PlainText.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QHBoxLayout>
@@ -140,6 +141,7 @@ SubscriptionScreen::SubscriptionScreen(const ScreenContext &context, QWidget *pa
     showPlans();
     showLedger();
     QCoro::connect(load(false), this, [] {});
+    ScreenFreshness::watch(this, m_context, {u"/subscriptions"_s}, [this](ScreenFreshness::Reason) { refresh(); });
 }
 
 void SubscriptionScreen::buildHeader()

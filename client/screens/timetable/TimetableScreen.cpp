@@ -18,6 +18,7 @@
 #include "kit/LoadingState.h"
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenContext.h"
 #include "shell/ScreenRegistry.h"
 
@@ -110,6 +111,10 @@ TimetableScreen::TimetableScreen(Services services, QWidget *parent) : QWidget(p
 TimetableScreen::TimetableScreen(const ScreenContext &context, QWidget *parent)
     : TimetableScreen(Services{context.api, context.queue, context.school, context.session}, parent)
 {
+    ScreenFreshness::watch(this, context, {u"/timetable"_s, u"/subject"_s, u"/class"_s, u"/session"_s, u"/term"_s}, [this](ScreenFreshness::Reason reason) {
+        (void)reason;
+        reload();
+    });
 }
 
 TimetableScreen::~TimetableScreen()

@@ -1,0 +1,289 @@
+#include "ScreenSandbox.h"
+
+#include "data/DataChanges.h"
+#include "data/MutationQueue.h"
+#include "data/SchoolStore.h"
+#include "data/SessionStore.h"
+#include "screens/activity/ActivityLogScreen.h"
+#include "screens/admissions/AdmissionsScreen.h"
+#include "screens/branches/BranchesScreen.h"
+#include "screens/calendar/CalendarScreen.h"
+#include "screens/classes/ClassesScreen.h"
+#include "screens/complaints/ComplaintsScreen.h"
+#include "screens/expenses/ExpensesScreen.h"
+#include "screens/fees/FeesScreen.h"
+#include "screens/inventory/InventoryDelegate.h"
+#include "screens/inventory/InventoryDialogs.h"
+#include "screens/inventory/InventoryScreen.h"
+#include "screens/inventory/InventoryTableModel.h"
+#include "screens/notifications/NotificationsScreen.h"
+#include "screens/staff/StaffScreen.h"
+#include "screens/subjects/SubjectsScreen.h"
+#include "shell/ScreenFreshness.h"
+#include "shell/TabActionBar.h"
+#include "shell/TabStore.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+
+using namespace korvex;
+using namespace korvex::test;
+
+namespace {
+
+using Factory = std::function<QWidget *(const ScreenContext &, QWidget *)>;
+
+template <typename Screen> Factory factory()
+{
+    return [](const ScreenContext &context, QWidget *parent) -> QWidget * { return new Screen(context, parent); };
+}
+
+// Visible words under the screen that describe the offline copy, which must go once the service answers.
+QStringList offlineWords(QWidget *screen)
+{
+    QStringList found;
+    for (QLabel *label : screen->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(screen))
+            continue;
+        const QString text = label->text();
+        if (text.contains(QStringLiteral("offline"), Qt::CaseInsensitive) ||
+            text.contains(QStringLiteral("data saved at"), Qt::CaseInsensitive) ||
+            text.contains(QStringLiteral("cached"), Qt::CaseInsensitive))
+            found.append(text);
+    }
+    return found;
+}
+
+QString token(ScreenSandbox &env)
+{
+    return env.data->sessionStore()->accessToken().value_or(QString());
+}
+
+void replayQueue(ScreenSandbox &env)
+{
+    bool done = false;
+    QObject context;
+    QCoro::connect(env.data->mutationQueue()->processQueue(), &context, [&] { done = true; });
+    QVERIFY(waitUntil([&] { return done; }, 20000));
+}
+
+int rowOf(InventoryScreen *screen, const QString &name)
+{
+    for (int r = 0; r < screen->model()->rowCount(); ++r)
+        if (screen->model()->itemAt(r).itemName == name)
+            return r;
+    return -1;
+}
+
+void clickAction(InventoryScreen *screen, int row, InventoryTableView::Action action)
+{
+    InventoryTableView *table = screen->table();
+    table->scrollTo(screen->model()->index(row, 0));
+    const QRect cell = table->visualRect(screen->model()->index(row, InventoryTableModel::ActionsColumn));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, InventoryDelegate::actionRect(cell, action).center());
+}
+
+} // namespace
+
+class FreshnessTest : public QObject {
+    Q_OBJECT
+private:
+    ScreenSandbox m_env;
+    std::unique_ptr<QWidget> m_window;
+
+    QWidget *open(const Factory &make)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1280, 840);
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        QWidget *screen = make(m_env.context(), m_window.get());
+        layout->addWidget(screen);
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return nullptr;
+        return screen;
+    }
+
+    QString makeItem(const QString &name, double quantity)
+    {
+        const auto r = m_env.sandbox.call("POST", "/inventory",
+                                          QJsonObject{{"itemName", name},
+                                                      {"quantity", quantity},
+                                                      {"unit", "pieces"},
+                                                      {"unitCost", 1000},
+                                                      {"minThreshold", 1}},
+                                          token(m_env));
+        return r.payload().toObject().value("_id").toString();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_env.start()); }
+    void init()
+    {
+        m_env.sandbox.resetControls();
+        QVERIFY(m_env.sandbox.up());
+        m_env.data->mutationQueue()->clearQueue();
+        m_env.data->schoolStore()->setOfflineMode(false);
+        m_env.sandbox.clearLog();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        QVERIFY(m_env.sandbox.up());
+        m_env.settle();
+    }
+
+    void changesReachTheViewsOfTheirResource_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QStringList>("endpoints");
+        QTest::addColumn<bool>("touches");
+        const int replayed = int(DataChanges::Reason::Replayed);
+        QTest::newRow("an issue of one item reaches the register")
+            << replayed << QStringList{"/inventory/66a/issue"} << QStringList{"/inventory"} << true;
+        QTest::newRow("a query part is not part of the resource")
+            << replayed << QStringList{"/students/9?status=inactive"} << QStringList{"/students"} << true;
+        QTest::newRow("a reply to a ticket reaches the desk")
+            << int(DataChanges::Reason::Refused) << QStringList{"/complain/reply/4"} << QStringList{"/complain/school"}
+            << true;
+        QTest::newRow("another resource is left alone")
+            << replayed << QStringList{"/expenses"} << QStringList{"/inventory", "/session"} << false;
+        QTest::newRow("a resource named like the start of another is another")
+            << replayed << QStringList{"/schoolfees"} << QStringList{"/schools/director/school"} << false;
+        QTest::newRow("a sync pass reaches the lists it refreshed")
+            << int(DataChanges::Reason::SyncedDown) << QStringList{"/session", "/notification"}
+            << QStringList{"/notification"} << true;
+        QTest::newRow("coming back online reaches every view")
+            << int(DataChanges::Reason::BackOnline) << QStringList{} << QStringList{"/branches"} << true;
+        QTest::newRow("a log of everything hears every write")
+            << replayed << QStringList{"/expenses/3"} << QStringList{"*"} << true;
+    }
+    void changesReachTheViewsOfTheirResource()
+    {
+        QFETCH(int, reason);
+        QFETCH(QStringList, paths);
+        QFETCH(QStringList, endpoints);
+        QFETCH(bool, touches);
+        const DataChanges::Change change{DataChanges::Reason(reason), paths, {}};
+        QCOMPARE(DataChanges::touches(change, endpoints), touches);
+    }
+
+    // A screen read while the service was gone shows the offline copy; when the service is back the
+    // screen is read again from it without anyone pressing anything, and the words about the
+    // offline copy are gone.
+    void aScreenReadOfflineFollowsTheServiceWhenItReturns_data()
+    {
+        QTest::addColumn<Factory>("make");
+        QTest::addColumn<QString>("endpoint");
+        // How often the sync pass that follows reconnection reads that path itself: the screen's own
+        // read comes on top.
+        QTest::addColumn<int>("readBySync");
+        QTest::newRow("inventory") << factory<InventoryScreen>() << "/inventory" << 1;
+        QTest::newRow("expenses") << factory<ExpensesScreen>() << "/expenses" << 1;
+        QTest::newRow("branches") << factory<BranchesScreen>() << "/branches" << 0;
+        QTest::newRow("complaints") << factory<ComplaintsScreen>() << "/complain/school" << 1;
+        QTest::newRow("notifications") << factory<NotificationsScreen>() << "/notification" << 1;
+        QTest::newRow("calendar") << factory<CalendarScreen>() << "/calendar" << 1;
+        QTest::newRow("staff") << factory<StaffScreen>() << "/staff" << 1;
+        QTest::newRow("subjects") << factory<SubjectsScreen>() << "/subject" << 1;
+        QTest::newRow("classes") << factory<ClassesScreen>() << "/class" << 2;
+        QTest::newRow("fees") << factory<FeesScreen>() << "/schoolfees" << 1;
+        QTest::newRow("admissions") << factory<AdmissionsScreen>() << "/application" << 0;
+        QTest::newRow("activity") << factory<ActivityLogScreen>() << "/activity-logs/school" << 0;
+    }
+    void aScreenReadOfflineFollowsTheServiceWhenItReturns()
+    {
+        QFETCH(Factory, make);
+        QFETCH(QString, endpoint);
+        QFETCH(int, readBySync);
+        // Read online once, so that the computer holds a copy to show offline.
+        QWidget *first = open(make);
+        QVERIFY(first);
+        m_env.settle();
+        QVERIFY(m_env.sandbox.down());
+        QWidget *screen = open(make);
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(m_env.data->schoolStore()->isOfflineMode(), 10000);
+        m_env.settle();
+        QVERIFY(m_env.sandbox.up());
+        m_env.sandbox.clearLog();
+
+        bool ticked = false;
+        QObject context;
+        QCoro::connect(m_env.sync->tick(), &context, [&] { ticked = true; });
+        QVERIFY(waitUntil([&] { return ticked; }, 20000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_env.requests("GET", endpoint).size() > readBySync, 10000);
+        m_env.settle();
+        QVERIFY(!m_env.data->schoolStore()->isOfflineMode());
+        QTRY_COMPARE_WITH_TIMEOUT(offlineWords(screen), QStringList(), 10000);
+    }
+
+    // After an offline issue reaches the service, the register shows the service's stock and the
+    // place the user was at, with nobody pressing anything.
+    void aReplayedIssueRefreshesTheRegisterWhereTheUserWas()
+    {
+        const QString id = makeItem(QStringLiteral("Copper wire spool"), 7);
+        auto *screen = qobject_cast<InventoryScreen *>(open(factory<InventoryScreen>()));
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
+        QTest::keyClicks(screen->searchField(), QStringLiteral("Copper wire"));
+        QTRY_COMPARE(screen->model()->rowCount(), 1);
+        screen->table()->selectRow(0);
+
+        QVERIFY(m_env.sandbox.down());
+        clickAction(screen, rowOf(screen, "Copper wire spool"), InventoryTableView::Action::Issue);
+        InventoryStockDialog *dialog = screen->stockDialog();
+        dialog->quantityField()->selectAll();
+        QTest::keyClicks(dialog->quantityField(), QStringLiteral("2"));
+        QTest::keyClicks(dialog->issuedToField(), QStringLiteral("JSS2 A"));
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 1);
+        m_env.settle();
+
+        QVERIFY(m_env.sandbox.up());
+        m_env.sandbox.clearLog();
+        replayQueue(m_env);
+        QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_env.requests("GET", "/inventory").isEmpty(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->model()->itemAt(rowOf(screen, "Copper wire spool")).quantity, 5.0, 10000);
+        // The filter and the selected row stayed.
+        QCOMPARE(screen->searchField()->text(), QStringLiteral("Copper wire"));
+        QCOMPARE(screen->model()->rowCount(), 1);
+        QVERIFY(screen->table()->selectionModel()->isRowSelected(0, {}));
+        Q_UNUSED(id);
+    }
+
+    // "Refresh Page" reads the screen itself again from the service, not only the offline copy.
+    void refreshPageReadsTheScreenAgain()
+    {
+        auto *screen = qobject_cast<InventoryScreen *>(open(factory<InventoryScreen>()));
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
+        TabActionBar bar(m_env.tabs.get(), m_env.shellSync.get());
+        m_env.tabs->openTab(QStringLiteral("inventory"));
+        bar.setScreen(screen);
+        makeItem(QStringLiteral("Football nets"), 2);
+        QCOMPARE(rowOf(screen, "Football nets"), -1);
+        QPushButton *refresh = nullptr;
+        for (QPushButton *b : bar.findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Refresh Page"))
+                refresh = b;
+        QVERIFY(refresh);
+        m_env.sandbox.clearLog();
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(screen, "Football nets") >= 0, 10000);
+        QCOMPARE(m_env.requests("GET", "/inventory").size(), 1);
+    }
+};
+
+QTEST_MAIN(FreshnessTest)
+#include "FreshnessTest.moc"
