@@ -23,6 +23,7 @@
 #include "kit/OfflineBanner.h"
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
+#include "shell/QueuedOutcome.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenContext.h"
 #include "shell/ScreenRegistry.h"
@@ -666,11 +667,18 @@ QCoro::Task<bool> AttendanceScreen::sendRegister()
                 m_registerModel->setClean();
         }
         attendance::Drafts::instance().drop(key);
-        QString text = result.outcome().pending ? u"Saved on this computer. It will sync when you are back online."_s
-                                                : u"Attendance saved."_s;
-        if (partial)
-            text += u" Students missing from the saved student list are not on it."_s;
+        const QString extra = partial ? u" Students missing from the saved student list are not on it."_s : QString();
+        const QString sentText = u"Attendance saved."_s + extra;
+        const QString text = result.outcome().pending
+                                 ? u"Saved on this computer. It will sync when you are back online."_s + extra
+                                 : sentText;
         setNotice(text);
+        if (result.outcome().pending) {
+            // Until the service answers, then what it made of the register.
+            queuedoutcome::followNotice(
+                this, m_services.queue, result.outcome().localId, [this] { return notice(); },
+                [this](const QString &text) { setNotice(text); }, text, sentText);
+        }
     } else {
         setError(errorText(result.error(), u"Could not save attendance."_s));
     }

@@ -13,6 +13,7 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/PlainText.h"
+#include "shell/QueuedOutcome.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/CalendarDates.h"
 #include "shell/ScreenRegistry.h"
@@ -313,10 +314,20 @@ QCoro::Task<void> CalendarScreen::save(QString id, QJsonObject form)
     }
     m_dialog->close();
     const bool queued = result.outcome().pending;
-    setNotice(queued ? u"Saved on this computer. It will sync when you are back online."_s : u"Event saved."_s);
+    const QString queuedText = u"Saved on this computer. It will sync when you are back online."_s;
+    setNotice(queued ? queuedText : u"Event saved."_s);
+    if (queued)
+        followQueued(result.outcome().localId, queuedText, u"Event saved."_s);
     Q_EMIT writeFinished(true);
     if (!queued)
         co_await load();
+}
+
+void CalendarScreen::followQueued(const QString &localId, const QString &queuedText, const QString &sentText)
+{
+    queuedoutcome::followNotice(
+        this, m_context.queue, localId, [this] { return notice(); }, [this](const QString &text) { setNotice(text); },
+        queuedText, sentText);
 }
 
 QCoro::Task<void> CalendarScreen::remove(QJsonObject e)
@@ -337,7 +348,10 @@ QCoro::Task<void> CalendarScreen::remove(QJsonObject e)
     }
     m_deleteDialog->close();
     const bool queued = result.outcome().pending;
-    setNotice(queued ? u"Deletion will sync when you are back online."_s : u"Event deleted."_s);
+    const QString queuedText = u"Deletion will sync when you are back online."_s;
+    setNotice(queued ? queuedText : u"Event deleted."_s);
+    if (queued)
+        followQueued(result.outcome().localId, queuedText, u"Event deleted."_s);
     Q_EMIT writeFinished(true);
     if (!queued)
         co_await load();

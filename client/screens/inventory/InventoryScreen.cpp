@@ -14,6 +14,7 @@
 #include "kit/Money.h"
 #include "kit/OfflineBanner.h"
 #include "kit/ViewPlace.h"
+#include "shell/QueuedOutcome.h"
 #include "shell/ScreenFreshness.h"
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
@@ -262,10 +263,15 @@ QCoro::Task<void> InventoryScreen::save(MutationDescriptor descriptor, QPointer<
     if (dialog)
         dialog->close();
     const bool queued = result.outcome().pending;
-    m_notice->setNotice(queued ? doneLabel + u" on this computer. It will sync when you are back online."_s
-                               : doneLabel + u"."_s);
-    if (!queued)
+    const QString queuedText = doneLabel + u" on this computer. It will sync when you are back online."_s;
+    m_notice->setNotice(queued ? queuedText : doneLabel + u"."_s);
+    if (queued) {
+        // The notice follows the write: what the service made of it replaces "on this computer".
+        queuedoutcome::followNotice(m_notice, m_context.queue, result.outcome().localId, queuedText,
+                                    doneLabel + u"."_s);
+    } else {
         reload();
+    }
     Q_EMIT writeFinished(true);
 }
 

@@ -21,6 +21,7 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/PlainText.h"
+#include "shell/QueuedOutcome.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
@@ -298,6 +299,15 @@ void NotificationsScreen::showCounts()
     m_readFilter->setItemText(1, u"Unread (%1)"_s.arg(unread));
 }
 
+void NotificationsScreen::followQueued(const RunResult &result, const QString &queuedText, const QString &sentText)
+{
+    if (!result.ok() || !result.outcome().pending)
+        return;
+    queuedoutcome::followNotice(
+        this, m_context.queue, result.outcome().localId, [this] { return notice(); },
+        [this](const QString &text) { setNotice(text); }, queuedText, sentText);
+}
+
 void NotificationsScreen::setNotice(const QString &text)
 {
     setPlainText(m_noticeText, text);
@@ -459,8 +469,12 @@ QCoro::Task<void> NotificationsScreen::publish(QJsonObject announcement, QString
         co_return;
     }
     m_compose->setBusy(false);
-    if (result.outcome().pending)
-        setNotice(u"Announcement saved on this computer. It will be published when you are back online."_s);
+    if (result.outcome().pending) {
+        const QString queuedText =
+            u"Announcement saved on this computer. It will be published when you are back online."_s;
+        setNotice(queuedText);
+        followQueued(result, queuedText, u"Announcement published."_s);
+    }
     m_compose->close();
     m_compose->clearAfterSave();
     Q_EMIT writeFinished(true);
@@ -492,9 +506,11 @@ QCoro::Task<void> NotificationsScreen::saveEdit(QString id, QJsonObject edit)
         break;
     }
     m_edit->close();
-    setNotice(result.outcome().pending
-                  ? u"Edit saved on this computer; it will sync when online. Emails already sent are not changed."_s
-                  : u"Notice updated. Emails already sent are not changed."_s);
+    const QString sentText = u"Notice updated. Emails already sent are not changed."_s;
+    const QString queuedText =
+        u"Edit saved on this computer; it will sync when online. Emails already sent are not changed."_s;
+    setNotice(result.outcome().pending ? queuedText : sentText);
+    followQueued(result, queuedText, sentText);
     Q_EMIT writeFinished(true);
 }
 
@@ -515,8 +531,11 @@ QCoro::Task<void> NotificationsScreen::switchStatus(QJsonObject n)
     }
     n.insert(u"status"_s, status);
     replaceNotice(n);
-    if (result.outcome().pending)
-        setNotice(u"Change saved on this computer; it will sync when online."_s);
+    if (result.outcome().pending) {
+        const QString queuedText = u"Change saved on this computer; it will sync when online."_s;
+        setNotice(queuedText);
+        followQueued(result, queuedText, u"Notice switched %1."_s.arg(status == u"active"_s ? u"on"_s : u"off"_s));
+    }
     Q_EMIT writeFinished(true);
 }
 
@@ -537,8 +556,9 @@ QCoro::Task<void> NotificationsScreen::remove(QJsonObject n)
                                    [&](const QJsonObject &item) { return notices::idOf(item) == id; }),
                     m_notices.end());
     m_details->close();
-    setNotice(result.outcome().pending ? u"Deletion saved on this computer; it will sync when online."_s
-                                       : u"Notice deleted."_s);
+    const QString queuedText = u"Deletion saved on this computer; it will sync when online."_s;
+    setNotice(result.outcome().pending ? queuedText : u"Notice deleted."_s);
+    followQueued(result, queuedText, u"Notice deleted."_s);
     applyFilters(false);
     Q_EMIT writeFinished(true);
 }

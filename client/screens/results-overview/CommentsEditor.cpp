@@ -1,6 +1,7 @@
 #include "CommentsEditor.h"
 
 #include "data/MutationQueue.h"
+#include "shell/QueuedOutcome.h"
 #include "kit/ErrorText.h"
 #include "kit/PlainText.h"
 
@@ -146,7 +147,14 @@ QCoro::Task<void> CommentsEditor::send(QJsonObject payload)
     if (payload.contains(u"headTeacherComment"_s))
         m_storedHead = payload.value(u"headTeacherComment"_s).toString();
     m_message->setStyleSheet(u"color: #047857;"_s);
-    m_message->setText(queued ? u"Saved on this computer; will sync when online."_s : u"Comments saved."_s);
+    const QString queuedText = u"Saved on this computer; will sync when online."_s;
+    m_message->setText(queued ? queuedText : u"Comments saved."_s);
+    if (queued && m_queue) {
+        QPointer<QLabel> message = m_message;
+        queuedoutcome::followNotice(
+            m_message, m_queue, result.outcome().localId, [message] { return message->text(); },
+            [message](const QString &text) { message->setText(text); }, queuedText, u"Comments saved."_s);
+    }
     // The texts stay as typed; what was saved is the trimmed form, so show that.
     m_teacher->setPlainText(m_storedTeacher);
     if (m_head)

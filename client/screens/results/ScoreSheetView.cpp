@@ -12,6 +12,7 @@
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
+#include "shell/QueuedOutcome.h"
 #include "kit/CardGrid.h"
 #include "kit/ErrorBanner.h"
 #include "kit/ErrorText.h"
@@ -541,7 +542,12 @@ QCoro::Task<bool> ScoreSheetView::send()
         m_dirty = false;
     if (pending) {
         m_save->setText(u"Saved on this computer"_s);
-        setNotice(u"Saved on this computer. The marks will be sent to the school's service when the connection is back."_s);
+        const QString queuedText =
+            u"Saved on this computer. The marks will be sent to the school's service when the connection is back."_s;
+        setNotice(queuedText);
+        queuedoutcome::followNotice(
+            this, m_context.queue, result.outcome().localId, [this] { return noticeText(); },
+            [this](const QString &text) { setNotice(text); }, queuedText, u"The marks reached the school's service."_s);
     } else {
         m_save->setText(u"Saved!"_s);
         setNotice({});

@@ -24,6 +24,7 @@
 #include "kit/PendingCredentials.h"
 #include "kit/SignInCredential.h"
 #include "kit/Workbook.h"
+#include "shell/QueuedOutcome.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
@@ -390,11 +391,15 @@ QCoro::Task<void> StaffScreen::saveMember(QString memberId, MemberForm form)
         if (outcome.pending) {
             // Without an e-mail nothing can be mailed: the details are offered to this user once the
             // queued account exists.
-            m_notice->setNotice(form.email.trimmed().isEmpty()
-                                    ? u"Saved on this computer. The account is created when you are back online, and "
-                                      u"its sign-in details are shown to you then."_s
-                                    : u"Saved on this computer. The account is created, and its sign-in details "
-                                      u"emailed, when you are back online."_s);
+            const QString queuedText =
+                form.email.trimmed().isEmpty()
+                    ? u"Saved on this computer. The account is created when you are back online, and its sign-in "
+                      u"details are shown to you then."_s
+                    : u"Saved on this computer. The account is created, and its sign-in details emailed, when you "
+                      u"are back online."_s;
+            m_notice->setNotice(queuedText);
+            queuedoutcome::followNotice(m_notice, m_context.queue, outcome.localId, queuedText,
+                                        u"The staff account was created."_s);
         } else {
             CredentialFallback fallback;
             fallback.name = form.firstName.trimmed() + u' ' + form.surname.trimmed();
@@ -435,8 +440,11 @@ QCoro::Task<void> StaffScreen::importRows(QList<ImportRow> rows)
     }
     const RunOutcome &outcome = result.outcome();
     if (outcome.pending) {
-        m_notice->setNotice(u"Import saved on this computer. It will run, and sign-in details will be emailed, when "
-                            u"you are back online."_s);
+        const QString queuedText = u"Import saved on this computer. It will run, and sign-in details will be "
+                                   u"emailed, when you are back online."_s;
+        m_notice->setNotice(queuedText);
+        queuedoutcome::followNotice(m_notice, m_context.queue, outcome.localId, queuedText,
+                                    u"The staff import has run."_s);
     } else {
         const QJsonValue body = outcome.response->data;
         showCredentials(extractCredentials(body));

@@ -31,6 +31,7 @@
 #include "kit/Pagination.h"
 #include "kit/PendingCredentials.h"
 #include "kit/Workbook.h"
+#include "shell/QueuedOutcome.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenContext.h"
 #include "shell/ScreenRegistry.h"
@@ -625,6 +626,14 @@ void StudentsScreen::exportRoster()
         m_prompts.alert(this, outcome.error);
 }
 
+void StudentsScreen::followQueued(const RunOutcome &outcome, const QString &queuedText, const QString &sentText)
+{
+    setNotice(queuedText);
+    queuedoutcome::followNotice(
+        this, m_services.queue, outcome.localId, [this] { return notice(); },
+        [this](const QString &text) { setNotice(text); }, queuedText, sentText);
+}
+
 void StudentsScreen::onEnrolled(const RunOutcome &outcome, const QString &fallbackName,
                                 const QString &registrationNumber)
 {
@@ -632,8 +641,10 @@ void StudentsScreen::onEnrolled(const RunOutcome &outcome, const QString &fallba
     if (m_services.school)
         m_services.school->incrementStudentCount(true);
     if (outcome.pending) {
-        setNotice(u"Saved on this computer. The student is enrolled, and login details sent, when you are back "
-                  "online."_s);
+        followQueued(outcome,
+                     u"Saved on this computer. The student is enrolled, and login details sent, when you are back "
+                     "online."_s,
+                     u"The student was enrolled."_s);
     } else if (outcome.response) {
         showCredentials(extractCredentials(outcome.response->data, {fallbackName, registrationNumber}));
     }
@@ -643,7 +654,8 @@ void StudentsScreen::onEnrolled(const RunOutcome &outcome, const QString &fallba
 void StudentsScreen::onImported(const RunOutcome &outcome, int rowsSent)
 {
     if (outcome.pending) {
-        setNotice(u"Import saved on this computer. It will run when you are back online."_s);
+        followQueued(outcome, u"Import saved on this computer. It will run when you are back online."_s,
+                     u"The student import has run."_s);
     } else if (outcome.response) {
         const QJsonValue body = outcome.response->data;
         const QJsonValue created = json::member(body, u"createdCount"_s);
@@ -656,15 +668,19 @@ void StudentsScreen::onImported(const RunOutcome &outcome, int rowsSent)
 
 void StudentsScreen::onGraduated(const RunOutcome &outcome, int count)
 {
-    setNotice(outcome.pending ? u"Graduation saved on this computer; it will sync when online."_s
-                              : u"%1 student(s) graduated."_s.arg(count));
+    if (outcome.pending)
+        followQueued(outcome, u"Graduation saved on this computer; it will sync when online."_s,
+                     u"%1 student(s) graduated."_s.arg(count));
+    else
+        setNotice(u"%1 student(s) graduated."_s.arg(count));
     quietReload();
 }
 
 void StudentsScreen::onPromoted(const RunOutcome &outcome, int sent, const QString &target)
 {
     if (outcome.pending) {
-        setNotice(u"Promotion saved on this computer; it will run when you are back online."_s);
+        followQueued(outcome, u"Promotion saved on this computer; it will run when you are back online."_s,
+                     u"The promotion has run."_s);
     } else if (outcome.response) {
         setNotice(studentmessages::promotionResult(outcome.response->data, sent, target));
     }

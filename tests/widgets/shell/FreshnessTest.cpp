@@ -259,7 +259,45 @@ private Q_SLOTS:
         QCOMPARE(screen->searchField()->text(), QStringLiteral("Copper wire"));
         QCOMPARE(screen->model()->rowCount(), 1);
         QVERIFY(screen->table()->selectionModel()->isRowSelected(0, {}));
+        // "On this computer" is over: the notice says what became of the issue.
+        QCOMPARE(screen->notice(), QStringLiteral("Items issued."));
         Q_UNUSED(id);
+    }
+
+    // An issue refused at replay turns its screen's notice into the refusal, with the service's reason
+    // and the way to the pending changes.
+    void aRefusedIssueSaysWhyOnItsScreen()
+    {
+        const QString id = makeItem(QStringLiteral("Bunsen burner"), 5);
+        auto *screen = qobject_cast<InventoryScreen *>(open(factory<InventoryScreen>()));
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
+        QVERIFY(m_env.sandbox.down());
+        clickAction(screen, rowOf(screen, "Bunsen burner"), InventoryTableView::Action::Issue);
+        InventoryStockDialog *dialog = screen->stockDialog();
+        dialog->quantityField()->selectAll();
+        QTest::keyClicks(dialog->quantityField(), QStringLiteral("4"));
+        QTest::keyClicks(dialog->issuedToField(), QStringLiteral("SS1 Chemistry"));
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
+        QVERIFY(screen->notice().contains(QStringLiteral("on this computer")));
+
+        QVERIFY(m_env.sandbox.up());
+        QCOMPARE(m_env.sandbox
+                     .call("PATCH", "/inventory/" + id + "/issue", QJsonObject{{"quantity", 3}, {"issuedTo", "Exams office"}},
+                           token(m_env))
+                     .status,
+                 200);
+        replayQueue(m_env);
+        QCOMPARE(screen->notice(),
+                 QStringLiteral("The school service refused this change: Only 2 pieces in stock. Open the pending "
+                                "changes in the status bar to try it again or discard it."));
+        // The register shows the service's stock, not the one the issue was typed against.
+        QTRY_COMPARE_WITH_TIMEOUT(screen->model()->itemAt(rowOf(screen, "Bunsen burner")).quantity, 2.0, 10000);
+
+        // Discarded in the pending changes: the refusal is over too.
+        m_env.data->mutationQueue()->removeMutation(m_env.data->mutationQueue()->mutations().at(0).localId);
+        QCOMPARE(screen->notice(), QString());
     }
 
     // "Refresh Page" reads the screen itself again from the service, not only the offline copy.
