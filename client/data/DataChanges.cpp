@@ -50,15 +50,34 @@ QString DataChanges::resourceOf(const QString &path)
     return (slash >= 0 ? p.left(slash) : p).toString().toLower();
 }
 
+QString DataChanges::pathOf(const QString &path)
+{
+    const qsizetype query = path.indexOf(u'?');
+    QString p = (query >= 0 ? path.left(query) : path).toLower();
+    while (p.endsWith(u'/'))
+        p.chop(1);
+    return p;
+}
+
 bool DataChanges::touches(const Change &change, const QStringList &endpoints)
 {
     if (change.paths.isEmpty() || change.reason == Reason::Refreshed)
         return true;
-    for (const QString &path : change.paths) {
-        const QString resource = resourceOf(path);
+    for (const QString &changed : change.paths) {
         for (const QString &endpoint : endpoints) {
-            if (endpoint == u"*"_s || resourceOf(endpoint) == resource)
+            if (endpoint == u"*"_s)
                 return true;
+            if (change.reason == Reason::SyncedDown) {
+                // A pass refreshed exactly these lists: a view of another path of the same resource
+                // (a register beside the list of one's classes) holds nothing newer.
+                const QString refreshed = pathOf(changed);
+                const QString shown = pathOf(endpoint);
+                if (refreshed == shown || refreshed.startsWith(shown + u'/'))
+                    return true;
+            } else if (resourceOf(endpoint) == resourceOf(changed)) {
+                // A write changes its whole resource: an issue of one item changes the register's list.
+                return true;
+            }
         }
     }
     return false;

@@ -41,7 +41,11 @@ public:
     // The resource a path belongs to: its first segment, lower-cased, without the query
     // ("/inventory/6/issue?x=1" and "/inventory" are both "inventory").
     static QString resourceOf(const QString &path);
-    // Whether the change can concern a view of these endpoints ("*": of every resource).
+    // The path without its query, lower-cased, without a trailing slash.
+    static QString pathOf(const QString &path);
+    // Whether the change can concern a view of these endpoints ("*": of every resource). A write
+    // concerns every view of its resource; a sync pass only the views of the paths it refreshed (or
+    // of a path they lie under); reconnection and a refresh concern every view.
     static bool touches(const Change &change, const QStringList &endpoints);
 
 Q_SIGNALS:

@@ -92,10 +92,10 @@ AttendanceScreen::AttendanceScreen(Services services, QWidget *parent) : QWidget
 AttendanceScreen::AttendanceScreen(const ScreenContext &context, QWidget *parent)
     : AttendanceScreen(Services{context.api, context.queue, context.cache, context.session}, parent)
 {
-    ScreenFreshness::watch(this, context, {u"/attendance"_s, u"/class"_s, u"/student"_s}, [this](ScreenFreshness::Reason reason) {
+    ScreenFreshness::watch(this, context, {u"/attendance/register"_s, u"/attendance/summary"_s}, [this](ScreenFreshness::Reason reason) {
         (void)reason;
         if (m_view == View::Register)
-            reloadRegister();
+            QCoro::connect(loadRegister(true), this, [] {});
         else
             loadSummary();
     });
@@ -516,7 +516,7 @@ void AttendanceScreen::reloadRegister()
     loadRegister();
 }
 
-QCoro::Task<void> AttendanceScreen::loadRegister()
+QCoro::Task<void> AttendanceScreen::loadRegister(bool quiet)
 {
     if (!m_services.api || m_armId.isEmpty())
         co_return;
@@ -524,16 +524,21 @@ QCoro::Task<void> AttendanceScreen::loadRegister()
     const auto ticket = m_registerGuard.next();
     const QString armId = m_armId;
     const QString date = m_date.toString(Qt::ISODate);
-    m_registerLoading = true;
-    setError({});
-    setNotice({});
-    m_registerState->setState(ListStateStack::State::Loading);
+    if (!quiet) {
+        m_registerLoading = true;
+        setError({});
+        setNotice({});
+        m_registerState->setState(ListStateStack::State::Loading);
+    }
     RequestOptions options;
     options.params.append({u"classId"_s, armId});
     options.params.append({u"date"_s, date});
     const ApiResult result = co_await m_services.api->get(kRegisterPath, options);
     if (!self || !m_registerGuard.isLatest(ticket))
         co_return; // the class or the day changed meanwhile: a newer load owns the register
+    // Marks typed while a quiet read was out are the user's: the service's copy waits for them.
+    if (quiet && (hasUnsavedWork() || m_saving || (!result.ok() && m_registerModel->rowCount() > 0)))
+        co_return;
     m_registerLoading = false;
     attendance::Register reg;
     if (!result.ok()) {
@@ -561,7 +566,8 @@ QCoro::Task<void> AttendanceScreen::loadRegister()
     // A class just chosen (or a screen just opened) hands the keyboard to the register; a date being
     // typed keeps it.
     QWidget *focused = QApplication::focusWidget();
-    const bool focusTable = !focused || focused == m_classChoice || focused == m_registerTable || !isAncestorOf(focused);
+    const bool focusTable = !quiet && (!focused || focused == m_classChoice || focused == m_registerTable ||
+                                       !isAncestorOf(focused));
     showRegister(std::move(reg), restored);
     if (focusTable && m_registerModel->rowCount() > 0)
         m_registerTable->setFocus();

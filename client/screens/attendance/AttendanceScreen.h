@@ -127,7 +127,7 @@ private:
     QWidget *buildRegisterCard();
     QWidget *buildSummaryCard();
     QCoro::Task<void> loadArms();
-    QCoro::Task<void> loadRegister();
+    QCoro::Task<void> loadRegister(bool quiet = false);
     QCoro::Task<void> loadSummary();
     QCoro::Task<bool> sendRegister();
     void showRegister(attendance::Register reg, bool unsaved);

@@ -323,16 +323,19 @@ void ScoreSheetView::reloadQuietly()
         return;
     ++m_loadSeq;
     if (m_context.api)
-        QCoro::connect(fetch(m_subjectClassId, m_loadSeq), this, [] {});
+        QCoro::connect(fetch(m_subjectClassId, m_loadSeq, true), this, [] {});
 }
 
-QCoro::Task<void> ScoreSheetView::fetch(QString subjectClassId, int seq)
+QCoro::Task<void> ScoreSheetView::fetch(QString subjectClassId, int seq, bool quiet)
 {
     QPointer<ScoreSheetView> self(this);
     RequestOptions options;
     options.params = {{u"subjectClass"_s, subjectClassId}};
     const ApiResult result = co_await m_context.api->get(u"/result/get-assignment"_s, options);
     if (!self || seq != m_loadSeq)
+        co_return;
+    // Marks typed while a quiet read was out stay; a quiet read that failed leaves the sheet shown.
+    if (quiet && (m_dirty || m_saving || (m_available && (!result.ok() || isApproximateAnswer(result)))))
         co_return;
     applyAnswer(result);
 }

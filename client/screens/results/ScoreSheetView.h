@@ -121,7 +121,7 @@ private:
     QString userId() const;
     void restoreDraft();
     void applyImport(const WorkbookRows &rows);
-    QCoro::Task<void> fetch(QString subjectClassId, int seq);
+    QCoro::Task<void> fetch(QString subjectClassId, int seq, bool quiet = false);
     QCoro::Task<bool> send();
 
     ScreenContext m_context;

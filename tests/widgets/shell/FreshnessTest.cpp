@@ -161,6 +161,12 @@ private Q_SLOTS:
         QTest::newRow("a sync pass reaches the lists it refreshed")
             << int(DataChanges::Reason::SyncedDown) << QStringList{"/session", "/notification"}
             << QStringList{"/notification"} << true;
+        QTest::newRow("a sync pass leaves other paths of a resource alone")
+            << int(DataChanges::Reason::SyncedDown) << QStringList{"/attendance/my-classes"}
+            << QStringList{"/attendance/register", "/attendance/summary"} << false;
+        QTest::newRow("a sync pass reaches a view of a path its list lies under")
+            << int(DataChanges::Reason::SyncedDown) << QStringList{"/complain/school"} << QStringList{"/complain"}
+            << true;
         QTest::newRow("coming back online reaches every view")
             << int(DataChanges::Reason::BackOnline) << QStringList{} << QStringList{"/branches"} << true;
         QTest::newRow("a log of everything hears every write")
