@@ -43,6 +43,29 @@ QString areaOf(const QString &path)
     return capitalised(area);
 }
 
+// The name a write's body gives its record, when it has one a person would know it by.
+QString nameIn(const std::optional<QJsonValue> &payload)
+{
+    if (!payload || !payload->isObject())
+        return {};
+    const QJsonObject body = payload->toObject();
+    const QString first = body.value(u"firstName"_s).toString().trimmed();
+    const QString last = body.value(u"surname"_s).toString().trimmed();
+    if (!first.isEmpty() || !last.isEmpty())
+        return (first + u' ' + last).trimmed();
+    for (const char *key : {"name", "itemName", "title", "header", "eventName", "subjectName", "className", "branchName",
+                            "reason", "message"}) {
+        const QJsonValue v = body.value(QLatin1String(key));
+        if (v.isString() && !v.toString().trimmed().isEmpty()) {
+            QString text = v.toString().simplified();
+            if (text.size() > 60)
+                text = text.left(59) + u'…';
+            return text;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 QString summaryOf(const MutationDescriptor &descriptor)
@@ -54,11 +77,18 @@ QString summaryOf(const MutationDescriptor &descriptor)
         if (!words.isEmpty())
             return words;
     }
-    const QString kind = capitalised(descriptor.operation.toLower());
-    const QString area = areaOf(descriptor.path);
-    if (area.isEmpty())
-        return kind.isEmpty() ? u"Change"_s : kind;
-    return kind.isEmpty() ? area : kind + u" · "_s + area;
+    const QString op = descriptor.operation.toUpper();
+    const QString kind = op == u"CREATE"_s   ? u"New"_s
+                         : op == u"UPDATE"_s ? u"Change"_s
+                         : op == u"DELETE"_s ? u"Delete"_s
+                         : op == u"RECORD"_s ? u"Record"_s
+                                             : u"Change"_s;
+    QStringList words{kind};
+    if (const QString area = areaOf(descriptor.path); !area.isEmpty())
+        words.append(area);
+    if (const QString name = nameIn(descriptor.payload); !name.isEmpty())
+        words.append(name);
+    return words.join(u" · "_s);
 }
 
 QJsonValue snapshotSaying(const QString &summary)

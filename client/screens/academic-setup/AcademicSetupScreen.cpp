@@ -623,7 +623,13 @@ QCoro::Task<void> AcademicSetupScreen::create(QString path, QJsonObject payload,
     QPointer<AcademicSetupScreen> self(this);
     if (dialog)
         dialog->setBusy(true);
-    const RunResult result = co_await m_context.queue->run(createDescriptor(path, payload));
+    // "New term · Second Term": the name the dialog was given.
+    const QString kind = path.startsWith(u"/session"_s) ? u"session"_s : path.startsWith(u"/term"_s) ? u"term"_s : u"section"_s;
+    QString name = payload.value(kind).toString();
+    if (name.isEmpty())
+        name = payload.value(u"name"_s).toString();
+    const QString words = name.isEmpty() ? u"New "_s + kind : u"New "_s + kind + u" · "_s + name;
+    const RunResult result = co_await m_context.queue->run(describedAs(createDescriptor(path, payload), words));
     if (!self)
         co_return;
     if (dialog)
@@ -647,7 +653,8 @@ QCoro::Task<void> AcademicSetupScreen::activateSession(AcademicSession session)
     QPointer<AcademicSetupScreen> self(this);
     QPointer<SchoolStore> school = m_context.school;
     const QString path = u"/session/deactivate/"_s + session.id;
-    const RunResult result = co_await m_context.queue->run(activationDescriptor(path, session.id),
+    const RunResult result = co_await m_context.queue->run(describedAs(activationDescriptor(path, session.id),
+                                                                       u"Make current · session "_s + session.session),
                                                            activationSend(m_context.api, path, QJsonObject()));
     if (!self)
         co_return;
@@ -674,7 +681,9 @@ QCoro::Task<void> AcademicSetupScreen::activateTerm(AcademicTerm term)
     QJsonObject body;
     body.insert(u"status"_s, u"active"_s);
     const RunResult result =
-        co_await m_context.queue->run(activationDescriptor(path, term.id), activationSend(m_context.api, path, body));
+        co_await m_context.queue->run(describedAs(activationDescriptor(path, term.id),
+                                                  u"Make current · %1 of %2"_s.arg(term.term, term.session)),
+                                      activationSend(m_context.api, path, body));
     if (!self)
         co_return;
     if (!result) {

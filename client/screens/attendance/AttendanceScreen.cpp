@@ -657,6 +657,12 @@ QCoro::Task<bool> AttendanceScreen::sendRegister()
     descriptor.payload = QJsonObject{{u"classId"_s, m_armId},
                                      {u"date"_s, m_date.toString(Qt::ISODate)},
                                      {u"records"_s, records}};
+    // What the pending changes and the sign-in screen call it: a teacher with five classes tells them apart.
+    descriptor.displaySnapshot = snapshotSaying(
+        u"Attendance register · %1 · %2 · %3"_s.arg(m_classChoice->currentText(),
+                                                    QLocale::c().toString(m_date, u"ddd d MMM yyyy"_s),
+                                                    records.size() == 1 ? u"1 student"_s
+                                                                        : u"%1 students"_s.arg(records.size())));
     m_saving = true;
     setError({});
     refreshCounts();

@@ -255,6 +255,7 @@ QCoro::Task<void> ComplaintsScreen::fileTicket(QString channel, QJsonObject t)
     QJsonObject body{
         {u"subject"_s, t.value("subject"_L1)}, {u"message"_s, t.value("message"_L1)}, {u"complainType"_s, channel}};
     MutationDescriptor d = write(u"CREATE"_s, u"POST"_s, u"/complain/"_s + channel, QJsonValue(body), std::nullopt);
+    d.displaySnapshot = snapshotSaying(u"New ticket · "_s + t.value("subject"_L1).toString().simplified());
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;
@@ -278,6 +279,7 @@ QCoro::Task<void> ComplaintsScreen::postReply(QString message)
     m_replyDialog->setBusy(true);
     MutationDescriptor d = write(u"CREATE"_s, u"POST"_s, u"/complain/school/%1/reply"_s.arg(id),
                                  QJsonValue(QJsonObject{{u"message"_s, message}}), id);
+    d.displaySnapshot = snapshotSaying(u"Reply to ticket · "_s + open.value("subject"_L1).toString().simplified());
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;
@@ -315,6 +317,7 @@ QCoro::Task<void> ComplaintsScreen::resolve(QJsonObject t)
     QPointer<ComplaintsScreen> self(this);
     const QString id = complaints::idOf(t);
     MutationDescriptor d = write(u"UPDATE"_s, u"PATCH"_s, u"/complain/school/%1/resolve"_s.arg(id), std::nullopt, id);
+    d.displaySnapshot = snapshotSaying(u"Resolve ticket · "_s + t.value("subject"_L1).toString().simplified());
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;

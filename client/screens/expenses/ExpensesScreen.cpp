@@ -61,6 +61,16 @@ MutationDescriptor expenseWrite(const QString &method, const QString &path, cons
                      id.isEmpty() ? std::nullopt : std::optional<QString>(id));
 }
 
+// "Expense · Diesel for generator · ₦85,000.50", as the pending changes name a recorded expense.
+QString expenseWords(const QString &lead, const QJsonObject &form)
+{
+    QStringList words{lead, form.value(u"reason"_s).toString().trimmed()};
+    if (const std::optional<Kobo> amount = koboFromJson(form.value(u"amountSpent"_s)))
+        words.append(formatNairaKobo(*amount));
+    words.removeAll(QString());
+    return words.join(u" · "_s);
+}
+
 } // namespace
 
 void ExpensesScreen::registerIn(ScreenRegistry &registry)
@@ -208,15 +218,27 @@ QWidget *ExpensesScreen::buildTable()
     return page;
 }
 
+QString ExpensesScreen::wordsFor(const QString &lead, const QString &id) const
+{
+    for (const Expense &e : m_model->expenses())
+        if (e.id == id)
+            return QStringList{lead, e.reason, formatNairaKobo(e.amountSpent)}.join(u" · "_s);
+    return lead;
+}
+
 void ExpensesScreen::connectDialogs()
 {
     connect(m_recordDialog, &ExpenseFormDialog::submitted, this, [this](const QString &, const QJsonObject &form) {
-        QCoro::connect(save(expenseWrite(u"POST"_s, u"/expenses"_s, form, u"CREATE"_s), m_recordDialog,
+        QCoro::connect(save(describedAs(expenseWrite(u"POST"_s, u"/expenses"_s, form, u"CREATE"_s),
+                                        expenseWords(u"Expense"_s, form)),
+                            m_recordDialog,
                             u"Could not record expense."_s),
                        this, [] {});
     });
     connect(m_editDialog, &ExpenseFormDialog::submitted, this, [this](const QString &id, const QJsonObject &form) {
-        QCoro::connect(save(expenseWrite(u"PUT"_s, u"/expenses/"_s + id, form, u"UPDATE"_s, id), m_editDialog,
+        QCoro::connect(save(describedAs(expenseWrite(u"PUT"_s, u"/expenses/"_s + id, form, u"UPDATE"_s, id),
+                                        expenseWords(u"Edit expense"_s, form)),
+                            m_editDialog,
                             u"Could not update expense."_s),
                        this, [] {});
     });
@@ -229,7 +251,8 @@ void ExpensesScreen::connectDialogs()
                 QJsonObject body;
                 if (!note.isEmpty())
                     body.insert(u"note"_s, note);
-                QCoro::connect(decide(expenseWrite(u"PATCH"_s, u"/expenses/approve/"_s + id, body, u"UPDATE"_s, id),
+                QCoro::connect(decide(describedAs(expenseWrite(u"PATCH"_s, u"/expenses/approve/"_s + id, body, u"UPDATE"_s, id),
+                                                 wordsFor(u"Approve expense"_s, id)),
                                       u"Could not approve expense."_s),
                                this, [] {});
             });
@@ -239,8 +262,9 @@ void ExpensesScreen::connectDialogs()
                     alert(u"A rejection note is required."_s);
                     return;
                 }
-                QCoro::connect(decide(expenseWrite(u"PATCH"_s, u"/expenses/reject/"_s + id,
-                                                   QJsonObject{{u"note"_s, note}}, u"UPDATE"_s, id),
+                QCoro::connect(decide(describedAs(expenseWrite(u"PATCH"_s, u"/expenses/reject/"_s + id,
+                                                              QJsonObject{{u"note"_s, note}}, u"UPDATE"_s, id),
+                                                 wordsFor(u"Reject expense"_s, id)),
                                       u"Could not reject expense."_s),
                                this, [] {});
             });

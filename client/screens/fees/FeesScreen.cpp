@@ -524,6 +524,14 @@ QCoro::Task<void> FeesScreen::saveSchedule(QJsonObject schedule)
     d.method = u"POST"_s;
     d.path = u"/schoolfees/create"_s;
     d.payload = schedule;
+    {
+        QStringList words{u"Fee schedule"_s};
+        if (const std::optional<Kobo> amount = koboFromJson(schedule.value(u"amount"_s)))
+            words.append(formatNairaKobo(*amount));
+        if (const QString due = schedule.value(u"closeDate"_s).toString(); !due.isEmpty())
+            words.append(u"due "_s + due);
+        d.displaySnapshot = snapshotSaying(words.join(u" · "_s));
+    }
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;

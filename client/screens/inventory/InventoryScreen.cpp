@@ -87,8 +87,11 @@ InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
     m_stockDialog = new InventoryStockDialog(this);
     m_deleteDialog = new InventoryDeleteDialog(this);
     connect(m_itemDialog, &InventoryItemDialog::submitted, this, [this](const QString &id, const QJsonObject &body) {
-        QCoro::connect(save(id.isEmpty() ? descriptor(u"CREATE"_s, u"POST"_s, u"/inventory"_s, body)
-                                         : descriptor(u"UPDATE"_s, u"PUT"_s, u"/inventory/"_s + id, body),
+        const QString name = body.value(u"itemName"_s).toString().trimmed();
+        QCoro::connect(save(id.isEmpty() ? describedAs(descriptor(u"CREATE"_s, u"POST"_s, u"/inventory"_s, body),
+                                                       u"Add inventory item · "_s + name)
+                                         : describedAs(descriptor(u"UPDATE"_s, u"PUT"_s, u"/inventory/"_s + id, body),
+                                                       u"Edit inventory item · "_s + (name.isEmpty() ? nameOf(id) : name)),
                             m_itemDialog, id.isEmpty() ? u"Item added"_s : u"Item updated"_s),
                        this, [] {});
     });
@@ -96,12 +99,18 @@ InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
             [this](InventoryStockDialog::Kind kind, const QString &id, const QJsonObject &body) {
                 const bool restock = kind == InventoryStockDialog::Kind::Restock;
                 const QString path = u"/inventory/"_s + id + (restock ? u"/restock"_s : u"/issue"_s);
-                QCoro::connect(save(descriptor(u"UPDATE"_s, u"PATCH"_s, path, body), m_stockDialog,
+                const QString amount = u"%1 × %2"_s.arg(QLocale::c().toString(body.value(u"quantity"_s).toDouble(), 'g', 12),
+                                                        nameOf(id));
+                const QString words = restock ? u"Restock "_s + amount
+                                              : u"Issue %1 to %2"_s.arg(amount, body.value(u"issuedTo"_s).toString().trimmed());
+                QCoro::connect(save(describedAs(descriptor(u"UPDATE"_s, u"PATCH"_s, path, body), words), m_stockDialog,
                                     restock ? u"Restock recorded"_s : u"Items issued"_s),
                                this, [] {});
             });
     connect(m_deleteDialog, &InventoryDeleteDialog::submitted, this, [this](const QString &id) {
-        QCoro::connect(save(descriptor(u"DELETE"_s, u"DELETE"_s, u"/inventory/"_s + id, std::nullopt), m_deleteDialog,
+        QCoro::connect(save(describedAs(descriptor(u"DELETE"_s, u"DELETE"_s, u"/inventory/"_s + id, std::nullopt),
+                                        u"Delete inventory item · "_s + nameOf(id)),
+                            m_deleteDialog,
                             u"Item deleted"_s),
                        this, [] {});
     });
@@ -202,6 +211,14 @@ void InventoryScreen::onAction(int row, InventoryTableView::Action action)
         m_deleteDialog->openFor(item);
         break;
     }
+}
+
+QString InventoryScreen::nameOf(const QString &id) const
+{
+    for (const InventoryItem &item : m_model->items())
+        if (item.id == id)
+            return item.itemName;
+    return {};
 }
 
 void InventoryScreen::reload()

@@ -76,6 +76,7 @@ private:
     void showTotals();
     void onAction(int row, InventoryTableView::Action action);
     void closeDialogs();
+    QString nameOf(const QString &id) const;
     QCoro::Task<void> load(bool quiet = false);
     QCoro::Task<void> save(MutationDescriptor descriptor, QPointer<FormModal> dialog, QString doneLabel);
 

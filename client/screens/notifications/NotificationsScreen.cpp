@@ -461,6 +461,7 @@ QCoro::Task<void> NotificationsScreen::publish(QJsonObject announcement, QString
         announcement.insert(u"file"_s, url);
     }
     MutationDescriptor d = write(u"CREATE"_s, u"POST"_s, u"/notification"_s, QJsonValue(announcement), std::nullopt);
+    d.displaySnapshot = snapshotSaying(u"Announcement · "_s + announcement.value("header"_L1).toString().simplified());
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self || !dialog)
         co_return;
@@ -487,6 +488,7 @@ QCoro::Task<void> NotificationsScreen::saveEdit(QString id, QJsonObject edit)
     m_edit->setBusy(true);
     m_edit->setError({});
     MutationDescriptor d = write(u"UPDATE"_s, u"PUT"_s, u"/notification/"_s + id, QJsonValue(edit), id);
+    d.displaySnapshot = snapshotSaying(u"Edit notice · "_s + edit.value("header"_L1).toString().simplified());
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;
@@ -521,6 +523,8 @@ QCoro::Task<void> NotificationsScreen::switchStatus(QJsonObject n)
     const QString status = n.value("status"_L1).toString() == "active"_L1 ? u"inactive"_s : u"active"_s;
     MutationDescriptor d =
         write(u"UPDATE"_s, u"PATCH"_s, u"/notification/%1?status=%2"_s.arg(id, status), std::nullopt, id);
+    d.displaySnapshot = snapshotSaying((status == u"active"_s ? u"Switch on notice · "_s : u"Switch off notice · "_s) +
+                                       n.value("header"_L1).toString().simplified());
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;
@@ -544,6 +548,7 @@ QCoro::Task<void> NotificationsScreen::remove(QJsonObject n)
     QPointer<NotificationsScreen> self(this);
     const QString id = notices::idOf(n);
     MutationDescriptor d = write(u"DELETE"_s, u"DELETE"_s, u"/notification/"_s + id, std::nullopt, id);
+    d.displaySnapshot = snapshotSaying(u"Delete notice · "_s + n.value("header"_L1).toString().simplified());
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;

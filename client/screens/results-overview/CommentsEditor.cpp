@@ -45,7 +45,7 @@ QPlainTextEdit *commentEdit(const QString &name, QWidget *parent)
 
 CommentsEditor::CommentsEditor(const StudentResult &result, bool canWriteHeadComment, MutationQueue *queue,
                                QWidget *parent)
-    : QFrame(parent), m_resultId(result.resultId), m_canWriteHead(canWriteHeadComment), m_queue(queue)
+    : QFrame(parent), m_resultId(result.resultId), m_studentName(result.studentName), m_canWriteHead(canWriteHeadComment), m_queue(queue)
 {
     setObjectName(u"commentsEditor"_s);
     setProperty("card", true);
@@ -127,6 +127,7 @@ QCoro::Task<void> CommentsEditor::send(QJsonObject payload)
     d.method = u"PATCH"_s;
     d.path = u"/result/"_s + m_resultId + u"/primary-details"_s;
     d.payload = payload;
+    d.displaySnapshot = snapshotSaying(u"Result comments · "_s + m_studentName);
     m_busy = true;
     m_save->setEnabled(false);
     m_save->setText(u"Saving…"_s);

@@ -518,6 +518,14 @@ QCoro::Task<bool> ScoreSheetView::send()
         {u"assignments"_s, scoresheet::savePayload(m_model->rows(), noOfCa, school ? school->state().currentTerm : std::nullopt,
                                                    school ? school->state().currentSession : std::nullopt)}};
     d.entityId = m_subjectClassId;
+    {
+        const qsizetype students = m_model->rows().size();
+        QStringList words{u"Score sheet"_s, m_sheet.subjectName};
+        if (!m_sheet.classLabel.isEmpty())
+            words.append(m_sheet.classLabel);
+        words.append(students == 1 ? u"1 student"_s : u"%1 students"_s.arg(students));
+        d.displaySnapshot = snapshotSaying(words.join(u" · "_s));
+    }
     const quint64 generation = m_editGeneration;
     const int loadSeq = m_loadSeq;
     m_saving = true;

@@ -150,7 +150,9 @@ QCoro::Task<void> GraduationDialog::send(QStringList ids)
     updateButton();
     QJsonObject payload;
     payload.insert(u"studentIds"_s, QJsonArray::fromStringList(ids));
-    const RunResult result = co_await m_queue->run(studentchecklist::batchUpdate(u"/student/graduate"_s, payload));
+    const RunResult result = co_await m_queue->run(
+        describedAs(studentchecklist::batchUpdate(u"/student/graduate"_s, payload),
+                    ids.size() == 1 ? u"Graduate 1 student"_s : u"Graduate %1 students"_s.arg(ids.size())));
     if (!self)
         co_return;
     m_busy = false;

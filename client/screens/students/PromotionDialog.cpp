@@ -265,7 +265,9 @@ QCoro::Task<void> PromotionDialog::send(QJsonObject payload)
     QPointer<PromotionDialog> self(this);
     m_busy = true;
     updateButton();
-    const RunResult result = co_await m_queue->run(studentchecklist::batchUpdate(u"/student/promote"_s, payload));
+    const RunResult result = co_await m_queue->run(describedAs(
+        studentchecklist::batchUpdate(u"/student/promote"_s, payload),
+        u"Promote %1 to %2"_s.arg(m_sentCount == 1 ? u"1 student"_s : u"%1 students"_s.arg(m_sentCount), m_sentTarget)));
     if (!self)
         co_return;
     m_busy = false;

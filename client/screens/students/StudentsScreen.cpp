@@ -709,6 +709,9 @@ QCoro::Task<void> StudentsScreen::sendStatus(QJsonObject student)
     d.method = u"PATCH"_s;
     d.path = u"/student/deactivate/"_s + id + u"?status="_s + status;
     d.entityId = id;
+    d.displaySnapshot = snapshotSaying(
+        (status == u"active"_s ? u"Switch on student · "_s : u"Switch off student · "_s) +
+        (studentfields::text(student, u"firstName"_s) + u' ' + studentfields::text(student, u"surname"_s)).trimmed());
     QPointer<ApiClient> api = m_services.api;
     // The live request carries the status as a query and an empty body; the replay sends the path as stored.
     MutationQueue::Send send = [api, id, status](HeaderPairs headers) -> QCoro::Task<ApiResult> {

@@ -492,6 +492,11 @@ QCoro::Task<bool> TimetableScreen::sendTimetable()
                                      {u"section"_s, m_sectionId},
                                      {u"timeSlots"_s, m_periods}};
     descriptor.entityId = m_armId;
+    descriptor.displaySnapshot = snapshotSaying(
+        u"Timetable · %1 · %2 %3 · %4"_s.arg(m_armChoice->currentText(), m_sessionChoice->currentText(),
+                                             m_termChoice->currentText(),
+                                             m_periods.size() == 1 ? u"1 period"_s
+                                                                   : u"%1 periods"_s.arg(m_periods.size())));
     const QString key = m_periodsKey;
     const QJsonArray sent = m_periods;
     m_saving = true;

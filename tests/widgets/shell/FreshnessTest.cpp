@@ -1,6 +1,7 @@
 #include "ScreenSandbox.h"
 
 #include "data/DataChanges.h"
+#include "data/MutationDescriptor.h"
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
@@ -19,6 +20,7 @@
 #include "screens/notifications/NotificationsScreen.h"
 #include "screens/staff/StaffScreen.h"
 #include "screens/subjects/SubjectsScreen.h"
+#include "shell/PendingChangesPanel.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/TabActionBar.h"
 #include "shell/TabStore.h"
@@ -182,6 +184,42 @@ private Q_SLOTS:
         QCOMPARE(DataChanges::touches(change, endpoints), touches);
     }
 
+    void aQueuedWriteIsNamedInWords_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonValue>("payload");
+        QTest::addColumn<QJsonValue>("snapshot");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("the screen's words")
+            << "RECORD" << "/attendance/register" << QJsonValue(QJsonObject{{"classId", "a1"}})
+            << snapshotSaying("Attendance register · JSS1 B · Fri 1 Jan 2027 · 44 students")
+            << "Attendance register · JSS1 B · Fri 1 Jan 2027 · 44 students";
+        QTest::newRow("a bare text is words too")
+            << "UPDATE" << "/inventory/6/issue" << QJsonValue() << QJsonValue("Issue 2 × Chemistry textbook to JSS2 A")
+            << "Issue 2 × Chemistry textbook to JSS2 A";
+        QTest::newRow("without words: the kind, the area and the record's name")
+            << "CREATE" << "/staff/create" << QJsonValue(QJsonObject{{"firstName", "Ada"}, {"surname", "Obi"}})
+            << QJsonValue() << "New · Staff · Ada Obi";
+        QTest::newRow("without words or a name: never the path")
+            << "UPDATE" << "/student/deactivate/9?status=inactive" << QJsonValue() << QJsonValue() << "Change · Student";
+        QTest::newRow("empty words fall back")
+            << "DELETE" << "/calendar/4" << QJsonValue() << snapshotSaying("  ") << "Delete · Calendar";
+    }
+    void aQueuedWriteIsNamedInWords()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, path);
+        QFETCH(QJsonValue, payload);
+        QFETCH(QJsonValue, snapshot);
+        QFETCH(QString, words);
+        MutationDescriptor d = makeWrite("general", operation, "POST", path,
+                                         payload.isNull() ? std::nullopt : std::optional<QJsonValue>(payload));
+        if (!snapshot.isNull())
+            d.displaySnapshot = snapshot;
+        QCOMPARE(summaryOf(d), words);
+    }
+
     // A screen read while the service was gone shows the offline copy; when the service is back the
     // screen is read again from it without anyone pressing anything, and the words about the
     // offline copy are gone.
@@ -254,6 +292,17 @@ private Q_SLOTS:
         QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
         QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 1);
         m_env.settle();
+        {
+            // The pending changes name the issue in words, never by its request path.
+            PendingChangesPanel panel(m_env.data->mutationQueue(), m_env.data->schoolStore(), m_env.shellSync.get(),
+                                      m_window.get());
+            panel.show();
+            const QList<QLabel *> titles = panel.findChildren<QLabel *>(QStringLiteral("pendingRowTitle"));
+            QCOMPARE(titles.size(), 1);
+            QCOMPARE(titles[0]->text(), QStringLiteral("Issue 2 × Copper wire spool to JSS2 A"));
+            for (QLabel *label : panel.findChildren<QLabel *>())
+                QVERIFY2(!label->text().contains(QStringLiteral("/inventory")), qPrintable(label->text()));
+        }
 
         QVERIFY(m_env.sandbox.up());
         m_env.sandbox.clearLog();
