@@ -53,8 +53,8 @@ QString nameIn(const std::optional<QJsonValue> &payload)
     const QString last = body.value(u"surname"_s).toString().trimmed();
     if (!first.isEmpty() || !last.isEmpty())
         return (first + u' ' + last).trimmed();
-    for (const char *key : {"name", "itemName", "title", "header", "eventName", "subjectName", "className", "branchName",
-                            "reason", "message"}) {
+    for (const char *key : {"name", "itemName", "title", "header", "eventName", "subjectName", "className",
+                            "branchName", "reason", "message"}) {
         const QJsonValue v = body.value(QLatin1String(key));
         if (v.isString() && !v.toString().trimmed().isEmpty()) {
             QString text = v.toString().simplified();

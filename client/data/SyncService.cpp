@@ -1,9 +1,9 @@
 #include "SyncService.h"
 
 #include "ApiClient.h"
+#include "DataChanges.h"
 #include "MutationQueue.h"
 #include "NetworkMonitor.h"
-#include "DataChanges.h"
 #include "Roles.h"
 #include "SchoolStore.h"
 #include "SessionStore.h"

@@ -118,7 +118,8 @@ QFrame *PendingChangesPanel::makeRow(const QueuedMutation &mutation)
 
     auto *detail = new QLabel(row);
     detail->setTextFormat(Qt::PlainText);
-    detail->setText(statustext::entryTitle(d.operation, d.feature) + u" · "_s + statustext::entryWhen(mutation.createdAt));
+    detail->setText(statustext::entryTitle(d.operation, d.feature) + u" · "_s +
+                    statustext::entryWhen(mutation.createdAt));
     detail->setObjectName(u"pendingRowDetail"_s);
     detail->setWordWrap(true);
     layout->addWidget(detail);

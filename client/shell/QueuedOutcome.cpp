@@ -113,8 +113,7 @@ QString refusedText(const QueuedMutation &entry)
     while (reason.endsWith(u'.'))
         reason.chop(1);
     return u"The school service refused this change: %1. Open the pending changes in the status bar to try it "
-           u"again or discard it."_s
-        .arg(reason.isEmpty() ? u"no reason given"_s : reason);
+           u"again or discard it."_s.arg(reason.isEmpty() ? u"no reason given"_s : reason);
 }
 
 } // namespace korvex::queuedoutcome

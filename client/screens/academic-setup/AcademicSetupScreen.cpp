@@ -202,10 +202,11 @@ AcademicSetupScreen::AcademicSetupScreen(const ScreenContext &context, QWidget *
     reloadSessions();
     reloadTerms();
     reloadSections();
-    ScreenFreshness::watch(this, m_context, {u"/session"_s, u"/term"_s, u"/section"_s}, [this](ScreenFreshness::Reason reason) {
-        (void)reason;
-        refresh();
-    });
+    ScreenFreshness::watch(this, m_context, {u"/session"_s, u"/term"_s, u"/section"_s},
+                           [this](ScreenFreshness::Reason reason) {
+                               (void)reason;
+                               refresh();
+                           });
 }
 
 void AcademicSetupScreen::buildHeader()
@@ -624,12 +625,15 @@ QCoro::Task<void> AcademicSetupScreen::create(QString path, QJsonObject payload,
     if (dialog)
         dialog->setBusy(true);
     // "New term · Second Term": the name the dialog was given.
-    const QString kind = path.startsWith(u"/session"_s) ? u"session"_s : path.startsWith(u"/term"_s) ? u"term"_s : u"section"_s;
+    const QString kind = path.startsWith(u"/session"_s) ? u"session"_s
+                         : path.startsWith(u"/term"_s)  ? u"term"_s
+                                                        : u"section"_s;
     QString name = payload.value(kind).toString();
     if (name.isEmpty())
         name = payload.value(u"name"_s).toString();
     const QString words = name.isEmpty() ? u"New "_s + kind : u"New "_s + kind + u" · "_s + name;
-    const RunResult result = co_await m_context.queue->run(describedAs(createDescriptor(path, payload), words));
+    MutationDescriptor descriptor = describedAs(createDescriptor(path, payload), words);
+    const RunResult result = co_await m_context.queue->run(std::move(descriptor));
     if (!self)
         co_return;
     if (dialog)
@@ -653,9 +657,11 @@ QCoro::Task<void> AcademicSetupScreen::activateSession(AcademicSession session)
     QPointer<AcademicSetupScreen> self(this);
     QPointer<SchoolStore> school = m_context.school;
     const QString path = u"/session/deactivate/"_s + session.id;
-    const RunResult result = co_await m_context.queue->run(describedAs(activationDescriptor(path, session.id),
-                                                                       u"Make current · session "_s + session.session),
-                                                           activationSend(m_context.api, path, QJsonObject()));
+    // Built before the await: GCC 12 would destroy the temporaries of the awaited call twice.
+    MutationDescriptor descriptor =
+        describedAs(activationDescriptor(path, session.id), u"Make current · session "_s + session.session);
+    MutationQueue::Send send = activationSend(m_context.api, path, QJsonObject());
+    const RunResult result = co_await m_context.queue->run(std::move(descriptor), std::move(send));
     if (!self)
         co_return;
     if (!result) {
@@ -680,10 +686,10 @@ QCoro::Task<void> AcademicSetupScreen::activateTerm(AcademicTerm term)
     const QString path = u"/term/"_s + term.id;
     QJsonObject body;
     body.insert(u"status"_s, u"active"_s);
-    const RunResult result =
-        co_await m_context.queue->run(describedAs(activationDescriptor(path, term.id),
-                                                  u"Make current · %1 of %2"_s.arg(term.term, term.session)),
-                                      activationSend(m_context.api, path, body));
+    MutationDescriptor descriptor =
+        describedAs(activationDescriptor(path, term.id), u"Make current · %1 of %2"_s.arg(term.term, term.session));
+    MutationQueue::Send send = activationSend(m_context.api, path, body);
+    const RunResult result = co_await m_context.queue->run(std::move(descriptor), std::move(send));
     if (!self)
         co_return;
     if (!result) {

@@ -6,8 +6,8 @@
 
 #include "data/ApiClient.h"
 #include "data/Json.h"
-#include "data/Paging.h"
 #include "data/MutationQueue.h"
+#include "data/Paging.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "kit/Card.h"
@@ -19,8 +19,8 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
-#include "shell/ScreenFreshness.h"
 #include "shell/ScreenContext.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QButtonGroup>
@@ -88,9 +88,11 @@ AdmissionsScreen::AdmissionsScreen(Services services, QWidget *parent) : QWidget
 AdmissionsScreen::AdmissionsScreen(const ScreenContext &context, QWidget *parent)
     : AdmissionsScreen(Services{context.api, context.queue, context.session, context.school}, parent)
 {
-    ScreenFreshness::watch(this, context, {u"/application"_s, u"/admission"_s, u"/session"_s}, [this](ScreenFreshness::Reason) { loadCycles(true);
-        QCoro::connect(loadApplications(), this, [] {});
-    });
+    ScreenFreshness::watch(this, context, {u"/application"_s, u"/admission"_s, u"/session"_s},
+                           [this](ScreenFreshness::Reason) {
+                               loadCycles(true);
+                               QCoro::connect(loadApplications(), this, [] {});
+                           });
 }
 
 void AdmissionsScreen::build()

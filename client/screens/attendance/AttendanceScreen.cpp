@@ -24,8 +24,8 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "shell/QueuedOutcome.h"
-#include "shell/ScreenFreshness.h"
 #include "shell/ScreenContext.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QApplication>
@@ -92,13 +92,14 @@ AttendanceScreen::AttendanceScreen(Services services, QWidget *parent) : QWidget
 AttendanceScreen::AttendanceScreen(const ScreenContext &context, QWidget *parent)
     : AttendanceScreen(Services{context.api, context.queue, context.cache, context.session}, parent)
 {
-    ScreenFreshness::watch(this, context, {u"/attendance/register"_s, u"/attendance/summary"_s}, [this](ScreenFreshness::Reason reason) {
-        (void)reason;
-        if (m_view == View::Register)
-            QCoro::connect(loadRegister(true), this, [] {});
-        else
-            loadSummary();
-    });
+    ScreenFreshness::watch(this, context, {u"/attendance/register"_s, u"/attendance/summary"_s},
+                           [this](ScreenFreshness::Reason reason) {
+                               (void)reason;
+                               if (m_view == View::Register)
+                                   QCoro::connect(loadRegister(true), this, [] {});
+                               else
+                                   loadSummary();
+                           });
 }
 
 AttendanceScreen::~AttendanceScreen()
@@ -566,8 +567,8 @@ QCoro::Task<void> AttendanceScreen::loadRegister(bool quiet)
     // A class just chosen (or a screen just opened) hands the keyboard to the register; a date being
     // typed keeps it.
     QWidget *focused = QApplication::focusWidget();
-    const bool focusTable = !quiet && (!focused || focused == m_classChoice || focused == m_registerTable ||
-                                       !isAncestorOf(focused));
+    const bool focusTable =
+        !quiet && (!focused || focused == m_classChoice || focused == m_registerTable || !isAncestorOf(focused));
     showRegister(std::move(reg), restored);
     if (focusTable && m_registerModel->rowCount() > 0)
         m_registerTable->setFocus();
@@ -658,11 +659,9 @@ QCoro::Task<bool> AttendanceScreen::sendRegister()
                                      {u"date"_s, m_date.toString(Qt::ISODate)},
                                      {u"records"_s, records}};
     // What the pending changes and the sign-in screen call it: a teacher with five classes tells them apart.
-    descriptor.displaySnapshot = snapshotSaying(
-        u"Attendance register · %1 · %2 · %3"_s.arg(m_classChoice->currentText(),
-                                                    QLocale::c().toString(m_date, u"ddd d MMM yyyy"_s),
-                                                    records.size() == 1 ? u"1 student"_s
-                                                                        : u"%1 students"_s.arg(records.size())));
+    descriptor.displaySnapshot = snapshotSaying(u"Attendance register · %1 · %2 · %3"_s.arg(
+        m_classChoice->currentText(), QLocale::c().toString(m_date, u"ddd d MMM yyyy"_s),
+        records.size() == 1 ? u"1 student"_s : u"%1 students"_s.arg(records.size())));
     m_saving = true;
     setError({});
     refreshCounts();

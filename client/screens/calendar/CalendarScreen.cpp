@@ -13,9 +13,9 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/PlainText.h"
+#include "shell/CalendarDates.h"
 #include "shell/QueuedOutcome.h"
 #include "shell/ScreenFreshness.h"
-#include "shell/CalendarDates.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QCalendarWidget>
@@ -182,7 +182,8 @@ CalendarScreen::CalendarScreen(const ScreenContext &context, QWidget *parent)
     });
     m_states->setStateFor(true, true);
     QCoro::connect(load(), this, [] {});
-    ScreenFreshness::watch(this, m_context, {u"/calendar"_s}, [this](ScreenFreshness::Reason) { QCoro::connect(load(), this, [] {}); });
+    ScreenFreshness::watch(this, m_context, {u"/calendar"_s},
+                           [this](ScreenFreshness::Reason) { QCoro::connect(load(), this, [] {}); });
 }
 
 bool CalendarScreen::eventFilter(QObject *watched, QEvent *event)

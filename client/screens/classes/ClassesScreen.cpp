@@ -97,10 +97,12 @@ ClassesScreen::ClassesScreen(const ScreenContext &context, QWidget *parent)
     QCoro::connect(loadTeachers(), this, [] {});
     QCoro::connect(loadSessions(), this, [] {});
     QCoro::connect(loadTerms(), this, [] {});
-    ScreenFreshness::watch(this, m_context, {u"/class"_s, u"/teacherClass"_s, u"/section"_s, u"/staff"_s, u"/session"_s, u"/term"_s}, [this](ScreenFreshness::Reason reason) {
-        (void)reason;
-        refresh();
-    });
+    ScreenFreshness::watch(this, m_context,
+                           {u"/class"_s, u"/teacherClass"_s, u"/section"_s, u"/staff"_s, u"/session"_s, u"/term"_s},
+                           [this](ScreenFreshness::Reason reason) {
+                               (void)reason;
+                               refresh();
+                           });
 }
 
 void ClassesScreen::buildHeader()

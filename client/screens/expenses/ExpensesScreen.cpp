@@ -109,7 +109,8 @@ ExpensesScreen::ExpensesScreen(const ScreenContext &context, QWidget *parent)
     showTotals();
     QCoro::connect(load(false), this, [] {});
     QCoro::connect(loadLookups(), this, [] {});
-    ScreenFreshness::watch(this, m_context, {u"/expenses"_s, u"/session"_s, u"/term"_s}, [this](ScreenFreshness::Reason) { reload(); });
+    ScreenFreshness::watch(this, m_context, {u"/expenses"_s, u"/session"_s, u"/term"_s},
+                           [this](ScreenFreshness::Reason) { reload(); });
 }
 
 void ExpensesScreen::buildHeader()
@@ -231,15 +232,13 @@ void ExpensesScreen::connectDialogs()
     connect(m_recordDialog, &ExpenseFormDialog::submitted, this, [this](const QString &, const QJsonObject &form) {
         QCoro::connect(save(describedAs(expenseWrite(u"POST"_s, u"/expenses"_s, form, u"CREATE"_s),
                                         expenseWords(u"Expense"_s, form)),
-                            m_recordDialog,
-                            u"Could not record expense."_s),
+                            m_recordDialog, u"Could not record expense."_s),
                        this, [] {});
     });
     connect(m_editDialog, &ExpenseFormDialog::submitted, this, [this](const QString &id, const QJsonObject &form) {
         QCoro::connect(save(describedAs(expenseWrite(u"PUT"_s, u"/expenses/"_s + id, form, u"UPDATE"_s, id),
                                         expenseWords(u"Edit expense"_s, form)),
-                            m_editDialog,
-                            u"Could not update expense."_s),
+                            m_editDialog, u"Could not update expense."_s),
                        this, [] {});
     });
     connect(m_detailsDialog, &ExpenseDetailsDialog::editRequested, this, [this](const Expense &e) {
@@ -251,10 +250,11 @@ void ExpensesScreen::connectDialogs()
                 QJsonObject body;
                 if (!note.isEmpty())
                     body.insert(u"note"_s, note);
-                QCoro::connect(decide(describedAs(expenseWrite(u"PATCH"_s, u"/expenses/approve/"_s + id, body, u"UPDATE"_s, id),
-                                                 wordsFor(u"Approve expense"_s, id)),
-                                      u"Could not approve expense."_s),
-                               this, [] {});
+                QCoro::connect(
+                    decide(describedAs(expenseWrite(u"PATCH"_s, u"/expenses/approve/"_s + id, body, u"UPDATE"_s, id),
+                                       wordsFor(u"Approve expense"_s, id)),
+                           u"Could not approve expense."_s),
+                    this, [] {});
             });
     connect(m_detailsDialog, &ExpenseDetailsDialog::rejectRequested, this,
             [this](const QString &id, const QString &note) {
@@ -263,8 +263,8 @@ void ExpensesScreen::connectDialogs()
                     return;
                 }
                 QCoro::connect(decide(describedAs(expenseWrite(u"PATCH"_s, u"/expenses/reject/"_s + id,
-                                                              QJsonObject{{u"note"_s, note}}, u"UPDATE"_s, id),
-                                                 wordsFor(u"Reject expense"_s, id)),
+                                                               QJsonObject{{u"note"_s, note}}, u"UPDATE"_s, id),
+                                                  wordsFor(u"Reject expense"_s, id)),
                                       u"Could not reject expense."_s),
                                this, [] {});
             });
@@ -385,6 +385,10 @@ QCoro::Task<void> ExpensesScreen::loadLookups()
     const ApiResult s = co_await sessions;
     if (!self)
         co_return;
+    if (m_context.school) {
+        for (ExpenseFormDialog *dialog : {m_recordDialog, m_editDialog})
+            dialog->setCurrentPeriod(m_context.school->state().currentSession, m_context.school->state().currentTerm);
+    }
     if (s && !isApproximateAnswer(s)) {
         const auto choices = choicesOf(json::member(s.response().data, u"sessions"_s), u"session"_s);
         m_recordDialog->setSessions(choices);
@@ -394,9 +398,9 @@ QCoro::Task<void> ExpensesScreen::loadLookups()
     if (!self)
         co_return;
     if (t && !isApproximateAnswer(t)) {
-        const auto choices = choicesOf(json::member(t.response().data, u"terms"_s), u"term"_s);
-        m_recordDialog->setTerms(choices);
-        m_editDialog->setTerms(choices);
+        const QList<PeriodTerm> list = PeriodChoices::termsFrom(json::member(t.response().data, u"terms"_s));
+        m_recordDialog->setTermList(list);
+        m_editDialog->setTermList(list);
     }
     const ApiResult c = co_await sections;
     if (!self)
@@ -421,6 +425,8 @@ QCoro::Task<void> ExpensesScreen::loadLookups()
 
 void ExpensesScreen::openRecordDialog()
 {
+    // A new expense is filed in the school's current period unless the user picks another.
+    m_recordDialog->periods()->chooseCurrent();
     m_recordDialog->open();
 }
 

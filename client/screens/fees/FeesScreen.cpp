@@ -114,7 +114,8 @@ FeesScreen::FeesScreen(const ScreenContext &context, QWidget *parent)
     showView(View::Transactions);
     showCounts();
     QCoro::connect(load(false), this, [] {});
-    ScreenFreshness::watch(this, m_context, {u"/schoolfees"_s, u"/payment"_s, u"/session"_s, u"/term"_s, u"/class"_s}, [this](ScreenFreshness::Reason) { refresh(); });
+    ScreenFreshness::watch(this, m_context, {u"/schoolfees"_s, u"/payment"_s, u"/session"_s, u"/term"_s, u"/class"_s},
+                           [this](ScreenFreshness::Reason) { refresh(); });
 }
 
 void FeesScreen::buildHeader()
@@ -465,12 +466,17 @@ QCoro::Task<void> FeesScreen::loadLookups()
     if (!self)
         co_return;
     if (s && !isApproximateAnswer(s))
+    {
+        if (m_context.school)
+            m_scheduleDialog->setCurrentPeriod(m_context.school->state().currentSession,
+                                               m_context.school->state().currentTerm);
         m_scheduleDialog->setSessions(choicesOf(json::member(s.response().data, u"sessions"_s), u"session"_s));
+    }
     const ApiResult t = co_await terms;
     if (!self)
         co_return;
     if (t && !isApproximateAnswer(t))
-        m_scheduleDialog->setTerms(choicesOf(json::member(t.response().data, u"terms"_s), u"term"_s));
+        m_scheduleDialog->setTermList(PeriodChoices::termsFrom(json::member(t.response().data, u"terms"_s)));
     const ApiResult c = co_await sections;
     if (!self)
         co_return;
@@ -496,6 +502,7 @@ QCoro::Task<void> FeesScreen::reloadTransactions()
 
 void FeesScreen::openScheduleDialog()
 {
+    m_scheduleDialog->periods()->chooseCurrent();
     m_scheduleDialog->open();
 }
 

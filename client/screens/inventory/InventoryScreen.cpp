@@ -13,11 +13,11 @@
 #include "kit/ListStateStack.h"
 #include "kit/Money.h"
 #include "kit/OfflineBanner.h"
+#include "kit/PageFrame.h"
+#include "kit/PageHeader.h"
 #include "kit/ViewPlace.h"
 #include "shell/QueuedOutcome.h"
 #include "shell/ScreenFreshness.h"
-#include "kit/PageFrame.h"
-#include "kit/PageHeader.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QGridLayout>
@@ -88,10 +88,11 @@ InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
     m_deleteDialog = new InventoryDeleteDialog(this);
     connect(m_itemDialog, &InventoryItemDialog::submitted, this, [this](const QString &id, const QJsonObject &body) {
         const QString name = body.value(u"itemName"_s).toString().trimmed();
-        QCoro::connect(save(id.isEmpty() ? describedAs(descriptor(u"CREATE"_s, u"POST"_s, u"/inventory"_s, body),
-                                                       u"Add inventory item · "_s + name)
-                                         : describedAs(descriptor(u"UPDATE"_s, u"PUT"_s, u"/inventory/"_s + id, body),
-                                                       u"Edit inventory item · "_s + (name.isEmpty() ? nameOf(id) : name)),
+        QCoro::connect(save(id.isEmpty()
+                                ? describedAs(descriptor(u"CREATE"_s, u"POST"_s, u"/inventory"_s, body),
+                                              u"Add inventory item · "_s + name)
+                                : describedAs(descriptor(u"UPDATE"_s, u"PUT"_s, u"/inventory/"_s + id, body),
+                                              u"Edit inventory item · "_s + (name.isEmpty() ? nameOf(id) : name)),
                             m_itemDialog, id.isEmpty() ? u"Item added"_s : u"Item updated"_s),
                        this, [] {});
     });
@@ -99,10 +100,11 @@ InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
             [this](InventoryStockDialog::Kind kind, const QString &id, const QJsonObject &body) {
                 const bool restock = kind == InventoryStockDialog::Kind::Restock;
                 const QString path = u"/inventory/"_s + id + (restock ? u"/restock"_s : u"/issue"_s);
-                const QString amount = u"%1 × %2"_s.arg(QLocale::c().toString(body.value(u"quantity"_s).toDouble(), 'g', 12),
-                                                        nameOf(id));
-                const QString words = restock ? u"Restock "_s + amount
-                                              : u"Issue %1 to %2"_s.arg(amount, body.value(u"issuedTo"_s).toString().trimmed());
+                const QString amount =
+                    u"%1 × %2"_s.arg(QLocale::c().toString(body.value(u"quantity"_s).toDouble(), 'g', 12), nameOf(id));
+                const QString words =
+                    restock ? u"Restock "_s + amount
+                            : u"Issue %1 to %2"_s.arg(amount, body.value(u"issuedTo"_s).toString().trimmed());
                 QCoro::connect(save(describedAs(descriptor(u"UPDATE"_s, u"PATCH"_s, path, body), words), m_stockDialog,
                                     restock ? u"Restock recorded"_s : u"Items issued"_s),
                                this, [] {});
@@ -110,8 +112,7 @@ InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
     connect(m_deleteDialog, &InventoryDeleteDialog::submitted, this, [this](const QString &id) {
         QCoro::connect(save(describedAs(descriptor(u"DELETE"_s, u"DELETE"_s, u"/inventory/"_s + id, std::nullopt),
                                         u"Delete inventory item · "_s + nameOf(id)),
-                            m_deleteDialog,
-                            u"Item deleted"_s),
+                            m_deleteDialog, u"Item deleted"_s),
                        this, [] {});
     });
     connect(m_table, &InventoryTableView::actionRequested, this, &InventoryScreen::onAction);
@@ -122,9 +123,8 @@ InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
     showTotals();
     // Stock changes when a queued issue or restock reaches the service, when a sync pass reads the
     // register again and when the connection returns; the register follows without a flicker.
-    ScreenFreshness::watch(this, m_context, {u"/inventory"_s}, [this](ScreenFreshness::Reason) {
-        QCoro::connect(load(true), this, [] {});
-    });
+    ScreenFreshness::watch(this, m_context, {u"/inventory"_s},
+                           [this](ScreenFreshness::Reason) { QCoro::connect(load(true), this, [] {}); });
     reload();
 }
 

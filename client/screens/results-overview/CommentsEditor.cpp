@@ -1,9 +1,9 @@
 #include "CommentsEditor.h"
 
 #include "data/MutationQueue.h"
-#include "shell/QueuedOutcome.h"
 #include "kit/ErrorText.h"
 #include "kit/PlainText.h"
+#include "shell/QueuedOutcome.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -45,7 +45,8 @@ QPlainTextEdit *commentEdit(const QString &name, QWidget *parent)
 
 CommentsEditor::CommentsEditor(const StudentResult &result, bool canWriteHeadComment, MutationQueue *queue,
                                QWidget *parent)
-    : QFrame(parent), m_resultId(result.resultId), m_studentName(result.studentName), m_canWriteHead(canWriteHeadComment), m_queue(queue)
+    : QFrame(parent), m_resultId(result.resultId), m_studentName(result.studentName),
+      m_canWriteHead(canWriteHeadComment), m_queue(queue)
 {
     setObjectName(u"commentsEditor"_s);
     setProperty("card", true);

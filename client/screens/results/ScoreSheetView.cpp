@@ -12,7 +12,6 @@
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
-#include "shell/QueuedOutcome.h"
 #include "kit/CardGrid.h"
 #include "kit/ErrorBanner.h"
 #include "kit/ErrorText.h"
@@ -22,6 +21,7 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "shell/QueuedOutcome.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -425,8 +425,8 @@ QCoro::Task<void> StaffScreen::importRows(QList<ImportRow> rows)
     QJsonObject payload;
     payload.insert(u"staffArray"_s, array);
     MutationDescriptor d = descriptor(u"CREATE"_s, u"POST"_s, u"/staff/bulk-create"_s, payload, std::nullopt);
-    d.displaySnapshot = snapshotSaying(rows.size() == 1 ? u"Import 1 staff member"_s
-                                                        : u"Import %1 staff members"_s.arg(rows.size()));
+    d.displaySnapshot =
+        snapshotSaying(rows.size() == 1 ? u"Import 1 staff member"_s : u"Import %1 staff members"_s.arg(rows.size()));
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;
@@ -484,9 +484,8 @@ QCoro::Task<void> StaffScreen::switchStatus(StaffMember member)
     const QString next = member.isActive() ? u"inactive"_s : u"active"_s;
     MutationDescriptor d = descriptor(
         u"UPDATE"_s, u"PATCH"_s, u"/staff/deactivate/"_s + member.id + u"?status="_s + next, std::nullopt, member.id);
-    d.displaySnapshot = snapshotSaying((next == u"active"_s ? u"Switch on staff member · "_s
-                                                            : u"Switch off staff member · "_s) +
-                                       member.fullName());
+    d.displaySnapshot = snapshotSaying(
+        (next == u"active"_s ? u"Switch on staff member · "_s : u"Switch off staff member · "_s) + member.fullName());
     // The direct request carries an empty object; the queued entry keeps no payload.
     MutationQueue::Send send = [api = m_context.api, path = d.path](HeaderPairs headers) {
         RequestOptions options;

@@ -32,8 +32,8 @@
 #include "kit/PendingCredentials.h"
 #include "kit/Workbook.h"
 #include "shell/QueuedOutcome.h"
-#include "shell/ScreenFreshness.h"
 #include "shell/ScreenContext.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellSync.h"
 
@@ -109,11 +109,12 @@ StudentsScreen::StudentsScreen(const ScreenContext &context, QWidget *parent)
                               context.sync ? context.sync->service() : nullptr},
                      parent)
 {
-    ScreenFreshness::watch(this, context, {u"/student"_s, u"/class"_s, u"/session"_s}, [this](ScreenFreshness::Reason reason) {
-        (void)reason;
-        if (!m_loading)
-            quietReload();
-    });
+    ScreenFreshness::watch(this, context, {u"/student"_s, u"/class"_s, u"/session"_s},
+                           [this](ScreenFreshness::Reason reason) {
+                               (void)reason;
+                               if (!m_loading)
+                                   quietReload();
+                           });
 }
 
 StudentsScreen::~StudentsScreen() = default;

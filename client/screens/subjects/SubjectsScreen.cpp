@@ -148,7 +148,10 @@ SubjectsScreen::SubjectsScreen(const ScreenContext &context, QWidget *parent)
     m_counter->setProperty("statusDump", u"subjectsCounter"_s);
     showState();
     QCoro::connect(load(false), this, [] {});
-    ScreenFreshness::watch(this, m_context, {u"/subject"_s, u"/subject-class"_s, u"/section"_s, u"/session"_s, u"/term"_s, u"/class"_s, u"/staff"_s}, [this](ScreenFreshness::Reason) { refresh(); });
+    ScreenFreshness::watch(
+        this, m_context,
+        {u"/subject"_s, u"/subject-class"_s, u"/section"_s, u"/session"_s, u"/term"_s, u"/class"_s, u"/staff"_s},
+        [this](ScreenFreshness::Reason) { refresh(); });
 }
 
 void SubjectsScreen::buildHeader()

@@ -18,8 +18,8 @@
 #include "kit/LoadingState.h"
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
-#include "shell/ScreenFreshness.h"
 #include "shell/ScreenContext.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
@@ -111,10 +111,11 @@ TimetableScreen::TimetableScreen(Services services, QWidget *parent) : QWidget(p
 TimetableScreen::TimetableScreen(const ScreenContext &context, QWidget *parent)
     : TimetableScreen(Services{context.api, context.queue, context.school, context.session}, parent)
 {
-    ScreenFreshness::watch(this, context, {u"/timetable"_s, u"/subject"_s, u"/class"_s, u"/session"_s, u"/term"_s}, [this](ScreenFreshness::Reason reason) {
-        (void)reason;
-        reload();
-    });
+    ScreenFreshness::watch(this, context, {u"/timetable"_s, u"/subject"_s, u"/class"_s, u"/session"_s, u"/term"_s},
+                           [this](ScreenFreshness::Reason reason) {
+                               (void)reason;
+                               reload();
+                           });
 }
 
 TimetableScreen::~TimetableScreen()
@@ -492,11 +493,9 @@ QCoro::Task<bool> TimetableScreen::sendTimetable()
                                      {u"section"_s, m_sectionId},
                                      {u"timeSlots"_s, m_periods}};
     descriptor.entityId = m_armId;
-    descriptor.displaySnapshot = snapshotSaying(
-        u"Timetable · %1 · %2 %3 · %4"_s.arg(m_armChoice->currentText(), m_sessionChoice->currentText(),
-                                             m_termChoice->currentText(),
-                                             m_periods.size() == 1 ? u"1 period"_s
-                                                                   : u"%1 periods"_s.arg(m_periods.size())));
+    descriptor.displaySnapshot = snapshotSaying(u"Timetable · %1 · %2 %3 · %4"_s.arg(
+        m_armChoice->currentText(), m_sessionChoice->currentText(), m_termChoice->currentText(),
+        m_periods.size() == 1 ? u"1 period"_s : u"%1 periods"_s.arg(m_periods.size())));
     const QString key = m_periodsKey;
     const QJsonArray sent = m_periods;
     m_saving = true;

@@ -192,19 +192,24 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("snapshot");
         QTest::addColumn<QString>("words");
         QTest::newRow("the screen's words")
-            << "RECORD" << "/attendance/register" << QJsonValue(QJsonObject{{"classId", "a1"}})
+            << "RECORD"
+            << "/attendance/register" << QJsonValue(QJsonObject{{"classId", "a1"}})
             << snapshotSaying("Attendance register · JSS1 B · Fri 1 Jan 2027 · 44 students")
             << "Attendance register · JSS1 B · Fri 1 Jan 2027 · 44 students";
         QTest::newRow("a bare text is words too")
-            << "UPDATE" << "/inventory/6/issue" << QJsonValue() << QJsonValue("Issue 2 × Chemistry textbook to JSS2 A")
+            << "UPDATE"
+            << "/inventory/6/issue" << QJsonValue() << QJsonValue("Issue 2 × Chemistry textbook to JSS2 A")
             << "Issue 2 × Chemistry textbook to JSS2 A";
         QTest::newRow("without words: the kind, the area and the record's name")
-            << "CREATE" << "/staff/create" << QJsonValue(QJsonObject{{"firstName", "Ada"}, {"surname", "Obi"}})
-            << QJsonValue() << "New · Staff · Ada Obi";
+            << "CREATE"
+            << "/staff/create" << QJsonValue(QJsonObject{{"firstName", "Ada"}, {"surname", "Obi"}}) << QJsonValue()
+            << "New · Staff · Ada Obi";
         QTest::newRow("without words or a name: never the path")
-            << "UPDATE" << "/student/deactivate/9?status=inactive" << QJsonValue() << QJsonValue() << "Change · Student";
+            << "UPDATE"
+            << "/student/deactivate/9?status=inactive" << QJsonValue() << QJsonValue() << "Change · Student";
         QTest::newRow("empty words fall back")
-            << "DELETE" << "/calendar/4" << QJsonValue() << snapshotSaying("  ") << "Delete · Calendar";
+            << "DELETE"
+            << "/calendar/4" << QJsonValue() << snapshotSaying("  ") << "Delete · Calendar";
     }
     void aQueuedWriteIsNamedInWords()
     {
@@ -339,8 +344,8 @@ private Q_SLOTS:
 
         QVERIFY(m_env.sandbox.up());
         QCOMPARE(m_env.sandbox
-                     .call("PATCH", "/inventory/" + id + "/issue", QJsonObject{{"quantity", 3}, {"issuedTo", "Exams office"}},
-                           token(m_env))
+                     .call("PATCH", "/inventory/" + id + "/issue",
+                           QJsonObject{{"quantity", 3}, {"issuedTo", "Exams office"}}, token(m_env))
                      .status,
                  200);
         replayQueue(m_env);
