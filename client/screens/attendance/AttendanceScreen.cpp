@@ -542,8 +542,22 @@ QCoro::Task<void> AttendanceScreen::loadRegister(bool quiet)
         co_return;
     m_registerLoading = false;
     attendance::Register reg;
-    if (!result.ok()) {
-        setError(errorText(result, u"Could not load the register."_s));
+    // A register never opened on this computer, offline: it is built from the student list saved at
+    // sign-in rather than refused, and says so.
+    const auto savedStudents = [&]() -> std::optional<CachedResponse> {
+        if (!m_services.cache || result.ok() || !result.error().isNetworkFailure())
+            return std::nullopt;
+        return m_services.cache->getLatestForEndpoint(u"/student"_s);
+    }();
+    if (savedStudents) {
+        reg = attendance::registerFromStudentList(savedStudents->data, armId);
+        reg.offline = true;
+        reg.builtFromStudents = true;
+    } else if (!result.ok()) {
+        setError(result.error().isNetworkFailure() && m_services.cache
+                     ? u"This register cannot be built offline: no student list is saved on this computer. Connect "
+                       u"to the school service once to keep one."_s
+                     : errorText(result, u"Could not load the register."_s));
     } else {
         const QJsonObject body = result.response().data.toObject();
         if (body.value(u"_fromOfflineCache"_s).toBool() && !attendance::isExactRegister(body, armId, date)) {
@@ -582,7 +596,12 @@ void AttendanceScreen::showRegister(attendance::Register reg, bool unsaved)
     m_register = std::move(reg);
     m_registerModel->setRows(m_register.rows, unsaved);
     m_offlineBanner->setState(m_register.offline, m_register.cachedAt);
-    if (m_register.builtFromStudents && m_register.maybePartial) {
+    if (m_register.builtFromStudents && !m_register.maybePartial) {
+        m_partialLabel->setText(u"This register is built from the student list saved on this computer, as it has "
+                                "not been opened here before. It is sent to the school service when you save and "
+                                "the connection is back."_s);
+        m_partialLabel->show();
+    } else if (m_register.builtFromStudents && m_register.maybePartial) {
         m_partialLabel->setText(
             m_register.schoolSize > 0
                 ? u"The student list saved on this computer holds %1 of the school's %2 students, so this register may "
