@@ -49,8 +49,9 @@ void ScreenFreshness::onChanged(const DataChanges::Change &change)
 {
     if (!DataChanges::touches(change, m_endpoints))
         return;
-    // A refusal outranks a plain change: the screen may have a notice to turn into the refusal.
-    if (!m_gather.isActive() || change.reason == Reason::Refused)
+    // Changes gathered into one read are told by the one that asks the most of it: a refusal alone
+    // may leave a screen as the user marked it, but not when the connection also came back.
+    if (!m_gather.isActive() || m_reason == Reason::Refused)
         m_reason = change.reason;
     m_gather.start();
 }

@@ -94,7 +94,11 @@ AttendanceScreen::AttendanceScreen(const ScreenContext &context, QWidget *parent
 {
     ScreenFreshness::watch(this, context, {u"/attendance/register"_s, u"/attendance/summary"_s},
                            [this](ScreenFreshness::Reason reason) {
-                               (void)reason;
+                               // A register the service refused stays as it was marked, beside the
+                               // refusal, so it can be corrected and sent again: the service's copy
+                               // would show it as never taken.
+                               if (reason == ScreenFreshness::Reason::Refused)
+                                   return;
                                if (m_view == View::Register)
                                    QCoro::connect(loadRegister(true), this, [] {});
                                else
@@ -517,6 +521,20 @@ void AttendanceScreen::reloadRegister()
     loadRegister();
 }
 
+bool AttendanceScreen::isQueued(const QString &armId, const QString &date) const
+{
+    if (!m_services.queue)
+        return false;
+    for (const QueuedMutation &m : m_services.queue->mutations()) {
+        if (m.descriptor.path != kRegisterPath || !m.descriptor.payload)
+            continue;
+        const QJsonObject body = m.descriptor.payload->toObject();
+        if (body.value(u"classId"_s).toString() == armId && body.value(u"date"_s).toString() == date)
+            return true;
+    }
+    return false;
+}
+
 QCoro::Task<void> AttendanceScreen::loadRegister(bool quiet)
 {
     if (!m_services.api || m_armId.isEmpty())
@@ -537,9 +555,18 @@ QCoro::Task<void> AttendanceScreen::loadRegister(bool quiet)
     const ApiResult result = co_await m_services.api->get(kRegisterPath, options);
     if (!self || !m_registerGuard.isLatest(ticket))
         co_return; // the class or the day changed meanwhile: a newer load owns the register
-    // Marks typed while a quiet read was out are the user's: the service's copy waits for them.
-    if (quiet && (hasUnsavedWork() || m_saving || (!result.ok() && m_registerModel->rowCount() > 0)))
+    // Marks typed while a quiet read was out are the user's: the service's copy waits for them. So do
+    // marks kept on this computer for this register: until the service has them (or refused them) its
+    // copy would show the register as never taken.
+    if (quiet &&
+        (hasUnsavedWork() || m_saving || (!result.ok() && m_registerModel->rowCount() > 0) || isQueued(armId, date))) {
+        // The marks stay, but words about the offline copy are over once the service answered.
+        if (result.ok() && !result.response().fromOfflineCache()) {
+            m_offlineBanner->setState(false);
+            m_partialLabel->hide();
+        }
         co_return;
+    }
     m_registerLoading = false;
     attendance::Register reg;
     // A register never opened on this computer, offline: it is built from the student list saved at

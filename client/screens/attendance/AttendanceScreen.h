@@ -128,6 +128,8 @@ private:
     QWidget *buildSummaryCard();
     QCoro::Task<void> loadArms();
     QCoro::Task<void> loadRegister(bool quiet = false);
+    // A write of this class's register for this day waits (or was refused) in the queue.
+    bool isQueued(const QString &armId, const QString &date) const;
     QCoro::Task<void> loadSummary();
     QCoro::Task<bool> sendRegister();
     void showRegister(attendance::Register reg, bool unsaved);
