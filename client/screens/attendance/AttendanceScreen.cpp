@@ -239,6 +239,12 @@ QWidget *AttendanceScreen::buildRegisterCard()
     m_partialLabel->setWordWrap(true);
     m_partialLabel->hide();
     card->addWidget(m_partialLabel);
+    m_builtFromLabel = new QLabel;
+    m_builtFromLabel->setObjectName(u"attendanceBuiltFrom"_s);
+    m_builtFromLabel->setProperty("banner", u"waiting"_s);
+    m_builtFromLabel->setWordWrap(true);
+    m_builtFromLabel->hide();
+    card->addWidget(m_builtFromLabel);
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -564,6 +570,7 @@ QCoro::Task<void> AttendanceScreen::loadRegister(bool quiet)
         if (result.ok() && !result.response().fromOfflineCache()) {
             m_offlineBanner->setState(false);
             m_partialLabel->hide();
+            m_builtFromLabel->hide();
         }
         co_return;
     }
@@ -623,12 +630,12 @@ void AttendanceScreen::showRegister(attendance::Register reg, bool unsaved)
     m_register = std::move(reg);
     m_registerModel->setRows(m_register.rows, unsaved);
     m_offlineBanner->setState(m_register.offline, m_register.cachedAt);
-    if (m_register.builtFromStudents && !m_register.maybePartial) {
-        m_partialLabel->setText(u"This register is built from the student list saved on this computer, as it has "
-                                "not been opened here before. It is sent to the school service when you save and "
-                                "the connection is back."_s);
-        m_partialLabel->show();
-    } else if (m_register.builtFromStudents && m_register.maybePartial) {
+    // What a register never opened on this computer is built from.
+    m_builtFromLabel->setText(u"This register is built from the student list saved on this computer, as it has not "
+                              "been opened here before. It is sent to the school service when you save and the "
+                              "connection is back."_s);
+    m_builtFromLabel->setVisible(m_register.builtFromStudents);
+    if (m_register.builtFromStudents && m_register.maybePartial) {
         m_partialLabel->setText(
             m_register.schoolSize > 0
                 ? u"The student list saved on this computer holds %1 of the school's %2 students, so this register may "

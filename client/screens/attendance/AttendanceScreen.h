@@ -178,6 +178,7 @@ private:
     QWidget *m_summaryCard = nullptr;
     OfflineBanner *m_offlineBanner = nullptr;
     QLabel *m_partialLabel = nullptr;
+    QLabel *m_builtFromLabel = nullptr;
     ListStateStack *m_registerState = nullptr;
     QLabel *m_statusLine = nullptr;
     QPushButton *m_reloadButton = nullptr;

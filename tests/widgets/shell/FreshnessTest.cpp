@@ -20,6 +20,7 @@
 #include "screens/notifications/NotificationsScreen.h"
 #include "screens/staff/StaffScreen.h"
 #include "screens/subjects/SubjectsScreen.h"
+#include "shell/NotificationBellCount.h"
 #include "shell/PendingChangesPanel.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/TabActionBar.h"
@@ -358,6 +359,36 @@ private Q_SLOTS:
         // Discarded in the pending changes: the refusal is over too.
         m_env.data->mutationQueue()->removeMutation(m_env.data->mutationQueue()->mutations().at(0).localId);
         QCOMPARE(screen->notice(), QString());
+    }
+
+    // Another user publishes a notice: the bell counts it after the next sync pass, without the
+    // notification screen being opened.
+    void theBellFollowsANoticeAnotherUserPublishes()
+    {
+        QPushButton bellButton;
+        bellButton.resize(38, 38);
+        NotificationBellCount bell(m_env.context(), &bellButton);
+        bellButton.show();
+        QVERIFY(waitUntil([&] { return bell.count() > 0; }));
+        m_env.settle();
+        const int before = bell.count();
+        const QString other = m_env.sandbox.signIn(SandboxProcess::principalEmail());
+        QVERIFY(!other.isEmpty());
+        QCOMPARE(m_env.sandbox
+                         .call("POST", "/notification",
+                               QJsonObject{{"header", "Inter-house sports on Friday"},
+                                           {"message", "Assemble at the field by 8 am."},
+                                           {"notificationType", "school-to-both"}},
+                               other)
+                         .status /
+                     100,
+                 2);
+        QCOMPARE(bell.count(), before);
+        bool passed = false;
+        QObject context;
+        QCoro::connect(m_env.shellSync->syncDown(), &context, [&](bool) { passed = true; });
+        QVERIFY(waitUntil([&] { return passed; }, 30000));
+        QTRY_COMPARE_WITH_TIMEOUT(bell.count(), before + 1, 10000);
     }
 
     // "Refresh Page" reads the screen itself again from the service, not only the offline copy.
