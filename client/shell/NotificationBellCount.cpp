@@ -41,7 +41,11 @@ NotificationBellCount::NotificationBellCount(const ScreenContext &context, QPush
     connect(&m_follow, &QTimer::timeout, this, &NotificationBellCount::reload);
     if (DataChanges *changes = m_ctx.sync && m_ctx.sync->service() ? m_ctx.sync->service()->changes() : nullptr) {
         connect(changes, &DataChanges::changed, this, [this](const DataChanges::Change &change) {
-            if (change.reason == DataChanges::Reason::SyncedDown || DataChanges::touches(change, {u"/notification"_s}))
+            // Reconnection is followed by a push and a sync pass, which tell it again.
+            const bool replayed =
+                change.reason == DataChanges::Reason::Replayed || change.reason == DataChanges::Reason::Refused;
+            if (change.reason == DataChanges::Reason::SyncedDown ||
+                (replayed && DataChanges::touches(change, {u"/notification"_s})))
                 m_follow.start();
         });
     }

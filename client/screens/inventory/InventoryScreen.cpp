@@ -203,6 +203,7 @@ void InventoryScreen::onAction(int row, InventoryTableView::Action action)
         break;
     case InventoryTableView::Action::Issue:
         m_stockDialog->openFor(InventoryStockDialog::Kind::Issue, item);
+        m_stockDialog->setWaitingIssues(queuedIssuesOf(item.id));
         break;
     case InventoryTableView::Action::Edit:
         m_itemDialog->openForEdit(item);
@@ -211,6 +212,19 @@ void InventoryScreen::onAction(int row, InventoryTableView::Action action)
         m_deleteDialog->openFor(item);
         break;
     }
+}
+
+double InventoryScreen::queuedIssuesOf(const QString &id) const
+{
+    double waiting = 0;
+    if (!m_context.queue)
+        return waiting;
+    const QString path = u"/inventory/"_s + id + u"/issue"_s;
+    for (const QueuedMutation &m : m_context.queue->mutations()) {
+        if (m.status != MutationQueue::kFailed && m.descriptor.path == path && m.descriptor.payload)
+            waiting += m.descriptor.payload->toObject().value(u"quantity"_s).toDouble();
+    }
+    return waiting;
 }
 
 QString InventoryScreen::nameOf(const QString &id) const

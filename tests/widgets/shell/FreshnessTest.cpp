@@ -361,6 +361,36 @@ private Q_SLOTS:
         QCOMPARE(screen->notice(), QString());
     }
 
+    // Issues kept on this computer count against the stock: the dialog says how many wait, and an
+    // issue beyond what they leave is refused at once, before anything is queued.
+    void queuedIssuesCountAgainstTheStock()
+    {
+        makeItem(QStringLiteral("Meter rule"), 4);
+        auto *screen = qobject_cast<InventoryScreen *>(open(factory<InventoryScreen>()));
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
+        QVERIFY(m_env.sandbox.down());
+        InventoryStockDialog *dialog = screen->stockDialog();
+        const auto issue = [&](const QString &quantity) {
+            clickAction(screen, rowOf(screen, "Meter rule"), InventoryTableView::Action::Issue);
+            dialog->quantityField()->selectAll();
+            QTest::keyClicks(dialog->quantityField(), quantity);
+            QTest::keyClicks(dialog->issuedToField(), QStringLiteral("SS3 Physics"));
+            QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        };
+        issue(QStringLiteral("2"));
+        QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 1);
+
+        issue(QStringLiteral("3"));
+        QCOMPARE(dialog->stockLabel()->text(), QStringLiteral("In stock: 4 pieces, 2 waiting to be issued"));
+        QCOMPARE(dialog->error(), QStringLiteral("Only 2 pieces left once the 2 waiting to be issued are sent."));
+        QVERIFY(dialog->isOpen());
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 1);
+        dialog->close();
+        m_env.data->mutationQueue()->clearQueue();
+    }
+
     // Another user publishes a notice: the bell counts it after the next sync pass, without the
     // notification screen being opened.
     void theBellFollowsANoticeAnotherUserPublishes()
