@@ -8,15 +8,21 @@
 #include "data/MutationDescriptor.h"
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
+#include "data/SessionStore.h"
 #include "screens/attendance/AttendanceRegisterModel.h"
 #include "screens/attendance/AttendanceRegisterView.h"
 #include "screens/attendance/AttendanceScreen.h"
+#include "screens/inventory/InventoryDelegate.h"
+#include "screens/inventory/InventoryDialogs.h"
+#include "screens/inventory/InventoryScreen.h"
+#include "screens/inventory/InventoryTableModel.h"
 #include "shell/PendingChangesPanel.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/Workspace.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -123,6 +129,56 @@ bool registerFirstUse(ScreenSandbox &env, ScreenRegistry &registry, const QSize 
     return ok;
 }
 
+// An issue kept on this computer, and the issue dialog opened again on the same item.
+bool inventoryWaiting(ScreenSandbox &env, ScreenRegistry &registry, const QSize &size, const QString &out)
+{
+    const QString token = env.data->sessionStore()->accessToken().value_or(QString());
+    env.sandbox.call("POST", "/inventory",
+                     QJsonObject{{"itemName", "Chemistry textbook (SS2)"},
+                                 {"quantity", 4},
+                                 {"unit", "copies"},
+                                 {"unitCost", 4500},
+                                 {"minThreshold", 2}},
+                     token);
+    Workspace workspace(env.context(), &registry, env.sandbox.apiBaseUrl());
+    workspace.resize(size);
+    workspace.show();
+    if (!QTest::qWaitForWindowExposed(&workspace))
+        return false;
+    env.tabs->openTab(QStringLiteral("inventory"));
+    InventoryScreen *screen = nullptr;
+    waitUntil([&] { return (screen = workspace.findChild<InventoryScreen *>()) != nullptr; });
+    if (!screen || !waitUntil([&] { return !screen->isLoading(); }, 15000))
+        return false;
+    QTest::keyClicks(screen->searchField(), QStringLiteral("Chemistry textbook (SS2)"));
+    waitUntil([&] { return screen->model()->rowCount() == 1; });
+    const auto clickIssue = [&] {
+        const QRect cell = screen->table()->visualRect(screen->model()->index(0, InventoryTableModel::ActionsColumn));
+        QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {},
+                          InventoryDelegate::actionRect(cell, InventoryTableView::Action::Issue).center());
+    };
+    env.sandbox.down();
+    clickIssue();
+    InventoryStockDialog *dialog = screen->stockDialog();
+    dialog->quantityField()->selectAll();
+    QTest::keyClicks(dialog->quantityField(), QStringLiteral("2"));
+    QTest::keyClicks(dialog->issuedToField(), QStringLiteral("JSS2 A"));
+    QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+    waitUntil([&] { return !dialog->isOpen(); });
+    clickIssue();
+    dialog->quantityField()->selectAll();
+    QTest::keyClicks(dialog->quantityField(), QStringLiteral("3"));
+    QTest::keyClicks(dialog->issuedToField(), QStringLiteral("JSS2 B"));
+    QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+    const QString suffix = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
+    const bool ok = save(&workspace, out + "/inventory/issue-waiting" + suffix);
+    dialog->close();
+    env.data->mutationQueue()->clearQueue();
+    env.sandbox.up();
+    env.tabs->closeTab(QStringLiteral("inventory"));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -146,7 +202,9 @@ int main(int argc, char **argv)
     awaitTask(env.data->apiClient()->get(QStringLiteral("/class"), classes));
     ScreenRegistry registry;
     AttendanceScreen::registerIn(registry);
+    InventoryScreen::registerIn(registry);
     bool ok = pendingPanel(env, out);
+    ok = inventoryWaiting(env, registry, QSize(1280, 840), out) && ok;
     // Both sizes of the first use before any register is sent: a sent one is kept on the computer.
     ok = registerFirstUse(env, registry, QSize(1024, 640), out, false) && ok;
     ok = registerFirstUse(env, registry, QSize(1280, 840), out, true) && ok;
