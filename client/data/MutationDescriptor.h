@@ -43,6 +43,16 @@ MutationDescriptor makeWrite(QString feature, QString operation, QString method,
                              std::optional<QJsonValue> payload = std::nullopt,
                              std::optional<QString> entityId = std::nullopt);
 
+// What a person reads for a write kept on this computer ("Issue 2 × Chemistry textbook to JSS2 A"):
+// the descriptor's displaySnapshot holds it as {"summary": words} (a bare text is read too). A
+// write queued without words is named by its kind and the area it changes ("Update · Inventory"),
+// never by its request path.
+QString summaryOf(const MutationDescriptor &descriptor);
+// The displaySnapshot that carries these words.
+QJsonValue snapshotSaying(const QString &summary);
+// The descriptor, carrying these words.
+MutationDescriptor describedAs(MutationDescriptor descriptor, const QString &summary);
+
 // A queued write.
 struct QueuedMutation {
     MutationDescriptor descriptor;

@@ -676,6 +676,12 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
             break;
         }
         setStatus(id, kFailed, rejectionMessage(e), kProgress, Tell::Coalesced);
+        if (const qsizetype at = indexOf(id); at >= 0) {
+            const QueuedMutation refused = m_mutations.at(at);
+            Q_EMIT replayRefused(refused);
+            if (!self)
+                co_return;
+        }
         endStep(timing.steps.emplace_back());
     }
     beginStep();

@@ -149,6 +149,9 @@ Q_SIGNALS:
     void changed();
     // A queued entry was sent and accepted during a replay.
     void replayAnswered(const QueuedMutation &entry, const ApiResponse &response);
+    // A queued entry was sent during a replay and the service refused it: it is "FAILED" now, with
+    // the service's reason.
+    void replayRefused(const QueuedMutation &entry);
 
 private:
     void load();

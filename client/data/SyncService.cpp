@@ -1,6 +1,7 @@
 #include "SyncService.h"
 
 #include "ApiClient.h"
+#include "DataChanges.h"
 #include "MutationQueue.h"
 #include "NetworkMonitor.h"
 #include "Roles.h"
@@ -103,7 +104,7 @@ QJsonArray flattenClasses(const QJsonArray &payload)
 }
 
 SyncService::SyncService(Dependencies deps, int tickIntervalMs, int periodicIntervalMs, QObject *parent)
-    : QObject(parent), m_deps(deps)
+    : QObject(parent), m_deps(deps), m_changes(new DataChanges(deps.mutationQueue, deps.schoolStore, this))
 {
     m_tickTimer.setInterval(tickIntervalMs);
     m_periodicTimer.setInterval(periodicIntervalMs);
@@ -301,6 +302,11 @@ QCoro::Task<bool> SyncService::runSyncDown()
         co_return false;
     }
     m_deps.schoolStore->setLastSyncTime(formatSyncTime(QTime::currentTime()));
+    QStringList refreshed{u"/schools/dashboard/overview"_s, u"/schools/director/school"_s,
+                          u"/staff/last-term-session"_s, u"/class"_s};
+    for (const PrefetchEntry &entry : prefetchListFor(role))
+        refreshed.append(entry.path);
+    m_changes->tellSyncedDown(refreshed);
     co_return true;
 }
 

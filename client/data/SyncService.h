@@ -19,6 +19,7 @@
 namespace korvex {
 
 class ApiClient;
+class DataChanges;
 class MutationQueue;
 class NetworkMonitor;
 class SchoolStore;
@@ -82,6 +83,10 @@ public:
     void setProbeTimeoutMs(int ms) { m_probeTimeoutMs = ms; }
     int probeTimeoutMs() const { return m_probeTimeoutMs; }
 
+    // What changed on this computer and why (replayed writes, sync-down passes, reconnection), for
+    // every view that shows the service's data.
+    DataChanges *changes() const { return m_changes; }
+
     bool isTickRunning() const { return m_tickRunning; }
     // A sync-down pass is under way (the shell may show "syncing").
     bool isSyncing() const { return m_passes > 0; }
@@ -122,6 +127,7 @@ private:
     bool stillSignedInAs(const QString &userId) const;
 
     Dependencies m_deps;
+    DataChanges *m_changes;
     QTimer m_tickTimer;
     QTimer m_periodicTimer;
     QMetaObject::Connection m_onlineSubscription;

@@ -24,6 +24,11 @@ QString serviceOrOwnMessage(const ApiError &error, const QString &fallback)
     return error.message.isEmpty() ? fallback : error.message;
 }
 
+QString saveFailureText(const ApiError &error, const QString &fallback)
+{
+    return error.isNetworkFailure() ? QString::fromUtf8(kSaveOfflineSentence) : serviceOrOwnMessage(error, fallback);
+}
+
 QString failureText(const ApiError &error, const QString &fallback)
 {
     return error.isNetworkFailure() ? errorText(error, fallback) : serviceOrOwnMessage(error, fallback);

@@ -9,6 +9,10 @@ namespace korvex {
 struct AllPages;
 
 // The sentence shown when a network failure stops an operation that needs the service.
+// What a write that must reach the service at once (not through the queue) says when it got no
+// answer: in words, and that nothing typed was lost.
+inline constexpr const char *kSaveOfflineSentence =
+    "Could not save: no connection to the school service. Your changes are still here.";
 inline constexpr const char *kOfflineSentence = "You appear to be offline. This needs an internet connection.";
 
 // The message to show for a failure: with an HTTP response, the service's `message` from the body,
@@ -18,6 +22,8 @@ QString errorText(const ApiResult &result, const QString &fallback); // empty wh
 
 // The service's `message`, else the failure's own message (a network error's text), else the fallback.
 QString serviceOrOwnMessage(const ApiError &error, const QString &fallback);
+// A direct write's failure: kSaveOfflineSentence without an answer, else as serviceOrOwnMessage.
+QString saveFailureText(const ApiError &error, const QString &fallback);
 // As errorText for a network failure (the offline sentence); otherwise as serviceOrOwnMessage.
 QString failureText(const ApiError &error, const QString &fallback);
 

@@ -9,7 +9,8 @@ class QComboBox;
 namespace korvex {
 
 // Fills a choice list with (id, label) entries. The choice already made is kept; when none is made
-// (or it is gone) the first entry is chosen, so a form starts on the first session, term and section.
+// (or it is gone) the first entry is chosen. Session and term choices go through PeriodChoices, which
+// starts them on the school's current session and term instead.
 // With a placeholder, a disabled first entry of that text is shown and skipped by the default.
 void fillLookup(QComboBox *combo, const QList<QPair<QString, QString>> &entries, const QString &placeholder = {});
 QString chosenId(const QComboBox *combo); // empty for the placeholder or an empty list

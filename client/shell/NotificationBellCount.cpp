@@ -1,8 +1,10 @@
 #include "NotificationBellCount.h"
 
 #include "NotificationReadState.h"
+#include "ShellSync.h"
 
 #include "data/ApiClient.h"
+#include "data/DataChanges.h"
 #include "data/DataLayer.h"
 #include "data/Json.h"
 #include "data/SessionStore.h"
@@ -32,6 +34,21 @@ NotificationBellCount::NotificationBellCount(const ScreenContext &context, QPush
             });
     if (m_ctx.session)
         connect(m_ctx.session, &SessionStore::changed, this, &NotificationBellCount::followUser);
+    // New notices arrive with every sync pass, and with every replayed write of notices (another user's
+    // as much as this one's): the number follows them without the notification screen being opened.
+    m_follow.setSingleShot(true);
+    m_follow.setInterval(50);
+    connect(&m_follow, &QTimer::timeout, this, &NotificationBellCount::reload);
+    if (DataChanges *changes = m_ctx.sync && m_ctx.sync->service() ? m_ctx.sync->service()->changes() : nullptr) {
+        connect(changes, &DataChanges::changed, this, [this](const DataChanges::Change &change) {
+            // Reconnection is followed by a push and a sync pass, which tell it again.
+            const bool replayed =
+                change.reason == DataChanges::Reason::Replayed || change.reason == DataChanges::Reason::Refused;
+            if (change.reason == DataChanges::Reason::SyncedDown ||
+                (replayed && DataChanges::touches(change, {u"/notification"_s})))
+                m_follow.start();
+        });
+    }
     followUser();
 }
 

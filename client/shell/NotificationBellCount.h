@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -43,6 +44,7 @@ private:
     QList<QJsonObject> m_notices;
     LatestRequest m_guard;
     int m_count = 0;
+    QTimer m_follow; // gathers the changes that arrive together into one read
 };
 
 } // namespace korvex

@@ -105,7 +105,9 @@ QFrame *PendingChangesPanel::makeRow(const QueuedMutation &mutation)
     // Every text of a row comes from the queue entry, the refusal from the service: plain text only.
     auto *title = new QLabel(row);
     title->setTextFormat(Qt::PlainText);
-    title->setText(statustext::entryTitle(d.operation, d.feature));
+    // The words the screen gave the write; a person never has to read a request path.
+    title->setText(summaryOf(d));
+    title->setWordWrap(true);
     title->setObjectName(u"pendingRowTitle"_s);
     const auto [word, tone] = statustext::entryStatus(mutation.status);
     auto *status = new QLabel(word, row);
@@ -117,7 +119,8 @@ QFrame *PendingChangesPanel::makeRow(const QueuedMutation &mutation)
 
     auto *detail = new QLabel(row);
     detail->setTextFormat(Qt::PlainText);
-    detail->setText(statustext::entryDetail(d.method, d.path, mutation.createdAt));
+    detail->setText(statustext::entryTitle(d.operation, d.feature) + u" · "_s +
+                    statustext::entryWhen(mutation.createdAt));
     detail->setObjectName(u"pendingRowDetail"_s);
     detail->setWordWrap(true);
     layout->addWidget(detail);

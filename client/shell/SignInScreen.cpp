@@ -206,6 +206,30 @@ void SignInScreen::refresh()
     m_cancel->setVisible(state.isLoading);
 }
 
+namespace {
+
+// The words of the first few changes waiting for this user, one a line.
+QString waitingWords(const MutationQueue &queue, const QString &email)
+{
+    constexpr int kShown = 3;
+    QStringList words;
+    int more = 0;
+    for (const QueuedMutation &m : queue.allMutations()) {
+        if (m.ownerId.isEmpty() || m.ownerId == queue.owner().id ||
+            m.ownerEmail.compare(email.trimmed(), Qt::CaseInsensitive) != 0)
+            continue;
+        if (words.size() < kShown)
+            words.append((m.status == MutationQueue::kFailed ? u"· Refused: "_s : u"· "_s) + summaryOf(m.descriptor));
+        else
+            ++more;
+    }
+    if (more > 0)
+        words.append(more == 1 ? u"· and 1 more"_s : u"· and %1 more"_s.arg(more));
+    return words.join(u'\n');
+}
+
+} // namespace
+
 void SignInScreen::refreshWaiting()
 {
     const MutationQueue *queue = m_session->mutationQueue();
@@ -215,10 +239,12 @@ void SignInScreen::refreshWaiting()
     for (const QueueOwner &o : owners) {
         const int n = queue->waitingCountFor(o.email);
         const QString who = o.name.isEmpty() ? o.email : u"%1 (%2)"_s.arg(o.name, o.email);
-        if (!typed.isEmpty() && typed.compare(o.email, Qt::CaseInsensitive) == 0)
+        if (!typed.isEmpty() && typed.compare(o.email, Qt::CaseInsensitive) == 0) {
             lines.append(n == 1 ? u"1 change made offline by %1 is waiting on this computer and will be sent after you sign in."_s.arg(who)
                                 : u"%1 changes made offline by %2 are waiting on this computer and will be sent after you sign in."_s.arg(n).arg(who));
-        else
+            // The one who made them reads which changes they are; nobody else's are named.
+            lines.append(waitingWords(*queue, o.email));
+        } else
             lines.append(n == 1 ? u"1 change made offline by %1 is waiting on this computer until they sign in again."_s.arg(who)
                                 : u"%1 changes made offline by %2 are waiting on this computer until they sign in again."_s.arg(n).arg(who));
     }

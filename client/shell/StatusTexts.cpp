@@ -80,12 +80,15 @@ QString entryTitle(const QString &operation, const QString &feature)
     return capitaliseWords(operation.toLower() + u" · "_s + feature);
 }
 
-QString entryDetail(const QString &method, const QString &path, const QString &createdAtIso)
+QString entryWhen(const QString &createdAtIso)
 {
     const QDateTime created = QDateTime::fromString(createdAtIso, Qt::ISODateWithMs);
-    const QString when =
-        created.isValid() ? QLocale().toString(created.toLocalTime(), QLocale::ShortFormat) : createdAtIso;
-    return method + u" "_s + path + u" · "_s + when;
+    return created.isValid() ? QLocale().toString(created.toLocalTime(), QLocale::ShortFormat) : createdAtIso;
+}
+
+QString entryDetail(const QString &method, const QString &path, const QString &createdAtIso)
+{
+    return method + u" "_s + path + u" · "_s + entryWhen(createdAtIso);
 }
 
 QPair<QString, QString> entryStatus(const QString &status)

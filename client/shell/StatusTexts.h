@@ -47,6 +47,8 @@ UpdateIndicator updateIndicator(const QString &status, const QString &version);
 // A row of the pending-changes panel: "Update · Results" from UPDATE and "results".
 QString entryTitle(const QString &operation, const QString &feature);
 // "PUT /attendance/register · <local date and time>".
+// When a queued write was made, in the user's short date and time.
+QString entryWhen(const QString &createdAtIso);
 QString entryDetail(const QString &method, const QString &path, const QString &createdAtIso);
 // The status word and its tone.
 QPair<QString, QString> entryStatus(const QString &status);

@@ -1,5 +1,6 @@
 #include "TabActionBar.h"
 
+#include "ScreenFreshness.h"
 #include "ShellStyle.h"
 #include "ShellSync.h"
 #include "TabStore.h"
@@ -94,7 +95,14 @@ void TabActionBar::rebuild()
         addScreenAction(u"Print Transactions"_s, u"printer"_s, false, "printTransactions()");
         addScreenAction(u"Export Excel"_s, u"download"_s, false, "exportList()");
     } else {
-        connect(add(u"Refresh Page"_s, u"refresh-cw"_s), &QPushButton::clicked, this, syncDown);
+        // The page itself is read again (from the service when it is reachable); a screen that does not
+        // follow the data layer yet has the offline copy refreshed instead.
+        connect(add(u"Refresh Page"_s, u"refresh-cw"_s), &QPushButton::clicked, this, [this, syncDown] {
+            if (ScreenFreshness *freshness = ScreenFreshness::of(m_screen))
+                freshness->refreshNow();
+            else
+                syncDown();
+        });
     }
 }
 

@@ -19,6 +19,7 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/TabStore.h"
 
@@ -201,6 +202,11 @@ AcademicSetupScreen::AcademicSetupScreen(const ScreenContext &context, QWidget *
     reloadSessions();
     reloadTerms();
     reloadSections();
+    ScreenFreshness::watch(this, m_context, {u"/session"_s, u"/term"_s, u"/section"_s},
+                           [this](ScreenFreshness::Reason reason) {
+                               (void)reason;
+                               refresh();
+                           });
 }
 
 void AcademicSetupScreen::buildHeader()
@@ -611,7 +617,16 @@ QCoro::Task<void> AcademicSetupScreen::create(QString path, QJsonObject payload,
     QPointer<AcademicSetupScreen> self(this);
     if (dialog)
         dialog->setBusy(true);
-    const RunResult result = co_await m_context.queue->run(createDescriptor(path, payload));
+    // "New term · Second Term": the name the dialog was given.
+    const QString kind = path.startsWith(u"/session"_s) ? u"session"_s
+                         : path.startsWith(u"/term"_s)  ? u"term"_s
+                                                        : u"section"_s;
+    QString name = payload.value(kind).toString();
+    if (name.isEmpty())
+        name = payload.value(u"name"_s).toString();
+    const QString words = name.isEmpty() ? u"New "_s + kind : u"New "_s + kind + u" · "_s + name;
+    MutationDescriptor descriptor = describedAs(createDescriptor(path, payload), words);
+    const RunResult result = co_await m_context.queue->run(std::move(descriptor));
     if (!self)
         co_return;
     if (dialog)
@@ -635,8 +650,11 @@ QCoro::Task<void> AcademicSetupScreen::activateSession(AcademicSession session)
     QPointer<AcademicSetupScreen> self(this);
     QPointer<SchoolStore> school = m_context.school;
     const QString path = u"/session/deactivate/"_s + session.id;
-    const RunResult result = co_await m_context.queue->run(activationDescriptor(path, session.id),
-                                                           activationSend(m_context.api, path, QJsonObject()));
+    // Built before the await: GCC 12 would destroy the temporaries of the awaited call twice.
+    MutationDescriptor descriptor =
+        describedAs(activationDescriptor(path, session.id), u"Make current · session "_s + session.session);
+    MutationQueue::Send send = activationSend(m_context.api, path, QJsonObject());
+    const RunResult result = co_await m_context.queue->run(std::move(descriptor), std::move(send));
     if (!self)
         co_return;
     if (!result) {
@@ -661,8 +679,10 @@ QCoro::Task<void> AcademicSetupScreen::activateTerm(AcademicTerm term)
     const QString path = u"/term/"_s + term.id;
     QJsonObject body;
     body.insert(u"status"_s, u"active"_s);
-    const RunResult result =
-        co_await m_context.queue->run(activationDescriptor(path, term.id), activationSend(m_context.api, path, body));
+    MutationDescriptor descriptor =
+        describedAs(activationDescriptor(path, term.id), u"Make current · %1 of %2"_s.arg(term.term, term.session));
+    MutationQueue::Send send = activationSend(m_context.api, path, body);
+    const RunResult result = co_await m_context.queue->run(std::move(descriptor), std::move(send));
     if (!self)
         co_return;
     if (!result) {

@@ -13,6 +13,7 @@
 #include "kit/Pagination.h"
 #include "kit/PlainText.h"
 #include "kit/SearchField.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
@@ -84,6 +85,7 @@ ActivityLogScreen::ActivityLogScreen(const ScreenContext &context, QWidget *pare
     });
     regroup();
     reload(false);
+    ScreenFreshness::watch(this, m_context, {u"*"_s}, [this](ScreenFreshness::Reason) { reload(true); });
 }
 
 QWidget *ActivityLogScreen::buildFilters()

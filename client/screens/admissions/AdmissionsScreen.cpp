@@ -21,6 +21,7 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "shell/ScreenContext.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QButtonGroup>
@@ -89,6 +90,11 @@ AdmissionsScreen::AdmissionsScreen(Services services, QWidget *parent) : QWidget
 AdmissionsScreen::AdmissionsScreen(const ScreenContext &context, QWidget *parent)
     : AdmissionsScreen(Services{context.api, context.queue, context.session, context.school}, parent)
 {
+    ScreenFreshness::watch(this, context, {u"/application"_s, u"/admission"_s, u"/session"_s},
+                           [this](ScreenFreshness::Reason) {
+                               loadCycles(true);
+                               QCoro::connect(loadApplications(), this, [] {});
+                           });
 }
 
 void AdmissionsScreen::build()

@@ -30,7 +30,9 @@
 #include "kit/PrintHost.h"
 #include "kit/SchoolName.h"
 #include "kit/Workbook.h"
+#include "shell/QueuedOutcome.h"
 #include "shell/ScreenContext.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QApplication>
@@ -100,6 +102,18 @@ AttendanceScreen::AttendanceScreen(const ScreenContext &context, QWidget *parent
                                 context.data ? context.data->localStorage() : nullptr},
                        parent)
 {
+    ScreenFreshness::watch(this, context, {u"/attendance/register"_s, u"/attendance/summary"_s},
+                           [this](ScreenFreshness::Reason reason) {
+                               // A register the service refused stays as it was marked, beside the
+                               // refusal, so it can be corrected and sent again: the service's copy
+                               // would show it as never taken.
+                               if (reason == ScreenFreshness::Reason::Refused)
+                                   return;
+                               if (m_view == View::Register)
+                                   QCoro::connect(loadRegister(true), this, [] {});
+                               else
+                                   loadSummary();
+                           });
 }
 
 AttendanceScreen::~AttendanceScreen()
@@ -235,6 +249,12 @@ QWidget *AttendanceScreen::buildRegisterCard()
     m_partialLabel->setWordWrap(true);
     m_partialLabel->hide();
     card->addWidget(m_partialLabel);
+    m_builtFromLabel = new QLabel;
+    m_builtFromLabel->setObjectName(u"attendanceBuiltFrom"_s);
+    m_builtFromLabel->setProperty("banner", u"waiting"_s);
+    m_builtFromLabel->setWordWrap(true);
+    m_builtFromLabel->hide();
+    card->addWidget(m_builtFromLabel);
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -571,7 +591,21 @@ void AttendanceScreen::reloadRegister()
     loadRegister();
 }
 
-QCoro::Task<void> AttendanceScreen::loadRegister()
+bool AttendanceScreen::isQueued(const QString &armId, const QString &date) const
+{
+    if (!m_services.queue)
+        return false;
+    for (const QueuedMutation &m : m_services.queue->mutations()) {
+        if (m.descriptor.path != kRegisterPath || !m.descriptor.payload)
+            continue;
+        const QJsonObject body = m.descriptor.payload->toObject();
+        if (body.value(u"classId"_s).toString() == armId && body.value(u"date"_s).toString() == date)
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<void> AttendanceScreen::loadRegister(bool quiet)
 {
     if (!m_services.api || m_armId.isEmpty())
         co_return;
@@ -579,20 +613,49 @@ QCoro::Task<void> AttendanceScreen::loadRegister()
     const auto ticket = m_registerGuard.next();
     const QString armId = m_armId;
     const QString date = m_date.toString(Qt::ISODate);
-    m_registerLoading = true;
-    setError({});
-    setNotice({});
-    m_registerState->setState(ListStateStack::State::Loading);
+    if (!quiet) {
+        m_registerLoading = true;
+        setError({});
+        setNotice({});
+        m_registerState->setState(ListStateStack::State::Loading);
+    }
     RequestOptions options;
     options.params.append({u"classId"_s, armId});
     options.params.append({u"date"_s, date});
     const ApiResult result = co_await m_services.api->get(kRegisterPath, options);
     if (!self || !m_registerGuard.isLatest(ticket))
         co_return; // the class or the day changed meanwhile: a newer load owns the register
+    // Marks typed while a quiet read was out are the user's: the service's copy waits for them. So do
+    // marks kept on this computer for this register: until the service has them (or refused them) its
+    // copy would show the register as never taken.
+    if (quiet &&
+        (hasUnsavedWork() || m_saving || (!result.ok() && m_registerModel->rowCount() > 0) || isQueued(armId, date))) {
+        // The marks stay, but words about the offline copy are over once the service answered.
+        if (result.ok() && !result.response().fromOfflineCache()) {
+            m_offlineBanner->setState(false);
+            m_partialLabel->hide();
+            m_builtFromLabel->hide();
+        }
+        co_return;
+    }
     m_registerLoading = false;
     attendance::Register reg;
-    if (!result.ok()) {
-        setError(errorText(result, u"Could not load the register."_s));
+    // A register never opened on this computer, offline: it is built from the student list saved at
+    // sign-in rather than refused, and says so.
+    const auto savedStudents = [&]() -> std::optional<CachedResponse> {
+        if (!m_services.cache || result.ok() || !result.error().isNetworkFailure())
+            return std::nullopt;
+        return m_services.cache->getLatestForEndpoint(u"/student"_s);
+    }();
+    if (savedStudents) {
+        reg = attendance::registerFromStudentList(savedStudents->data, armId);
+        reg.offline = true;
+        reg.builtFromStudents = true;
+    } else if (!result.ok()) {
+        setError(result.error().isNetworkFailure() && m_services.cache
+                     ? u"This register cannot be built offline: no student list is saved on this computer. Connect "
+                       u"to the school service once to keep one."_s
+                     : errorText(result, u"Could not load the register."_s));
     } else {
         const QJsonObject body = result.response().data.toObject();
         if (body.value(u"_fromOfflineCache"_s).toBool() && !attendance::isExactRegister(body, armId, date)) {
@@ -616,7 +679,8 @@ QCoro::Task<void> AttendanceScreen::loadRegister()
     // A class just chosen (or a screen just opened) hands the keyboard to the register; a date being
     // typed keeps it.
     QWidget *focused = QApplication::focusWidget();
-    const bool focusTable = !focused || focused == m_classChoice || focused == m_registerTable || !isAncestorOf(focused);
+    const bool focusTable =
+        !quiet && (!focused || focused == m_classChoice || focused == m_registerTable || !isAncestorOf(focused));
     showRegister(std::move(reg), restored);
     if (focusTable && m_registerModel->rowCount() > 0)
         m_registerTable->setFocus();
@@ -630,6 +694,11 @@ void AttendanceScreen::showRegister(attendance::Register reg, bool unsaved)
     m_register = std::move(reg);
     m_registerModel->setRows(m_register.rows, unsaved);
     m_offlineBanner->setState(m_register.offline, m_register.cachedAt);
+    // What a register never opened on this computer is built from.
+    m_builtFromLabel->setText(u"This register is built from the student list saved on this computer, as it has not "
+                              "been opened here before. It is sent to the school service when you save and the "
+                              "connection is back."_s);
+    m_builtFromLabel->setVisible(m_register.builtFromStudents);
     if (m_register.builtFromStudents && m_register.maybePartial) {
         m_partialLabel->setText(
             m_register.schoolSize > 0
@@ -707,6 +776,10 @@ QCoro::Task<bool> AttendanceScreen::sendRegister()
                                      {u"date"_s, m_date.toString(Qt::ISODate)},
                                      {u"records"_s, records}};
     descriptor.basedOn = basedOn();
+    // What the pending changes and the sign-in screen call it: a teacher with five classes tells them apart.
+    descriptor.displaySnapshot = snapshotSaying(u"Attendance register · %1 · %2 · %3"_s.arg(
+        m_classChoice->currentText(), QLocale::c().toString(m_date, u"ddd d MMM yyyy"_s),
+        records.size() == 1 ? u"1 student"_s : u"%1 students"_s.arg(records.size())));
     m_saving = true;
     setError({});
     refreshCounts();
@@ -734,11 +807,18 @@ QCoro::Task<bool> AttendanceScreen::sendRegister()
                 m_registerModel->setClean();
         }
         attendance::Drafts(m_services.storage).drop(key);
-        QString text = result.outcome().pending ? u"Saved on this computer. It will sync when you are back online."_s
-                                                : u"Attendance saved."_s;
-        if (partial)
-            text += u" Students missing from the saved student list are not on it."_s;
+        const QString extra = partial ? u" Students missing from the saved student list are not on it."_s : QString();
+        const QString sentText = u"Attendance saved."_s + extra;
+        const QString text = result.outcome().pending
+                                 ? u"Saved on this computer. It will sync when you are back online."_s + extra
+                                 : sentText;
         setNotice(text);
+        if (result.outcome().pending) {
+            // Until the service answers, then what it made of the register.
+            queuedoutcome::followNotice(
+                this, m_services.queue, result.outcome().localId, [this] { return notice(); },
+                [this](const QString &text) { setNotice(text); }, text, sentText);
+        }
     } else {
         setError(errorText(result.error(), u"Could not save attendance."_s));
     }

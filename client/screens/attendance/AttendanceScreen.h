@@ -138,7 +138,9 @@ private:
     void printSummary();
     void exportSummary();
     QCoro::Task<void> loadArms();
-    QCoro::Task<void> loadRegister();
+    QCoro::Task<void> loadRegister(bool quiet = false);
+    // A write of this class's register for this day waits (or was refused) in the queue.
+    bool isQueued(const QString &armId, const QString &date) const;
     QCoro::Task<void> loadSummary();
     QCoro::Task<bool> sendRegister();
     BasedOn basedOn() const;
@@ -192,6 +194,7 @@ private:
     QWidget *m_summaryCard = nullptr;
     OfflineBanner *m_offlineBanner = nullptr;
     QLabel *m_partialLabel = nullptr;
+    QLabel *m_builtFromLabel = nullptr;
     ListStateStack *m_registerState = nullptr;
     QLabel *m_statusLine = nullptr;
     QPushButton *m_reloadButton = nullptr;

@@ -20,6 +20,7 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QGridLayout>
@@ -146,6 +147,7 @@ BranchesScreen::BranchesScreen(const ScreenContext &context, QWidget *parent, in
     showPage();
     startLoad(false);
     refreshSummary();
+    ScreenFreshness::watch(this, m_context, {u"/branches"_s}, [this](ScreenFreshness::Reason) { startLoad(true); });
 }
 
 QWidget *BranchesScreen::buildTotals()

@@ -16,6 +16,8 @@
 #include "kit/PageHeader.h"
 #include "kit/PlainText.h"
 #include "shell/CalendarDates.h"
+#include "shell/QueuedOutcome.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QCalendarWidget>
@@ -188,6 +190,8 @@ CalendarScreen::CalendarScreen(const ScreenContext &context, QWidget *parent)
     });
     m_states->setStateFor(true, true);
     QCoro::connect(load(), this, [] {});
+    ScreenFreshness::watch(this, m_context, {u"/calendar"_s},
+                           [this](ScreenFreshness::Reason) { QCoro::connect(load(), this, [] {}); });
 }
 
 bool CalendarScreen::eventFilter(QObject *watched, QEvent *event)
@@ -319,10 +323,20 @@ QCoro::Task<void> CalendarScreen::save(QString id, QJsonObject form)
     }
     m_dialog->close();
     const bool queued = result.outcome().pending;
-    setNotice(queued ? u"Saved on this computer. It will sync when you are back online."_s : u"Event saved."_s);
+    const QString queuedText = u"Saved on this computer. It will sync when you are back online."_s;
+    setNotice(queued ? queuedText : u"Event saved."_s);
+    if (queued)
+        followQueued(result.outcome().localId, queuedText, u"Event saved."_s);
     Q_EMIT writeFinished(true);
     if (!queued)
         co_await load();
+}
+
+void CalendarScreen::followQueued(const QString &localId, const QString &queuedText, const QString &sentText)
+{
+    queuedoutcome::followNotice(
+        this, m_context.queue, localId, [this] { return notice(); }, [this](const QString &text) { setNotice(text); },
+        queuedText, sentText);
 }
 
 QCoro::Task<void> CalendarScreen::remove(QJsonObject e)
@@ -343,7 +357,10 @@ QCoro::Task<void> CalendarScreen::remove(QJsonObject e)
     }
     m_deleteDialog->close();
     const bool queued = result.outcome().pending;
-    setNotice(queued ? u"Deletion will sync when you are back online."_s : u"Event deleted."_s);
+    const QString queuedText = u"Deletion will sync when you are back online."_s;
+    setNotice(queued ? queuedText : u"Event deleted."_s);
+    if (queued)
+        followQueued(result.outcome().localId, queuedText, u"Event deleted."_s);
     Q_EMIT writeFinished(true);
     if (!queued)
         co_await load();

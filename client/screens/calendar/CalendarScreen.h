@@ -82,6 +82,7 @@ protected:
 private:
     void actOnCell(const QModelIndex &index);
     void markMonth();
+    void followQueued(const QString &localId, const QString &queuedText, const QString &sentText);
     void setNotice(const QString &text);
     QCoro::Task<void> load();
     QCoro::Task<void> save(QString id, QJsonObject form);

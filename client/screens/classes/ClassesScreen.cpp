@@ -20,6 +20,7 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/SearchField.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
@@ -97,6 +98,12 @@ ClassesScreen::ClassesScreen(const ScreenContext &context, QWidget *parent)
     QCoro::connect(loadTeachers(), this, [] {});
     QCoro::connect(loadSessions(), this, [] {});
     QCoro::connect(loadTerms(), this, [] {});
+    ScreenFreshness::watch(this, m_context,
+                           {u"/class"_s, u"/teacherClass"_s, u"/section"_s, u"/staff"_s, u"/session"_s, u"/term"_s},
+                           [this](ScreenFreshness::Reason reason) {
+                               (void)reason;
+                               refresh();
+                           });
 }
 
 void ClassesScreen::buildHeader()

@@ -15,6 +15,7 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/SearchField.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QButtonGroup>
@@ -79,6 +80,7 @@ ComplaintsScreen::ComplaintsScreen(const ScreenContext &context, QWidget *parent
             [this](const QString &text) { QCoro::connect(postReply(text), this, [] {}); });
     applyFilters(true);
     QCoro::connect(load(false), this, [] {});
+    ScreenFreshness::watch(this, m_context, {u"/complain"_s}, [this](ScreenFreshness::Reason) { refresh(); });
 }
 
 QWidget *ComplaintsScreen::buildFilters()
@@ -248,6 +250,7 @@ QCoro::Task<void> ComplaintsScreen::fileTicket(QString channel, QJsonObject t)
     QJsonObject body{
         {u"subject"_s, t.value("subject"_L1)}, {u"message"_s, t.value("message"_L1)}, {u"complainType"_s, channel}};
     MutationDescriptor d = write(u"CREATE"_s, u"POST"_s, u"/complain/"_s + channel, QJsonValue(body), std::nullopt);
+    d.displaySnapshot = snapshotSaying(u"New ticket · "_s + t.value("subject"_L1).toString().simplified());
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;
@@ -271,6 +274,7 @@ QCoro::Task<void> ComplaintsScreen::postReply(QString message)
     m_replyDialog->setBusy(true);
     MutationDescriptor d = write(u"CREATE"_s, u"POST"_s, u"/complain/school/%1/reply"_s.arg(id),
                                  QJsonValue(QJsonObject{{u"message"_s, message}}), id);
+    d.displaySnapshot = snapshotSaying(u"Reply to ticket · "_s + open.value("subject"_L1).toString().simplified());
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;
@@ -308,6 +312,7 @@ QCoro::Task<void> ComplaintsScreen::resolve(QJsonObject t)
     QPointer<ComplaintsScreen> self(this);
     const QString id = complaints::idOf(t);
     MutationDescriptor d = write(u"UPDATE"_s, u"PATCH"_s, u"/complain/school/%1/resolve"_s.arg(id), std::nullopt, id);
+    d.displaySnapshot = snapshotSaying(u"Resolve ticket · "_s + t.value("subject"_L1).toString().simplified());
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;

@@ -266,7 +266,7 @@ QCoro::Task<void> ExamSettingsDialog::save()
         co_return;
     setBusy(false);
     if (!result) {
-        const QString message = serviceOrOwnMessage(result.error(), u"Failed to save exam settings"_s);
+        const QString message = saveFailureText(result.error(), u"Failed to save exam settings"_s);
         setError(message);
         Q_EMIT saveFailed(message);
         co_return;

@@ -333,8 +333,8 @@ QCoro::Task<void> ExamSettingsSection::sendToggle(QString id, bool examPortal, b
     m_busyIds.removeAll(id);
     if (!result) {
         placeActions();
-        m_notices.showError(serviceOrOwnMessage(result.error(), examPortal ? u"Toggle Exam portal failed"_s
-                                                                           : u"Toggle CA portal failed"_s));
+        m_notices.showError(saveFailureText(result.error(), examPortal ? u"Toggle Exam portal failed"_s
+                                                                       : u"Toggle CA portal failed"_s));
         Q_EMIT writeFinished(false);
         co_return;
     }
@@ -392,7 +392,7 @@ QCoro::Task<void> ExamSettingsSection::sendDelete(QString id)
     m_busyIds.removeAll(id);
     if (!result) {
         placeActions();
-        m_notices.showError(serviceOrOwnMessage(result.error(), u"Failed to delete exam settings"_s));
+        m_notices.showError(saveFailureText(result.error(), u"Failed to delete exam settings"_s));
         Q_EMIT writeFinished(false);
         co_return;
     }

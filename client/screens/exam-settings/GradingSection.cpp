@@ -401,7 +401,7 @@ QCoro::Task<void> GradingSection::send(QJsonObject body, Save kind)
     if (!result) {
         const QString fallback =
             kind == Save::General ? u"Failed to save school settings"_s : u"Failed to save grading scale"_s;
-        m_notices.showError(serviceOrOwnMessage(result.error(), fallback));
+        m_notices.showError(saveFailureText(result.error(), fallback));
         Q_EMIT writeFinished(false);
         co_return;
     }

@@ -17,6 +17,7 @@ ExpenseFormDialog::ExpenseFormDialog(QWidget *owner, Mode mode)
       m_mode(mode), m_reason(new QLineEdit), m_amount(new QLineEdit), m_section(new QComboBox),
       m_session(new QComboBox), m_term(new QComboBox)
 {
+    m_periods = new PeriodChoices(m_session, m_term, this);
     setObjectName(mode == Mode::Record ? u"recordExpenseDialog"_s : u"editExpenseDialog"_s);
     m_reason->setObjectName(u"expenseReason"_s);
     m_amount->setObjectName(u"expenseAmount"_s);
@@ -61,13 +62,27 @@ void ExpenseFormDialog::setSections(const Choices &sections)
 
 void ExpenseFormDialog::setSessions(const Choices &sessions)
 {
-    fillLookup(m_session, sessions);
+    m_periods->setSessions(sessions);
     chooseWanted(m_session, m_wantedSession);
+}
+
+void ExpenseFormDialog::setTermList(const QList<PeriodTerm> &terms)
+{
+    m_periods->setTerms(terms);
+    chooseWanted(m_term, m_wantedTerm);
+}
+
+void ExpenseFormDialog::setCurrentPeriod(const std::optional<QString> &session, const std::optional<QString> &term)
+{
+    m_periods->setCurrent(session, term);
 }
 
 void ExpenseFormDialog::setTerms(const Choices &terms)
 {
-    fillLookup(m_term, terms);
+    QList<PeriodTerm> list;
+    for (const auto &[id, label] : terms)
+        list.append({id, label, QString()});
+    m_periods->setTerms(list);
     chooseWanted(m_term, m_wantedTerm);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/PeriodChoices.h"
+
 #include "ExpenseRecords.h"
 
 #include "kit/FormModal.h"
@@ -25,6 +27,11 @@ public:
     void setSections(const Choices &sections);
     void setSessions(const Choices &sessions);
     void setTerms(const Choices &terms);
+    // The terms of a /term answer, each with its session: the term list follows the session chosen.
+    void setTermList(const QList<PeriodTerm> &terms);
+    // The school's current session and term, which a new form starts on.
+    void setCurrentPeriod(const std::optional<QString> &session, const std::optional<QString> &term);
+    PeriodChoices *periods() const { return m_periods; }
     // Edit: fills the form from the expense.
     void setExpense(const Expense &expense);
     QString expenseId() const { return m_expenseId; }
@@ -55,6 +62,7 @@ private:
     QComboBox *m_section;
     QComboBox *m_session;
     QComboBox *m_term;
+    PeriodChoices *m_periods = nullptr;
 };
 
 } // namespace korvex

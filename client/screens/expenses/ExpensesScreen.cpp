@@ -25,6 +25,7 @@
 #include "kit/PrintHost.h"
 #include "kit/SchoolName.h"
 #include "kit/Workbook.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QButtonGroup>
@@ -61,6 +62,16 @@ MutationDescriptor expenseWrite(const QString &method, const QString &path, cons
 {
     return makeWrite(u"expenses"_s, operation, method, path, payload,
                      id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+}
+
+// "Expense · Diesel for generator · ₦85,000.50", as the pending changes name a recorded expense.
+QString expenseWords(const QString &lead, const QJsonObject &form)
+{
+    QStringList words{lead, form.value(u"reason"_s).toString().trimmed()};
+    if (const std::optional<Kobo> amount = koboFromJson(form.value(u"amountSpent"_s)))
+        words.append(formatNairaKobo(*amount));
+    words.removeAll(QString());
+    return words.join(u" · "_s);
 }
 
 } // namespace
@@ -101,6 +112,8 @@ ExpensesScreen::ExpensesScreen(const ScreenContext &context, QWidget *parent)
     showTotals();
     QCoro::connect(load(false), this, [] {});
     QCoro::connect(loadLookups(), this, [] {});
+    ScreenFreshness::watch(this, m_context, {u"/expenses"_s, u"/session"_s, u"/term"_s},
+                           [this](ScreenFreshness::Reason) { reload(); });
 }
 
 void ExpensesScreen::buildHeader()
@@ -202,16 +215,26 @@ QWidget *ExpensesScreen::buildTable()
     return page;
 }
 
+QString ExpensesScreen::wordsFor(const QString &lead, const QString &id) const
+{
+    for (const Expense &e : m_model->expenses())
+        if (e.id == id)
+            return QStringList{lead, e.reason, formatNairaKobo(e.amountSpent)}.join(u" · "_s);
+    return lead;
+}
+
 void ExpensesScreen::connectDialogs()
 {
     connect(m_recordDialog, &ExpenseFormDialog::submitted, this, [this](const QString &, const QJsonObject &form) {
-        QCoro::connect(save(expenseWrite(u"POST"_s, u"/expenses"_s, form, u"CREATE"_s), m_recordDialog,
-                            u"Could not record expense."_s),
+        QCoro::connect(save(describedAs(expenseWrite(u"POST"_s, u"/expenses"_s, form, u"CREATE"_s),
+                                        expenseWords(u"Expense"_s, form)),
+                            m_recordDialog, u"Could not record expense."_s),
                        this, [] {});
     });
     connect(m_editDialog, &ExpenseFormDialog::submitted, this, [this](const QString &id, const QJsonObject &form) {
-        QCoro::connect(save(expenseWrite(u"PUT"_s, u"/expenses/"_s + id, form, u"UPDATE"_s, id), m_editDialog,
-                            u"Could not update expense."_s),
+        QCoro::connect(save(describedAs(expenseWrite(u"PUT"_s, u"/expenses/"_s + id, form, u"UPDATE"_s, id),
+                                        expenseWords(u"Edit expense"_s, form)),
+                            m_editDialog, u"Could not update expense."_s),
                        this, [] {});
     });
     connect(m_detailsDialog, &ExpenseDetailsDialog::editRequested, this, [this](const Expense &e) {
@@ -223,9 +246,11 @@ void ExpensesScreen::connectDialogs()
                 QJsonObject body;
                 if (!note.isEmpty())
                     body.insert(u"note"_s, note);
-                QCoro::connect(decide(expenseWrite(u"PATCH"_s, u"/expenses/approve/"_s + id, body, u"UPDATE"_s, id),
-                                      u"Could not approve expense."_s),
-                               this, [] {});
+                QCoro::connect(
+                    decide(describedAs(expenseWrite(u"PATCH"_s, u"/expenses/approve/"_s + id, body, u"UPDATE"_s, id),
+                                       wordsFor(u"Approve expense"_s, id)),
+                           u"Could not approve expense."_s),
+                    this, [] {});
             });
     connect(m_detailsDialog, &ExpenseDetailsDialog::rejectRequested, this,
             [this](const QString &id, const QString &note) {
@@ -233,8 +258,9 @@ void ExpensesScreen::connectDialogs()
                     alert(u"A rejection note is required."_s);
                     return;
                 }
-                QCoro::connect(decide(expenseWrite(u"PATCH"_s, u"/expenses/reject/"_s + id,
-                                                   QJsonObject{{u"note"_s, note}}, u"UPDATE"_s, id),
+                QCoro::connect(decide(describedAs(expenseWrite(u"PATCH"_s, u"/expenses/reject/"_s + id,
+                                                               QJsonObject{{u"note"_s, note}}, u"UPDATE"_s, id),
+                                                  wordsFor(u"Reject expense"_s, id)),
                                       u"Could not reject expense."_s),
                                this, [] {});
             });
@@ -355,6 +381,10 @@ QCoro::Task<void> ExpensesScreen::loadLookups()
     const ApiResult s = co_await sessions;
     if (!self)
         co_return;
+    if (m_context.school) {
+        for (ExpenseFormDialog *dialog : {m_recordDialog, m_editDialog})
+            dialog->setCurrentPeriod(m_context.school->state().currentSession, m_context.school->state().currentTerm);
+    }
     if (s && !isApproximateAnswer(s)) {
         const auto choices = choicesOf(json::member(s.response().data, u"sessions"_s), u"session"_s);
         m_recordDialog->setSessions(choices);
@@ -364,9 +394,9 @@ QCoro::Task<void> ExpensesScreen::loadLookups()
     if (!self)
         co_return;
     if (t && !isApproximateAnswer(t)) {
-        const auto choices = choicesOf(json::member(t.response().data, u"terms"_s), u"term"_s);
-        m_recordDialog->setTerms(choices);
-        m_editDialog->setTerms(choices);
+        const QList<PeriodTerm> list = PeriodChoices::termsFrom(json::member(t.response().data, u"terms"_s));
+        m_recordDialog->setTermList(list);
+        m_editDialog->setTermList(list);
     }
     const ApiResult c = co_await sections;
     if (!self)
@@ -391,6 +421,8 @@ QCoro::Task<void> ExpensesScreen::loadLookups()
 
 void ExpensesScreen::openRecordDialog()
 {
+    // A new expense is filed in the school's current period unless the user picks another.
+    m_recordDialog->periods()->chooseCurrent();
     m_recordDialog->open();
 }
 

@@ -86,6 +86,8 @@ private:
     QWidget *buildFilters();
     QWidget *buildTable();
     void connectDialogs();
+    // An expense of the ledger in words, for the pending changes.
+    QString wordsFor(const QString &lead, const QString &id) const;
     void applyFilter();
     void showList();
     void showTotals();

@@ -31,6 +31,7 @@
 #include "kit/PrintHost.h"
 #include "kit/RemoteImageLoader.h"
 #include "kit/SchoolName.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
@@ -117,6 +118,8 @@ FeesScreen::FeesScreen(const ScreenContext &context, QWidget *parent)
     showView(View::Transactions);
     showCounts();
     QCoro::connect(load(false), this, [] {});
+    ScreenFreshness::watch(this, m_context, {u"/schoolfees"_s, u"/payment"_s, u"/session"_s, u"/term"_s, u"/class"_s},
+                           [this](ScreenFreshness::Reason) { refresh(); });
 }
 
 void FeesScreen::buildHeader()
@@ -460,12 +463,17 @@ QCoro::Task<void> FeesScreen::loadLookups()
     if (!self)
         co_return;
     if (s && !isApproximateAnswer(s))
+    {
+        if (m_context.school)
+            m_scheduleDialog->setCurrentPeriod(m_context.school->state().currentSession,
+                                               m_context.school->state().currentTerm);
         m_scheduleDialog->setSessions(choicesOf(json::member(s.response().data, u"sessions"_s), u"session"_s));
+    }
     const ApiResult t = co_await terms;
     if (!self)
         co_return;
     if (t && !isApproximateAnswer(t))
-        m_scheduleDialog->setTerms(choicesOf(json::member(t.response().data, u"terms"_s), u"term"_s));
+        m_scheduleDialog->setTermList(PeriodChoices::termsFrom(json::member(t.response().data, u"terms"_s)));
     const ApiResult c = co_await sections;
     if (!self)
         co_return;
@@ -491,6 +499,7 @@ QCoro::Task<void> FeesScreen::reloadTransactions()
 
 void FeesScreen::openScheduleDialog()
 {
+    m_scheduleDialog->periods()->chooseCurrent();
     m_scheduleDialog->open();
 }
 
@@ -519,6 +528,14 @@ QCoro::Task<void> FeesScreen::saveSchedule(QJsonObject schedule)
     d.method = u"POST"_s;
     d.path = u"/schoolfees/create"_s;
     d.payload = schedule;
+    {
+        QStringList words{u"Fee schedule"_s};
+        if (const std::optional<Kobo> amount = koboFromJson(schedule.value(u"amount"_s)))
+            words.append(formatNairaKobo(*amount));
+        if (const QString due = schedule.value(u"closeDate"_s).toString(); !due.isEmpty())
+            words.append(u"due "_s + due);
+        d.displaySnapshot = snapshotSaying(words.join(u" · "_s));
+    }
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;

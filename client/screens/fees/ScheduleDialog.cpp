@@ -19,6 +19,7 @@ ScheduleDialog::ScheduleDialog(QWidget *owner)
       m_session(new QComboBox), m_term(new QComboBox), m_amount(new QLineEdit), m_penalty(new QLineEdit),
       m_open(new DateField), m_due(new DateField)
 {
+    m_periods = new PeriodChoices(m_session, m_term, this);
     setObjectName(u"scheduleDialog"_s);
     m_section->setObjectName(u"scheduleSection"_s);
     m_session->setObjectName(u"scheduleSession"_s);
@@ -57,12 +58,25 @@ void ScheduleDialog::setSections(const Choices &sections)
 
 void ScheduleDialog::setSessions(const Choices &sessions)
 {
-    fillLookup(m_session, sessions);
+    m_periods->setSessions(sessions);
+}
+
+void ScheduleDialog::setTermList(const QList<PeriodTerm> &terms)
+{
+    m_periods->setTerms(terms);
+}
+
+void ScheduleDialog::setCurrentPeriod(const std::optional<QString> &session, const std::optional<QString> &term)
+{
+    m_periods->setCurrent(session, term);
 }
 
 void ScheduleDialog::setTerms(const Choices &terms)
 {
-    fillLookup(m_term, terms);
+    QList<PeriodTerm> list;
+    for (const auto &[id, label] : terms)
+        list.append({id, label, QString()});
+    m_periods->setTerms(list);
 }
 
 void ScheduleDialog::clearAfterSave()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/PeriodChoices.h"
+
 #include "kit/FormModal.h"
 
 #include <QJsonObject>
@@ -23,6 +25,11 @@ public:
     void setSections(const Choices &sections);
     void setSessions(const Choices &sessions);
     void setTerms(const Choices &terms);
+    // The terms of a /term answer, each with its session: the term list follows the session chosen.
+    void setTermList(const QList<PeriodTerm> &terms);
+    // The school's current session and term, which a new form starts on.
+    void setCurrentPeriod(const std::optional<QString> &session, const std::optional<QString> &term);
+    PeriodChoices *periods() const { return m_periods; }
     // After a save the fee and the penalty are cleared; the rest stays for the next schedule.
     void clearAfterSave() override;
 
@@ -46,6 +53,7 @@ private:
     QComboBox *m_section;
     QComboBox *m_session;
     QComboBox *m_term;
+    PeriodChoices *m_periods = nullptr;
     QLineEdit *m_amount;
     QLineEdit *m_penalty;
     DateField *m_open;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -225,6 +226,7 @@ void InventoryStockDialog::openFor(Kind kind, const InventoryItem &item)
 {
     m_kind = kind;
     m_item = item;
+    m_waiting = 0;
     setTitle((kind == Kind::Restock ? QStringLiteral("Restock ") : QStringLiteral("Issue ")) + item.itemName);
     m_stock->setText(QStringLiteral("In stock: ") + item.stockText());
     m_quantity->setText(QStringLiteral("1"));
@@ -237,11 +239,32 @@ void InventoryStockDialog::openFor(Kind kind, const InventoryItem &item)
     m_quantity->selectAll();
 }
 
+void InventoryStockDialog::setWaitingIssues(double waiting)
+{
+    if (waiting <= 0)
+        return;
+    InventoryItem left = m_item;
+    left.quantity = std::max(0.0, m_item.quantity - waiting);
+    m_stock->setText(QStringLiteral("In stock: %1, %2 waiting to be issued")
+                         .arg(m_item.stockText(), QLocale::c().toString(waiting, 'g', 12)));
+    // The check below counts what the waiting issues will take.
+    m_item = left;
+    m_waiting = waiting;
+}
+
 void InventoryStockDialog::submit()
 {
     double quantity = 0;
     const QString problem = m_kind == Kind::Restock ? restockProblem(m_quantity->text(), &quantity)
                                                     : issueProblem(m_quantity->text(), m_item, &quantity);
+    if (!problem.isEmpty() && m_kind == Kind::Issue && m_waiting > 0 && quantity == 0 &&
+        problem.startsWith(QStringLiteral("Only "))) {
+        setError(QStringLiteral("Only %1 %2 left once the %3 waiting to be issued are sent.")
+                     .arg(QLocale::c().toString(m_item.quantity, 'g', 12), m_item.unit,
+                          QLocale::c().toString(m_waiting, 'g', 12)));
+        m_quantity->setFocus();
+        return;
+    }
     if (!problem.isEmpty()) {
         setError(problem);
         m_quantity->setFocus();

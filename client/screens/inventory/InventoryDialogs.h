@@ -66,6 +66,9 @@ public:
     explicit InventoryStockDialog(QWidget *owner);
 
     void openFor(Kind kind, const inventory::InventoryItem &item);
+    // Issues of this item kept on this computer: the stock shown says so, and an issue may take only
+    // what they leave.
+    void setWaitingIssues(double quantity);
     Kind kind() const { return m_kind; }
     const inventory::InventoryItem &item() const { return m_item; }
 
@@ -89,6 +92,7 @@ private:
     QLineEdit *m_issuedTo;
     QLabel *m_noteLabel;
     QLineEdit *m_note;
+    double m_waiting = 0; // issues of the item kept on this computer
 };
 
 // "Delete item?" with the item's name.

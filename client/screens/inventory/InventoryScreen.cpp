@@ -21,6 +21,9 @@
 #include "kit/PageHeader.h"
 #include "kit/PrintHost.h"
 #include "kit/SchoolName.h"
+#include "kit/ViewPlace.h"
+#include "shell/QueuedOutcome.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QGridLayout>
@@ -111,8 +114,12 @@ InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
     m_stockDialog = new InventoryStockDialog(this);
     m_deleteDialog = new InventoryDeleteDialog(this);
     connect(m_itemDialog, &InventoryItemDialog::submitted, this, [this](const QString &id, const QJsonObject &body) {
-        MutationDescriptor d = id.isEmpty() ? descriptor(u"CREATE"_s, u"POST"_s, u"/inventory"_s, body)
-                                            : descriptor(u"UPDATE"_s, u"PUT"_s, u"/inventory/"_s + id, body);
+        const QString name = body.value(u"itemName"_s).toString().trimmed();
+        MutationDescriptor d = id.isEmpty()
+                                   ? describedAs(descriptor(u"CREATE"_s, u"POST"_s, u"/inventory"_s, body),
+                                                 u"Add inventory item · "_s + name)
+                                   : describedAs(descriptor(u"UPDATE"_s, u"PUT"_s, u"/inventory/"_s + id, body),
+                                                 u"Edit inventory item · "_s + (name.isEmpty() ? nameOf(id) : name));
         if (!id.isEmpty())
             d.basedOn = editBasis(id, body);
         QCoro::connect(save(d, m_itemDialog, id.isEmpty() ? u"Item added"_s : u"Item updated"_s), this, [] {});
@@ -121,13 +128,19 @@ InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
             [this](InventoryStockDialog::Kind kind, const QString &id, const QJsonObject &body) {
                 const bool restock = kind == InventoryStockDialog::Kind::Restock;
                 const QString path = u"/inventory/"_s + id + (restock ? u"/restock"_s : u"/issue"_s);
-                QCoro::connect(save(descriptor(u"UPDATE"_s, u"PATCH"_s, path, body), m_stockDialog,
+                const QString amount =
+                    u"%1 × %2"_s.arg(QLocale::c().toString(body.value(u"quantity"_s).toDouble(), 'g', 12), nameOf(id));
+                const QString words =
+                    restock ? u"Restock "_s + amount
+                            : u"Issue %1 to %2"_s.arg(amount, body.value(u"issuedTo"_s).toString().trimmed());
+                QCoro::connect(save(describedAs(descriptor(u"UPDATE"_s, u"PATCH"_s, path, body), words), m_stockDialog,
                                     restock ? u"Restock recorded"_s : u"Items issued"_s),
                                this, [] {});
             });
     connect(m_deleteDialog, &InventoryDeleteDialog::submitted, this, [this](const QString &id) {
-        QCoro::connect(save(descriptor(u"DELETE"_s, u"DELETE"_s, u"/inventory/"_s + id, std::nullopt), m_deleteDialog,
-                            u"Item deleted"_s),
+        QCoro::connect(save(describedAs(descriptor(u"DELETE"_s, u"DELETE"_s, u"/inventory/"_s + id, std::nullopt),
+                                        u"Delete inventory item · "_s + nameOf(id)),
+                            m_deleteDialog, u"Item deleted"_s),
                        this, [] {});
     });
     connect(m_table, &InventoryTableView::actionRequested, this, &InventoryScreen::onAction);
@@ -136,6 +149,10 @@ InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
             [this] { m_states->setStateFor(m_loading, m_model->rowCount() == 0); });
 
     showTotals();
+    // Stock changes when a queued issue or restock reaches the service, when a sync pass reads the
+    // register again and when the connection returns; the register follows without a flicker.
+    ScreenFreshness::watch(this, m_context, {u"/inventory"_s},
+                           [this](ScreenFreshness::Reason) { QCoro::connect(load(true), this, [] {}); });
     reload();
 }
 
@@ -229,6 +246,7 @@ void InventoryScreen::onAction(int row, InventoryTableView::Action action)
         break;
     case InventoryTableView::Action::Issue:
         m_stockDialog->openFor(InventoryStockDialog::Kind::Issue, item);
+        m_stockDialog->setWaitingIssues(queuedIssuesOf(item.id));
         break;
     case InventoryTableView::Action::Edit:
         m_itemDialog->openForEdit(item);
@@ -239,27 +257,56 @@ void InventoryScreen::onAction(int row, InventoryTableView::Action action)
     }
 }
 
+double InventoryScreen::queuedIssuesOf(const QString &id) const
+{
+    double waiting = 0;
+    if (!m_context.queue)
+        return waiting;
+    const QString path = u"/inventory/"_s + id + u"/issue"_s;
+    for (const QueuedMutation &m : m_context.queue->mutations()) {
+        if (m.status != MutationQueue::kFailed && m.descriptor.path == path && m.descriptor.payload)
+            waiting += m.descriptor.payload->toObject().value(u"quantity"_s).toDouble();
+    }
+    return waiting;
+}
+
+QString InventoryScreen::nameOf(const QString &id) const
+{
+    for (const InventoryItem &item : m_model->items())
+        if (item.id == id)
+            return item.itemName;
+    return {};
+}
+
 void InventoryScreen::reload()
 {
     QCoro::connect(load(), this, [] {});
 }
 
-QCoro::Task<void> InventoryScreen::load()
+QCoro::Task<void> InventoryScreen::load(bool quiet)
 {
     QPointer<InventoryScreen> self(this);
     // Only the newest load may draw: an older answer arriving late would show a stale register.
     const quint64 ticket = m_loads.next();
-    m_loading = true;
-    m_error->clear();
-    m_states->setState(ListStateStack::State::Loading);
+    if (!quiet) {
+        m_loading = true;
+        m_error->clear();
+        m_states->setState(ListStateStack::State::Loading);
+    }
     const ApiResult result = co_await m_context.api->get(u"/inventory"_s, limitOf(500));
     if (!self || !m_loads.isLatest(ticket))
         co_return;
     m_loading = false;
     if (result) {
         const QJsonValue body = result.response().data;
+        m_error->clear();
         m_offline->setFromResponse(body);
+        const ViewPlace place(m_table);
         m_model->setItems(itemsFrom(body));
+        place.restore();
+    } else if (quiet && m_model->rowCount() > 0) {
+        // A quiet read that failed keeps the register on screen rather than emptying it.
+        co_return;
     } else {
         m_offline->setState(false);
         m_error->setMessage(errorText(result.error(), u"Could not load inventory."_s));
@@ -290,10 +337,15 @@ QCoro::Task<void> InventoryScreen::save(MutationDescriptor descriptor, QPointer<
     if (dialog)
         dialog->close();
     const bool queued = result.outcome().pending;
-    m_notice->setNotice(queued ? doneLabel + u" on this computer. It will sync when you are back online."_s
-                               : doneLabel + u"."_s);
-    if (!queued)
+    const QString queuedText = doneLabel + u" on this computer. It will sync when you are back online."_s;
+    m_notice->setNotice(queued ? queuedText : doneLabel + u"."_s);
+    if (queued) {
+        // The notice follows the write: what the service made of it replaces "on this computer".
+        queuedoutcome::followNotice(m_notice, m_context.queue, result.outcome().localId, queuedText,
+                                    doneLabel + u"."_s);
+    } else {
         reload();
+    }
     Q_EMIT writeFinished(true);
 }
 

@@ -81,7 +81,10 @@ private:
     void showTotals();
     void onAction(int row, InventoryTableView::Action action);
     void closeDialogs();
-    QCoro::Task<void> load();
+    QString nameOf(const QString &id) const;
+    // What issues of the item kept on this computer will take from its stock.
+    double queuedIssuesOf(const QString &id) const;
+    QCoro::Task<void> load(bool quiet = false);
     QCoro::Task<void> save(MutationDescriptor descriptor, QPointer<FormModal> dialog, QString doneLabel);
 
     ScreenContext m_context;

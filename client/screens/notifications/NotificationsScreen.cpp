@@ -22,6 +22,8 @@
 #include "kit/Pagination.h"
 #include "kit/PlainText.h"
 #include "kit/SearchField.h"
+#include "shell/QueuedOutcome.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
@@ -121,6 +123,7 @@ NotificationsScreen::NotificationsScreen(const ScreenContext &context, QWidget *
     connect(m_read, &NotificationReadState::changed, this, [this] { applyFilters(false); });
     applyFilters(true);
     QCoro::connect(load(false), this, [] {});
+    ScreenFreshness::watch(this, m_context, {u"/notification"_s}, [this](ScreenFreshness::Reason) { refresh(); });
 }
 
 QJsonObject NotificationsScreen::user() const
@@ -289,6 +292,15 @@ void NotificationsScreen::showCounts()
     m_readFilter->setItemText(1, u"Unread (%1)"_s.arg(unread));
 }
 
+void NotificationsScreen::followQueued(const RunResult &result, const QString &queuedText, const QString &sentText)
+{
+    if (!result.ok() || !result.outcome().pending)
+        return;
+    queuedoutcome::followNotice(
+        this, m_context.queue, result.outcome().localId, [this] { return notice(); },
+        [this](const QString &text) { setNotice(text); }, queuedText, sentText);
+}
+
 void NotificationsScreen::setNotice(const QString &text)
 {
     setPlainText(m_noticeText, text);
@@ -451,6 +463,7 @@ QCoro::Task<void> NotificationsScreen::publish(QJsonObject announcement, QString
         announcement.insert(u"file"_s, url);
     }
     MutationDescriptor d = write(u"CREATE"_s, u"POST"_s, u"/notification"_s, QJsonValue(announcement), std::nullopt);
+    d.displaySnapshot = snapshotSaying(u"Announcement · "_s + announcement.value("header"_L1).toString().simplified());
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self || !dialog)
         co_return;
@@ -459,8 +472,12 @@ QCoro::Task<void> NotificationsScreen::publish(QJsonObject announcement, QString
         co_return;
     }
     m_compose->setBusy(false);
-    if (result.outcome().pending)
-        setNotice(u"Announcement saved on this computer. It will be published when you are back online."_s);
+    if (result.outcome().pending) {
+        const QString queuedText =
+            u"Announcement saved on this computer. It will be published when you are back online."_s;
+        setNotice(queuedText);
+        followQueued(result, queuedText, u"Announcement published."_s);
+    }
     m_compose->close();
     m_compose->clearAfterSave();
     Q_EMIT writeFinished(true);
@@ -473,6 +490,7 @@ QCoro::Task<void> NotificationsScreen::saveEdit(QString id, QJsonObject edit)
     m_edit->setBusy(true);
     m_edit->setError({});
     MutationDescriptor d = write(u"UPDATE"_s, u"PUT"_s, u"/notification/"_s + id, QJsonValue(edit), id);
+    d.displaySnapshot = snapshotSaying(u"Edit notice · "_s + edit.value("header"_L1).toString().simplified());
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;
@@ -492,9 +510,11 @@ QCoro::Task<void> NotificationsScreen::saveEdit(QString id, QJsonObject edit)
         break;
     }
     m_edit->close();
-    setNotice(result.outcome().pending
-                  ? u"Edit saved on this computer; it will sync when online. Emails already sent are not changed."_s
-                  : u"Notice updated. Emails already sent are not changed."_s);
+    const QString sentText = u"Notice updated. Emails already sent are not changed."_s;
+    const QString queuedText =
+        u"Edit saved on this computer; it will sync when online. Emails already sent are not changed."_s;
+    setNotice(result.outcome().pending ? queuedText : sentText);
+    followQueued(result, queuedText, sentText);
     Q_EMIT writeFinished(true);
 }
 
@@ -505,6 +525,8 @@ QCoro::Task<void> NotificationsScreen::switchStatus(QJsonObject n)
     const QString status = n.value("status"_L1).toString() == "active"_L1 ? u"inactive"_s : u"active"_s;
     MutationDescriptor d =
         write(u"UPDATE"_s, u"PATCH"_s, u"/notification/%1?status=%2"_s.arg(id, status), std::nullopt, id);
+    d.displaySnapshot = snapshotSaying((status == u"active"_s ? u"Switch on notice · "_s : u"Switch off notice · "_s) +
+                                       n.value("header"_L1).toString().simplified());
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;
@@ -515,8 +537,11 @@ QCoro::Task<void> NotificationsScreen::switchStatus(QJsonObject n)
     }
     n.insert(u"status"_s, status);
     replaceNotice(n);
-    if (result.outcome().pending)
-        setNotice(u"Change saved on this computer; it will sync when online."_s);
+    if (result.outcome().pending) {
+        const QString queuedText = u"Change saved on this computer; it will sync when online."_s;
+        setNotice(queuedText);
+        followQueued(result, queuedText, u"Notice switched %1."_s.arg(status == u"active"_s ? u"on"_s : u"off"_s));
+    }
     Q_EMIT writeFinished(true);
 }
 
@@ -525,6 +550,7 @@ QCoro::Task<void> NotificationsScreen::remove(QJsonObject n)
     QPointer<NotificationsScreen> self(this);
     const QString id = notices::idOf(n);
     MutationDescriptor d = write(u"DELETE"_s, u"DELETE"_s, u"/notification/"_s + id, std::nullopt, id);
+    d.displaySnapshot = snapshotSaying(u"Delete notice · "_s + n.value("header"_L1).toString().simplified());
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;
@@ -537,8 +563,9 @@ QCoro::Task<void> NotificationsScreen::remove(QJsonObject n)
                                    [&](const QJsonObject &item) { return notices::idOf(item) == id; }),
                     m_notices.end());
     m_details->close();
-    setNotice(result.outcome().pending ? u"Deletion saved on this computer; it will sync when online."_s
-                                       : u"Notice deleted."_s);
+    const QString queuedText = u"Deletion saved on this computer; it will sync when online."_s;
+    setNotice(result.outcome().pending ? queuedText : u"Notice deleted."_s);
+    followQueued(result, queuedText, u"Notice deleted."_s);
     applyFilters(false);
     Q_EMIT writeFinished(true);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/MutationQueue.h"
+
 #include "NotificationRecords.h"
 
 #include "data/MutationDescriptor.h"
@@ -91,6 +93,8 @@ private:
     void applyFilters(bool toFirstPage);
     void showCounts();
     void setNotice(const QString &text);
+    // A notice about a write kept on this computer follows it to its end.
+    void followQueued(const RunResult &result, const QString &queuedText, const QString &sentText);
     void showAlert(const QString &message);
     void ask(const QString &question, std::function<void()> yes);
     void replaceNotice(const QJsonObject &notice);

@@ -3,6 +3,7 @@
 #include "data/MutationQueue.h"
 #include "kit/ErrorText.h"
 #include "kit/PlainText.h"
+#include "shell/QueuedOutcome.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -44,7 +45,8 @@ QPlainTextEdit *commentEdit(const QString &name, QWidget *parent)
 
 CommentsEditor::CommentsEditor(const StudentResult &result, bool canWriteHeadComment, MutationQueue *queue,
                                QWidget *parent)
-    : QFrame(parent), m_resultId(result.resultId), m_canWriteHead(canWriteHeadComment), m_queue(queue)
+    : QFrame(parent), m_resultId(result.resultId), m_studentName(result.studentName),
+      m_canWriteHead(canWriteHeadComment), m_queue(queue)
 {
     setObjectName(u"commentsEditor"_s);
     setProperty("card", true);
@@ -126,6 +128,7 @@ QCoro::Task<void> CommentsEditor::send(QJsonObject payload)
     d.method = u"PATCH"_s;
     d.path = u"/result/"_s + m_resultId + u"/primary-details"_s;
     d.payload = payload;
+    d.displaySnapshot = snapshotSaying(u"Result comments · "_s + m_studentName);
     m_busy = true;
     m_save->setEnabled(false);
     m_save->setText(u"Saving…"_s);
@@ -146,7 +149,14 @@ QCoro::Task<void> CommentsEditor::send(QJsonObject payload)
     if (payload.contains(u"headTeacherComment"_s))
         m_storedHead = payload.value(u"headTeacherComment"_s).toString();
     m_message->setStyleSheet(u"color: #047857;"_s);
-    m_message->setText(queued ? u"Saved on this computer; will sync when online."_s : u"Comments saved."_s);
+    const QString queuedText = u"Saved on this computer; will sync when online."_s;
+    m_message->setText(queued ? queuedText : u"Comments saved."_s);
+    if (queued && m_queue) {
+        QPointer<QLabel> message = m_message;
+        queuedoutcome::followNotice(
+            m_message, m_queue, result.outcome().localId, [message] { return message->text(); },
+            [message](const QString &text) { message->setText(text); }, queuedText, u"Comments saved."_s);
+    }
     // The texts stay as typed; what was saved is the trimmed form, so show that.
     m_teacher->setPlainText(m_storedTeacher);
     if (m_head)

@@ -44,6 +44,7 @@ private:
     QCoro::Task<void> send(QJsonObject payload);
 
     QString m_resultId;
+    QString m_studentName;
     QString m_storedTeacher, m_storedHead;
     bool m_canWriteHead;
     bool m_busy = false;

@@ -8,6 +8,7 @@
 #include "kit/EmptyState.h"
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/TabStore.h"
 
@@ -53,6 +54,15 @@ ResultsScreen::ResultsScreen(const ScreenContext &context, QWidget *parent)
         connect(m_context.tabs, &TabStore::tabsChanged, this, &ResultsScreen::followActiveTab);
     }
     followActiveTab();
+    ScreenFreshness::watch(this, m_context,
+                           {u"/result"_s, u"/subject-class"_s, u"/school-settings"_s, u"/exam-settings"_s},
+                           [this](ScreenFreshness::Reason reason) {
+                               (void)reason;
+                               if (m_stack->currentWidget() == m_sheet)
+                                   m_sheet->reloadQuietly();
+                               else
+                                   m_overview->reload();
+                           });
 }
 
 bool ResultsScreen::hasUnsavedWork() const

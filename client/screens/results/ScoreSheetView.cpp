@@ -23,6 +23,7 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/SearchField.h"
+#include "shell/QueuedOutcome.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -298,13 +299,26 @@ void ScoreSheetView::load(const QString &subjectClassId)
         QCoro::connect(fetch(subjectClassId, m_loadSeq), this, [] {});
 }
 
-QCoro::Task<void> ScoreSheetView::fetch(QString subjectClassId, int seq)
+void ScoreSheetView::reloadQuietly()
+{
+    // Typed marks are never put under the service's copy; the sheet is read again once they are saved.
+    if (m_subjectClassId.isEmpty() || m_dirty)
+        return;
+    ++m_loadSeq;
+    if (m_context.api)
+        QCoro::connect(fetch(m_subjectClassId, m_loadSeq, true), this, [] {});
+}
+
+QCoro::Task<void> ScoreSheetView::fetch(QString subjectClassId, int seq, bool quiet)
 {
     QPointer<ScoreSheetView> self(this);
     RequestOptions options;
     options.params = {{u"subjectClass"_s, subjectClassId}};
     const ApiResult result = co_await m_context.api->get(u"/result/get-assignment"_s, options);
     if (!self || seq != m_loadSeq)
+        co_return;
+    // Marks typed while a quiet read was out stay; a quiet read that failed leaves the sheet shown.
+    if (quiet && (m_dirty || m_saving || (m_available && (!result.ok() || isApproximateAnswer(result)))))
         co_return;
     applyAnswer(result);
 }
@@ -507,6 +521,14 @@ QCoro::Task<bool> ScoreSheetView::send()
         {u"assignments"_s, scoresheet::savePayload(m_model->rows(), noOfCa, school ? school->state().currentTerm : std::nullopt,
                                                    school ? school->state().currentSession : std::nullopt)}};
     d.entityId = m_subjectClassId;
+    {
+        const qsizetype students = m_model->rows().size();
+        QStringList words{u"Score sheet"_s, m_sheet.subjectName};
+        if (!m_sheet.classLabel.isEmpty())
+            words.append(m_sheet.classLabel);
+        words.append(students == 1 ? u"1 student"_s : u"%1 students"_s.arg(students));
+        d.displaySnapshot = snapshotSaying(words.join(u" · "_s));
+    }
     d.basedOn = m_basedOn;
     const MutationDescriptor sent = d;
     const quint64 generation = m_editGeneration;
@@ -542,7 +564,12 @@ QCoro::Task<bool> ScoreSheetView::send()
     }
     if (pending) {
         m_save->setText(u"Saved on this computer"_s);
-        setNotice(u"Saved on this computer. The marks will be sent to the school's service when the connection is back."_s);
+        const QString queuedText =
+            u"Saved on this computer. The marks will be sent to the school's service when the connection is back."_s;
+        setNotice(queuedText);
+        queuedoutcome::followNotice(
+            this, m_context.queue, result.outcome().localId, [this] { return noticeText(); },
+            [this](const QString &text) { setNotice(text); }, queuedText, u"The marks reached the school's service."_s);
     } else {
         m_save->setText(u"Saved!"_s);
         setNotice({});

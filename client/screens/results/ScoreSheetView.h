@@ -52,6 +52,8 @@ public:
 
     // Loads the sheet of an allocation; an answer to an earlier load is dropped.
     void load(const QString &subjectClassId);
+    // Reads the shown sheet again without clearing it, unless marks typed on it wait to be saved.
+    void reloadQuietly();
     const QString &subjectClassId() const { return m_subjectClassId; }
     bool hasUnsavedChanges() const { return m_dirty; }
     // Forgets the marks typed since the last save, and any copy kept of them for a later visit; the
@@ -121,7 +123,7 @@ private:
     QString userId() const;
     void restoreDraft();
     void applyImport(const WorkbookRows &rows);
-    QCoro::Task<void> fetch(QString subjectClassId, int seq);
+    QCoro::Task<void> fetch(QString subjectClassId, int seq, bool quiet = false);
     QCoro::Task<bool> send();
 
     ScreenContext m_context;

@@ -168,7 +168,7 @@ QCoro::Task<void> BankDetailsSection::add(QJsonObject body)
         co_return;
     m_dialog->setSaving(false);
     if (!result) {
-        const QString failure = serviceOrOwnMessage(result.error(), u"Failed to save bank details"_s);
+        const QString failure = saveFailureText(result.error(), u"Failed to save bank details"_s);
         m_dialog->setError(failure);
         m_notices.showError(failure);
         Q_EMIT addFinished();

@@ -253,7 +253,7 @@ QCoro::Task<void> ProfileSection::uploadAvatar(QString path)
         co_return;
     QString failure;
     if (uploaded.error) {
-        failure = serviceOrOwnMessage(*uploaded.error, fallback);
+        failure = saveFailureText(*uploaded.error, fallback);
     } else if (uploaded.address.isEmpty()) {
         failure = u"File upload did not return URL"_s;
     } else {
@@ -262,7 +262,7 @@ QCoro::Task<void> ProfileSection::uploadAvatar(QString path)
         if (!self)
             co_return;
         if (!saved)
-            failure = serviceOrOwnMessage(saved.error(), fallback);
+            failure = saveFailureText(saved.error(), fallback);
     }
     m_camera->setEnabled(true);
     if (failure.isEmpty()) {
@@ -319,7 +319,7 @@ QCoro::Task<void> ProfileSection::sendPassword(QString current, QString next)
         m_confirm->clear();
         m_notices.showSuccess(u"Password updated successfully"_s);
     } else {
-        m_notices.showError(serviceOrOwnMessage(result.error(), u"Failed to update password"_s));
+        m_notices.showError(saveFailureText(result.error(), u"Failed to update password"_s));
     }
     Q_EMIT passwordFinished();
 }

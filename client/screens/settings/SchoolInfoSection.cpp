@@ -311,7 +311,7 @@ QCoro::Task<void> SchoolInfoSection::sendSchool(QJsonObject body)
     if (result)
         m_notices.showSuccess(u"School information updated successfully"_s);
     else
-        m_notices.showError(serviceOrOwnMessage(result.error(), u"Failed to update school info"_s));
+        m_notices.showError(saveFailureText(result.error(), u"Failed to update school info"_s));
     Q_EMIT saveFinished();
 }
 
@@ -354,7 +354,7 @@ QCoro::Task<void> SchoolInfoSection::sendLogo(settings::ChosenImage image)
         co_return;
     QString failure;
     if (uploaded.error) {
-        failure = serviceOrOwnMessage(*uploaded.error, fallback);
+        failure = saveFailureText(*uploaded.error, fallback);
     } else if (uploaded.address.isEmpty()) {
         failure = u"Logo upload failed"_s;
     } else {
@@ -363,7 +363,7 @@ QCoro::Task<void> SchoolInfoSection::sendLogo(settings::ChosenImage image)
         if (!self)
             co_return;
         if (!saved)
-            failure = serviceOrOwnMessage(saved.error(), fallback);
+            failure = saveFailureText(saved.error(), fallback);
     }
     m_saveLogo->setEnabled(true);
     m_browse->setEnabled(true);

@@ -16,6 +16,7 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "shell/Pulse.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QButtonGroup>
@@ -77,6 +78,12 @@ SettingsScreen::SettingsScreen(const ScreenContext &context, QWidget *parent) : 
     showUpdateDot();
     showSection(u"profile"_s);
     loadAll();
+    ScreenFreshness::watch(this, m_context, {u"/schools"_s, u"/school-settings"_s, u"/exam-settings"_s, u"/staff"_s},
+                           [this](ScreenFreshness::Reason reason) {
+                               // The forms hold what the user types: only an explicit refresh reads them again.
+                               if (reason == ScreenFreshness::Reason::Refreshed)
+                                   loadAll();
+                           });
 }
 
 QWidget *SettingsScreen::buildChoice()

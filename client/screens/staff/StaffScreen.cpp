@@ -25,6 +25,8 @@
 #include "kit/PendingCredentials.h"
 #include "kit/SignInCredential.h"
 #include "kit/Workbook.h"
+#include "shell/QueuedOutcome.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
@@ -158,6 +160,7 @@ StaffScreen::StaffScreen(const ScreenContext &context, QWidget *parent) : QWidge
 
     showMembers();
     reload(false);
+    ScreenFreshness::watch(this, m_context, {u"/staff"_s}, [this](ScreenFreshness::Reason) { reload(true); });
 }
 
 QString StaffScreen::replayedNotice() const
@@ -376,6 +379,8 @@ QCoro::Task<void> StaffScreen::saveMember(QString memberId, MemberForm form)
     MutationDescriptor d =
         creating ? descriptor(u"CREATE"_s, u"POST"_s, u"/staff/create"_s, newMemberBody(form), std::nullopt)
                  : descriptor(u"UPDATE"_s, u"PUT"_s, u"/staff/"_s + memberId, updateBody(form), memberId);
+    d.displaySnapshot = snapshotSaying((creating ? u"New staff member · "_s : u"Edit staff member · "_s) +
+                                       (form.firstName.trimmed() + u' ' + form.surname.trimmed()).trimmed());
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;
@@ -396,6 +401,8 @@ QCoro::Task<void> StaffScreen::saveMember(QString memberId, MemberForm form)
             m_queuedNotice = u"Saved on this computer. The account is created when you are back online, and its "
                              u"sign-in details are shown to you then."_s;
             m_notice->setNotice(m_queuedNotice);
+            queuedoutcome::followNotice(m_notice, m_context.queue, outcome.localId, m_queuedNotice,
+                                        u"The staff account was created."_s);
         } else {
             CredentialFallback fallback;
             fallback.name = form.firstName.trimmed() + u' ' + form.surname.trimmed();
@@ -419,6 +426,8 @@ QCoro::Task<void> StaffScreen::importRows(QList<ImportRow> rows)
     QJsonObject payload;
     payload.insert(u"staffArray"_s, array);
     MutationDescriptor d = descriptor(u"CREATE"_s, u"POST"_s, u"/staff/bulk-create"_s, payload, std::nullopt);
+    d.displaySnapshot =
+        snapshotSaying(rows.size() == 1 ? u"Import 1 staff member"_s : u"Import %1 staff members"_s.arg(rows.size()));
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;
@@ -443,6 +452,8 @@ QCoro::Task<void> StaffScreen::importRows(QList<ImportRow> rows)
         m_queuedNotice = u"Import saved on this computer. It runs when you are back online, and the new accounts' "
                          u"sign-in details are shown to you then."_s;
         m_notice->setNotice(m_queuedNotice);
+        queuedoutcome::followNotice(m_notice, m_context.queue, outcome.localId, m_queuedNotice,
+                                    u"The staff import has run."_s);
     } else {
         const QJsonValue body = outcome.response->data;
         showCredentials(extractCredentials(body));
@@ -478,6 +489,8 @@ QCoro::Task<void> StaffScreen::switchStatus(StaffMember member)
     const QString next = member.isActive() ? u"inactive"_s : u"active"_s;
     MutationDescriptor d = descriptor(
         u"UPDATE"_s, u"PATCH"_s, u"/staff/deactivate/"_s + member.id + u"?status="_s + next, std::nullopt, member.id);
+    d.displaySnapshot = snapshotSaying(
+        (next == u"active"_s ? u"Switch on staff member · "_s : u"Switch off staff member · "_s) + member.fullName());
     // The direct request carries an empty object; the queued entry keeps no payload.
     MutationQueue::Send send = [api = m_context.api, path = d.path](HeaderPairs headers) {
         RequestOptions options;

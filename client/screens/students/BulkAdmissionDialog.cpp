@@ -231,6 +231,8 @@ QCoro::Task<void> BulkAdmissionDialog::send(QJsonArray payload)
     d.method = u"POST"_s;
     d.path = u"/student/bulk-create"_s;
     d.payload = payload;
+    d.displaySnapshot =
+        snapshotSaying(payload.size() == 1 ? u"Admit 1 student"_s : u"Admit %1 students"_s.arg(payload.size()));
     const RunResult result = co_await m_queue->run(d);
     if (!self)
         co_return;

@@ -150,7 +150,11 @@ QCoro::Task<void> GraduationDialog::send(QStringList ids)
     updateButton();
     QJsonObject payload;
     payload.insert(u"studentIds"_s, QJsonArray::fromStringList(ids));
-    const RunResult result = co_await m_queue->run(studentchecklist::batchUpdate(u"/student/graduate"_s, payload));
+    // Built before the await: GCC 12 would destroy the temporaries of the awaited call twice.
+    MutationDescriptor descriptor =
+        describedAs(studentchecklist::batchUpdate(u"/student/graduate"_s, payload),
+                    ids.size() == 1 ? u"Graduate 1 student"_s : u"Graduate %1 students"_s.arg(ids.size()));
+    const RunResult result = co_await m_queue->run(std::move(descriptor));
     if (!self)
         co_return;
     m_busy = false;

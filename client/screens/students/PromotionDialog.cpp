@@ -265,7 +265,11 @@ QCoro::Task<void> PromotionDialog::send(QJsonObject payload)
     QPointer<PromotionDialog> self(this);
     m_busy = true;
     updateButton();
-    const RunResult result = co_await m_queue->run(studentchecklist::batchUpdate(u"/student/promote"_s, payload));
+    // Built before the await: GCC 12 would destroy the temporaries of the awaited call twice.
+    MutationDescriptor descriptor = describedAs(
+        studentchecklist::batchUpdate(u"/student/promote"_s, payload),
+        u"Promote %1 to %2"_s.arg(m_sentCount == 1 ? u"1 student"_s : u"%1 students"_s.arg(m_sentCount), m_sentTarget));
+    const RunResult result = co_await m_queue->run(std::move(descriptor));
     if (!self)
         co_return;
     m_busy = false;

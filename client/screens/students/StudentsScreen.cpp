@@ -32,7 +32,9 @@
 #include "kit/PendingCredentials.h"
 #include "kit/SearchField.h"
 #include "kit/Workbook.h"
+#include "shell/QueuedOutcome.h"
 #include "shell/ScreenContext.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellSync.h"
 
@@ -83,8 +85,6 @@ StudentsScreen::StudentsScreen(Services services, QWidget *parent) : QWidget(par
     // The seven dialogs wait for their first use: built here they made up a third of the time the
     // restored directory took to reach the screen, and were polished with it while hidden.
     build();
-    if (m_services.sync)
-        connect(m_services.sync, &SyncService::syncDownFinished, this, &StudentsScreen::onSyncDown);
     if (PendingCredentials *inbox = PendingCredentials::attach(m_services.queue))
         connect(inbox, &PendingCredentials::changed, this, &StudentsScreen::refreshCredentialsNotice);
     refreshCredentialsNotice();
@@ -102,6 +102,12 @@ StudentsScreen::StudentsScreen(const ScreenContext &context, QWidget *parent)
                               context.sync ? context.sync->service() : nullptr},
                      parent)
 {
+    ScreenFreshness::watch(this, context, {u"/student"_s, u"/class"_s, u"/session"_s},
+                           [this](ScreenFreshness::Reason reason) {
+                               (void)reason;
+                               if (!m_loading)
+                                   quietReload();
+                           });
 }
 
 StudentsScreen::~StudentsScreen() = default;
@@ -393,16 +399,6 @@ void StudentsScreen::showReplayedCredentials()
     }
 }
 
-void StudentsScreen::onSyncDown(bool)
-{
-    // After the connection returns and the queue is replayed, a directory shown from this computer's
-    // copy (or only in part, or missing what the replay just wrote) is read again, quietly, so it does
-    // not keep "Showing cached student records" beside "All changes synced".
-    if (m_loading || (!m_cached && partialText().isEmpty() && !m_replayedSinceLoad))
-        return;
-    quietReload();
-}
-
 QCoro::Task<void> StudentsScreen::loadStudents(bool initial)
 {
     if (!m_services.api)
@@ -618,6 +614,14 @@ void StudentsScreen::exportRoster()
         m_prompts.alert(this, outcome.error);
 }
 
+void StudentsScreen::followQueued(const RunOutcome &outcome, const QString &queuedText, const QString &sentText)
+{
+    setNotice(queuedText);
+    queuedoutcome::followNotice(
+        this, m_services.queue, outcome.localId, [this] { return notice(); },
+        [this](const QString &text) { setNotice(text); }, queuedText, sentText);
+}
+
 void StudentsScreen::onEnrolled(const RunOutcome &outcome, const QString &fallbackName,
                                 const QString &registrationNumber)
 {
@@ -625,8 +629,10 @@ void StudentsScreen::onEnrolled(const RunOutcome &outcome, const QString &fallba
     if (m_services.school)
         m_services.school->incrementStudentCount(true);
     if (outcome.pending) {
-        setNotice(u"Saved on this computer. The student is enrolled, and login details sent, when you are back "
-                  "online."_s);
+        followQueued(outcome,
+                     u"Saved on this computer. The student is enrolled, and login details sent, when you are back "
+                     "online."_s,
+                     u"The student was enrolled."_s);
     } else if (outcome.response) {
         showCredentials(extractCredentials(outcome.response->data, {fallbackName, registrationNumber}));
     }
@@ -636,7 +642,8 @@ void StudentsScreen::onEnrolled(const RunOutcome &outcome, const QString &fallba
 void StudentsScreen::onImported(const RunOutcome &outcome, int rowsSent)
 {
     if (outcome.pending) {
-        setNotice(u"Import saved on this computer. It will run when you are back online."_s);
+        followQueued(outcome, u"Import saved on this computer. It will run when you are back online."_s,
+                     u"The student import has run."_s);
     } else if (outcome.response) {
         const QJsonValue body = outcome.response->data;
         const QJsonValue created = json::member(body, u"createdCount"_s);
@@ -649,15 +656,19 @@ void StudentsScreen::onImported(const RunOutcome &outcome, int rowsSent)
 
 void StudentsScreen::onGraduated(const RunOutcome &outcome, int count)
 {
-    setNotice(outcome.pending ? u"Graduation saved on this computer; it will sync when online."_s
-                              : u"%1 student(s) graduated."_s.arg(count));
+    if (outcome.pending)
+        followQueued(outcome, u"Graduation saved on this computer; it will sync when online."_s,
+                     u"%1 student(s) graduated."_s.arg(count));
+    else
+        setNotice(u"%1 student(s) graduated."_s.arg(count));
     quietReload();
 }
 
 void StudentsScreen::onPromoted(const RunOutcome &outcome, int sent, const QString &target)
 {
     if (outcome.pending) {
-        setNotice(u"Promotion saved on this computer; it will run when you are back online."_s);
+        followQueued(outcome, u"Promotion saved on this computer; it will run when you are back online."_s,
+                     u"The promotion has run."_s);
     } else if (outcome.response) {
         setNotice(studentmessages::promotionResult(outcome.response->data, sent, target));
     }
@@ -686,6 +697,9 @@ QCoro::Task<void> StudentsScreen::sendStatus(QJsonObject student)
     d.method = u"PATCH"_s;
     d.path = u"/student/deactivate/"_s + id + u"?status="_s + status;
     d.entityId = id;
+    d.displaySnapshot = snapshotSaying(
+        (status == u"active"_s ? u"Switch on student · "_s : u"Switch off student · "_s) +
+        (studentfields::text(student, u"firstName"_s) + u' ' + studentfields::text(student, u"surname"_s)).trimmed());
     QPointer<ApiClient> api = m_services.api;
     // The live request carries the status as a query and an empty body; the replay sends the path as stored.
     MutationQueue::Send send = [api, id, status](HeaderPairs headers) -> QCoro::Task<ApiResult> {

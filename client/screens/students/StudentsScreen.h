@@ -168,8 +168,9 @@ private:
     void onImported(const RunOutcome &outcome, int rowsSent);
     void onGraduated(const RunOutcome &outcome, int count);
     void onPromoted(const RunOutcome &outcome, int sent, const QString &target);
+    // Says the write was kept on this computer, and follows it to its end.
+    void followQueued(const RunOutcome &outcome, const QString &queuedText, const QString &sentText);
     void quietReload();
-    void onSyncDown(bool finished);
     void refreshCredentialsNotice();
 
     Services m_services;

@@ -25,6 +25,7 @@
 #include "kit/Pagination.h"
 #include "kit/SearchField.h"
 #include "kit/Workbook.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/TabStore.h"
 
@@ -148,6 +149,10 @@ SubjectsScreen::SubjectsScreen(const ScreenContext &context, QWidget *parent)
     m_counter->setProperty("statusDump", u"subjectsCounter"_s);
     showState();
     QCoro::connect(load(false), this, [] {});
+    ScreenFreshness::watch(
+        this, m_context,
+        {u"/subject"_s, u"/subject-class"_s, u"/section"_s, u"/session"_s, u"/term"_s, u"/class"_s, u"/staff"_s},
+        [this](ScreenFreshness::Reason) { refresh(); });
 }
 
 void SubjectsScreen::buildHeader()

@@ -21,6 +21,7 @@
 #include "kit/Pagination.h"
 #include "kit/PlainText.h"
 #include "kit/SearchField.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QHBoxLayout>
@@ -141,6 +142,7 @@ SubscriptionScreen::SubscriptionScreen(const ScreenContext &context, QWidget *pa
     showPlans();
     showLedger();
     QCoro::connect(load(false), this, [] {});
+    ScreenFreshness::watch(this, m_context, {u"/subscriptions"_s}, [this](ScreenFreshness::Reason) { refresh(); });
 }
 
 void SubscriptionScreen::buildHeader()

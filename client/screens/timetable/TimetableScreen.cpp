@@ -24,6 +24,7 @@
 #include "kit/PrintHost.h"
 #include "kit/SchoolName.h"
 #include "shell/ScreenContext.h"
+#include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QComboBox>
@@ -120,6 +121,11 @@ TimetableScreen::TimetableScreen(const ScreenContext &context, QWidget *parent)
                                context.data ? context.data->localStorage() : nullptr},
                       parent)
 {
+    ScreenFreshness::watch(this, context, {u"/timetable"_s, u"/subject"_s, u"/class"_s, u"/session"_s, u"/term"_s},
+                           [this](ScreenFreshness::Reason reason) {
+                               (void)reason;
+                               reload();
+                           });
 }
 
 TimetableScreen::~TimetableScreen()
@@ -563,6 +569,9 @@ QCoro::Task<bool> TimetableScreen::sendTimetable()
                                      {u"section"_s, m_sectionId},
                                      {u"timeSlots"_s, m_periods}};
     descriptor.entityId = m_armId;
+    descriptor.displaySnapshot = snapshotSaying(u"Timetable · %1 · %2 %3 · %4"_s.arg(
+        m_armChoice->currentText(), m_sessionChoice->currentText(), m_termChoice->currentText(),
+        m_periods.size() == 1 ? u"1 period"_s : u"%1 periods"_s.arg(m_periods.size())));
     const QString key = m_periodsKey;
     const QJsonArray sent = m_periods;
     m_saving = true;
