@@ -360,11 +360,16 @@ private Q_SLOTS:
         QVERIFY(screen);
         const QJsonObject pending = firstTx("pending", 1);
         const QString ref = pending.value("reference").toString();
+        const Kobo before = screen->revenue();
         screen->openVerifyDialog();
+        // The first check reads the list again too: that read must land before the payment is marked
+        // paid, or it could be the one that shows the payment and the check's own read would go untested.
+        QSignalSpy firstRead(screen, &FeesScreen::transactionsLoaded);
         verifyTyped(screen, ref);
         QCOMPARE(screen->verifyDialog()->resultTone(), QStringLiteral("bad"));
+        QVERIFY(firstRead.count() > 0 || firstRead.wait(15000));
+        QCOMPARE(screen->revenue(), before);
         QCOMPARE(markReferencePaid(m_env.sandbox, ref), 200);
-        const Kobo before = screen->revenue();
         QSignalSpy reloaded(screen, &FeesScreen::transactionsLoaded);
         verifyTyped(screen, ref);
         QCOMPARE(screen->verifyDialog()->resultTone(), QStringLiteral("good"));
