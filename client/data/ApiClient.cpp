@@ -236,7 +236,9 @@ QCoro::Task<ApiResult> ApiClient::handleFailure(ApiRequest r, ApiError failure, 
         }
     }
     if (failure.isNetworkFailure()) {
-        setOffline(true);
+        // Sent to another address, the service was reached: that is not the computer being offline.
+        if (!failure.redirected)
+            setOffline(true);
         if (isGet(r) && !r.url.isEmpty() && !r.bypassCache) {
             if (std::optional<ApiResponse> answer = offlineAnswer(r))
                 co_return std::move(*answer);
