@@ -370,8 +370,10 @@ private Q_SLOTS:
         QVERIFY(firstRead.count() > 0 || firstRead.wait(15000));
         QCOMPARE(screen->revenue(), before);
         QCOMPARE(markReferencePaid(m_env.sandbox, ref), 200);
-        QSignalSpy reloaded(screen, &FeesScreen::transactionsLoaded);
         verifyTyped(screen, ref);
+        // The check has started its read of the list, so any older read is dropped: the next list
+        // shown is the answer to this one.
+        QSignalSpy reloaded(screen, &FeesScreen::transactionsLoaded);
         QCOMPARE(screen->verifyDialog()->resultTone(), QStringLiteral("good"));
         // The list is read again, so the payment now counts towards the revenue.
         QVERIFY(reloaded.count() > 0 || reloaded.wait(15000));
