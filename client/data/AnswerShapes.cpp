@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace korvex::answershapes {
 
 using namespace Qt::Literals::StringLiterals;
@@ -83,10 +85,18 @@ bool fits(const QString &path, const QJsonValue &body)
         return true;
     const QJsonValue payload = json::payload(body);
     if (shape->where.isEmpty()) {
-        // A record is the body's `data`: a wrapper without one ({"message": "ok"}) holds no record.
-        if (shape->kind == Kind::Record)
-            return json::member(body, u"data"_s).isObject();
-        return payload.isArray();
+        if (shape->kind == Kind::List)
+            return payload.isArray();
+        // A record is the body's `data`, or the body itself when it comes bare; a wrapper with
+        // nothing but its own members ({"message": "ok"}, {"data": null}) holds no record.
+        if (json::member(body, u"data"_s).isObject())
+            return true;
+        if (!body.isObject())
+            return false;
+        static const QStringList wrapper{u"data"_s,   u"message"_s,    u"success"_s,
+                                         u"status"_s, u"statusCode"_s, u"error"_s};
+        const QStringList members = body.toObject().keys();
+        return std::any_of(members.begin(), members.end(), [](const QString &m) { return !wrapper.contains(m); });
     }
     if (isKind(json::member(payload, shape->where), shape->kind))
         return true;

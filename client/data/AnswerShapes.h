@@ -17,8 +17,8 @@ enum class Kind { Record, List };
 struct Shape {
     QString pattern; // a path below the API base; "*" stands for one path segment (an id)
     // Where the screen finds what it reads: a member looked up in the payload (the body's `data`
-    // when present and truthy) and then in the body as it came. Empty: the payload itself, which for
-    // a record must be the body's `data`.
+    // when present and truthy) and then in the body as it came. Empty: the payload itself; a record
+    // then is the body's `data`, or a bare body with members of its own (not only a message).
     QString where;
     Kind kind = Kind::Record;
 };

@@ -120,6 +120,7 @@ void AnswerShapesTest::rightShapesPass_data()
     QTest::newRow("inventory") << u"/inventory"_s << parsed(R"({"data":{"items":[],"pagination":{}}})");
     QTest::newRow("notifications") << u"/notification"_s << parsed(R"({"data":{"notifications":[]}})");
     QTest::newRow("settings") << u"/school-settings"_s << parsed(R"({"data":{"_id":"x","noOfCa":2}})");
+    QTest::newRow("settings bare") << u"/school-settings"_s << parsed(R"({"_id":"x","noOfCa":2,"message":"ok"})");
     QTest::newRow("a record by id, not in the table") << u"/student/abc123"_s << parsed(R"({"message":"ok"})");
 }
 
