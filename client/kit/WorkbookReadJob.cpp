@@ -146,8 +146,14 @@ void WorkbookReadJob::startProcess()
     // gigabytes by a damaged length fails to get them), its processor time too, as a second bound
     // behind the timer, and a crash leaves no core file behind.
     m_process->setChildProcessModifier([memory, seconds] {
+#if !defined(__SANITIZE_ADDRESS__)
+        // (A reader built with AddressSanitizer reserves terabytes of address space for its shadow
+        // memory and could not start under this cap; such builds keep the other limits.)
         const rlimit as{memory, memory};
         ::setrlimit(RLIMIT_AS, &as);
+#else
+        Q_UNUSED(memory);
+#endif
         const rlimit cpu{seconds, seconds};
         ::setrlimit(RLIMIT_CPU, &cpu);
         const rlimit core{0, 0};

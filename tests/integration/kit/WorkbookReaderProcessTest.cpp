@@ -155,6 +155,9 @@ private Q_SLOTS:
 
     void theMemoryLimitHolds()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("an AddressSanitizer build reads without the address-space cap");
+#endif
         // The real reader given far too little address space to load: it cannot answer, and the
         // caller hears of a damaged file rather than running out of memory itself.
         const WorkbookReadResult result = readThroughProcess(m_validPath, {}, 0, 8LL * 1024 * 1024);
