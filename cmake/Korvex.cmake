@@ -20,6 +20,8 @@ function(korvex_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   set(env "QT_QPA_PLATFORM=offscreen" "KORVEX_SANDBOX_BIN=$<TARGET_FILE:korvex-sandbox>"
           "KORVEX_BIN=$<TARGET_FILE:korvex>" "KORVEX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+          # Imports read workbooks through the reader process, which sits next to korvex, not the test.
+          "KORVEX_WORKBOOK_READER=$<TARGET_FILE:korvex-workbook-reader>"
           # Each test keeps its sessions under its own keychain service: tests that sign in run side
           # by side and must not restore or remove each other's session.
           "KORVEX_KEYCHAIN_SERVICE=com.korvex.desktop.test.${name}" ${ARG_ENV})

@@ -3,6 +3,7 @@
 #include "host/Keychain.h"
 #include "host/NativeHttp.h"
 #include "host/SelfUpdater.h"
+#include "host/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -71,7 +72,15 @@ QCoro::Task<QString> Host::downloadAndInstall(UpdateHandle handle, std::function
 bool Host::restart()
 {
     // The new instance starts from the installed executable, which an update may have replaced.
-    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1)))
+    // It starts while this one still holds the data directory: the variable tells it to wait for
+    // this process to let go rather than hand its arguments to it and end.
+    QProcess process;
+    process.setProgram(QCoreApplication::applicationFilePath());
+    process.setArguments(QCoreApplication::arguments().mid(1));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(SingleInstance::kRestartVariable), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
+    if (!process.startDetached())
         return false;
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     return true;

@@ -44,6 +44,17 @@ MainWindow::MainWindow(QWidget *content, QWidget *parent) : QMainWindow(parent)
     buildStandardMenu();
 }
 
+void MainWindow::bringToFront(const QStringList &arguments)
+{
+    setProperty("activations", property("activations").toInt() + 1);
+    setProperty("handedArguments", arguments);
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
 void MainWindow::buildStandardMenu()
 {
     QMenuBar *bar = menuBar();

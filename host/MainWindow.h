@@ -18,6 +18,11 @@ public:
 
     explicit MainWindow(QWidget *content, QWidget *parent = nullptr);
 
+    // A later start on the same data directory asked for this window: shown again if minimised or
+    // hidden, raised and given the focus. The count and the arguments handed over are kept in the
+    // window's "activations" and "handedArguments" properties, which development builds report.
+    void bringToFront(const QStringList &arguments);
+
 private:
     void buildStandardMenu();
 };

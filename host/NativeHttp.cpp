@@ -60,6 +60,7 @@ void NativeHttpCall::attach(QNetworkReply *reply)
             Q_EMIT m_reply->redirectAllowed();
             return;
         }
+        m_redirectRefused = true;
         refuse(QStringLiteral("The service redirected this request to another address (%1)")
                    .arg(target.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
                                         QUrl::RemoveUserInfo)

@@ -18,6 +18,9 @@ public:
     virtual void cancel();
     bool isDone() const { return m_done; }
 
+    // The call failed because the service sent it to another address, which is never followed.
+    bool redirectRefused() const { return m_redirectRefused; }
+
 Q_SIGNALS:
     void responseStarted(int status, const QString &statusText, const QUrl &finalUrl, const korvex::HeaderList &headers);
     void bodyChunk(const QByteArray &chunk);
@@ -33,6 +36,7 @@ private:
     void attach(QNetworkReply *reply);
     void refuse(const QString &message);
     QPointer<QNetworkReply> m_reply;
+    bool m_redirectRefused = false;
     bool m_started = false;
     bool m_done = false;
 };

@@ -5,12 +5,14 @@
 #include "host/MainWindow.h"
 #include "kit/InputGuard.h"
 #include "screens/ScreenCatalogue.h"
+#include "host/SingleInstance.h"
 #include "shell/AppRoot.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/StartupTrace.h"
 #include "shell/StatusDump.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +56,24 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "error while running Korvex desktop application: %s\n", qPrintable(*problem));
         return EXIT_FAILURE;
     }
+    // One copy per data directory: a second start hands its arguments to the running copy and ends
+    // before it opens any file the first one writes.
+    korvex::SingleInstance instance(korvex::config::dataDir());
+    const bool restarted = qEnvironmentVariableIsSet(korvex::SingleInstance::kRestartVariable);
+    qunsetenv(korvex::SingleInstance::kRestartVariable);
+    switch (instance.claim(app.arguments().mid(1), restarted ? 30000 : 10000, restarted)) {
+    case korvex::SingleInstance::Claim::First:
+        break;
+    case korvex::SingleInstance::Claim::HandedOver:
+        return 0;
+    case korvex::SingleInstance::Claim::NoAnswer:
+        std::fprintf(stderr,
+                     "error while running Korvex desktop application: another copy of Korvex is using %s and does "
+                     "not answer\n",
+                     qPrintable(QDir::toNativeSeparators(korvex::config::dataDir())));
+        return EXIT_FAILURE;
+    }
+    korvex::startuptrace::mark("single-instance");
     korvex::Host host;
     auto *root = new korvex::AppRoot(&host, korvex::screenCatalogue());
     // The cache loads on its own thread, and the saved session is asked of the keychain, while the
@@ -73,6 +93,7 @@ int main(int argc, char **argv)
         new korvex::StatusDump(root, dump);
 #endif
     korvex::MainWindow window(root);
+    QObject::connect(&instance, &korvex::SingleInstance::activated, &window, &korvex::MainWindow::bringToFront);
     window.show();
     korvex::startuptrace::mark("window-shown");
 

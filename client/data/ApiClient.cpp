@@ -1,5 +1,6 @@
 #include "ApiClient.h"
 
+#include "AnswerShapes.h"
 #include "ApiAddress.h"
 #include "OfflineCache.h"
 #include "SchoolStore.h"
@@ -191,7 +192,8 @@ QCoro::Task<ApiResult> ApiClient::sendFor(ApiRequest r, quint64 session)
         co_return sessionEnded(r);
     if (!result.ok())
         co_return co_await handleFailure(std::move(r), std::move(result.error()), session);
-    if (isGet(r) && !isExpectedKind(r, result.response().data))
+    // An answer that is not what its screen reads is refused before it is stored or shown.
+    if (isGet(r) && (!isExpectedKind(r, result.response().data) || !answershapes::fits(r.url, result.response().data)))
         co_return unreadableAnswer(result.response());
 
     setOffline(false);
@@ -234,7 +236,9 @@ QCoro::Task<ApiResult> ApiClient::handleFailure(ApiRequest r, ApiError failure, 
         }
     }
     if (failure.isNetworkFailure()) {
-        setOffline(true);
+        // Sent to another address, the service was reached: that is not the computer being offline.
+        if (!failure.redirected)
+            setOffline(true);
         if (isGet(r) && !r.url.isEmpty() && !r.bypassCache) {
             if (std::optional<ApiResponse> answer = offlineAnswer(r))
                 co_return std::move(*answer);
@@ -253,7 +257,9 @@ std::optional<ApiResponse> ApiClient::offlineAnswer(const ApiRequest &r) const
         hit = m_cache->getLatestForEndpoint(r.url);
         approximate = true;
     }
-    if (!hit)
+    // A copy kept before answers were checked, or under another request of the endpoint, is served
+    // only when it is what the screen reads.
+    if (!hit || !answershapes::fits(r.url, hit->data))
         return std::nullopt;
     qInfo().noquote() << u"[apiClient] Offline Fallback: Serving cached data for %1 (cached at %2)"_s.arg(
         r.url, hit->cachedAt);

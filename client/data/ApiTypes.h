@@ -86,6 +86,10 @@ struct ApiError {
         return !response || code == QLatin1String("ERR_NETWORK") || code == QLatin1String("ECONNABORTED");
     }
     int status() const { return response ? response->status : 0; }
+    // Why no answer came, where that is known: the wait for it ran out, or the service sent the
+    // request to another address, which is never followed. Both are still failures without an answer.
+    bool timedOut = false;
+    bool redirected = false;
     // The service's explanation: the `message` of the error body when it is a non-empty text.
     QString serviceMessage() const;
 };

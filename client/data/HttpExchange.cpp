@@ -48,6 +48,8 @@ HttpExchange::HttpExchange(std::unique_ptr<NativeHttpCall> call, int timeoutMs)
     connect(c, &NativeHttpCall::failed, this, &HttpExchange::onFailed);
     if (timeoutMs > 0) {
         m_timer.setSingleShot(true);
+        // A coarse timer may fire up to 5 % early: 15 s would end at 14.25 s.
+        m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             if (m_started || m_finished)
                 return;
@@ -140,10 +142,16 @@ QCoro::Task<ApiResult> HttpExchange::await(std::unique_ptr<NativeHttpCall> call,
         e.response = std::move(response);
         co_return e;
     }
-    if (exchange.m_timedOut)
-        co_return wire::networkError(request, u"timeout of %1ms exceeded"_s.arg(exchange.m_timeoutMs), timeoutCode);
-    if (!exchange.m_started)
-        co_return wire::networkError(request, exchange.m_failure, u"ERR_NETWORK"_s);
+    if (exchange.m_timedOut) {
+        ApiError e = wire::networkError(request, u"timeout of %1ms exceeded"_s.arg(exchange.m_timeoutMs), timeoutCode);
+        e.timedOut = true;
+        co_return e;
+    }
+    if (!exchange.m_started) {
+        ApiError e = wire::networkError(request, exchange.m_failure, u"ERR_NETWORK"_s);
+        e.redirected = exchange.m_call->redirectRefused();
+        co_return e;
+    }
     co_return wire::finish(request, exchange.m_status, exchange.m_statusText, exchange.m_headers, exchange.m_body);
 }
 

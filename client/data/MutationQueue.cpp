@@ -414,7 +414,9 @@ QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor, Send se
         outcome.response = std::move(result.response());
         co_return outcome;
     }
-    if (!result.error().isNetworkFailure())
+    // Sent to another address, the write did not reach the service and was not lost to an outage:
+    // it is refused with that sentence rather than kept as if the computer were offline.
+    if (!result.error().isNetworkFailure() || result.error().redirected)
         co_return std::move(result.error());
     if (!self) {
         ApiError gone = std::move(result.error());

@@ -196,7 +196,17 @@ QCoro::Task<void> SyncService::runTick()
     } else if (!online && !storeSaidOffline) {
         m_deps.schoolStore->setOfflineMode(true);
     } else if (online && m_deps.mutationQueue && m_deps.mutationQueue->getPendingCount() > 0) {
-        co_await pushPendingChanges();
+        if (m_pushSkip > 0) {
+            --m_pushSkip;
+            co_return;
+        }
+        const PushResult pushed = co_await pushPendingChanges();
+        if (!self)
+            co_return;
+        const bool stuck = pushed.success == 0 && pushed.failed == 0 && m_deps.mutationQueue &&
+                           m_deps.mutationQueue->getPendingCount() > 0;
+        m_pushBackoff = stuck ? qMin(qMax(1, m_pushBackoff * 2), kMaxPushBackoffTicks) : 0;
+        m_pushSkip = m_pushBackoff;
     }
 }
 
@@ -215,6 +225,9 @@ void SyncService::onPeriodic()
 QCoro::Task<void> SyncService::goOnline()
 {
     QPointer<SyncService> self(this);
+    // The connection came back: what waits is tried at once, whatever the last push met.
+    m_pushBackoff = 0;
+    m_pushSkip = 0;
     m_deps.schoolStore->setOfflineMode(false);
     co_await pushPendingChanges();
     if (!self)

@@ -50,6 +50,10 @@ public:
     static constexpr int kPeriodicIntervalMs = 300000;
     static constexpr int kProbeTimeoutMs = 6000;
     static constexpr int kPrefetchBatchSize = 4;
+    // A push of queued writes that got none of them through (the service answers the probe but not
+    // the writes: a proxy, a redirect, a refused token) is tried again after 1, 2, 4, ... ticks, at
+    // most this many; a push that gets one through, or the connection coming back, starts over.
+    static constexpr int kMaxPushBackoffTicks = 16;
     static inline const QString kProbePath = QStringLiteral("/test");
 
     struct Dependencies {
@@ -88,6 +92,8 @@ public:
     DataChanges *changes() const { return m_changes; }
 
     bool isTickRunning() const { return m_tickRunning; }
+    // Ticks that will pass before queued writes are pushed again (0: at the next tick).
+    int pushTicksToWait() const { return m_pushSkip; }
     // A sync-down pass is under way (the shell may show "syncing").
     bool isSyncing() const { return m_passes > 0; }
     bool isStarted() const { return m_started; }
@@ -136,6 +142,8 @@ private:
     bool m_tickRunning = false;
     int m_passes = 0;
     int m_probeTimeoutMs = kProbeTimeoutMs;
+    int m_pushBackoff = 0; // ticks waited after the last push that got nothing through
+    int m_pushSkip = 0;    // ticks still to wait before the next push
 };
 
 // Flattens the /class payload: each element gives the entries of its `classes` list when it has

@@ -6,8 +6,11 @@ namespace korvex {
 
 QString errorText(const ApiError &error, const QString &fallback)
 {
-    if (error.isNetworkFailure())
-        return QString::fromUtf8(kOfflineSentence);
+    if (error.isNetworkFailure()) {
+        if (error.redirected && !error.message.isEmpty())
+            return error.message;
+        return QString::fromUtf8(error.timedOut ? kTooSlowSentence : kOfflineSentence);
+    }
     const QString message = error.serviceMessage();
     return message.isEmpty() ? fallback : message;
 }

@@ -14,9 +14,14 @@ struct AllPages;
 inline constexpr const char *kSaveOfflineSentence =
     "Could not save: no connection to the school service. Your changes are still here.";
 inline constexpr const char *kOfflineSentence = "You appear to be offline. This needs an internet connection.";
+// The sentence shown when the service was reached but its answer did not come in time.
+inline constexpr const char *kTooSlowSentence =
+    "The service is too slow to answer right now. Please try again in a moment.";
 
 // The message to show for a failure: with an HTTP response, the service's `message` from the body,
-// or the fallback when it has none; without a response (no network, timeout), the offline sentence.
+// or the fallback when it has none; without a response, what happened: the wait ran out (the
+// too-slow sentence), the service sent the request to another address (that failure's own
+// sentence), or no network (the offline sentence).
 QString errorText(const ApiError &error, const QString &fallback);
 QString errorText(const ApiResult &result, const QString &fallback); // empty when the result is a success
 

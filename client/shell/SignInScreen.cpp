@@ -58,7 +58,7 @@ QWidget *SignInScreen::buildCard()
     auto *card = new QFrame(this);
     card->setObjectName(u"authCard"_s);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setFixedWidth(460);
+    card->setFixedWidth(kCardWidth);
 
     auto *logo = new QSvgWidget(u":/logo-light.svg"_s, card);
     logo->setFixedSize(176, 45);
@@ -134,7 +134,7 @@ QWidget *SignInScreen::buildCard()
     connect(m_password, &QLineEdit::returnPressed, this, &SignInScreen::submit);
     connect(m_demo, &QPushButton::clicked, this, [this] {
         m_notice.clear();
-        m_unanswered = false;
+        m_unanswered.clear();
         m_session->clearError();
         QCoro::connect(m_session->demoLogin(), this, [] {});
     });
@@ -151,7 +151,7 @@ QWidget *SignInScreen::buildCard()
     foot->addStretch(1);
 
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(40, 36, 40, 28);
+    layout->setContentsMargins(kCardSideMargin, 36, kCardSideMargin, 28);
     layout->setSpacing(8);
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     layout->addSpacing(10);
@@ -194,10 +194,12 @@ void SignInScreen::refresh()
 {
     const SessionStore::State &state = m_session->state();
     const bool failed = state.error.has_value() && !state.error->isEmpty();
-    // An attempt that reached nobody is told in the system's words, not the socket's.
-    const QString error = failed && m_unanswered ? QString::fromUtf8(kOfflineSentence) : state.error.value_or(QString());
+    // An attempt that got no answer is told in the system's words (offline, too slow, sent
+    // elsewhere), not the socket's.
+    const QString error = failed && !m_unanswered.isEmpty() ? m_unanswered : state.error.value_or(QString());
     m_error->setText(failed ? error : m_notice);
     m_error->setVisible(failed || !m_notice.isEmpty());
+    fitToText(m_error);
     m_submit->setEnabled(!state.isLoading);
     m_demo->setEnabled(!state.isLoading);
     m_submit->setText(state.isLoading ? u"Authenticating..."_s : u"Sign In to School"_s);
@@ -250,15 +252,20 @@ void SignInScreen::refreshWaiting()
     }
     m_waiting->setText(lines.join(u'\n'));
     m_waiting->setVisible(!lines.isEmpty());
+    fitToText(m_waiting);
+}
+
+void SignInScreen::fitToText(QLabel *label)
+{
     // The card does not grow a wrapped label by itself: it gets the height its text needs at the
     // card's inner width.
-    m_waiting->setMinimumHeight(0); // the text's own height, not the one set before
-    if (!lines.isEmpty()) {
-        const QMargins pad = m_waiting->contentsMargins();
-        const int textHeight = m_waiting->heightForWidth(380 - pad.left() - pad.right());
-        if (textHeight > 0)
-            m_waiting->setMinimumHeight(textHeight + pad.top() + pad.bottom());
-    }
+    label->setMinimumHeight(0); // the text's own height, not the one set before
+    if (label->text().isEmpty())
+        return;
+    const QMargins pad = label->contentsMargins();
+    const int textHeight = label->heightForWidth(kCardInnerWidth - pad.left() - pad.right());
+    if (textHeight > 0)
+        label->setMinimumHeight(textHeight + pad.top() + pad.bottom());
 }
 
 void SignInScreen::refreshNetwork()
@@ -283,7 +290,7 @@ void SignInScreen::submit()
     if (!requireFilled(m_email) || !requireFilled(m_password))
         return;
     m_notice.clear();
-    m_unanswered = false;
+    m_unanswered.clear();
     m_session->clearError();
     QCoro::connect(signIn(m_email->text().trimmed(), m_password->text()), this, [] {});
 }
@@ -297,7 +304,7 @@ QCoro::Task<void> SignInScreen::signIn(QString email, QString password)
         co_return;
     qWarning().noquote() << "Login attempt failed:" << result.error().message;
     if (self && result.error().isNetworkFailure()) {
-        m_unanswered = true;
+        m_unanswered = errorText(result.error(), {});
         refresh();
     }
 }

@@ -47,6 +47,11 @@ private:
     void refresh();
     void refreshNetwork();
     void refreshWaiting();
+    // Gives a wrapped notice of the card the height of its whole text.
+    static void fitToText(QLabel *label);
+    static constexpr int kCardWidth = 460;
+    static constexpr int kCardSideMargin = 40;
+    static constexpr int kCardInnerWidth = kCardWidth - 2 * kCardSideMargin;
     bool requireFilled(QLineEdit *field);
 
     SessionStore *m_session;
@@ -61,7 +66,7 @@ private:
     QPushButton *m_cancel = nullptr;
     QLabel *m_waiting = nullptr;
     QString m_notice;
-    bool m_unanswered = false; // the last attempt got no answer from the service
+    QString m_unanswered; // the last attempt got no answer from the service: what happened instead
 };
 
 } // namespace korvex

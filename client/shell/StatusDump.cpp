@@ -6,11 +6,12 @@
 #include "SummaryCard.h"
 #include "TopBar.h"
 
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
-#include <QFile>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -54,6 +55,11 @@ StatusDump::StatusDump(AppRoot *root, QString path, int intervalMs)
 QByteArray StatusDump::snapshot(const AppRoot *root)
 {
     QJsonObject o{{u"screen"_s, screenName(root->screen())}};
+    // Set by the host's window when a later start on the same data directory asked for it.
+    if (const QWidget *window = root->window(); window && window->property("activations").isValid()) {
+        o.insert(u"activations"_s, window->property("activations").toInt());
+        o.insert(u"handedArguments"_s, QJsonArray::fromStringList(window->property("handedArguments").toStringList()));
+    }
     if (Workspace *workspace = root->workspace(); workspace && root->screen() == AppRoot::Screen::Workspace) {
         TopBar *top = workspace->topBar();
         o.insert(u"topSchool"_s, top->schoolName());

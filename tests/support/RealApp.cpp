@@ -28,7 +28,8 @@ QString RealApp::unavailableReason()
     return {};
 }
 
-bool RealApp::start(const QString &dataDir, const QString &apiBaseUrl, int syncTickMs, const QString &dumpPath)
+bool RealApp::start(const QString &dataDir, const QString &apiBaseUrl, int syncTickMs, const QString &dumpPath,
+                    const QStringList &arguments)
 {
     m_dumpPath = dumpPath;
     // A run on a fresh data directory is a first run on a new computer: no session saved by an
@@ -46,7 +47,7 @@ bool RealApp::start(const QString &dataDir, const QString &apiBaseUrl, int syncT
     env.insert(u"KORVEX_STATUS_DUMP"_s, dumpPath);
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(qEnvironmentVariable("KORVEX_BIN"), {});
+    m_process.start(qEnvironmentVariable("KORVEX_BIN"), arguments);
     return m_process.waitForStarted(10000);
 }
 
@@ -57,6 +58,23 @@ void RealApp::stop()
     m_process.terminate();
     if (!m_process.waitForFinished(10000))
         m_process.kill();
+}
+
+void RealApp::kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(10000);
+}
+
+bool RealApp::waitForExit(int ms, int *exitCode)
+{
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(ms))
+        return false;
+    if (exitCode)
+        *exitCode = m_process.exitCode();
+    return m_process.exitStatus() == QProcess::NormalExit;
 }
 
 QJsonObject RealApp::dump() const

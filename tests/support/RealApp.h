@@ -19,9 +19,16 @@ public:
     // Empty when end-to-end runs can go ahead here; otherwise why not (for QSKIP).
     static QString unavailableReason();
 
-    // Starts $KORVEX_BIN with its data in dataDir and the status dump in dumpPath.
-    bool start(const QString &dataDir, const QString &apiBaseUrl, int syncTickMs, const QString &dumpPath);
+    // Starts $KORVEX_BIN with its data in dataDir, the status dump in dumpPath and these arguments.
+    bool start(const QString &dataDir, const QString &apiBaseUrl, int syncTickMs, const QString &dumpPath,
+               const QStringList &arguments = {});
     void stop();
+    // Ends the process at once (SIGKILL), as a crash or a power cut would, and waits for it.
+    void kill();
+    // Waits for the process to end by itself; false if it still runs after ms or crashed. The exit
+    // status goes to exitCode.
+    bool waitForExit(int ms, int *exitCode = nullptr);
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
 
     QJsonObject dump() const;
     // The dump as indented text, for a failure's message.

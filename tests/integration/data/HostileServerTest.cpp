@@ -1,6 +1,7 @@
 #include "DataFixture.h"
 #include "HostilePeer.h"
 
+#include "client/assets/assets.h"
 #include "data/ApiClient.h"
 #include "data/DataLayer.h"
 #include "data/HttpExchange.h"
@@ -10,6 +11,7 @@
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "data/SyncService.h"
+#include "kit/ErrorText.h"
 #include "shell/SignInScreen.h"
 
 #include <QJsonArray>
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -80,6 +83,9 @@ private Q_SLOTS:
     void signInScreenNamesWhoseChangesWait();
     void aWebPageInTheWayIsNoService_data();
     void aWebPageInTheWayIsNoService();
+    void anOnlineWriteSentElsewhereIsRefused();
+    void noAnswerIsToldAsWhatHappened_data();
+    void noAnswerIsToldAsWhatHappened();
 };
 
 void HostileServerTest::garbageIsNeverTakenForData_data()
@@ -350,6 +356,87 @@ void HostileServerTest::aWebPageInTheWayIsNoService()
     SyncService sync(deps, 600000);
     QCOMPARE(finish(sync.probeConnectivity()), reachable);
     QVERIFY(peer.requests().last().target.endsWith("/test"));
+}
+
+void HostileServerTest::anOnlineWriteSentElsewhereIsRefused()
+{
+    HostilePeer elsewhere;
+    elsewhere.setHandler([](QTcpSocket *s, const HostilePeer::Request &, int) {
+        HostilePeer::answer(s, 200, kJson, R"({"message":"elsewhere"})");
+    });
+    HostilePeer peer;
+    const QByteArray target = (elsewhere.origin() + u"/portal"_s).toUtf8();
+    peer.setHandler([&](QTcpSocket *s, const HostilePeer::Request &r, int) {
+        if (isLogin(r))
+            return answerLogin(s);
+        HostilePeer::answer(s, 307, "text/html", "<a>moved</a>", "Location: " + target + "\r\n");
+    });
+    Client c(peer.apiBase());
+    QVERIFY(c.signIn());
+    MutationQueue *queue = c.layer->mutationQueue();
+    MutationDescriptor d;
+    d.feature = u"general"_s;
+    d.operation = u"CREATE"_s;
+    d.method = u"POST"_s;
+    d.path = u"/section/create"_s;
+    d.payload = QJsonObject{{u"name"_s, u"Blue"_s}};
+    const RunResult r = finish(queue->run(d));
+    // Refused with what happened, not kept as if the computer were offline.
+    QVERIFY(!r.ok());
+    QVERIFY(r.error().redirected);
+    const QString words = errorText(r.error(), u"Could not create the section."_s);
+    QVERIFY2(words.startsWith(u"The service redirected this request to another address"_s), qPrintable(words));
+    QCOMPARE(queue->getPendingCount(), 0);
+    QVERIFY(queue->mutations().isEmpty());
+    QVERIFY(!c.layer->schoolStore()->isOfflineMode());
+    // Neither the write nor the token went to the other address.
+    QVERIFY(elsewhere.requests().isEmpty());
+}
+
+void HostileServerTest::noAnswerIsToldAsWhatHappened_data()
+{
+    QTest::addColumn<int>("kind"); // 0 the head never comes, 1 the body never ends, 2 nobody listens
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<bool>("twoLines"); // the sentence wraps on the sign-in card
+    const QString slow = QString::fromUtf8(kTooSlowSentence);
+    QTest::newRow("an answer that never starts") << 0 << slow << true;
+    QTest::newRow("an answer that never ends") << 1 << slow << true;
+    QTest::newRow("nobody answers") << 2 << QString::fromUtf8(kOfflineSentence) << false;
+}
+
+void HostileServerTest::noAnswerIsToldAsWhatHappened()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, words);
+    QFETCH(bool, twoLines);
+    // The card as the application styles it (the notice's padding and type size).
+    qApp->setStyleSheet(assets::styleSheet());
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet({}); });
+    HostilePeer peer;
+    peer.setHandler([&](QTcpSocket *s, const HostilePeer::Request &, int) {
+        if (kind == 1)
+            HostilePeer::drip(s, HostilePeer::head(200, "OK", kJson, 1000000), 100);
+        // kind 0: read and never answered
+    });
+    if (kind == 2)
+        peer.closeAll();
+    Client c(peer.apiBase(), 600);
+    SessionStore *session = c.layer->sessionStore();
+    SignInScreen screen(session, &c.monitor);
+    screen.resize(1024, 640);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QTest::keyClicks(screen.emailField(), u"director@school.test"_s);
+    QTest::keyClicks(screen.passwordField(), u"pass-1"_s);
+    QTest::keyClick(screen.passwordField(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(screen.errorNotice()->isVisible() && !session->state().isLoading, 15000);
+    QCOMPARE(screen.errorNotice()->text(), words);
+    // The whole sentence is shown: the notice is as tall as its wrapped text.
+    QLabel *notice = screen.errorNotice();
+    QVERIFY2(notice->height() >= notice->heightForWidth(notice->width()),
+             qPrintable(u"%1 < %2"_s.arg(notice->height()).arg(notice->heightForWidth(notice->width()))));
+    if (twoLines)
+        QVERIFY(notice->heightForWidth(notice->width()) > notice->fontMetrics().height() * 3 / 2);
 }
 
 QTEST_MAIN(HostileServerTest)

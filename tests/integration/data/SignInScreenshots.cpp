@@ -1,5 +1,6 @@
-// Not a test: renders the sign-in screen with changes of another user waiting on the computer, and
-// a sign-in under way with its Cancel button, into <dir>/sign-in-waiting.png and sign-in-cancel.png.
+// Not a test: renders the sign-in screen with changes of another user waiting on the computer, a
+// sign-in under way with its Cancel button, and one whose answer never ended, into
+// <dir>/sign-in-waiting.png, sign-in-cancel.png and sign-in-too-slow.png.
 #include "DataFixture.h"
 #include "HostilePeer.h"
 
@@ -40,6 +41,9 @@ int main(int argc, char **argv)
     DataLayer::Options o;
     o.dataDir = dir.path();
     o.baseUrl = peer.apiBase();
+    // Short limits, so that the answer that never ends is given up within the program's run.
+    o.apiTimeoutMs = 1500;
+    o.plainTimeoutMs = 1500;
     DataLayer layer(nullptr, o, &monitor);
     // Three writes made offline by a director who was then signed out.
     MutationQueue *queue = layer.mutationQueue();
@@ -71,6 +75,14 @@ int main(int argc, char **argv)
     QTest::qWait(100);
     ok = screen.grab().save(out + u"/shell/sign-in-cancel-1280.png"_s) && ok;
     screen.cancelButton()->click();
+    screen.resize(1024, 640);
+    QTest::keyClick(screen.passwordField(), Qt::Key_Return);
+    QTest::qWaitFor([&] { return !layer.sessionStore()->state().isLoading; }, 20000);
+    QTest::qWait(100);
+    ok = screen.grab().save(out + u"/sign-in-too-slow.png"_s) && ok;
+    screen.resize(1280, 840);
+    QTest::qWait(100);
+    ok = screen.grab().save(out + u"/sign-in-too-slow-1280.png"_s) && ok;
     std::printf("%s\n", ok ? "written" : "failed");
     return ok ? 0 : 1;
 }

@@ -168,23 +168,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("body");
         QTest::addColumn<QJsonObject>("stored"); // empty: the previous overview stays
+        QTest::addColumn<bool>("passCompletes");
         const QJsonObject summary{{u"totalStudents"_s, 12}, {u"activeStudents"_s, 11}};
         const QJsonObject wrapped{{u"summary"_s, summary}, {u"analytics"_s, QJsonObject()}};
-        QTest::newRow("wrapped in data") << QJsonObject{{u"data"_s, wrapped}, {u"message"_s, u"ok"_s}} << wrapped;
+        QTest::newRow("wrapped in data") << QJsonObject{{u"data"_s, wrapped}, {u"message"_s, u"ok"_s}} << wrapped
+                                         << true;
         QTest::newRow("bare with summary")
-            << QJsonObject{{u"summary"_s, summary}} << QJsonObject{{u"summary"_s, summary}};
-        QTest::newRow("neither") << QJsonObject{{u"message"_s, u"nothing yet"_s}} << QJsonObject();
+            << QJsonObject{{u"summary"_s, summary}} << QJsonObject{{u"summary"_s, summary}} << true;
+        // An answer without the overview is unreadable: the pass does not count as done.
+        QTest::newRow("neither") << QJsonObject{{u"message"_s, u"nothing yet"_s}} << QJsonObject() << false;
     }
     void overviewShapes()
     {
         QFETCH(QJsonObject, body);
         QFETCH(QJsonObject, stored);
+        QFETCH(bool, passCompletes);
         SyncClient client(m_sandbox);
         QVERIFY(client.signIn(m_sandbox, SandboxProcess::financeEmail()));
         SchoolStore *school = client.data->schoolStore();
         const QJsonObject previous = school->state().dashboardOverview;
         QVERIFY(m_sandbox.failNext(u"/schools/dashboard/overview"_s, 1, 200, body));
-        QVERIFY(QCoro::waitFor(client.sync->syncDown()));
+        QCOMPARE(QCoro::waitFor(client.sync->syncDown()), passCompletes);
         QCOMPARE(school->state().dashboardOverview, stored.isEmpty() ? previous : stored);
     }
 

@@ -203,6 +203,37 @@ private Q_SLOTS:
         QVERIFY(!school->isOfflineMode());
     }
 
+    void aPushThatGetsNothingThroughBacksOff()
+    {
+        // The service answers the probe but turns every write away as unauthorised: the writes stay
+        // queued, and the pushes that get nothing through come further and further apart.
+        SyncClient client(m_sandbox);
+        QVERIFY(client.signIn(m_sandbox, SandboxProcess::teacherEmail()));
+        QVERIFY(client.queueWrites(m_sandbox, 1));
+        SchoolStore *school = client.data->schoolStore();
+        MutationQueue *queue = client.data->mutationQueue();
+        school->setOfflineMode(false);
+        QVERIFY(m_sandbox.failNext(queuedWritePath(), 1000, 401));
+        QVERIFY(m_sandbox.clearLog());
+        QList<int> pushedAt;
+        for (int tick = 1; tick <= 12; ++tick) {
+            const qsizetype before = countOf(requestLines(m_sandbox.requestLog()), u"POST "_s + queuedWritePath());
+            QCoro::waitFor(client.sync->tick());
+            if (countOf(requestLines(m_sandbox.requestLog()), u"POST "_s + queuedWritePath()) > before)
+                pushedAt << tick;
+        }
+        QCOMPARE(queue->getPendingCount(), 1);
+        QCOMPARE(pushedAt, (QList<int>{1, 3, 6, 11}));
+
+        // The service takes writes again: the next push that is due gets it through and the pushes
+        // are due at every tick again.
+        QVERIFY(m_sandbox.resetControls());
+        for (int tick = 0; tick < SyncService::kMaxPushBackoffTicks + 1 && queue->getPendingCount() > 0; ++tick)
+            QCoro::waitFor(client.sync->tick());
+        QCOMPARE(queue->getPendingCount(), 0);
+        QCOMPARE(client.sync->pushTicksToWait(), 0);
+    }
+
     void timers()
     {
         SyncClient client(m_sandbox, 150, 200);

@@ -143,7 +143,7 @@ void SelfUpdateTest::initTestCase()
     QVERIFY(m_server.listen());
     m_key = ReleaseTools::makeKeyPair(m_dir.path(), QStringLiteral("release"));
     m_otherKey = ReleaseTools::makeKeyPair(m_dir.path(), QStringLiteral("other"));
-    QCOMPARE(m_key.publicKey.size(), 152);
+    QCOMPARE(ReleaseTools::publicKeyProblem(m_key), QString());
     QVERIFY(!m_otherKey.publicKey.isEmpty());
 
     m_oldTree = m_dir.filePath(QStringLiteral("tree-1.1.0"));

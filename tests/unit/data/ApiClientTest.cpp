@@ -25,6 +25,13 @@ QJsonObject obj(std::initializer_list<QPair<QString, QJsonValue>> members)
     return o;
 }
 
+// A page of the student list as the service answers it: what these tests send to /student must be
+// readable as one, or it is refused before the behaviour under test is reached.
+QJsonObject studentsPage()
+{
+    return obj({{u"students"_s, QJsonArray()}});
+}
+
 QString bearerOf(const ScriptedTransport::Call &c)
 {
     return c.request.header(u"Authorization"_s);
@@ -140,7 +147,7 @@ void ApiClientTest::publicPaths()
 void ApiClientTest::bearerOnlyOnProtectedPaths()
 {
     DataFixture f;
-    f.transport.setHandler([](const auto &c) { return ScriptedTransport::ok(c, QJsonObject()); });
+    f.transport.setHandler([](const auto &c) { return ScriptedTransport::ok(c, studentsPage()); });
     finish(f.layer->sessionStore()->setTokens(u"tok-1"_s, u"ref-1"_s));
     ApiClient *api = f.layer->apiClient();
     QVERIFY(finish(api->get(u"/student"_s)).ok());
@@ -186,7 +193,8 @@ void ApiClientTest::concurrentUnauthorizedShareOneRenewal()
                 c, obj({{u"data"_s, obj({{u"token"_s, u"tok-2"_s}, {u"refresh_token"_s, u"ref-2"_s}})}}));
         }
         if (bearerOf(c) == u"Bearer tok-2"_s)
-            return ScriptedTransport::ok(c, obj({{u"path"_s, c.request.url}}));
+            return ScriptedTransport::ok(
+                c, obj({{u"path"_s, c.request.url}, {u"students"_s, QJsonArray()}, {u"data"_s, QJsonArray()}}));
         return ScriptedTransport::http(c, 401, obj({{u"message"_s, u"expired"_s}}));
     });
     SessionStore *session = f.layer->sessionStore();
@@ -219,7 +227,7 @@ void ApiClientTest::concurrentUnauthorizedShareOneRenewal()
         if (c.request.url == ApiClient::kRefreshPath)
             return ScriptedTransport::ok(c, obj({{u"accessToken"_s, u"tok-3"_s}}));
         if (bearerOf(c) == u"Bearer tok-3"_s)
-            return ScriptedTransport::ok(c, QJsonObject());
+            return ScriptedTransport::ok(c, studentsPage());
         return ScriptedTransport::http(c, 401);
     });
     QVERIFY(finish(api->get(u"/student"_s)).ok());
@@ -233,7 +241,7 @@ void ApiClientTest::renewalKeepsRefreshTokenWhenAnswerHasNone()
     f.transport.setHandler([](const ScriptedTransport::Call &c) {
         if (c.request.url == ApiClient::kRefreshPath)
             return ScriptedTransport::ok(c, obj({{u"data"_s, obj({{u"accessToken"_s, u"tok-2"_s}})}}));
-        return bearerOf(c) == u"Bearer tok-2"_s ? ScriptedTransport::ok(c, QJsonObject())
+        return bearerOf(c) == u"Bearer tok-2"_s ? ScriptedTransport::ok(c, studentsPage())
                                                 : ScriptedTransport::http(c, 401);
     });
     finish(f.layer->sessionStore()->setTokens(u"tok-1"_s, u"ref-1"_s));
@@ -295,8 +303,8 @@ void ApiClientTest::sessionWithoutRefreshTokenRenewsAfterSignIn()
         if (c.request.url == ApiClient::kRefreshPath)
             return ScriptedTransport::ok(c, obj({{u"token"_s, u"tok-6"_s}}));
         if (c.request.url == u"/school-settings"_s || c.request.url == u"/exam-settings"_s)
-            return ScriptedTransport::ok(c, QJsonObject());
-        return bearerOf(c) == u"Bearer tok-6"_s ? ScriptedTransport::ok(c, QJsonObject())
+            return ScriptedTransport::ok(c, studentsPage());
+        return bearerOf(c) == u"Bearer tok-6"_s ? ScriptedTransport::ok(c, studentsPage())
                                                 : ScriptedTransport::http(c, 401);
     });
     QVERIFY(!finish(f.layer->apiClient()->get(u"/student"_s)).ok());
@@ -327,7 +335,9 @@ void ApiClientTest::answerAfterSignOutClearIsNotCached()
 {
     DataFixture f;
     f.transport.setDelayMs(40);
-    f.transport.setHandler([](const auto &c) { return ScriptedTransport::ok(c, obj({{u"data"_s, QJsonArray{1}}})); });
+    f.transport.setHandler([](const auto &c) {
+        return ScriptedTransport::ok(c, obj({{u"data"_s, QJsonArray{1}}, {u"students"_s, QJsonArray{1}}}));
+    });
     OfflineCache *cache = f.layer->offlineCache();
     // A prefetch is under way when sign-out empties the cache...
     auto inFlight = f.layer->apiClient()->get(u"/student"_s);
@@ -345,7 +355,7 @@ void ApiClientTest::successCachesGetUnderOrderedKey()
 {
     DataFixture f;
     f.transport.setHandler([](const auto &c) {
-        return ScriptedTransport::ok(c, obj({{u"data"_s, QJsonArray{1, 2}}}));
+        return ScriptedTransport::ok(c, obj({{u"data"_s, QJsonArray{1, 2}}, {u"staffMembers"_s, QJsonArray{1, 2}}}));
     });
     RequestOptions o;
     o.params = {{u"limit"_s, 200}, {u"a"_s, u"x"_s}};
@@ -384,6 +394,8 @@ void ApiClientTest::offlineAnswers()
     QFETCH(QJsonValue, cachedBody);
     QFETCH(int, askedLimit);
     QFETCH(bool, approximate);
+    // A list endpoint whose answers are the payload itself, so both a wrapped and a bare list are
+    // answers its screen reads.
     DataFixture f;
     bool online = true;
     f.transport.setHandler([&online, cachedBody](const ScriptedTransport::Call &c) {
@@ -392,16 +404,16 @@ void ApiClientTest::offlineAnswers()
     ApiClient *api = f.layer->apiClient();
     RequestOptions cached;
     cached.params = {{u"limit"_s, 500}};
-    QVERIFY(finish(api->get(u"/student"_s, cached)).ok());
-    const QString cachedAt = f.layer->offlineCache()->getExact(u"/student:{\"limit\":500}"_s)->cachedAt;
+    QVERIFY(finish(api->get(u"/class"_s, cached)).ok());
+    const QString cachedAt = f.layer->offlineCache()->getExact(u"/class:{\"limit\":500}"_s)->cachedAt;
 
     online = false;
     RequestOptions asked;
     asked.params = {{u"limit"_s, askedLimit}};
     QTest::ignoreMessage(
         QtInfoMsg,
-        qPrintable(u"[apiClient] Offline Fallback: Serving cached data for /student (cached at %1)"_s.arg(cachedAt)));
-    const ApiResult r = finish(api->get(u"/student"_s, asked));
+        qPrintable(u"[apiClient] Offline Fallback: Serving cached data for /class (cached at %1)"_s.arg(cachedAt)));
+    const ApiResult r = finish(api->get(u"/class"_s, asked));
     QVERIFY(r.ok());
     QCOMPARE(r.response().status, 200);
     QCOMPARE(r.response().statusText, u"OK (Offline Cache)"_s);
@@ -422,7 +434,7 @@ void ApiClientTest::offlineAnswers()
         QCOMPARE(r.response().data.toObject(), expected);
     }
     // The offline answer is not cached again.
-    QCOMPARE(f.layer->offlineCache()->keys(), QStringList{u"/student:{\"limit\":500}"_s});
+    QCOMPARE(f.layer->offlineCache()->keys(), QStringList{u"/class:{\"limit\":500}"_s});
 }
 
 void ApiClientTest::offlineWithoutCacheFails()

@@ -294,10 +294,11 @@ void SchoolStoreTest::dashboardOverview()
     QCOMPARE(store->state().dashboardOverview, overview);
     QVERIFY(!store->state().isDashboardLoading);
 
+    // An answer without the overview is one the dashboard cannot read: said so, the overview kept.
     body = QJsonObject{{u"message"_s, u"no data member"_s}};
     finish(store->fetchDashboardOverview());
     QCOMPARE(store->state().dashboardOverview, overview);
-    QVERIFY(!store->state().dashboardLoadError);
+    QCOMPARE(store->state().dashboardLoadError.value_or(QString()), QString::fromUtf8(kUnreadableMessage));
     QVERIFY(!store->state().isDashboardLoading);
 
     status = 403;

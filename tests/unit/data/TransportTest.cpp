@@ -108,6 +108,8 @@ private Q_SLOTS:
     void timeoutCoversOnlyTheHead();
     void headLateIsANetworkFailure_data();
     void headLateIsANetworkFailure();
+    void theTimeoutNeverEndsTheWaitEarly_data();
+    void theTimeoutNeverEndsTheWaitEarly();
     void refusedConnection_data();
     void refusedConnection();
     void bodies_data();
@@ -290,6 +292,32 @@ void TransportTest::headLateIsANetworkFailure()
     QVERIFY(!r.error().response);
     QVERIFY(r.error().isNetworkFailure());
     QVERIFY(!r.error().message.isEmpty());
+}
+
+void TransportTest::theTimeoutNeverEndsTheWaitEarly_data()
+{
+    addTransports();
+    QTest::newRow("qt") << u"qt"_s;
+    QTest::newRow("native") << u"native"_s;
+}
+
+void TransportTest::theTimeoutNeverEndsTheWaitEarly()
+{
+    // A coarse timer may fire up to 5 % before its time; a service answering just within the limit
+    // would then be taken for one that does not answer. Several limits, so that one lands off the
+    // coarse timers' grid.
+    QFETCH(QString, kind);
+    WirePeer peer;
+    peer.steps = {{60000, QByteArray()}}; // the head never comes within the test
+    for (const int limit : {410, 433, 457, 481}) {
+        QElapsedTimer clock;
+        clock.start();
+        const ApiResult r = finish(transport(kind)->send(request(u"GET"_s), peer.url(u"/x"_s), limit));
+        const qint64 waited = clock.elapsed();
+        QVERIFY(!r.ok());
+        QVERIFY(r.error().timedOut);
+        QVERIFY2(waited >= limit, qPrintable(u"%1 ms for a limit of %2 ms"_s.arg(waited).arg(limit)));
+    }
 }
 
 void TransportTest::refusedConnection_data()

@@ -49,7 +49,7 @@ void MinisignTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_key = ReleaseTools::makeKeyPair(m_dir.path(), QStringLiteral("key"));
-    QCOMPARE(m_key.publicKey.size(), 152);
+    QCOMPARE(ReleaseTools::publicKeyProblem(m_key), QString());
     m_data = m_dir.filePath(QStringLiteral("data.bin"));
     QByteArray data;
     for (int i = 0; i < 100000; ++i)

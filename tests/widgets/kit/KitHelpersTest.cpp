@@ -126,7 +126,12 @@ void KitHelpersTest::errorText_data()
     QTest::newRow("text body: fallback") << true << 502 << QJsonValue(QStringLiteral("Bad gateway")) << ""
                                          << "Could not save the student.";
     QTest::newRow("no network") << false << 0 << QJsonValue() << "ERR_NETWORK" << offline;
-    QTest::newRow("timeout") << false << 0 << QJsonValue() << "ECONNABORTED" << offline;
+    // The service was reached but did not answer in time: not the computer being offline.
+    QTest::newRow("timeout") << false << 0 << QJsonValue() << "ECONNABORTED"
+                             << "The service is too slow to answer right now. Please try again in a moment.";
+    QTest::newRow("sent to another address")
+        << false << 0 << QJsonValue() << "REDIRECTED"
+        << "The service redirected this request to another address (https://portal.example)";
 }
 
 void KitHelpersTest::errorText()
@@ -140,9 +145,13 @@ void KitHelpersTest::errorText()
     if (withResponse) {
         error = httpError(status, body);
     } else {
-        error.code = code;
-        error.message = code == QLatin1String("ECONNABORTED") ? QStringLiteral("timeout of 30000ms exceeded")
-                                                              : QStringLiteral("Network Error");
+        error.code = code == QLatin1String("REDIRECTED") ? QStringLiteral("ERR_NETWORK") : code;
+        error.timedOut = code == QLatin1String("ECONNABORTED");
+        error.redirected = code == QLatin1String("REDIRECTED");
+        error.message = error.timedOut     ? QStringLiteral("timeout of 30000ms exceeded")
+                        : error.redirected ? QStringLiteral("The service redirected this request to another address "
+                                                            "(https://portal.example)")
+                                           : QStringLiteral("Network Error");
     }
     QCOMPARE(korvex::errorText(error, QStringLiteral("Could not save the student.")), expected);
 }

@@ -360,13 +360,19 @@ private Q_SLOTS:
         QSignalSpy finished(m_root.get(), &AppRoot::sessionSyncFinished);
         // How many pushes had begun when the workspace's first frame was painted.
         PaintWatch painted([&] { return pushes.count(); });
+        QList<AppRoot::Screen> shown;
         connect(m_root.get(), &AppRoot::screenChanged, this, [&](AppRoot::Screen screen) {
+            shown.append(screen);
             if (screen == AppRoot::Screen::Workspace)
                 painted.watch(m_root->workspace());
         });
         m_root->show();
-        QCOMPARE(m_root->screen(), AppRoot::Screen::Splash);
+        // The keychain may have answered while the cache loaded: then the workspace comes at once.
+        // Either way a restored session never passes through the sign-in screen.
+        QVERIFY2(m_root->screen() == AppRoot::Screen::Splash || m_root->screen() == AppRoot::Screen::Workspace,
+                 qPrintable(QString::number(int(m_root->screen()))));
         QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::Workspace, 10000);
+        QVERIFY(!shown.contains(AppRoot::Screen::SignIn));
         QVERIFY(m_root->isCacheLoaded());
         QTRY_VERIFY(painted.seen >= 0);
         QCOMPARE(painted.seen, 0);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,6 +48,28 @@ KeyPair ReleaseTools::makeKeyPair(const QString &dir, const QString &name)
              QStringLiteral("-s"), pair.secretKeyFile}))
         pair.publicKey = base64OfFile(pair.publicKeyFile);
     return pair;
+}
+
+QString ReleaseTools::publicKeyProblem(const KeyPair &key)
+{
+    const QByteArray file = readFile(key.publicKeyFile);
+    if (file.isEmpty())
+        return QStringLiteral("no public key file");
+    if (key.publicKey != QString::fromLatin1(file.toBase64()))
+        return QStringLiteral("the configured text is not the Base64 of the file");
+    const QList<QByteArray> lines = file.split('\n');
+    const QByteArray prefix = "untrusted comment: minisign public key ";
+    const QByteArray id = lines.value(0).mid(prefix.size());
+    bool isHex = false;
+    id.toULongLong(&isHex, 16);
+    if (!lines.value(0).startsWith(prefix) || id.isEmpty() || id.size() > 16 || !isHex)
+        return QStringLiteral("first line: ") + QString::fromLatin1(lines.value(0));
+    const QByteArray raw = QByteArray::fromBase64(lines.value(1));
+    if (raw.size() != 42 || !raw.startsWith("Ed"))
+        return QStringLiteral("key line: ") + QString::fromLatin1(lines.value(1));
+    if (QByteArray::number(qFromLittleEndian<quint64>(raw.constData() + 2), 16).toUpper() != id.toUpper())
+        return QStringLiteral("the key id of the first line is not the one in the key");
+    return {};
 }
 
 bool ReleaseTools::package(const QStringList &arguments, QString *output)

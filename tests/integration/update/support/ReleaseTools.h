@@ -30,6 +30,11 @@ using TreeSnapshot = QHash<QString, QString>;
 class ReleaseTools {
 public:
     static KeyPair makeKeyPair(const QString &dir, const QString &name);
+    // What is wrong with the pair's public key as the tool writes it: the Base64 text of the whole file,
+    // whose first line names the key id in hexadecimal (printed without leading zeros, so the text is
+    // not always the same length) and whose second line is "Ed", the 8-byte id and the 32-byte key.
+    // Empty when nothing is.
+    static QString publicKeyProblem(const KeyPair &key);
     // Runs scripts/package with these arguments; answers its combined output, empty string on failure.
     static bool package(const QStringList &arguments, QString *output = nullptr);
     // Signs `file` with minisign into `file + suffix`; legacy signs without prehashing.

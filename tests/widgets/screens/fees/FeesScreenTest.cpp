@@ -366,16 +366,24 @@ private Q_SLOTS:
         QVERIFY(screen);
         const QJsonObject pending = firstTx("pending", 1);
         const QString ref = pending.value("reference").toString();
+        const Kobo before = screen->revenue();
         screen->openVerifyDialog();
+        // The first check reads the list again too: that read must land before the payment is marked
+        // paid, or it could be the one that shows the payment and the check's own read would go untested.
+        QSignalSpy firstRead(screen, &FeesScreen::transactionsLoaded);
         verifyTyped(screen, ref);
         QCOMPARE(screen->verifyDialog()->resultTone(), QStringLiteral("bad"));
+        QVERIFY(firstRead.count() > 0 || firstRead.wait(15000));
+        QCOMPARE(screen->revenue(), before);
         QCOMPARE(markReferencePaid(m_env.sandbox, ref), 200);
-        const Kobo before = screen->revenue();
         verifyTyped(screen, ref);
+        // The check has started its read of the list, so any older read is dropped: the next list
+        // shown is the answer to this one.
+        QSignalSpy reloaded(screen, &FeesScreen::transactionsLoaded);
         QCOMPARE(screen->verifyDialog()->resultTone(), QStringLiteral("good"));
-        // The list is read again, so the payment now counts towards the revenue. The reload the first,
-        // failed check started may still land first; the one that follows this check brings the payment.
-        QTRY_COMPARE_WITH_TIMEOUT(screen->revenue(), before + koboFromJson(pending.value("amount")).value(), 15000);
+        // The list is read again, so the payment now counts towards the revenue.
+        QVERIFY(reloaded.count() > 0 || reloaded.wait(15000));
+        QCOMPARE(screen->revenue(), before + koboFromJson(pending.value("amount")).value());
     }
 
     void receiptOnlineOfflineAndOnPaper()

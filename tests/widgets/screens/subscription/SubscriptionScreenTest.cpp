@@ -128,8 +128,10 @@ private Q_SLOTS:
         QCOMPARE(screen->verifyDialog()->resultMessage(), QStringLiteral("This payment has not been completed yet"));
 
         QCOMPARE(markReferencePaid(m_env.sandbox, reference), 200);
-        QSignalSpy reloaded(screen, &SubscriptionScreen::loaded);
         verifyTyped(screen, reference);
+        // The check has started its read of the ledger, so any older read is dropped: the next list
+        // shown is the answer to this one.
+        QSignalSpy reloaded(screen, &SubscriptionScreen::loaded);
         QCOMPARE(screen->verifyDialog()->resultTone(), QStringLiteral("good"));
         QCOMPARE(screen->verifyDialog()->resultMessage(), QStringLiteral("Subscription payment verified successfully"));
         QVERIFY(reloaded.count() > 0 || reloaded.wait(15000));
