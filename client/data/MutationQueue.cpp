@@ -738,6 +738,12 @@ QCoro::Task<MutationQueue::Check> MutationQueue::checkBeforeSending(QPointer<Api
         if (e.status() != 404) {
             // The service would not show the record: the write is not sent, and says why.
             setStatus(id, kFailed, rejectionMessage(e), LocalStorage::Durability::Relaxed, Tell::Coalesced);
+            if (const qsizetype at = indexOf(id); at >= 0) {
+                const QueuedMutation refused = m_mutations.at(at);
+                Q_EMIT replayRefused(refused);
+                if (!self)
+                    co_return Check::Stop;
+            }
             co_return Check::Decided;
         }
         // Not there (any more): now.exists stays false.

@@ -45,8 +45,13 @@ private:
     void checkDiscarded()
     {
         if (const QueuedMutation *held = find()) {
+            // Held as a conflict at replay: the user is told once; sent or dropped later, it ends then.
+            const bool nowConflict = held->status == MutationQueue::kConflict;
+            const bool wasConflict = m_last.status == MutationQueue::kConflict;
             // Tried again after a refusal: it waits once more, and its end is still to come.
             m_last = *held;
+            if (nowConflict && !wasConflict)
+                end(End::Conflict, m_last);
             return;
         }
         // Gone without an answer at replay: the user discarded it (an accepted one was told first).
@@ -56,7 +61,7 @@ private:
     {
         if (m_ended)
             return;
-        if (how == End::Refused) {
+        if (how == End::Refused || how == End::Conflict) {
             // A refused write stays in the queue and may be tried again: keep following it.
             Done done = m_done;
             done(how, entry);
@@ -92,8 +97,12 @@ void followNotice(QObject *owner, MutationQueue *queue, const QString &localId, 
             set(refusedText(entry));
             return;
         }
+        if (end == End::Conflict) {
+            set(conflictText());
+            return;
+        }
         const QString shown = current();
-        if (shown != queuedText && shown != refusedText(entry))
+        if (shown != queuedText && shown != refusedText(entry) && shown != conflictText())
             return;
         set(end == End::Sent ? sentText : QString());
     });
@@ -105,6 +114,12 @@ void followNotice(adminui::NoticeBar *bar, MutationQueue *queue, const QString &
     followNotice(
         bar, queue, localId, [bar] { return bar->notice(); }, [bar](const QString &text) { bar->setNotice(text); },
         std::move(queuedText), std::move(sentText));
+}
+
+QString conflictText()
+{
+    return u"Not sent yet: someone changed this record on the school service after it was loaded here. Open the "
+           u"pending changes in the status bar to keep yours, keep theirs or merge them."_s;
 }
 
 QString refusedText(const QueuedMutation &entry)

@@ -19,7 +19,9 @@ struct QueuedMutation;
 // it to turn that notice into what became of the write, so the notice never outlives its truth.
 namespace queuedoutcome {
 
-enum class End { Sent, Refused, Discarded };
+// Conflict: held unsent because the record changed on the service since it was loaded; like a
+// refusal it stays in the queue until the user decides, so it is followed on.
+enum class End { Sent, Refused, Discarded, Conflict };
 using Done = std::function<void(End end, const QueuedMutation &entry)>;
 
 // done runs at most once, and never after owner is gone.
@@ -27,6 +29,8 @@ void follow(QObject *owner, MutationQueue *queue, const QString &localId, Done d
 
 // "The school service refused this change: <reason>. Open the pending changes in the status bar to
 // try it again or discard it."
+// The notice of a write held as a conflict at replay.
+QString conflictText();
 QString refusedText(const QueuedMutation &entry);
 
 // The usual use: a notice that said the write was kept (queuedText) becomes sentText once the

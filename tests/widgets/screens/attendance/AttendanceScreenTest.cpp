@@ -19,6 +19,7 @@
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "kit/Chart.h"
+#include "shell/QueuedOutcome.h"
 #include "kit/DateField.h"
 #include "kit/EmptyState.h"
 #include "kit/FileDialogs.h"
@@ -362,6 +363,8 @@ private Q_SLOTS:
         QVERIFY(m_env.requests("PUT", "/attendance/register").isEmpty());
         QCOMPARE(queue->mutations().size(), 1);
         QCOMPARE(queue->mutations().first().status, MutationQueue::kConflict);
+        // The register's own notice no longer says it is saved: it says the change waits for a decision.
+        QCOMPARE(h.screen->notice(), queuedoutcome::conflictText());
         QCOMPARE(queue->getPendingCount(), 0); // not sent by any later replay until the user decides
         QCoro::waitFor(queue->processQueue());
         QVERIFY(m_env.requests("PUT", "/attendance/register").isEmpty());
