@@ -1,4 +1,5 @@
 #include "StudentsScreen.h"
+#include "shell/TabStore.h"
 
 #include "BulkAdmissionDialog.h"
 #include "EditStudentDialog.h"
@@ -37,7 +38,6 @@
 #include "shell/ShellSync.h"
 
 #include <QComboBox>
-#include <QResizeEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -45,8 +45,10 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -102,6 +104,21 @@ StudentsScreen::StudentsScreen(const ScreenContext &context, QWidget *parent)
                               context.sync ? context.sync->service() : nullptr},
                      parent)
 {
+    // A student chosen in the command palette opens in their profile, whether the directory was open
+    // already or is built for it.
+    if (QPointer<TabStore> tabs = context.tabs) {
+        const auto take = [this, tabs] {
+            const std::optional<QJsonObject> request = tabs ? tabs->takeRequest(u"students"_s) : std::nullopt;
+            if (request && request->value("open"_L1).toString() == u"student"_s)
+                QTimer::singleShot(0, this,
+                                   [this, student = request->value("record"_L1).toObject()] { openProfile(student); });
+        };
+        connect(tabs, &TabStore::requestPosted, this, [take](const QString &tabId) {
+            if (tabId == u"students"_s)
+                take();
+        });
+        take();
+    }
 }
 
 StudentsScreen::~StudentsScreen() = default;
