@@ -90,6 +90,15 @@ CommandPalette::CommandPalette(TabStore *tabs, ShellSync *sync, QWidget *parent)
     follow(m_tabs->isCommandPaletteOpen());
 }
 
+void CommandPalette::setSearchSource(const OfflineCache *cache)
+{
+    m_cache = cache;
+    if (m_tabs->isCommandPaletteOpen()) { // opened before it was handed the copy
+        m_records.rebuild(m_cache);
+        refilter();
+    }
+}
+
 QStringList CommandPalette::shownTitles() const
 {
     if (!m_built)
@@ -115,9 +124,14 @@ QWidget *CommandPalette::makeRow(const PaletteCommand &command)
     shellstyle::setTintedIcon(icon, command.icon, 18);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *title = new QLabel(command.title, row);
+    // Names and numbers found in the school's records are shown as written, never as markup.
+    auto *title = new QLabel(row);
+    title->setTextFormat(Qt::PlainText);
+    title->setText(command.title);
     title->setObjectName(u"paletteRowTitle"_s);
-    auto *category = new QLabel(command.category, row);
+    auto *category = new QLabel(row);
+    category->setTextFormat(Qt::PlainText);
+    category->setText(command.category);
     category->setObjectName(u"paletteRowCategory"_s);
     texts->addWidget(title);
     texts->addWidget(category);

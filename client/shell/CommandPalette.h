@@ -27,7 +27,7 @@ public:
     CommandPalette(TabStore *tabs, ShellSync *sync, QWidget *parent);
 
     // Where records are found: the device's copy of the lists, read again at every opening.
-    void setSearchSource(const OfflineCache *cache) { m_cache = cache; }
+    void setSearchSource(const OfflineCache *cache);
     PaletteSearch &search() { return m_records; }
 
     QLineEdit *searchField() const { return m_search; }
