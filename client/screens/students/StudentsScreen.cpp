@@ -1,4 +1,6 @@
 #include "StudentsScreen.h"
+#include "data/RoleRules.h"
+#include "data/SessionStore.h"
 #include "shell/TabStore.h"
 
 #include "BulkAdmissionDialog.h"
@@ -104,6 +106,12 @@ StudentsScreen::StudentsScreen(const ScreenContext &context, QWidget *parent)
                               context.sync ? context.sync->service() : nullptr},
                      parent)
 {
+    // A role the service refuses student changes to reads the directory without the buttons that make
+    // them.
+    if (context.session && context.session->state().user &&
+        !roles::allows(*context.session->state().user, roles::Action::WriteStudents))
+        for (QPushButton *b : std::as_const(m_writeActions))
+            b->setVisible(false);
     // A student chosen in the command palette opens in their profile, whether the directory was open
     // already or is built for it.
     if (QPointer<TabStore> tabs = context.tabs) {
@@ -253,6 +261,7 @@ QWidget *StudentsScreen::buildHeader(QWidget *parent)
     connect(promote, &QPushButton::clicked, this, &StudentsScreen::openPromotion);
     connect(graduate, &QPushButton::clicked, this, &StudentsScreen::openGraduation);
     connect(enrol, &QPushButton::clicked, this, &StudentsScreen::openEnrol);
+    m_writeActions = {bulk, promote, graduate, enrol};
     connect(refresh, &QPushButton::clicked, this, &StudentsScreen::quietReload);
     return m_header;
 }

@@ -1,6 +1,8 @@
 #include "SignedInSandbox.h"
 
 #include "data/OfflineCache.h"
+#include "screens/students/StudentProfileDialog.h"
+#include "screens/students/StudentsScreen.h"
 #include "shell/CommandPalette.h"
 #include "shell/ShellSync.h"
 #include "shell/TabStore.h"
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace korvex;
 using namespace korvex::test;
@@ -134,10 +137,18 @@ private Q_SLOTS:
         QTest::keyClick(m_palette->searchField(), Qt::Key_Return);
         QVERIFY(!m_env.tabs->isCommandPaletteOpen());
         QCOMPARE(m_env.tabs->activeTabId(), u"students"_s);
-        const std::optional<QJsonObject> request = m_env.tabs->takeRequest(u"students"_s);
-        QVERIFY(request);
-        QCOMPARE(request->value("open").toString(), u"student"_s);
-        QCOMPARE(request->value("record").toObject().value("_id"), m_student.value("_id"));
+        // The students screen built for the tab opens on that student's profile, from the device's copy.
+        QWidget host;
+        host.resize(1280, 840);
+        auto *layout = new QVBoxLayout(&host);
+        auto *screen = new StudentsScreen(m_env.context(), &host);
+        layout->addWidget(screen);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        StudentProfileDialog *profile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((profile = host.findChild<StudentProfileDialog *>()) && profile->isOpen(), 5000);
+        QCOMPARE(profile->student().value("_id"), m_student.value("_id"));
+        QVERIFY(!m_env.tabs->takeRequest(u"students"_s)); // taken once, by the screen
     }
 };
 

@@ -4,6 +4,7 @@
 #include "screens/expenses/ExpensesScreen.h"
 #include "screens/results/ResultsScreen.h"
 #include "screens/staff/StaffScreen.h"
+#include "screens/students/StudentsScreen.h"
 #include "screens/subjects/SubjectsScreen.h"
 
 #include "data/SessionStore.h"
@@ -102,6 +103,27 @@ private Q_SLOTS:
         QCOMPARE(screen->findChildren<QPushButton *>(u"editSubject"_s).isEmpty(), !edits);
         QCOMPARE(screen->findChildren<QPushButton *>(u"toggleSubject"_s).isEmpty(),
                  !serviceAllows(*e, "PATCH", u"/subject/000000000000000000000000/deactivate"_s));
+    }
+
+    void studentsOfferChangesToThoseWhoMay_data() { roles(); }
+    void studentsOfferChangesToThoseWhoMay()
+    {
+        QFETCH(QString, email);
+        SignedInSandbox *e = env(email);
+        QVERIFY(e);
+        auto *screen = show<StudentsScreen>(*e);
+        QVERIFY(screen);
+        const auto shown = [&](const QString &text) {
+            for (QPushButton *b : screen->findChildren<QPushButton *>())
+                if (b->text() == text)
+                    return !b->isHidden();
+            return false;
+        };
+        QCOMPARE(shown(u"Enroll New Student"_s), serviceAllows(*e, "POST", u"/student/create"_s));
+        QCOMPARE(shown(u"Bulk Upload"_s), serviceAllows(*e, "POST", u"/student/bulk-create"_s));
+        QCOMPARE(shown(u"Promote / Demote"_s), serviceAllows(*e, "POST", u"/student/promote"_s));
+        QCOMPARE(shown(u"Graduate"_s), serviceAllows(*e, "POST", u"/student/graduate"_s));
+        QVERIFY(shown(u"Export XLSX"_s)); // reading is everybody's
     }
 
     void expensesOfferOnlyAllowedDecisions_data() { roles(); }
