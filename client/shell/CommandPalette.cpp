@@ -90,6 +90,15 @@ CommandPalette::CommandPalette(TabStore *tabs, ShellSync *sync, QWidget *parent)
     follow(m_tabs->isCommandPaletteOpen());
 }
 
+void CommandPalette::setSearchSource(const OfflineCache *cache)
+{
+    m_cache = cache;
+    if (m_tabs->isCommandPaletteOpen()) { // opened before it was handed the copy
+        m_records.rebuild(m_cache);
+        refilter();
+    }
+}
+
 QStringList CommandPalette::shownTitles() const
 {
     if (!m_built)
@@ -115,9 +124,14 @@ QWidget *CommandPalette::makeRow(const PaletteCommand &command)
     shellstyle::setTintedIcon(icon, command.icon, 18);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *title = new QLabel(command.title, row);
+    // Names and numbers found in the school's records are shown as written, never as markup.
+    auto *title = new QLabel(row);
+    title->setTextFormat(Qt::PlainText);
+    title->setText(command.title);
     title->setObjectName(u"paletteRowTitle"_s);
-    auto *category = new QLabel(command.category, row);
+    auto *category = new QLabel(row);
+    category->setTextFormat(Qt::PlainText);
+    category->setText(command.category);
     category->setObjectName(u"paletteRowCategory"_s);
     texts->addWidget(title);
     texts->addWidget(category);
@@ -129,9 +143,45 @@ QWidget *CommandPalette::makeRow(const PaletteCommand &command)
     return row;
 }
 
+namespace {
+
+PaletteCommand commandFor(const PaletteSearch::Hit &hit)
+{
+    static const struct {
+        const char *category, *icon, *tab;
+    } kinds[] = {{"Student", "graduation-cap", "students"},
+                 {"Staff", "users", "staffs"},
+                 {"Class", "school", "classes"},
+                 {"Subject", "book-open", "subjects"}};
+    const auto &k = kinds[int(hit.kind)];
+    const QString category = QString::fromLatin1(k.category);
+    PaletteCommand c;
+    c.id = category.toLower() + u':' + hit.record.value("_id"_L1).toString();
+    c.title = hit.title;
+    c.category = hit.detail.isEmpty() ? category : category + u" · "_s + hit.detail;
+    c.icon = QString::fromLatin1(k.icon);
+    c.tabId = QString::fromLatin1(k.tab);
+    c.request = QJsonObject{{u"open"_s, category.toLower()}, {u"record"_s, hit.record}};
+    return c;
+}
+
+} // namespace
+
 void CommandPalette::refilter()
 {
     m_shown = palette::filter(m_search->text());
+    // Records only for a typed text: an empty palette lists the commands, as before.
+    const PaletteSearch::Found found = m_records.find(m_search->text());
+    for (const PaletteSearch::Hit &hit : found.hits)
+        m_shown.append(commandFor(hit));
+    if (found.more > 0) {
+        PaletteCommand more;
+        more.id = u"more"_s;
+        more.title = found.more == 1 ? u"1 more record matches"_s : u"%1 more records match"_s.arg(found.more);
+        more.category = u"Type more of the name or number to narrow the list"_s;
+        more.icon = u"search"_s;
+        m_shown.append(more);
+    }
     m_list->clear();
     for (const PaletteCommand &command : std::as_const(m_shown)) {
         auto *item = new QListWidgetItem(m_list);
@@ -158,18 +208,24 @@ void CommandPalette::runRow(QListWidgetItem *item)
 
 void CommandPalette::run(const PaletteCommand &command)
 {
+    if (command.kind == PaletteCommand::Kind::Navigate && command.tabId.isEmpty())
+        return; // a note, not a destination
     m_tabs->setCommandPaletteOpen(false);
     if (command.kind == PaletteCommand::Kind::Sync) {
         if (m_sync)
             m_sync->startPushThenSyncDown();
         return;
     }
+    if (!command.request.isEmpty())
+        m_tabs->postRequest(command.tabId, command.request);
     m_tabs->openTab(command.tabId, {command.tabTitle, {}});
 }
 
 void CommandPalette::follow(bool open)
 {
-    if (open && !m_built) {
+    if (open) {
+        // What the device holds may have grown since the last opening (a sync, a screen's load).
+        m_records.rebuild(m_cache);
         m_built = true;
         refilter();
     }

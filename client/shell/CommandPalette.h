@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PaletteCommands.h"
+#include "PaletteSearch.h"
 
 #include <QWidget>
 
@@ -12,16 +13,22 @@ class QListWidgetItem;
 
 namespace korvex {
 
+class OfflineCache;
 class ShellSync;
 class TabStore;
 
-// The command palette: a dimmed overlay over its parent holding a search field and the commands whose
-// title contains the typed text. Opened and closed through the tab store's palette flag; the typed text
-// stays between openings. A press on the backdrop closes it; presses in the panel do not.
+// The command palette: a dimmed overlay over its parent holding a search field, the commands whose
+// title or sidebar name contains the typed text, and the students, staff, classes and subjects of the
+// device's copy that match it (PaletteSearch), each opening what it names. Opened and closed through the tab store's
+// palette flag; the typed text stays between openings. A press on the backdrop closes it; presses in the panel do not.
 class CommandPalette : public QWidget {
     Q_OBJECT
 public:
     CommandPalette(TabStore *tabs, ShellSync *sync, QWidget *parent);
+
+    // Where records are found: the device's copy of the lists, read again at every opening.
+    void setSearchSource(const OfflineCache *cache);
+    PaletteSearch &search() { return m_records; }
 
     QLineEdit *searchField() const { return m_search; }
     QListWidget *list() const { return m_list; }
@@ -52,6 +59,8 @@ private:
     QListWidget *m_list;
     QLabel *m_empty;
     QList<PaletteCommand> m_shown;
+    const OfflineCache *m_cache = nullptr;
+    PaletteSearch m_records;
     bool m_built = false;
 };
 

@@ -1,8 +1,12 @@
 #include "ContentRouter.h"
 
 #include "LeaveGuard.h"
+#include "Navigation.h"
+#include "ScreenAccess.h"
 #include "ScreenRegistry.h"
 #include "ShellStyle.h"
+#include "data/SessionStore.h"
+#include "kit/EmptyState.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -31,14 +35,40 @@ LeaveGuard *ContentRouter::currentGuard() const
     return m_screen ? LeaveGuard::of(m_screen) : nullptr;
 }
 
+// What stands in for a screen the signed-in role cannot use (opened from the palette, the top bar or a
+// saved tab): it says so, instead of a screen whose every button the service would refuse.
+static QWidget *unavailableScreen(const QString &tabId, const QJsonObject &user, QWidget *parent)
+{
+    QString label = tabId;
+    for (const NavItem &item : navigation::items())
+        if (item.id == tabId)
+            label = item.label;
+    QString role = user.value(QStringLiteral("staffType")).toString();
+    auto *state = new EmptyState(
+        QStringLiteral("%1 is not open to your role").arg(label),
+        QStringLiteral("The school's service does not let %1 use %2. A school head can open it, or give you "
+                       "the permission it needs.")
+            .arg(role.isEmpty() ? QStringLiteral("your account")
+                                : QStringLiteral("a ") + role.replace(QLatin1Char('-'), QLatin1Char(' ')),
+                 label),
+        QStringLiteral("lock"), parent);
+    state->setObjectName(QStringLiteral("roleUnavailable"));
+    return state;
+}
+
 void ContentRouter::showTab(const QString &tabId)
 {
-    const QString screen = screenFor(tabId);
+    const std::optional<QJsonObject> user =
+        m_context.session ? m_context.session->state().user : std::optional<QJsonObject>();
+    const bool usable = !user || screenaccess::mayUse(*user, tabId);
+    const QString screen = usable ? screenFor(tabId) : QStringLiteral("unavailable:") + tabId;
     if (m_screen && screen == m_screenName)
         return;
     // Built inside the viewport it is shown in: a finished screen moved there would have the style
     // sheet applied to every one of its widgets once more.
-    QWidget *next = m_registry ? m_registry->create(screen, m_context, viewport()) : nullptr;
+    QWidget *next = !usable      ? unavailableScreen(tabId, *user, viewport())
+                    : m_registry ? m_registry->create(screen, m_context, viewport())
+                                 : nullptr;
     if (!next) {
         auto *missing = new QLabel(viewport());
         missing->setObjectName(QStringLiteral("missingScreen"));

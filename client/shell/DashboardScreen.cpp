@@ -5,14 +5,17 @@
 #include "ClassDistributionPanel.h"
 #include "ElidedLabel.h"
 #include "Pulse.h"
-#include "UpcomingEventsPanel.h"
+#include "RoleHome.h"
+#include "ScreenAccess.h"
 #include "ShellStyle.h"
 #include "ShellSync.h"
 #include "SummaryCard.h"
 #include "TabStore.h"
+#include "UpcomingEventsPanel.h"
 
 #include "data/Json.h"
 #include "data/MutationQueue.h"
+#include "data/RoleRules.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "kit/ErrorBanner.h"
@@ -73,7 +76,17 @@ DashboardScreen::DashboardScreen(const ScreenContext &context, QString baseUrl, 
     layout->addWidget(buildStrips());
     m_error = new ErrorBanner(column);
     layout->addWidget(m_error);
-    layout->addWidget(buildCards());
+    const std::optional<QJsonObject> user = m_ctx.session ? m_ctx.session->state().user : std::nullopt;
+    // A role the service refuses the school overview to is not shown a refusal over empty figures: its
+    // home is its own work.
+    m_overviewAllowed = !user || roles::allows(*user, roles::Action::ReadOverview);
+    if (user && RoleHome::kindFor(*user) != RoleHome::Kind::None) {
+        m_home = new RoleHome(m_ctx, RoleHome::kindFor(*user), column);
+        layout->addWidget(m_home);
+    }
+    QWidget *cards = buildCards();
+    cards->setVisible(m_overviewAllowed);
+    layout->addWidget(cards);
 
     // Side by side on a wide window, one above the other on a narrow one (see resizeEvent).
     auto *panels = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -83,6 +96,7 @@ DashboardScreen::DashboardScreen(const ScreenContext &context, QString baseUrl, 
     connect(m_distribution, &ClassDistributionPanel::viewClassesRequested, this,
             [this] { m_ctx.tabs->openTab(u"classes"_s); });
     panels->addWidget(m_distribution, 2);
+    m_distribution->setVisible(m_overviewAllowed);
     panels->addWidget(buildQuickOperations(), 1);
     layout->addLayout(panels);
     auto *upcoming = new UpcomingEventsPanel(m_ctx, column);
@@ -92,7 +106,11 @@ DashboardScreen::DashboardScreen(const ScreenContext &context, QString baseUrl, 
 
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(column, 1, Qt::AlignHCenter);
+    // Centred up to its widest, and as wide as the window below that, whatever it holds: a home without
+    // the four figure cards is no narrower than one with them.
+    outer->addStretch(1);
+    outer->addWidget(column, 1000);
+    outer->addStretch(1);
 
     if (m_ctx.session)
         connect(m_ctx.session, &SessionStore::changed, this, &DashboardScreen::refresh);
@@ -269,6 +287,9 @@ QWidget *DashboardScreen::buildQuickOperations()
         for (QLabel *l : button->findChildren<QLabel *>())
             l->setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(button, &QPushButton::clicked, this, [this, tab = op.tab] { m_ctx.tabs->openTab(tab); });
+        // A shortcut to a screen the role cannot use would only lead to a refusal.
+        if (m_ctx.session && m_ctx.session->state().user)
+            button->setVisible(screenaccess::mayUse(*m_ctx.session->state().user, op.tab));
         layout->addWidget(button);
     }
     auto *pending = new QHBoxLayout;
@@ -360,7 +381,11 @@ void DashboardScreen::refreshHeader()
     m_role->setText(role.isEmpty() ? u"Director"_s : role);
 
     const SchoolStore::State *state = m_ctx.school ? &m_ctx.school->state() : nullptr;
-    const QString school = state ? state->school.toObject().value(u"schoolName"_s).toString() : QString();
+    // The signed-in profile names the school for every role; the school context only for those who may
+    // read the school's record.
+    QString school = user ? user->value(u"school"_s).toObject().value(u"schoolName"_s).toString().trimmed() : QString();
+    if (school.isEmpty() && state)
+        school = state->school.toObject().value(u"schoolName"_s).toString().trimmed();
     m_schoolLine->setText((school.isEmpty() ? u"Korvex Institution"_s : school) + u" • Academic Session:"_s + u" "_s +
                           text(state ? state->currentSession : std::nullopt, u"2025/2026"_s) + u" ("_s +
                           text(state ? state->currentTerm : std::nullopt, u"1st Term"_s) + u")"_s);
@@ -380,7 +405,7 @@ void DashboardScreen::refreshStrips()
     m_lastUpdated->setText(u"Last updated: "_s + text(last, u"Recently"_s));
     if (m_ctx.school) {
         const auto &error = m_ctx.school->state().dashboardLoadError;
-        m_error->setMessage(error.value_or(QString()));
+        m_error->setMessage(m_overviewAllowed ? error.value_or(QString()) : QString());
     }
 }
 
@@ -408,7 +433,7 @@ void DashboardScreen::refreshPending()
 void DashboardScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_overviewRequested || !m_ctx.school)
+    if (m_overviewRequested || !m_ctx.school || !m_overviewAllowed)
         return;
     m_overviewRequested = true;
     QCoro::connect(m_ctx.school->fetchDashboardOverview(), this, [] {});
@@ -432,10 +457,12 @@ QCoro::Task<void> DashboardScreen::runSyncNow()
         co_await sync->pushThenSyncDown();
     if (!self)
         co_return;
-    if (QPointer<SchoolStore> school = m_ctx.school)
+    if (QPointer<SchoolStore> school = m_ctx.school; school && m_overviewAllowed)
         co_await school->fetchDashboardOverview();
     if (!self)
         co_return;
+    if (m_home)
+        m_home->reload();
     m_syncing = false;
     m_syncNow->setEnabled(true);
     m_syncNow->setText(u"Sync Now"_s);

@@ -17,6 +17,7 @@ namespace korvex {
 class ClassDistributionPanel;
 class ElidedLabel;
 class ErrorBanner;
+class RoleHome;
 class SummaryCard;
 
 // The screen of the "dashboard" tab (and of every tab id without a screen of its own): greeting,
@@ -36,6 +37,7 @@ public:
     SummaryCard *card(const QString &tabId) const;
     ClassDistributionPanel *distribution() const { return m_distribution; }
     ErrorBanner *errorBanner() const { return m_error; }
+    RoleHome *roleHome() const { return m_home; } // null for roles whose home is the overview
     QWidget *offlineStrip() const { return m_offlineStrip; }
     QWidget *onlineStrip() const { return m_onlineStrip; }
     QLabel *label(const char *objectName) const;
@@ -69,6 +71,8 @@ private:
     QString m_baseUrl;
     bool m_syncing = false;
     bool m_overviewRequested = false;
+    bool m_overviewAllowed = true;
+    RoleHome *m_home = nullptr;
     ElidedLabel *m_welcome = nullptr;
     QGridLayout *m_cardGrid = nullptr;
     QBoxLayout *m_panels = nullptr;

@@ -1,5 +1,9 @@
 #include "PaletteCommands.h"
 
+#include "Navigation.h"
+
+#include <QSet>
+
 namespace korvex::palette {
 
 using namespace Qt::Literals::StringLiterals;
@@ -40,14 +44,49 @@ const QList<PaletteCommand> &commands()
         {u"act-add-student"_s, u"Quick Enroll New Student"_s, u"Action"_s, u"user-plus"_s,
          PaletteCommand::Kind::Navigate, u"students"_s, u"Students Directory"_s},
     };
-    return list;
+    static const QList<PaletteCommand> all = [] {
+        QList<PaletteCommand> out = list;
+        // Every screen is also found by the name the sidebar gives it.
+        QSet<QString> opened;
+        for (PaletteCommand &command : out) {
+            for (const NavItem &item : navigation::items())
+                if (command.kind == PaletteCommand::Kind::Navigate && command.id.startsWith(u"nav-"_s) &&
+                    item.id == command.tabId && item.label != command.title)
+                    command.aliases.append(item.label);
+            opened.insert(command.tabId);
+        }
+        for (const NavItem &item : navigation::items())
+            if (!opened.contains(item.id))
+                out.append(nav(u"nav-"_s + item.id, item.label, item.icon, item.id, item.label));
+        const auto action = [](QString id, QString title, QString icon, QString tabId) {
+            return PaletteCommand{std::move(id),
+                                  std::move(title),
+                                  u"Action"_s,
+                                  std::move(icon),
+                                  PaletteCommand::Kind::Navigate,
+                                  std::move(tabId),
+                                  {}};
+        };
+        out.append(action(u"act-record-payment"_s, u"Record Fee Payment"_s, u"banknote"_s, u"schoolfees"_s));
+        out.append(
+            action(u"act-take-register"_s, u"Take Attendance Register"_s, u"clipboard-check"_s, u"attendance"_s));
+        out.append(action(u"act-enter-scores"_s, u"Enter Scores on a Score Sheet"_s, u"award"_s, u"results"_s));
+        out.append(action(u"act-manage-classes"_s, u"Manage Classes"_s, u"school"_s, u"classes"_s));
+        out.append(action(u"act-new-expense"_s, u"Record an Expense"_s, u"receipt"_s, u"expenses"_s));
+        out.append(action(u"act-announce"_s, u"Publish an Announcement"_s, u"bell"_s, u"notifications"_s));
+        return out;
+    }();
+    return all;
 }
 
 QList<PaletteCommand> filter(const QString &text)
 {
     QList<PaletteCommand> matching;
     for (const PaletteCommand &command : commands()) {
-        if (command.title.contains(text, Qt::CaseInsensitive))
+        bool found = command.title.contains(text, Qt::CaseInsensitive);
+        for (const QString &alias : command.aliases)
+            found = found || alias.contains(text, Qt::CaseInsensitive);
+        if (found)
             matching.append(command);
     }
     return matching;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace korvex {
 
@@ -16,14 +18,18 @@ struct PaletteCommand {
     Kind kind = Kind::Navigate;
     QString tabId;
     QString tabTitle;
+    QStringList aliases = {}; // other names it is found by: the sidebar's label of its screen
+    QJsonObject request = {}; // handed to the screen it opens (one student's profile); empty for none
 };
 
 namespace palette {
 
-// The fourteen commands, in palette order.
+// The commands, in palette order: the fixed ones, then a command for every sidebar screen that none of
+// them opens, then the workspace's quick actions.
 const QList<PaletteCommand> &commands();
 
-// The commands whose title contains the text, compared case-insensitively (empty text: all).
+// The commands whose title or another name contains the text, compared case-insensitively (empty
+// text: all).
 QList<PaletteCommand> filter(const QString &text);
 
 } // namespace palette

@@ -233,6 +233,22 @@ void TabStore::toggleSidebar()
     Q_EMIT changed();
 }
 
+void TabStore::postRequest(const QString &tabId, const QJsonObject &request)
+{
+    m_requests.insert(tabId, request);
+    Q_EMIT requestPosted(tabId);
+}
+
+std::optional<QJsonObject> TabStore::takeRequest(const QString &tabId)
+{
+    const auto it = m_requests.constFind(tabId);
+    if (it == m_requests.constEnd())
+        return std::nullopt;
+    QJsonObject request = *it;
+    m_requests.erase(it);
+    return request;
+}
+
 void TabStore::toggleCommandPalette()
 {
     setCommandPaletteOpen(!m_paletteOpen);

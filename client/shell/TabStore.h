@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include <QHash>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
@@ -72,6 +76,11 @@ public:
     void setLeaveGate(const QObject *owner, LeaveGate gate);
     // Removes the gate only when this owner set it.
     void removeLeaveGate(const QObject *owner);
+    // A one-off request for the screen of a tab (the palette asks the students screen for one student's
+    // profile). It waits until that screen takes it, so a screen built after the request still sees
+    // it; a newer request for the same tab replaces it.
+    void postRequest(const QString &tabId, const QJsonObject &request);
+    std::optional<QJsonObject> takeRequest(const QString &tabId);
     void toggleSidebar();
     void toggleCommandPalette();
     void setCommandPaletteOpen(bool open);
@@ -91,6 +100,7 @@ Q_SIGNALS:
     void activeTabChanged(const QString &id);
     void sidebarChanged(bool expanded);
     void commandPaletteChanged(bool open);
+    void requestPosted(const QString &tabId);
 
 private:
     static Tab dashboardTab();
@@ -101,6 +111,7 @@ private:
 
     LocalStorage *m_storage;
     QString m_activeTabId = kDashboard;
+    QHash<QString, QJsonObject> m_requests;
     QList<Tab> m_openTabs{dashboardTab()};
     bool m_sidebarExpanded = true;
     bool m_paletteOpen = false;

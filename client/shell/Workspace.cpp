@@ -203,6 +203,7 @@ CommandPalette *Workspace::palette() const
     if (!m_palette) {
         auto *self = const_cast<Workspace *>(this);
         self->m_palette = new CommandPalette(m_ctx.tabs, m_ctx.sync, self);
+        self->m_palette->setSearchSource(m_ctx.cache);
         m_palette->setGeometry(rect());
     }
     return m_palette;

@@ -1,5 +1,7 @@
 #include "ApiService.h"
 
+#include "data/RoleRules.h"
+
 #include "Controls.h"
 #include "DocumentStore.h"
 #include "Reply.h"
@@ -210,17 +212,9 @@ HttpResponse ApiService::dispatchOnce(const HttpRequest &request, const QString 
     const Router::Match match = m_router.match(request.method, apiPath);
     const Route &route = *match.route;
     if (!route.roles.isEmpty()) {
-        const QString role = staff.value(QStringLiteral("staffType")).toString().toLower();
-        const bool universal = staff.value(QStringLiteral("isUniversalDirector")).toBool();
-        const QStringList extra = [&] {
-            QStringList l;
-            for (const QJsonValue &v : staff.value(QStringLiteral("permissions")).toArray())
-                l.append(v.toString().toLower());
-            return l;
-        }();
-        bool allowed = route.roles.contains(role) || (universal && route.roles.contains(QLatin1String("director")));
-        for (const QString &p : extra)
-            allowed = allowed || route.roles.contains(p);
+        bool allowed = false;
+        for (const QString &held : korvex::roles::effectiveRoles(staff))
+            allowed = allowed || route.roles.contains(held);
         if (!allowed)
             return reply::forbidden();
     }

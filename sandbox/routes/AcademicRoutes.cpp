@@ -190,11 +190,11 @@ void addAcademicRoutes(Router &router, Services &)
     router.add("GET", "/session", [](ApiContext &ctx) { return listOf(ctx, "sessions", "sessions", "Sessions"); });
     router.add("GET", "/term", [](ApiContext &ctx) { return listOf(ctx, "terms", "terms", "Terms"); });
     router.add("GET", "/section", [](ApiContext &ctx) { return listOf(ctx, "sections", "sections", "Sections"); });
-    router.add("POST", "/session/create", roles::kManagement, createSession);
-    router.add("PATCH", "/session/deactivate/:id", roles::kManagement, setSessionStatus);
-    router.add("POST", "/term", roles::kManagement, createTerm);
-    router.add("PATCH", "/term/:id", roles::kManagement, setTermStatus);
-    router.add("POST", "/section/create", roles::kManagement, createSection);
+    router.add("POST", "/session/create", roles::of(roles::Action::WritePeriods), createSession);
+    router.add("PATCH", "/session/deactivate/:id", roles::of(roles::Action::WritePeriods), setSessionStatus);
+    router.add("POST", "/term", roles::of(roles::Action::WritePeriods), createTerm);
+    router.add("PATCH", "/term/:id", roles::of(roles::Action::WritePeriods), setTermStatus);
+    router.add("POST", "/section/create", roles::of(roles::Action::WritePeriods), createSection);
 }
 
 } // namespace korvex::sandbox

@@ -117,7 +117,7 @@ void recordActivity(DocumentStore &store, const HttpRequest &request, const QStr
 
 void addActivityRoutes(Router &router, Services &)
 {
-    router.add("GET", "/activity-logs/school", roles::kManagement, listActivities);
+    router.add("GET", "/activity-logs/school", roles::of(roles::Action::ReadActivity), listActivities);
 }
 
 } // namespace korvex::sandbox

@@ -17,7 +17,6 @@ namespace korvex::sandbox {
 namespace {
 
 // Admissions are run by management and the examination office.
-const QStringList kAdmissionRoles = roles::kManagement + QStringList{"exam-officer"};
 const QStringList kApplicationStatuses = {"submitted", "under_review", "approved", "rejected", "waitlisted"};
 
 QJsonObject cycleView(ApiContext &ctx, const QJsonObject &doc)
@@ -160,14 +159,14 @@ HttpResponse decide(ApiContext &ctx)
 
 void addAdmissionRoutes(Router &router, Services &)
 {
-    router.add("GET", "/application", kAdmissionRoles, listCycles);
-    router.add("POST", "/application", kAdmissionRoles, createCycle);
-    router.add("PATCH", "/application/:id/close", kAdmissionRoles,
+    router.add("GET", "/application", roles::of(roles::Action::ManageAdmissions), listCycles);
+    router.add("POST", "/application", roles::of(roles::Action::ManageAdmissions), createCycle);
+    router.add("PATCH", "/application/:id/close", roles::of(roles::Action::ManageAdmissions),
                [](ApiContext &ctx) { return setCycleStatus(ctx, "closed"); });
-    router.add("PATCH", "/application/:id/reopen", kAdmissionRoles,
+    router.add("PATCH", "/application/:id/reopen", roles::of(roles::Action::ManageAdmissions),
                [](ApiContext &ctx) { return setCycleStatus(ctx, "open"); });
-    router.add("GET", "/admission", kAdmissionRoles, listApplications);
-    router.add("PATCH", "/admission/:id/status", kAdmissionRoles, decide);
+    router.add("GET", "/admission", roles::of(roles::Action::ManageAdmissions), listApplications);
+    router.add("PATCH", "/admission/:id/status", roles::of(roles::Action::ManageAdmissions), decide);
 }
 
 } // namespace korvex::sandbox

@@ -1,5 +1,6 @@
 #include "Routes.h"
 
+#include "RoleGroups.h"
 #include "RouteHelpers.h"
 #include "StudentRules.h"
 #include "Views.h"
@@ -14,7 +15,6 @@ namespace korvex::sandbox {
 
 namespace {
 
-const QStringList kDirector = {"director"};
 const QStringList kTextFields = {"address", "city", "state", "lga", "phoneNumber", "email", "description"};
 
 QJsonObject view(ApiContext &ctx, QJsonObject b)
@@ -167,11 +167,11 @@ HttpResponse setMain(ApiContext &ctx)
 
 void addBranchRoutes(Router &router, Services &)
 {
-    router.add("GET", "/branches", kDirector, listBranches);
-    router.add("POST", "/branches", kDirector, createBranch);
-    router.add("PUT", "/branches/:id", kDirector, updateBranch);
-    router.add("DELETE", "/branches/:id", kDirector, deleteBranch);
-    router.add("PATCH", "/branches/:id/set-main", kDirector, setMain);
+    router.add("GET", "/branches", roles::of(roles::Action::ManageBranches), listBranches);
+    router.add("POST", "/branches", roles::of(roles::Action::ManageBranches), createBranch);
+    router.add("PUT", "/branches/:id", roles::of(roles::Action::ManageBranches), updateBranch);
+    router.add("DELETE", "/branches/:id", roles::of(roles::Action::ManageBranches), deleteBranch);
+    router.add("PATCH", "/branches/:id/set-main", roles::of(roles::Action::ManageBranches), setMain);
 }
 
 } // namespace korvex::sandbox

@@ -89,9 +89,9 @@ HttpResponse deleteEvent(ApiContext &ctx)
 void addCalendarRoutes(Router &router, Services &)
 {
     router.add("GET", "/calendar", listCalendar);
-    router.add("POST", "/calendar", roles::kManagement, createEvent);
-    router.add("PUT", "/calendar/:id", roles::kManagement, updateEvent);
-    router.add("DELETE", "/calendar/:id", roles::kManagement, deleteEvent);
+    router.add("POST", "/calendar", roles::of(roles::Action::WriteCalendar), createEvent);
+    router.add("PUT", "/calendar/:id", roles::of(roles::Action::WriteCalendar), updateEvent);
+    router.add("DELETE", "/calendar/:id", roles::of(roles::Action::WriteCalendar), deleteEvent);
 }
 
 } // namespace korvex::sandbox

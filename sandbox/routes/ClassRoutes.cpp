@@ -232,12 +232,12 @@ HttpResponse assignTeacher(ApiContext &ctx)
 void addClassRoutes(Router &router, Services &)
 {
     router.add("GET", "/class", listClasses);
-    router.add("POST", "/class", roles::kManagement, createClass);
-    router.add("POST", "/class/bulk", roles::kManagement, createClasses);
-    router.add("PUT", "/class/:id", roles::kManagement, updateClass);
-    router.add("DELETE", "/class/:id", roles::kManagement, deleteClass);
+    router.add("POST", "/class", roles::of(roles::Action::WriteClasses), createClass);
+    router.add("POST", "/class/bulk", roles::of(roles::Action::WriteClasses), createClasses);
+    router.add("PUT", "/class/:id", roles::of(roles::Action::WriteClasses), updateClass);
+    router.add("DELETE", "/class/:id", roles::of(roles::Action::WriteClasses), deleteClass);
     router.add("GET", "/teacherClass/history", teacherHistory);
-    router.add("POST", "/teacherClass/assign", roles::kManagement, assignTeacher);
+    router.add("POST", "/teacherClass/assign", roles::of(roles::Action::WriteClasses), assignTeacher);
 }
 
 } // namespace korvex::sandbox

@@ -10,8 +10,6 @@ namespace korvex::sandbox {
 
 namespace {
 
-const QStringList kDeskRoles = roles::kManagement + QStringList{"exam-officer", "teacher", "non-academic"};
-
 // Management sees the whole desk; other staff see the tickets they filed.
 bool visibleTo(const ApiContext &ctx, const QJsonObject &c)
 {
@@ -86,13 +84,13 @@ HttpResponse resolveComplaint(ApiContext &ctx)
 
 void addComplaintRoutes(Router &router, Services &)
 {
-    router.add("GET", "/complain/school", kDeskRoles, listComplaints);
-    router.add("POST", "/complain/school-to-admin", kDeskRoles,
+    router.add("GET", "/complain/school", roles::of(roles::Action::UseComplaintsDesk), listComplaints);
+    router.add("POST", "/complain/school-to-admin", roles::of(roles::Action::UseComplaintsDesk),
                [](ApiContext &ctx) { return fileComplaint(ctx, "school-to-admin"); });
-    router.add("POST", "/complain/staff-to-school", kDeskRoles,
+    router.add("POST", "/complain/staff-to-school", roles::of(roles::Action::UseComplaintsDesk),
                [](ApiContext &ctx) { return fileComplaint(ctx, "staff-to-school"); });
-    router.add("POST", "/complain/school/:id/reply", kDeskRoles, replyToComplaint);
-    router.add("PATCH", "/complain/school/:id/resolve", kDeskRoles, resolveComplaint);
+    router.add("POST", "/complain/school/:id/reply", roles::of(roles::Action::UseComplaintsDesk), replyToComplaint);
+    router.add("PATCH", "/complain/school/:id/resolve", roles::of(roles::Action::UseComplaintsDesk), resolveComplaint);
 }
 
 } // namespace korvex::sandbox

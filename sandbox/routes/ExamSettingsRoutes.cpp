@@ -16,8 +16,6 @@ namespace korvex::sandbox {
 
 namespace {
 
-const QStringList kExamOffice = roles::kHead + QStringList{"exam-officer"};
-
 constexpr int kMaxBands = 12;
 
 QDateTime parseInstant(const QString &text)
@@ -240,14 +238,14 @@ HttpResponse saveSchoolSettings(ApiContext &ctx)
 
 void addExamSettingsRoutes(Router &router, Services &)
 {
-    router.add("POST", "/exam-settings", kExamOffice, createExamSettings);
-    router.add("PUT", "/exam-settings/:id", kExamOffice, updateExamSettings);
-    router.add("DELETE", "/exam-settings/:id", kExamOffice, deleteExamSettings);
-    router.add("PATCH", "/exam-settings/:id/ca-portal", kExamOffice,
+    router.add("POST", "/exam-settings", roles::of(roles::Action::EditExamSettings), createExamSettings);
+    router.add("PUT", "/exam-settings/:id", roles::of(roles::Action::EditExamSettings), updateExamSettings);
+    router.add("DELETE", "/exam-settings/:id", roles::of(roles::Action::EditExamSettings), deleteExamSettings);
+    router.add("PATCH", "/exam-settings/:id/ca-portal", roles::of(roles::Action::EditExamSettings),
                [](ApiContext &ctx) { return togglePortal(ctx, "ca"); });
-    router.add("PATCH", "/exam-settings/:id/exam-portal", kExamOffice,
+    router.add("PATCH", "/exam-settings/:id/exam-portal", roles::of(roles::Action::EditExamSettings),
                [](ApiContext &ctx) { return togglePortal(ctx, "exam"); });
-    router.add("POST", "/school-settings", roles::kHead, saveSchoolSettings);
+    router.add("POST", "/school-settings", roles::of(roles::Action::EditSchoolSettings), saveSchoolSettings);
 }
 
 } // namespace korvex::sandbox

@@ -14,8 +14,6 @@ namespace {
 
 // Recording and editing: the heads and the finance officer. Deciding: the heads only, and never on an
 // expense one recorded oneself, so that spending always passes a second pair of eyes.
-const QStringList kExpenseWriters = roles::kHead + QStringList{"finance-officer"};
-const QStringList &kExpenseDeciders = roles::kHead;
 
 std::optional<HttpResponse> readForm(ApiContext &ctx, QJsonObject *out)
 {
@@ -105,10 +103,12 @@ HttpResponse decide(ApiContext &ctx, bool approve)
 
 void addExpenseRoutes(Router &router, Services &)
 {
-    router.add("POST", "/expenses", kExpenseWriters, createExpense);
-    router.add("PUT", "/expenses/:id", kExpenseWriters, updateExpense);
-    router.add("PATCH", "/expenses/approve/:id", kExpenseDeciders, [](ApiContext &ctx) { return decide(ctx, true); });
-    router.add("PATCH", "/expenses/reject/:id", kExpenseDeciders, [](ApiContext &ctx) { return decide(ctx, false); });
+    router.add("POST", "/expenses", roles::of(roles::Action::WriteExpenses), createExpense);
+    router.add("PUT", "/expenses/:id", roles::of(roles::Action::WriteExpenses), updateExpense);
+    router.add("PATCH", "/expenses/approve/:id", roles::of(roles::Action::DecideExpenses),
+               [](ApiContext &ctx) { return decide(ctx, true); });
+    router.add("PATCH", "/expenses/reject/:id", roles::of(roles::Action::DecideExpenses),
+               [](ApiContext &ctx) { return decide(ctx, false); });
 }
 
 } // namespace korvex::sandbox

@@ -17,7 +17,6 @@ namespace korvex::sandbox {
 namespace {
 
 // Who may set fees: the heads and the finance officer.
-const QStringList kFeeWriters = roles::kHead + QStringList{"finance-officer"};
 
 // A money field as the service takes it: a number, or a numeric text, in naira.
 std::optional<double> nairaOf(const QJsonValue &v)
@@ -178,9 +177,9 @@ HttpResponse checkoutPage(ApiContext &ctx)
 
 void addFeePaymentRoutes(Router &router, Services &)
 {
-    router.add("POST", "/schoolfees/create", kFeeWriters, createFeeSchedule);
-    router.add("GET", "/payment/verify-paystack-payment", roles::kFinance, verifyFeePayment);
-    router.add("GET", "/payment/receipt/:id", roles::kFinance, receipt);
+    router.add("POST", "/schoolfees/create", roles::of(roles::Action::WriteFees), createFeeSchedule);
+    router.add("GET", "/payment/verify-paystack-payment", roles::of(roles::Action::ReadFinance), verifyFeePayment);
+    router.add("GET", "/payment/receipt/:id", roles::of(roles::Action::ReadFinance), receipt);
     router.add("GET", "/files/school-logo.png", schoolLogo, Access::Public);
     router.add("GET", "/payment-provider/checkout/:reference", checkoutPage, Access::Public);
 }

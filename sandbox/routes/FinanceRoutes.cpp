@@ -59,9 +59,9 @@ HttpResponse listExpenses(ApiContext &ctx)
 
 void addFinanceRoutes(Router &router, Services &)
 {
-    router.add("GET", "/schoolfees", roles::kFinance, listFees);
-    router.add("GET", "/payment/get-all-school-fees-transaction", roles::kFinance, listPayments);
-    router.add("GET", "/expenses", roles::kFinance, listExpenses);
+    router.add("GET", "/schoolfees", roles::of(roles::Action::ReadFinance), listFees);
+    router.add("GET", "/payment/get-all-school-fees-transaction", roles::of(roles::Action::ReadFinance), listPayments);
+    router.add("GET", "/expenses", roles::of(roles::Action::ReadFinance), listExpenses);
 }
 
 } // namespace korvex::sandbox

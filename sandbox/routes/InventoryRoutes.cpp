@@ -212,12 +212,12 @@ HttpResponse deleteItem(ApiContext &ctx)
 
 void addInventoryRoutes(Router &router, Services &)
 {
-    router.add("GET", "/inventory", roles::kFinance, listInventory);
-    router.add("POST", "/inventory", roles::kFinance, createItem);
-    router.add("PUT", "/inventory/:id", roles::kFinance, updateItem);
-    router.add("PATCH", "/inventory/:id/restock", roles::kFinance, restockItem);
-    router.add("PATCH", "/inventory/:id/issue", roles::kFinance, issueItem);
-    router.add("DELETE", "/inventory/:id", roles::kFinance, deleteItem);
+    router.add("GET", "/inventory", roles::of(roles::Action::ManageInventory), listInventory);
+    router.add("POST", "/inventory", roles::of(roles::Action::ManageInventory), createItem);
+    router.add("PUT", "/inventory/:id", roles::of(roles::Action::ManageInventory), updateItem);
+    router.add("PATCH", "/inventory/:id/restock", roles::of(roles::Action::ManageInventory), restockItem);
+    router.add("PATCH", "/inventory/:id/issue", roles::of(roles::Action::ManageInventory), issueItem);
+    router.add("DELETE", "/inventory/:id", roles::of(roles::Action::ManageInventory), deleteItem);
 }
 
 } // namespace korvex::sandbox

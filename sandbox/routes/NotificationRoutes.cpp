@@ -248,12 +248,11 @@ HttpResponse download(ApiContext &ctx)
 
 void addNotificationRoutes(Router &router, Services &)
 {
-    const QStringList publishers = roles::kHead + QStringList{"teacher"};
     router.add("GET", "/notification", listNotifications);
-    router.add("POST", "/notification", publishers, createNotification);
-    router.add("PUT", "/notification/:id", publishers, editNotification);
-    router.add("PATCH", "/notification/:id", publishers, switchNotification);
-    router.add("DELETE", "/notification/:id", publishers, deleteNotification);
+    router.add("POST", "/notification", roles::of(roles::Action::PublishNotices), createNotification);
+    router.add("PUT", "/notification/:id", roles::of(roles::Action::PublishNotices), editNotification);
+    router.add("PATCH", "/notification/:id", roles::of(roles::Action::PublishNotices), switchNotification);
+    router.add("DELETE", "/notification/:id", roles::of(roles::Action::PublishNotices), deleteNotification);
     router.add("POST", "/upload/single", upload);
     router.add("GET", "/uploads/:id/:name", download, Access::Public);
 }

@@ -19,7 +19,7 @@ namespace korvex::sandbox {
 namespace {
 
 // Who may generate results and write the head teacher's comment.
-const QStringList kGenerators = roles::kHead + QStringList{"exam-officer"};
+const QStringList &kGenerators = roles::of(roles::Action::GenerateResults);
 
 constexpr int kMaxComment = 500;
 
@@ -197,8 +197,8 @@ HttpResponse saveComments(ApiContext &ctx)
 
 void addResultGenerationRoutes(Router &router, Services &)
 {
-    router.add("POST", "/result/generate-result", kGenerators, generate);
-    router.add("PATCH", "/result/:id/primary-details", roles::kResults, saveComments);
+    router.add("POST", "/result/generate-result", roles::of(roles::Action::GenerateResults), generate);
+    router.add("PATCH", "/result/:id/primary-details", roles::of(roles::Action::CommentResults), saveComments);
 }
 
 } // namespace korvex::sandbox

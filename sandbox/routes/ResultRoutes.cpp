@@ -98,7 +98,7 @@ HttpResponse listResults(ApiContext &ctx)
 
 void addResultRoutes(Router &router, Services &)
 {
-    router.add("GET", "/result/results", roles::kResults, listResults);
+    router.add("GET", "/result/results", roles::of(roles::Action::ReadResults), listResults);
 }
 
 } // namespace korvex::sandbox

@@ -180,7 +180,7 @@ void addSchoolRoutes(Router &router, Services &)
 {
     router.add("GET", "/school-settings", schoolSettings);
     router.add("GET", "/exam-settings", examSettings);
-    router.add("GET", "/schools/dashboard/overview", roles::kOverview, overview);
+    router.add("GET", "/schools/dashboard/overview", roles::of(roles::Action::ReadOverview), overview);
     router.add("GET", "/staff/last-term-session", lastTermSession);
 }
 

@@ -14,7 +14,6 @@ namespace {
 
 // Who may open and save score sheets: the head, the administration and examination offices, and
 // teachers (who only reach the sheets of their own allocations).
-const QStringList kScoreSheets = roles::kManagement + QStringList{"exam-officer", "teacher"};
 
 constexpr double kMaxCa = 20;
 constexpr double kMaxExam = 60;
@@ -245,8 +244,8 @@ HttpResponse saveSheet(ApiContext &ctx)
 
 void addScoreSheetRoutes(Router &router, Services &)
 {
-    router.add("GET", "/result/get-assignment", kScoreSheets, getSheet);
-    router.add("POST", "/result/add-assignment/:id", kScoreSheets, saveSheet);
+    router.add("GET", "/result/get-assignment", roles::of(roles::Action::EditScoreSheets), getSheet);
+    router.add("POST", "/result/add-assignment/:id", roles::of(roles::Action::EditScoreSheets), saveSheet);
 }
 
 } // namespace korvex::sandbox

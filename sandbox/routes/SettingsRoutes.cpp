@@ -186,13 +186,12 @@ HttpResponse addBankDetails(ApiContext &ctx)
 
 void addSettingsRoutes(Router &router, Services &)
 {
-    const QStringList director{"director"};
-    router.add("GET", "/schools/director/school", roles::kManagement, directorSchool);
-    router.add("PUT", "/schools/update-by-director", roles::kHead, updateSchool);
-    router.add("PUT", "/schools/update-logo", roles::kHead, updateLogo);
+    router.add("GET", "/schools/director/school", roles::of(roles::Action::ReadSchoolProfile), directorSchool);
+    router.add("PUT", "/schools/update-by-director", roles::of(roles::Action::EditSchoolSettings), updateSchool);
+    router.add("PUT", "/schools/update-logo", roles::of(roles::Action::EditSchoolSettings), updateLogo);
     router.add("PUT", "/staff/upload-profile", uploadProfilePicture);
-    router.add("GET", "/school-bank-details", director, listBankDetails);
-    router.add("POST", "/school-bank-details", director, addBankDetails);
+    router.add("GET", "/school-bank-details", roles::of(roles::Action::ManageBankDetails), listBankDetails);
+    router.add("POST", "/school-bank-details", roles::of(roles::Action::ManageBankDetails), addBankDetails);
 }
 
 } // namespace korvex::sandbox

@@ -37,11 +37,11 @@ QStringList heldRoles(const ApiContext &ctx)
     return held;
 }
 
-// A manager below the head roles looks after the limited roles only; the role is compared as stored,
-// so a record whose role is spelled differently is not theirs to change.
+// A manager below the head roles looks after the limited roles only, and only members who hold no
+// delegated right beyond the manager's own: resetting such a member's password would hand those rights over.
 bool mayManage(const ApiContext &ctx, const QJsonObject &member)
 {
-    return isHead(ctx) || kLimitedRoles.contains(member.value("staffType").toString());
+    return korvex::roles::mayManageMember(ctx.staff, member);
 }
 
 QString fullName(const QJsonObject &s)
@@ -339,12 +339,12 @@ HttpResponse bulkCreateStaff(ApiContext &ctx)
 
 void addStaffRoutes(Router &router, Services &)
 {
-    router.add("GET", "/staff", roles::kStaffDirectory, listStaff);
-    router.add("POST", "/staff/create", roles::kManagement, createStaff);
-    router.add("POST", "/staff/bulk-create", roles::kManagement, bulkCreateStaff);
-    router.add("PUT", "/staff/:id", roles::kManagement, updateStaff);
-    router.add("PATCH", "/staff/deactivate/:id", roles::kManagement, setStaffStatus);
-    router.add("POST", "/staff/:id/reset-password", roles::kManagement, resetStaffPassword);
+    router.add("GET", "/staff", roles::of(roles::Action::ReadStaff), listStaff);
+    router.add("POST", "/staff/create", roles::of(roles::Action::ManageStaff), createStaff);
+    router.add("POST", "/staff/bulk-create", roles::of(roles::Action::ManageStaff), bulkCreateStaff);
+    router.add("PUT", "/staff/:id", roles::of(roles::Action::ManageStaff), updateStaff);
+    router.add("PATCH", "/staff/deactivate/:id", roles::of(roles::Action::ManageStaff), setStaffStatus);
+    router.add("POST", "/staff/:id/reset-password", roles::of(roles::Action::ManageStaff), resetStaffPassword);
 }
 
 } // namespace korvex::sandbox

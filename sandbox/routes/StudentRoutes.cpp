@@ -368,13 +368,13 @@ void addStudentRoutes(Router &router, Services &)
 {
     router.add("GET", "/student", listStudents);
     router.add("GET", "/student/:id", getStudent);
-    router.add("POST", "/student/create", roles::kManagement, createStudent);
-    router.add("PUT", "/student/update/:id", roles::kManagement, updateStudent);
-    router.add("PATCH", "/student/deactivate/:id", roles::kManagement, setStatus);
-    router.add("POST", "/student/:id/reset-password", roles::kManagement, resetPassword);
-    router.add("POST", "/student/bulk-create", roles::kManagement, bulkCreate);
-    router.add("POST", "/student/graduate", roles::kManagement, graduate);
-    router.add("POST", "/student/promote", roles::kManagement, promote);
+    router.add("POST", "/student/create", roles::of(roles::Action::WriteStudents), createStudent);
+    router.add("PUT", "/student/update/:id", roles::of(roles::Action::WriteStudents), updateStudent);
+    router.add("PATCH", "/student/deactivate/:id", roles::of(roles::Action::WriteStudents), setStatus);
+    router.add("POST", "/student/:id/reset-password", roles::of(roles::Action::WriteStudents), resetPassword);
+    router.add("POST", "/student/bulk-create", roles::of(roles::Action::WriteStudents), bulkCreate);
+    router.add("POST", "/student/graduate", roles::of(roles::Action::WriteStudents), graduate);
+    router.add("POST", "/student/promote", roles::of(roles::Action::WriteStudents), promote);
 }
 
 } // namespace korvex::sandbox

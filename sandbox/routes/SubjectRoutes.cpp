@@ -268,11 +268,11 @@ void addSubjectRoutes(Router &router, Services &)
 {
     router.add("GET", "/subject", listSubjects);
     router.add("GET", "/subject-class/get", listAllocations);
-    router.add("POST", "/subject", roles::kManagement, createSubject);
-    router.add("POST", "/subject/bulk", roles::kManagement, createSubjects);
-    router.add("PUT", "/subject/update/:id", roles::kManagement, updateSubject);
-    router.add("PATCH", "/subject/:id/deactivate", roles::kManagement, setSubjectStatus);
-    router.add("POST", "/subject-class/create", roles::kManagement, createAllocation);
+    router.add("POST", "/subject", roles::of(roles::Action::WriteSubjects), createSubject);
+    router.add("POST", "/subject/bulk", roles::of(roles::Action::WriteSubjects), createSubjects);
+    router.add("PUT", "/subject/update/:id", roles::of(roles::Action::WriteSubjects), updateSubject);
+    router.add("PATCH", "/subject/:id/deactivate", roles::of(roles::Action::WriteSubjects), setSubjectStatus);
+    router.add("POST", "/subject-class/create", roles::of(roles::Action::WriteSubjects), createAllocation);
 }
 
 } // namespace korvex::sandbox

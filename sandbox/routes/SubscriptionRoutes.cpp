@@ -218,11 +218,14 @@ HttpResponse verifySubscription(ApiContext &ctx)
 
 void addSubscriptionRoutes(Router &router, Services &)
 {
-    router.add("GET", "/subscriptions/check-status", roles::kHead, checkStatus);
+    router.add("GET", "/subscriptions/check-status", roles::of(roles::Action::ManageSubscription), checkStatus);
     router.add("GET", "/subscriptions-plan/public", publicPlans, Access::Public);
-    router.add("GET", "/subscriptions/get-all-subscription-transactions", roles::kHead, ledger);
-    router.add("POST", "/subscriptions/generate-paystack-subscription", roles::kHead, generateLink);
-    router.add("GET", "/subscriptions/verify-paystack-subscription", roles::kHead, verifySubscription);
+    router.add("GET", "/subscriptions/get-all-subscription-transactions", roles::of(roles::Action::ManageSubscription),
+               ledger);
+    router.add("POST", "/subscriptions/generate-paystack-subscription", roles::of(roles::Action::ManageSubscription),
+               generateLink);
+    router.add("GET", "/subscriptions/verify-paystack-subscription", roles::of(roles::Action::ManageSubscription),
+               verifySubscription);
 }
 
 } // namespace korvex::sandbox

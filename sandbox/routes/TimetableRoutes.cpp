@@ -129,8 +129,8 @@ HttpResponse manageTimetable(ApiContext &ctx)
 
 void addTimetableRoutes(Router &router, Services &)
 {
-    router.add("GET", "/timetable/get", roles::kManagement + QStringList{"teacher", "exam-officer"}, getTimetable);
-    router.add("POST", "/timetable/manage", roles::kManagement, manageTimetable);
+    router.add("GET", "/timetable/get", roles::of(roles::Action::ReadTimetable), getTimetable);
+    router.add("POST", "/timetable/manage", roles::of(roles::Action::ManageTimetable), manageTimetable);
 }
 
 } // namespace korvex::sandbox

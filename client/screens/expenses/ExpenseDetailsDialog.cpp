@@ -82,12 +82,19 @@ void ExpenseDetailsDialog::setExpense(const Expense &e)
         }
         m_form->addRow(l, v);
     }
-    const bool pending = e.isPending();
-    m_decision->setVisible(pending);
-    m_reject->setVisible(pending);
-    m_approve->setVisible(pending);
-    m_close->setVisible(!pending);
+    const bool deciding = e.isPending() && m_mayDecide;
+    m_decision->setVisible(deciding);
+    m_reject->setVisible(deciding);
+    m_approve->setVisible(deciding);
+    m_close->setVisible(!deciding);
+    m_edit->setVisible(m_mayEdit);
     setBusy(false);
+}
+
+void ExpenseDetailsDialog::setRights(bool mayEdit, bool mayDecide)
+{
+    m_mayEdit = mayEdit;
+    m_mayDecide = mayDecide;
 }
 
 void ExpenseDetailsDialog::setBusy(bool busy)

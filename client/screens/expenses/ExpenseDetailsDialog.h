@@ -16,6 +16,8 @@ class ExpenseDetailsDialog : public Modal {
     Q_OBJECT
 public:
     explicit ExpenseDetailsDialog(QWidget *owner);
+    // What the signed-in role may do here; a refused decision or edit is not offered.
+    void setRights(bool mayEdit, bool mayDecide);
 
     void setExpense(const Expense &expense);
     const Expense &expense() const { return m_expense; }
@@ -45,6 +47,8 @@ private:
     QPushButton *m_reject;
     QPushButton *m_approve;
     QList<QPair<QString, QString>> m_rows;
+    bool m_mayEdit = true;
+    bool m_mayDecide = true;
 };
 
 } // namespace korvex

@@ -13,7 +13,9 @@
 #include "data/Json.h"
 #include "data/MutationQueue.h"
 #include "data/Paging.h"
+#include "data/RoleRules.h"
 #include "data/SchoolStore.h"
+#include "data/SessionStore.h"
 #include "kit/ErrorBanner.h"
 #include "kit/ErrorText.h"
 #include "kit/Icons.h"
@@ -101,6 +103,13 @@ ExpensesScreen::ExpensesScreen(const ScreenContext &context, QWidget *parent)
     m_recordDialog = new ExpenseFormDialog(this, ExpenseFormDialog::Mode::Record);
     m_editDialog = new ExpenseFormDialog(this, ExpenseFormDialog::Mode::Edit);
     m_detailsDialog = new ExpenseDetailsDialog(this);
+    // Without a signed-in profile (a screen built on its own) nothing is held back.
+    if (m_context.session && m_context.session->state().user) {
+        const QJsonObject &user = *m_context.session->state().user;
+        const bool mayWrite = roles::allows(user, roles::Action::WriteExpenses);
+        m_detailsDialog->setRights(mayWrite, roles::allows(user, roles::Action::DecideExpenses));
+        m_new->setVisible(mayWrite);
+    }
     connectDialogs();
     finance::plainLabelsUnder(this);
     finance::plainLabelsUnder(m_recordDialog);

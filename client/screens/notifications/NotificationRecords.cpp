@@ -61,7 +61,11 @@ bool mayManage(const QJsonObject &user, const QJsonObject &notification)
         return false;
     if (isHead(user))
         return true;
-    return roles::roleOf(user) == roles::kTeacher && type == kClassBroadcast;
+    // A teacher manages only the class broadcasts they issued themselves.
+    const QJsonValue by = notification.value(QLatin1String("createdBy"));
+    const QString author = by.isObject() ? by.toObject().value(QLatin1String("_id")).toString() : by.toString();
+    const QString me = user.value(QLatin1String("_id")).toString();
+    return roles::roleOf(user) == roles::kTeacher && type == kClassBroadcast && !me.isEmpty() && author == me;
 }
 
 QString idOf(const QJsonObject &n)

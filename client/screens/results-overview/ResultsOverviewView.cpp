@@ -9,6 +9,7 @@
 
 #include "data/ApiClient.h"
 #include "data/Paging.h"
+#include "data/RoleRules.h"
 #include "data/Roles.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
@@ -24,6 +25,7 @@
 #include "kit/PrintHost.h"
 #include "kit/RemoteImageLoader.h"
 #include "kit/Workbook.h"
+#include "shell/TabStore.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -68,14 +70,28 @@ ResultsOverviewView::ResultsOverviewView(const ScreenContext &context, QWidget *
 
     // The list.
     auto *frame = new PageFrame(m_pages);
-    auto *header = new PageHeader(u"award"_s, u"Results & Report Cards"_s,
-                                  u"Open a subject's score sheet from Subjects → Teacher Allocations to enter scores."_s,
-                                  frame);
+    const QJsonObject user =
+        m_context.session ? m_context.session->state().user.value_or(QJsonObject()) : QJsonObject();
+    // Only those who keep the curriculum have "Subjects → Teacher Allocations"; everybody else is sent to
+    // their own score sheets, one button away.
+    const bool keepsCurriculum = user.isEmpty() || roles::allows(user, roles::Action::WriteSubjects);
+    auto *header = new PageHeader(
+        u"award"_s, u"Results & Report Cards"_s,
+        keepsCurriculum ? u"Open a subject's score sheet from Subjects → Teacher Allocations to enter scores."_s
+                        : u"Open one of your score sheets from “My Score Sheets” to enter scores."_s,
+        frame);
     using Kind = PageAction::Kind;
     m_refresh = header->addAction({Kind::Secondary, {}, u"Refresh"_s, u"refreshResults"_s});
+    if (!keepsCurriculum) {
+        QPushButton *mine =
+            header->addAction({Kind::Secondary, u"clipboard-list"_s, u"My Score Sheets"_s, u"myScoreSheets"_s});
+        connect(mine, &QPushButton::clicked, this, [this] {
+            if (m_context.tabs)
+                m_context.tabs->openTab(u"subjects"_s, {u"My Score Sheets"_s, QJsonObject{{u"view"_s, u"mine"_s}}});
+        });
+    }
     m_classCards = header->addAction({Kind::Secondary, {}, u"Class report cards"_s, u"classReportCards"_s});
     m_generate = header->addAction({Kind::Primary, {}, u"Generate Result"_s, u"generateResult"_s});
-    const QJsonObject user = m_context.session ? m_context.session->state().user.value_or(QJsonObject()) : QJsonObject();
     m_generate->setVisible(canManageResults(user));
     m_classCards->setEnabled(false);
     frame->addWidget(header);

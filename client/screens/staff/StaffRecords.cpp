@@ -1,5 +1,7 @@
 #include "StaffRecords.h"
 
+#include "data/RoleRules.h"
+
 #include <QJsonArray>
 
 #include <algorithm>
@@ -157,7 +159,12 @@ QStringList Manager::roleChoicesFor(const QString &currentRole) const
 
 bool Manager::mayActOn(const StaffMember &member) const
 {
-    return !isLimited() || kLimitedRoles.contains(member.staffType);
+    QJsonObject manager{{QStringLiteral("staffType"), staffType},
+                        {QStringLiteral("isUniversalDirector"), universalDirector},
+                        {QStringLiteral("permissions"), QJsonArray::fromStringList(held.mid(1))}};
+    QJsonObject target{{QStringLiteral("staffType"), member.staffType},
+                       {QStringLiteral("permissions"), QJsonArray::fromStringList(member.permissions)}};
+    return roles::mayManageMember(manager, target);
 }
 
 QStringList Manager::grantablePermissions() const

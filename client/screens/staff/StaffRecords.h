@@ -51,7 +51,8 @@ QList<StaffMember> membersFrom(const QJsonValue &body); // body.staffMembers, el
 
 // What the signed-in user may do in the directory. A limited manager (not a head role, not a
 // universal director) gives only the limited roles, acts only on members whose role is exactly one
-// of them, and grants only the delegated permissions their own role or permissions hold.
+// of them and hold no delegated permission beyond the manager's own, and grants only the delegated
+// permissions their own role or permissions hold.
 struct Manager {
     QString staffType; // lower case
     bool universalDirector = false;

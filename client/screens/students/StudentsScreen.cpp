@@ -1,4 +1,7 @@
 #include "StudentsScreen.h"
+#include "data/RoleRules.h"
+#include "data/SessionStore.h"
+#include "shell/TabStore.h"
 
 #include "BulkAdmissionDialog.h"
 #include "EditStudentDialog.h"
@@ -39,7 +42,6 @@
 #include "shell/ShellSync.h"
 
 #include <QComboBox>
-#include <QResizeEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -47,8 +49,10 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -108,6 +112,27 @@ StudentsScreen::StudentsScreen(const ScreenContext &context, QWidget *parent)
                                if (!m_loading)
                                    quietReload();
                            });
+    // A role the service refuses student changes to reads the directory without the buttons that make
+    // them.
+    if (context.session && context.session->state().user &&
+        !roles::allows(*context.session->state().user, roles::Action::WriteStudents))
+        for (QPushButton *b : std::as_const(m_writeActions))
+            b->setVisible(false);
+    // A student chosen in the command palette opens in their profile, whether the directory was open
+    // already or is built for it.
+    if (QPointer<TabStore> tabs = context.tabs) {
+        const auto take = [this, tabs] {
+            const std::optional<QJsonObject> request = tabs ? tabs->takeRequest(u"students"_s) : std::nullopt;
+            if (request && request->value("open"_L1).toString() == u"student"_s)
+                QTimer::singleShot(0, this,
+                                   [this, student = request->value("record"_L1).toObject()] { openProfile(student); });
+        };
+        connect(tabs, &TabStore::requestPosted, this, [take](const QString &tabId) {
+            if (tabId == u"students"_s)
+                take();
+        });
+        take();
+    }
 }
 
 StudentsScreen::~StudentsScreen() = default;
@@ -242,6 +267,7 @@ QWidget *StudentsScreen::buildHeader(QWidget *parent)
     connect(promote, &QPushButton::clicked, this, &StudentsScreen::openPromotion);
     connect(graduate, &QPushButton::clicked, this, &StudentsScreen::openGraduation);
     connect(enrol, &QPushButton::clicked, this, &StudentsScreen::openEnrol);
+    m_writeActions = {bulk, promote, graduate, enrol};
     connect(refresh, &QPushButton::clicked, this, &StudentsScreen::quietReload);
     return m_header;
 }

@@ -217,6 +217,7 @@ private:
     GraduationDialog *m_graduation = nullptr;
     PromotionDialog *m_promotion = nullptr;
     CredentialsDialog *m_credentials = nullptr;
+    QList<QPushButton *> m_writeActions; // hidden for a role that may not change students
 };
 
 } // namespace korvex

@@ -12,6 +12,7 @@
 #include "data/Json.h"
 #include "data/MutationQueue.h"
 #include "data/Paging.h"
+#include "data/RoleRules.h"
 #include "data/SessionStore.h"
 #include "kit/CardGrid.h"
 #include "kit/EmptyState.h"
@@ -104,6 +105,8 @@ SubjectsScreen::SubjectsScreen(const ScreenContext &context, QWidget *parent)
       m_allocationModel(new AllocationTableModel(this))
 {
     setObjectName(u"subjectsScreen"_s);
+    if (context.session && context.session->state().user)
+        m_mayWrite = roles::allows(*context.session->state().user, roles::Action::WriteSubjects);
     auto *frame = new PageFrame(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -147,6 +150,10 @@ SubjectsScreen::SubjectsScreen(const ScreenContext &context, QWidget *parent)
     for (QLabel *label : findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);
     m_counter->setProperty("statusDump", u"subjectsCounter"_s);
+    // Opened from the results page's "My Score Sheets": the own subjects come first.
+    if (const Tab *tab = m_context.tabs ? m_context.tabs->activeTab() : nullptr;
+        tab && tab->id == u"subjects"_s && json::member(tab->params, u"view"_s).toString() == u"mine"_s)
+        m_view = View::Mine;
     showState();
     QCoro::connect(load(false), this, [] {});
     ScreenFreshness::watch(
@@ -171,6 +178,9 @@ void SubjectsScreen::buildHeader()
     connect(m_bulk, &QPushButton::clicked, this, &SubjectsScreen::openImport);
     connect(m_assign, &QPushButton::clicked, this, &SubjectsScreen::openAssign);
     connect(m_add, &QPushButton::clicked, this, &SubjectsScreen::openAdd);
+    // A role the service refuses curriculum changes sees the lists and its own sheets only.
+    for (QPushButton *b : {m_bulk, m_assign, m_add})
+        b->setVisible(m_mayWrite);
 }
 
 QWidget *SubjectsScreen::buildSwitch()
@@ -263,6 +273,7 @@ QWidget *SubjectsScreen::buildAllocations()
     head->addWidget(assignNew);
     layout->addLayout(head);
     connect(assignNew, &QPushButton::clicked, this, &SubjectsScreen::openAssign);
+    assignNew->setVisible(m_mayWrite);
 
     m_allocationStack = new QStackedWidget(page);
     m_allocationStack->addWidget(new EmptyState(u"No subject allocations yet"_s, QString(), u"layers"_s, page));
@@ -393,23 +404,29 @@ void SubjectsScreen::fitTable(QTableView *table)
                           2);
 }
 
+void SubjectsScreen::setSubjectActions(int row, const Subject &subject)
+{
+    auto *cell = new QWidget;
+    auto *layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(6);
+    QPushButton *edit = smallButton(u"Edit"_s, u"editSubject"_s, u"secondary"_s, cell);
+    QPushButton *toggle = smallButton(subject.isActive() ? u"Deactivate"_s : u"Activate"_s, u"toggleSubject"_s,
+                                      subject.isActive() ? u"danger"_s : u"secondary"_s, cell);
+    layout->addWidget(edit);
+    layout->addWidget(toggle);
+    connect(edit, &QPushButton::clicked, this, [this, subject] { openEdit(subject); });
+    connect(toggle, &QPushButton::clicked, this, [this, subject] { toggleStatus(subject); });
+    m_subjectTable->setIndexWidget(m_subjectModel->index(row, SubjectTableModel::ActionsColumn), cell);
+}
+
 void SubjectsScreen::fillSubjectActions()
 {
+    m_subjectTable->setColumnHidden(SubjectTableModel::ActionsColumn, !m_mayWrite);
     for (int row = 0; row < m_subjectModel->rowCount(); ++row) {
         const Subject *s = m_subjectModel->subjectAt(row);
-        auto *cell = new QWidget;
-        auto *layout = new QHBoxLayout(cell);
-        layout->setContentsMargins(6, 4, 6, 4);
-        layout->setSpacing(6);
-        QPushButton *edit = smallButton(u"Edit"_s, u"editSubject"_s, u"secondary"_s, cell);
-        QPushButton *toggle = smallButton(s->isActive() ? u"Deactivate"_s : u"Activate"_s, u"toggleSubject"_s,
-                                          s->isActive() ? u"danger"_s : u"secondary"_s, cell);
-        layout->addWidget(edit);
-        layout->addWidget(toggle);
-        const Subject subject = *s;
-        connect(edit, &QPushButton::clicked, this, [this, subject] { openEdit(subject); });
-        connect(toggle, &QPushButton::clicked, this, [this, subject] { toggleStatus(subject); });
-        m_subjectTable->setIndexWidget(m_subjectModel->index(row, SubjectTableModel::ActionsColumn), cell);
+        if (m_mayWrite)
+            setSubjectActions(row, *s);
         auto *status = new QLabel(s->status.toUpper());
         status->setTextFormat(Qt::PlainText);
         status->setAlignment(Qt::AlignCenter);

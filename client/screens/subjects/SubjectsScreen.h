@@ -108,6 +108,7 @@ private:
     void showState();
     void showCounts();
     void fillSubjectActions();
+    void setSubjectActions(int row, const Subject &subject);
     void fillAllocationActions();
     void fillOwnCards();
     void fitTable(QTableView *table);
@@ -123,6 +124,7 @@ private:
     ScreenContext m_context;
     View m_view = View::Curriculum;
     bool m_loading = true;
+    bool m_mayWrite = true; // the signed-in role may change the curriculum
     QString m_subjectError;
     QString m_allocationError;
     QList<SubjectClass> m_own;

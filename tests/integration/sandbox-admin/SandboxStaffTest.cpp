@@ -163,6 +163,42 @@ private Q_SLOTS:
                  status == 200 ? QStringLiteral("Adaeze") : QStringLiteral("Ada"));
     }
 
+    // A limited manager may not reset, switch or edit a member who holds a delegated right they do not
+    // hold themselves: the temporary password would let them act with it.
+    void limitedManagerCannotReachHigherRights_data()
+    {
+        QTest::addColumn<QJsonArray>("permissions");
+        QTest::addColumn<int>("status");
+        QTest::newRow("exam officer's right") << QJsonArray{"exam-officer"} << 403;
+        QTest::newRow("finance officer's right") << QJsonArray{"finance-officer"} << 403;
+        QTest::newRow("one held, one not") << QJsonArray{"admin-officer", "exam-officer"} << 403;
+        QTest::newRow("the manager's own right") << QJsonArray{"admin-officer"} << 200;
+    }
+    void limitedManagerCannotReachHigherRights()
+    {
+        QFETCH(QJsonArray, permissions);
+        QFETCH(int, status);
+        const auto created =
+            m_sandbox.call("POST", "/staff/create", member("Tobi", "teacher", permissions), m_principal);
+        QCOMPARE(created.status, 201);
+        const QString id = createdId(created);
+        QCOMPARE(stored(id).value("permissions").toArray(), permissions);
+
+        const auto reset = m_sandbox.call("POST", "/staff/" + id + "/reset-password", {}, m_admin);
+        QCOMPARE(reset.status, status);
+        QCOMPARE(reset.body.contains("temporaryPassword"), status == 200);
+        QJsonObject edit{{"firstName", "Tobiloba"}, {"surname", "Adebayo"}, {"staffType", "teacher"}};
+        QCOMPARE(m_sandbox.call("PUT", "/staff/" + id, edit, m_admin).status, status);
+        QCOMPARE(m_sandbox.call("PATCH", "/staff/deactivate/" + id + "?status=inactive", {}, m_admin).status, status);
+        const QJsonObject after = stored(id);
+        QCOMPARE(after.value("firstName").toString(),
+                 status == 200 ? QStringLiteral("Tobiloba") : QStringLiteral("Tobi"));
+        QCOMPARE(after.value("status").toString(),
+                 status == 200 ? QStringLiteral("inactive") : QStringLiteral("active"));
+        // The head keeps every right over the same member.
+        QCOMPARE(m_sandbox.call("POST", "/staff/" + id + "/reset-password", {}, m_principal).status, 200);
+    }
+
     void limitedManagerCannotPromote()
     {
         const QString id = createdId(m_sandbox.call("POST", "/staff/create", member("Efe", "teacher"), m_principal));

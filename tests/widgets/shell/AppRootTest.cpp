@@ -19,6 +19,7 @@
 #include "shell/DashboardScreen.h"
 #include "shell/LeaveQuestion.h"
 #include "shell/PasswordScreen.h"
+#include "shell/RoleHome.h"
 #include "shell/ShellSync.h"
 #include "shell/Sidebar.h"
 #include "shell/SignInScreen.h"
@@ -324,8 +325,12 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::Workspace, 10000);
         QCOMPARE(openTabIds(), QStringList{u"dashboard"_s});
         QVERIFY(dashboard());
-        // The refusal of the overview shows, over zeros rather than the director's totals.
-        QTRY_VERIFY_WITH_TIMEOUT(!dashboard()->errorBanner()->message().isEmpty(), 20000);
+        // The teacher's home is her own work: no refusal of the overview, whose cards are not shown and
+        // never hold the director's totals.
+        QVERIFY(dashboard()->roleHome());
+        QTRY_VERIFY_WITH_TIMEOUT(dashboard()->roleHome()->isLoaded(), 20000);
+        QVERIFY(dashboard()->errorBanner()->message().isEmpty());
+        QVERIFY(!dashboard()->card(u"schoolfees"_s)->isVisibleTo(dashboard()));
         QCOMPARE(dashboard()->card(u"schoolfees"_s)->figure(), u"₦0"_s);
         QCOMPARE(dashboard()->card(u"expenses"_s)->figure(), u"₦0"_s);
         QCOMPARE(dashboard()->card(u"students"_s)->figure(), u"0"_s);

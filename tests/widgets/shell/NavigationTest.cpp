@@ -111,25 +111,48 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("found");
-        QTest::newRow("empty shows all fourteen") << QString()
-                                                  << QStringList{u"School Dashboard"_s,
-                                                                 u"Students Directory"_s,
-                                                                 u"Staff Management"_s,
-                                                                 u"Classes & Streams"_s,
-                                                                 u"Curriculum Subjects"_s,
-                                                                 u"School Fees Management"_s,
-                                                                 u"Payment Transactions"_s,
-                                                                 u"Class Timetables"_s,
-                                                                 u"Examination Results & Assessments"_s,
-                                                                 u"School Expenses Tracking"_s,
-                                                                 u"Campus Notifications & Circulars"_s,
-                                                                 u"School Profile & Settings"_s,
-                                                                 u"Sync All School Data Now"_s,
-                                                                 u"Quick Enroll New Student"_s};
+        QTest::newRow("empty shows every command") << QString()
+                                                   << QStringList{u"School Dashboard"_s,
+                                                                  u"Students Directory"_s,
+                                                                  u"Staff Management"_s,
+                                                                  u"Classes & Streams"_s,
+                                                                  u"Curriculum Subjects"_s,
+                                                                  u"School Fees Management"_s,
+                                                                  u"Payment Transactions"_s,
+                                                                  u"Class Timetables"_s,
+                                                                  u"Examination Results & Assessments"_s,
+                                                                  u"School Expenses Tracking"_s,
+                                                                  u"Campus Notifications & Circulars"_s,
+                                                                  u"School Profile & Settings"_s,
+                                                                  u"Sync All School Data Now"_s,
+                                                                  u"Quick Enroll New Student"_s,
+                                                                  u"Branches"_s,
+                                                                  u"Sections"_s,
+                                                                  u"Attendance"_s,
+                                                                  u"Admissions"_s,
+                                                                  u"Sessions"_s,
+                                                                  u"Terms"_s,
+                                                                  u"School Calendar"_s,
+                                                                  u"Inventory"_s,
+                                                                  u"Subscription"_s,
+                                                                  u"Complaints Desk"_s,
+                                                                  u"Activity Log"_s,
+                                                                  u"Record Fee Payment"_s,
+                                                                  u"Take Attendance Register"_s,
+                                                                  u"Enter Scores on a Score Sheet"_s,
+                                                                  u"Manage Classes"_s,
+                                                                  u"Record an Expense"_s,
+                                                                  u"Publish an Announcement"_s};
         QTest::newRow("case-insensitive")
             << u"SCHOOL"_s
-            << QStringList{u"School Dashboard"_s, u"School Fees Management"_s, u"School Expenses Tracking"_s,
-                           u"School Profile & Settings"_s, u"Sync All School Data Now"_s};
+            << QStringList{u"School Dashboard"_s,          u"School Fees Management"_s,   u"School Expenses Tracking"_s,
+                           u"School Profile & Settings"_s, u"Sync All School Data Now"_s, u"School Calendar"_s};
+        // Every screen is found by its sidebar name as well as its palette title.
+        QTest::newRow("sidebar name of a titled screen")
+            << u"Results & Exams"_s << QStringList{u"Examination Results & Assessments"_s};
+        QTest::newRow("sidebar name, lower case") << u"staff directory"_s << QStringList{u"Staff Management"_s};
+        QTest::newRow("a screen only the sidebar named") << u"Inventory"_s << QStringList{u"Inventory"_s};
+        QTest::newRow("an action") << u"register"_s << QStringList{u"Take Attendance Register"_s};
         QTest::newRow("middle of a word")
             << u"tude"_s << QStringList{u"Students Directory"_s, u"Quick Enroll New Student"_s};
         QTest::newRow("category is not searched") << u"navigation"_s << QStringList{};

@@ -274,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(m_tabs->isCommandPaletteOpen());
         QVERIFY(palette->isVisible());
         QTest::keyClicks(palette->searchField(), u"PAY"_s);
-        QCOMPARE(palette->shownTitles(), QStringList{u"Payment Transactions"_s});
+        QCOMPARE(palette->shownTitles(), (QStringList{u"Payment Transactions"_s, u"Record Fee Payment"_s}));
         QTest::keyClick(palette->searchField(), Qt::Key_Escape);
         QVERIFY(!m_tabs->isCommandPaletteOpen());
 

@@ -25,38 +25,52 @@ QJsonObject notice(const QString &id, const QString &type = "school-to-both")
 class NotificationRecordsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // `author`: who issued the notice — "self" (as the service writes it, an object), "self-id" (a bare
+    // identifier), "other", or nobody named.
     void manageRights_data()
     {
         QTest::addColumn<QString>("role");
         QTest::addColumn<bool>("universal");
         QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("author");
         QTest::addColumn<bool>("publish");
         QTest::addColumn<bool>("manage");
         QTest::addColumn<int>("audiences");
-        QTest::newRow("director, school notice") << "director" << false << "school-to-both" << true << true << 4;
-        QTest::newRow("principal, class notice") << "Principal" << false << "teacher-to-students" << true << true << 4;
-        QTest::newRow("head mistress, staff notice") << "head-mistress" << false << "school-to-teachers" << true << true << 4;
-        QTest::newRow("director, platform notice") << "director" << false << "admin-to-schools" << true << false << 4;
-        QTest::newRow("universal director") << "admin-officer" << true << "school-to-students" << true << true << 4;
-        QTest::newRow("teacher, class notice") << "teacher" << false << "teacher-to-students" << true << true << 1;
-        QTest::newRow("teacher, school notice") << "teacher" << false << "school-to-both" << true << false << 1;
-        QTest::newRow("teacher, platform notice") << "teacher" << false << "admin-to-schools" << true << false << 1;
-        QTest::newRow("admin officer") << "admin-officer" << false << "school-to-both" << false << false << 0;
-        QTest::newRow("admin officer, class notice") << "admin-officer" << false << "teacher-to-students" << false << false << 0;
-        QTest::newRow("exam officer") << "exam-officer" << false << "teacher-to-students" << false << false << 0;
-        QTest::newRow("non-academic") << "non-academic" << false << "school-to-both" << false << false << 0;
+        QTest::newRow("director, school notice") << "director" << false << "school-to-both" << "" << true << true << 4;
+        QTest::newRow("principal, class notice") << "Principal" << false << "teacher-to-students" << "other" << true << true << 4;
+        QTest::newRow("head mistress, staff notice") << "head-mistress" << false << "school-to-teachers" << "" << true << true << 4;
+        QTest::newRow("director, platform notice") << "director" << false << "admin-to-schools" << "" << true << false << 4;
+        QTest::newRow("universal director") << "admin-officer" << true << "school-to-students" << "" << true << true << 4;
+        QTest::newRow("teacher, own class notice") << "teacher" << false << "teacher-to-students" << "self" << true << true << 1;
+        QTest::newRow("teacher, own class notice by id") << "teacher" << false << "teacher-to-students" << "self-id" << true << true << 1;
+        QTest::newRow("teacher, another's class notice") << "teacher" << false << "teacher-to-students" << "other" << true << false << 1;
+        QTest::newRow("teacher, class notice of nobody named") << "teacher" << false << "teacher-to-students" << "" << true << false << 1;
+        QTest::newRow("teacher, school notice") << "teacher" << false << "school-to-both" << "self" << true << false << 1;
+        QTest::newRow("teacher, platform notice") << "teacher" << false << "admin-to-schools" << "" << true << false << 1;
+        QTest::newRow("admin officer") << "admin-officer" << false << "school-to-both" << "" << false << false << 0;
+        QTest::newRow("admin officer, class notice") << "admin-officer" << false << "teacher-to-students" << "self" << false << false << 0;
+        QTest::newRow("exam officer") << "exam-officer" << false << "teacher-to-students" << "" << false << false << 0;
+        QTest::newRow("non-academic") << "non-academic" << false << "school-to-both" << "" << false << false << 0;
     }
     void manageRights()
     {
         QFETCH(QString, role);
         QFETCH(bool, universal);
         QFETCH(QString, type);
+        QFETCH(QString, author);
         QFETCH(bool, publish);
         QFETCH(bool, manage);
         QFETCH(int, audiences);
         const QJsonObject user = staff(role, universal);
+        QJsonObject n = notice("n1", type);
+        if (author == "self")
+            n.insert("createdBy", QJsonObject{{"_id", user.value("_id")}, {"firstName", "Emeka"}});
+        else if (author == "self-id")
+            n.insert("createdBy", user.value("_id"));
+        else if (author == "other")
+            n.insert("createdBy", QJsonObject{{"_id", "u-another-teacher"}, {"firstName", "Ngozi"}});
         QCOMPARE(notices::mayPublish(user), publish);
-        QCOMPARE(notices::mayManage(user, notice("n1", type)), manage);
+        QCOMPARE(notices::mayManage(user, n), manage);
         const auto offered = notices::publishAudiences(user);
         QCOMPARE(offered.size(), audiences);
         if (audiences == 1)

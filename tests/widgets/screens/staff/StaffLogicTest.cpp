@@ -12,10 +12,12 @@ QJsonObject user(const QString &role, const QJsonArray &permissions = {}, bool u
     return QJsonObject{{"staffType", role}, {"permissions", permissions}, {"isUniversalDirector", universal}};
 }
 
-StaffMember member(const QString &role)
+StaffMember member(const QString &role, const QStringList &permissions = {})
 {
-    return StaffMember::fromJson(
-        QJsonObject{{"_id", "m"}, {"firstName", "Ada"}, {"surname", "Obi"}, {"staffType", role}});
+    QJsonObject o{{"_id", "m"}, {"firstName", "Ada"}, {"surname", "Obi"}, {"staffType", role}};
+    if (!permissions.isEmpty())
+        o.insert("permissions", QJsonArray::fromStringList(permissions));
+    return StaffMember::fromJson(o);
 }
 
 OrderedRecord row(std::initializer_list<QPair<QString, QJsonValue>> cells)
@@ -61,22 +63,28 @@ private Q_SLOTS:
     void whoALimitedManagerMayChange_data()
     {
         QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("permissions");
         QTest::addColumn<bool>("admin");
         QTest::addColumn<bool>("principal");
-        QTest::newRow("teacher") << "teacher" << true << true;
-        QTest::newRow("librarian") << "librarian" << true << true;
-        QTest::newRow("counselor") << "counselor" << true << true;
-        QTest::newRow("non-academic") << "non-academic" << true << true;
-        QTest::newRow("Teacher with a capital") << "Teacher" << false << true;
-        QTest::newRow("exam officer") << "exam-officer" << false << true;
-        QTest::newRow("principal") << "principal" << false << true;
-        QTest::newRow("director") << "director" << false << true;
+        QTest::newRow("teacher") << "teacher" << QStringList{} << true << true;
+        QTest::newRow("librarian") << "librarian" << QStringList{} << true << true;
+        QTest::newRow("counselor") << "counselor" << QStringList{} << true << true;
+        QTest::newRow("non-academic") << "non-academic" << QStringList{} << true << true;
+        QTest::newRow("Teacher with a capital") << "Teacher" << QStringList{} << false << true;
+        QTest::newRow("exam officer") << "exam-officer" << QStringList{} << false << true;
+        QTest::newRow("principal") << "principal" << QStringList{} << false << true;
+        QTest::newRow("director") << "director" << QStringList{} << false << true;
+        // A member holding a right the admin officer lacks is out of their reach: a reset would hand it over.
+        QTest::newRow("teacher with exam officer's right") << "teacher" << QStringList{"exam-officer"} << false << true;
+        QTest::newRow("teacher with the admin officer's own right")
+            << "teacher" << QStringList{"Admin-Officer"} << true << true;
     }
     void whoALimitedManagerMayChange()
     {
         QFETCH(QString, role);
-        QTEST(Manager::fromUser(user("admin-officer")).mayActOn(member(role)), "admin");
-        QTEST(Manager::fromUser(user("principal")).mayActOn(member(role)), "principal");
+        QFETCH(QStringList, permissions);
+        QTEST(Manager::fromUser(user("admin-officer")).mayActOn(member(role, permissions)), "admin");
+        QTEST(Manager::fromUser(user("principal")).mayActOn(member(role, permissions)), "principal");
     }
 
     void editListsTheCurrentRoleFirst()

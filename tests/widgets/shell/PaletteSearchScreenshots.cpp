@@ -1,0 +1,55 @@
+// Renders the command palette finding a student by the guardian's phone number while the service
+// cannot be reached, at the two window sizes, against the seeded sandbox. Not a test; run with the
+// output directory (docs/screenshots/shell).
+#include "Screenshots.h"
+
+#include "data/SchoolStore.h"
+#include "data/SyncService.h"
+#include "shell/CommandPalette.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/ShellSync.h"
+#include "shell/TabStore.h"
+#include "shell/Workspace.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using namespace korvex;
+using namespace korvex::test;
+using namespace Qt::Literals::StringLiterals;
+
+int main(int argc, char **argv)
+{
+    Screenshots shots(argc, argv, u"docs/screenshots/shell"_s);
+    shots.settleMs = 600;
+    SignedInSandbox env;
+    if (!shots.signIn(env))
+        return 1;
+    SyncService::Dependencies deps{env.data->apiClient(),    env.data->plainClient(), env.data->mutationQueue(),
+                                   env.data->sessionStore(), env.data->schoolStore(), &env.monitor};
+    SyncService sync(deps);
+    ShellSync shellSync(&sync);
+    ScreenRegistry registry;
+    ScreenContext context = env.context();
+    context.sync = &shellSync;
+    QCoro::waitFor(shellSync.pushThenSyncDown()); // the device's copy as after a sign-in
+    const QJsonObject student =
+        env.sandbox.get(u"/student?limit=20"_s, env.token()).object().value("students").toArray().at(7).toObject();
+    const QString phone = student.value("nextOfKin").toObject().value("phoneNumber").toString();
+    env.sandbox.down();
+    env.data->schoolStore()->setOfflineMode(true);
+
+    bool ok = !phone.isEmpty();
+    for (const QSize size : {QSize(1024, 640), QSize(1280, 840)}) {
+        const auto shown = shots.showWorkspace(env, context, registry, size);
+        if (!shown)
+            return 1;
+        env.tabs->setCommandPaletteOpen(true);
+        CommandPalette *palette = shown->palette();
+        palette->searchField()->clear();
+        QTest::keyClicks(palette->searchField(), phone);
+        ok = shots.shoot(shown.get(), u"palette-student-by-phone-offline"_s + Screenshots::pngSuffix(size)) && ok;
+        env.tabs->setCommandPaletteOpen(false);
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,44 @@
+// Renders the teacher's home (the dashboard of a role the school overview is refused to) at the two
+// window sizes, against the seeded sandbox. Not a test; run with the output directory
+// (docs/screenshots/shell).
+#include "Screenshots.h"
+
+#include "data/SyncService.h"
+#include "shell/DashboardScreen.h"
+#include "shell/RoleHome.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/ShellSync.h"
+#include "shell/Workspace.h"
+
+using namespace korvex;
+using namespace korvex::test;
+using namespace Qt::Literals::StringLiterals;
+
+int main(int argc, char **argv)
+{
+    Screenshots shots(argc, argv, u"docs/screenshots/shell"_s);
+    shots.settleMs = 600;
+    SignedInSandbox env;
+    if (!shots.signIn(env, SandboxProcess::teacherEmail()))
+        return 1;
+    SyncService::Dependencies deps{env.data->apiClient(),    env.data->plainClient(), env.data->mutationQueue(),
+                                   env.data->sessionStore(), env.data->schoolStore(), &env.monitor};
+    SyncService sync(deps);
+    ShellSync shellSync(&sync);
+    ScreenRegistry registry;
+    ScreenContext context = env.context();
+    context.sync = &shellSync;
+    QCoro::waitFor(shellSync.pushThenSyncDown()); // the school and period as after a sign-in
+
+    bool ok = true;
+    for (const QSize size : {QSize(1024, 640), QSize(1280, 840)}) {
+        const auto shown = shots.showWorkspace(env, context, registry, size);
+        if (!shown)
+            return 1;
+        auto *dashboard = shownScreen<DashboardScreen>(shown.get());
+        ok = dashboard && dashboard->roleHome() && waitUntil([&] { return dashboard->roleHome()->isLoaded(); }) && ok;
+        ok = shots.shoot(shown.get(), u"teacher-home"_s + Screenshots::pngSuffix(size)) && ok;
+    }
+    env.settle();
+    return ok ? 0 : 1;
+}

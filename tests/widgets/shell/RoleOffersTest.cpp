@@ -1,0 +1,223 @@
+#include "SignedInSandbox.h"
+
+#include "screens/expenses/ExpenseDetailsDialog.h"
+#include "screens/expenses/ExpensesScreen.h"
+#include "screens/results/ResultsScreen.h"
+#include "screens/staff/StaffScreen.h"
+#include "screens/students/StudentsScreen.h"
+#include "screens/subjects/SubjectsScreen.h"
+
+#include "data/SessionStore.h"
+#include "shell/ContentRouter.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <map>
+
+using namespace korvex;
+using namespace korvex::test;
+using namespace Qt::StringLiterals;
+
+// For each role of the demonstration school: what a screen offers equals what the service lets that
+// role do. The service is asked with the role's own sign-in; a request with an empty body or an unknown
+// record is refused with 403 when the role may not make it, and answered otherwise (invalid, not found
+// or done), so asking changes nothing the other checks read.
+class RoleOffersTest : public QObject {
+    Q_OBJECT
+private:
+    std::map<QString, std::unique_ptr<SignedInSandbox>> m_envs;
+    std::unique_ptr<QWidget> m_window;
+
+    SignedInSandbox *env(const QString &email)
+    {
+        auto &slot = m_envs[email];
+        if (!slot) {
+            slot = std::make_unique<SignedInSandbox>();
+            if (!slot->start(email))
+                return nullptr;
+        }
+        slot->reset();
+        return slot.get();
+    }
+
+    // Whether the service accepts the request from this role (anything but a refusal of the role).
+    static bool serviceAllows(SignedInSandbox &e, const QByteArray &method, const QString &path)
+    {
+        const auto reply =
+            e.sandbox.call(method, path, method == "GET" ? QJsonValue() : QJsonValue(QJsonObject()), e.token());
+        return reply.status != 403 && reply.status != 0;
+    }
+
+    template <typename Screen> Screen *show(SignedInSandbox &e)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1280, 840);
+        auto *layout = new QVBoxLayout(m_window.get());
+        auto *screen = new Screen(e.context(), m_window.get());
+        layout->addWidget(screen);
+        m_window->show();
+        return QTest::qWaitForWindowExposed(m_window.get()) ? screen : nullptr;
+    }
+
+    static bool offered(QWidget *screen, const QString &name)
+    {
+        auto *button = screen->findChild<QPushButton *>(name);
+        return button && !button->isHidden();
+    }
+
+    static void roles()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::newRow("director") << SandboxProcess::directorEmail();
+        QTest::newRow("principal") << SandboxProcess::principalEmail();
+        QTest::newRow("head master") << SandboxProcess::headMasterEmail();
+        QTest::newRow("head mistress") << SandboxProcess::headMistressEmail();
+        QTest::newRow("admin officer") << SandboxProcess::adminOfficerEmail();
+        QTest::newRow("exam officer") << SandboxProcess::examOfficerEmail();
+        QTest::newRow("finance officer") << SandboxProcess::financeEmail();
+        QTest::newRow("teacher") << SandboxProcess::teacherEmail();
+        QTest::newRow("non-academic") << SandboxProcess::nonAcademicEmail();
+    }
+
+private Q_SLOTS:
+    void cleanup() { m_window.reset(); }
+
+    void subjectsOfferOnlyAllowedChanges_data() { roles(); }
+    void subjectsOfferOnlyAllowedChanges()
+    {
+        QFETCH(QString, email);
+        SignedInSandbox *e = env(email);
+        QVERIFY(e);
+        auto *screen = show<SubjectsScreen>(*e);
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 15000);
+        const bool creates = serviceAllows(*e, "POST", u"/subject"_s);
+        QCOMPARE(!screen->addButton()->isHidden(), creates);
+        QCOMPARE(!screen->bulkButton()->isHidden(), serviceAllows(*e, "POST", u"/subject/bulk"_s));
+        QCOMPARE(!screen->assignButton()->isHidden(), serviceAllows(*e, "POST", u"/subject-class/create"_s));
+        // Edit and Deactivate sit on every row, or on none.
+        const bool edits = serviceAllows(*e, "PUT", u"/subject/update/000000000000000000000000"_s);
+        QCOMPARE(screen->findChildren<QPushButton *>(u"editSubject"_s).isEmpty(), !edits);
+        QCOMPARE(screen->findChildren<QPushButton *>(u"toggleSubject"_s).isEmpty(),
+                 !serviceAllows(*e, "PATCH", u"/subject/000000000000000000000000/deactivate"_s));
+    }
+
+    void studentsOfferChangesToThoseWhoMay_data() { roles(); }
+    void studentsOfferChangesToThoseWhoMay()
+    {
+        QFETCH(QString, email);
+        SignedInSandbox *e = env(email);
+        QVERIFY(e);
+        auto *screen = show<StudentsScreen>(*e);
+        QVERIFY(screen);
+        const auto shown = [&](const QString &text) {
+            for (QPushButton *b : screen->findChildren<QPushButton *>())
+                if (b->text() == text)
+                    return !b->isHidden();
+            return false;
+        };
+        QCOMPARE(shown(u"Enroll New Student"_s), serviceAllows(*e, "POST", u"/student/create"_s));
+        QCOMPARE(shown(u"Bulk Upload"_s), serviceAllows(*e, "POST", u"/student/bulk-create"_s));
+        QCOMPARE(shown(u"Promote / Demote"_s), serviceAllows(*e, "POST", u"/student/promote"_s));
+        QCOMPARE(shown(u"Graduate"_s), serviceAllows(*e, "POST", u"/student/graduate"_s));
+        QVERIFY(shown(u"Export XLSX"_s)); // reading is everybody's
+    }
+
+    void expensesOfferOnlyAllowedDecisions_data() { roles(); }
+    void expensesOfferOnlyAllowedDecisions()
+    {
+        QFETCH(QString, email);
+        SignedInSandbox *e = env(email);
+        QVERIFY(e);
+        auto *screen = show<ExpensesScreen>(*e);
+        QVERIFY(screen);
+        QCOMPARE(offered(screen, u"newExpense"_s), serviceAllows(*e, "POST", u"/expenses"_s));
+        auto *details = m_window->findChild<ExpenseDetailsDialog *>();
+        QVERIFY(details);
+        Expense pending;
+        pending.id = u"000000000000000000000000"_s;
+        pending.reason = u"Generator diesel"_s;
+        pending.status = u"pending"_s;
+        details->setExpense(pending);
+        const bool decides = serviceAllows(*e, "PATCH", u"/expenses/approve/"_s + pending.id);
+        QCOMPARE(decides, serviceAllows(*e, "PATCH", u"/expenses/reject/"_s + pending.id));
+        QCOMPARE(offered(details, u"expenseApprove"_s), decides);
+        QCOMPARE(offered(details, u"expenseReject"_s), decides);
+        QCOMPARE(offered(details, u"expenseEdit"_s), serviceAllows(*e, "PUT", u"/expenses/"_s + pending.id));
+    }
+
+    void resultsOfferGenerationToThoseWhoMay_data() { roles(); }
+    void resultsOfferGenerationToThoseWhoMay()
+    {
+        QFETCH(QString, email);
+        SignedInSandbox *e = env(email);
+        QVERIFY(e);
+        auto *screen = show<ResultsScreen>(*e);
+        QVERIFY(screen);
+        QCOMPARE(offered(screen, u"generateResult"_s), serviceAllows(*e, "POST", u"/result/generate-result"_s));
+        // Whoever cannot reach the curriculum's allocations is shown the way to their own sheets instead.
+        const bool keepsCurriculum = serviceAllows(*e, "POST", u"/subject-class/create"_s);
+        QCOMPARE(offered(screen, u"myScoreSheets"_s), !keepsCurriculum);
+        bool namesAllocations = false;
+        for (QLabel *l : screen->findChildren<QLabel *>())
+            namesAllocations = namesAllocations || l->text().contains(u"Teacher Allocations"_s);
+        QCOMPARE(namesAllocations, keepsCurriculum);
+    }
+
+    // A screen opened from the palette (or a saved tab) whose lists the service refuses to the role says
+    // so instead of showing the screen.
+    void screensTheRoleCannotUseSaySo_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("read"); // the list the screen cannot work without
+        const QList<std::pair<const char *, QString>> people = {{"director", SandboxProcess::directorEmail()},
+                                                                {"admin officer", SandboxProcess::adminOfficerEmail()},
+                                                                {"exam officer", SandboxProcess::examOfficerEmail()},
+                                                                {"finance officer", SandboxProcess::financeEmail()},
+                                                                {"teacher", SandboxProcess::teacherEmail()},
+                                                                {"non-academic", SandboxProcess::nonAcademicEmail()}};
+        const QList<std::pair<QString, QString>> screens = {
+            {u"staffs"_s, u"/staff"_s},
+            {u"schoolfees"_s, u"/schoolfees"_s},
+            {u"expenses"_s, u"/expenses"_s},
+            {u"inventory"_s, u"/inventory"_s},
+            {u"activity_log"_s, u"/activity-logs/school"_s},
+            {u"branches"_s, u"/branches"_s},
+            {u"subscriptions"_s, u"/subscriptions/check-status"_s},
+            {u"admission"_s, u"/application"_s},
+            {u"complain"_s, u"/complain/school"_s},
+            {u"timetable"_s, u"/timetable/get"_s},
+            {u"students"_s, u"/student"_s},
+            {u"notifications"_s, u"/notification"_s},
+        };
+        for (const auto &[who, email] : people)
+            for (const auto &[tab, read] : screens)
+                QTest::addRow("%s on %s", who, qPrintable(tab)) << email << tab << read;
+    }
+    void screensTheRoleCannotUseSaySo()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, tab);
+        QFETCH(QString, read);
+        SignedInSandbox *e = env(email);
+        QVERIFY(e);
+        ContentRouter router(nullptr, e->context());
+        router.showTab(tab);
+        QVERIFY(router.currentWidget());
+        const bool refused = router.currentWidget()->objectName() == u"roleUnavailable"_s;
+        QCOMPARE(refused, !serviceAllows(*e, "GET", read));
+        if (refused) {
+            bool saysRole = false;
+            for (QLabel *l : router.currentWidget()->findChildren<QLabel *>())
+                saysRole = saysRole || l->text().contains(u"not open to your role"_s);
+            QVERIFY(saysRole);
+        }
+    }
+};
+
+QTEST_MAIN(RoleOffersTest)
+#include "RoleOffersTest.moc"
