@@ -20,7 +20,7 @@ using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char **argv)
 {
-    Screenshots shots(argc, argv, u"docs/screenshots/shell"_s);
+    Screenshots shots(argc, argv, u"docs/screenshots"_s);
     shots.settleMs = 600;
     SignedInSandbox env;
     if (!shots.signIn(env))
@@ -48,7 +48,7 @@ int main(int argc, char **argv)
         CommandPalette *palette = shown->palette();
         palette->searchField()->clear();
         QTest::keyClicks(palette->searchField(), phone);
-        ok = shots.shoot(shown.get(), u"palette-student-by-phone-offline"_s + Screenshots::pngSuffix(size)) && ok;
+        ok = shots.shoot(shown.get(), u"shell/palette-student-by-phone-offline"_s + Screenshots::pngSuffix(size)) && ok;
         env.tabs->setCommandPaletteOpen(false);
     }
     return ok ? 0 : 1;

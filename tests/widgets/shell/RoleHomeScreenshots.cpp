@@ -16,7 +16,7 @@ using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char **argv)
 {
-    Screenshots shots(argc, argv, u"docs/screenshots/shell"_s);
+    Screenshots shots(argc, argv, u"docs/screenshots"_s);
     shots.settleMs = 600;
     SignedInSandbox env;
     if (!shots.signIn(env, SandboxProcess::teacherEmail()))
@@ -37,7 +37,7 @@ int main(int argc, char **argv)
             return 1;
         auto *dashboard = shownScreen<DashboardScreen>(shown.get());
         ok = dashboard && dashboard->roleHome() && waitUntil([&] { return dashboard->roleHome()->isLoaded(); }) && ok;
-        ok = shots.shoot(shown.get(), u"teacher-home"_s + Screenshots::pngSuffix(size)) && ok;
+        ok = shots.shoot(shown.get(), u"shell/teacher-home"_s + Screenshots::pngSuffix(size)) && ok;
     }
     env.settle();
     return ok ? 0 : 1;
