@@ -16,15 +16,19 @@
 #include "kit/FileDialogs.h"
 #include "kit/OfflineBanner.h"
 #include "kit/PageHeader.h"
+#include "kit/Pagination.h"
 
-#include <QHeaderView>
+#include <QComboBox>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLabel>
-#include <QMimeData>
-#include <QSignalSpy>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -101,6 +105,15 @@ private:
         line->selectAll();
         QTest::keyClicks(line, text);
         QTest::keyClick(line, Qt::Key_Tab);
+    }
+
+    // Whether a label shown in the window holds the text.
+    bool visibleText(const QString &text) const
+    {
+        for (QLabel *label : m_window->findChildren<QLabel *>())
+            if (label->isVisibleTo(m_window.get()) && label->text().contains(text))
+                return true;
+        return false;
     }
 
     static QAbstractButton *button(QMessageBox *box, const QString &text)
@@ -224,6 +237,56 @@ private Q_SLOTS:
         QCOMPARE(stored.value("secondCA").toDouble(), 18.0);
         QCOMPARE(stored.value("thirdCA").toDouble(), 19.0);
         QCOMPARE(stored.value("exam").toDouble(), 55.0);
+    }
+
+    // The page-size choice names the number of rows shown; a save made at the foot of a long sheet
+    // shows its outcome there, although the save button has scrolled out of sight.
+    void pagerAgreesAndTheSaveOutcomeStaysInView()
+    {
+        QString longest;
+        qsizetype most = 0;
+        for (int i = 0; i < m_own.size(); ++i)
+            if (const qsizetype n = serviceSheet(allocation(i)).value("students").toArray().size(); n > most) {
+                most = n;
+                longest = allocation(i);
+            }
+        QVERIFY2(most > 12, "a sheet of more than one page is needed");
+        QVERIFY(openScreen(longest));
+        sheet()->setView(ScoreSheetView::View::Table);
+        const int all = int(sheet()->model()->rows().size());
+        auto *sizes = sheet()->pagination()->findChild<QComboBox *>();
+        QVERIFY(sizes && sizes->isVisibleTo(sheet()));
+        QCOMPARE(sizes->currentText().toInt(), sheet()->model()->rowCount());
+        QCOMPARE(sheet()->model()->rowCount(), 12);
+
+        // Every row on one page, chosen from the keyboard.
+        sizes->setFocus();
+        QTest::keyClick(sizes, Qt::Key_End);
+        QCOMPARE(sizes->currentText(), u"100"_s);
+        QCOMPARE(sheet()->model()->rowCount(), all);
+
+        auto *page = sheet()->findChild<QScrollArea *>();
+        QVERIFY(page);
+        QTRY_VERIFY(page->verticalScrollBar()->maximum() > 0);
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+        typeInto(all - 1, ScoreSheetModel::Exam, u"33"_s);
+        QTRY_VERIFY(sheet()->saveButton()->visibleRegion().isEmpty());
+
+        QSignalSpy finished(sheet(), &ScoreSheetView::saveFinished);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(finished.wait(15000));
+        QVERIFY(finished.first().at(0).toBool());
+        QCOMPARE(sheet()->outcomeText(), ScoreSheetView::kSaved);
+        QFrame *bar = sheet()->outcomeBar();
+        const QRect shown(bar->mapTo(m_window.get(), QPoint(0, 0)), bar->size());
+        QVERIFY(m_window->rect().contains(shown));
+        QVERIFY(!bar->visibleRegion().isEmpty());
+        QVERIFY(sheet()->saveButton()->visibleRegion().isEmpty());
+        QCOMPARE(storedScore(longest, sheet()->model()->rows().last().studentId).value("exam").toDouble(), 33.0);
+
+        // The next mark typed takes the word away: it is not saved yet.
+        typeInto(all - 1, ScoreSheetModel::Exam, u"34"_s);
+        QCOMPARE(sheet()->outcomeText(), QString());
     }
 
     void outOfRangeMarksAreFlaggedAndNotSaved()
@@ -356,7 +419,8 @@ private Q_SLOTS:
         QVERIFY(saveAndWait(&pending));
         QVERIFY(pending);
         QCOMPARE(sheet()->saveButton()->text(), u"Saved on this computer"_s);
-        QVERIFY(sheet()->noticeText().startsWith(u"Saved on this computer."_s));
+        QCOMPARE(sheet()->outcomeText(), ScoreSheetView::kSavedOnThisComputer);
+        QVERIFY(sheet()->outcomeText().startsWith(u"Saved on this computer."_s));
         const QList<QueuedMutation> &queue = m_env.data->mutationQueue()->mutations();
         QCOMPARE(queue.size(), 1);
         QCOMPARE(queue.first().descriptor.feature, u"results"_s);
@@ -398,6 +462,7 @@ private Q_SLOTS:
                                        QJsonObject{{"message", "The result portal is closed"}}));
         QVERIFY(!saveAndWait());
         QCOMPARE(sheet()->errorBanner()->message(), u"The result portal is closed"_s);
+        QCOMPARE(sheet()->outcomeText(), u"Not saved. The result portal is closed"_s);
         QCOMPARE(sheet()->model()->rows().at(2).ca2, 4.0);
         QVERIFY(sheet()->hasUnsavedChanges());
         QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
@@ -414,6 +479,8 @@ private Q_SLOTS:
         openSheetTab(never);
         QVERIFY(waitUntil([&] { return !sheet()->isLoading() && sheet()->subjectClassId() == never; }));
         QCOMPARE(sheet()->errorBanner()->message(), ScoreSheetView::kNotOnThisComputer);
+        // Only the true message: nothing says the class has no students.
+        QVERIFY(!visibleText(u"No students enrolled"_s));
         QVERIFY(sheet()->model()->rows().isEmpty());
         QVERIFY(!sheet()->saveButton()->isEnabled());
         QCOMPARE(sheet()->averageText(), u"0"_s);
