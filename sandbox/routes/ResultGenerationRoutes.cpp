@@ -112,6 +112,7 @@ HttpResponse generate(ApiContext &ctx)
          }))
         existing.insert(r.value("student").toString(), r);
     int sequence = int(ownRecords(ctx, "results").size());
+    const QString now = DocumentStore::nowIso();
     ctx.store.begin();
     for (const ResultLine &line : std::as_const(lines)) {
         QJsonObject doc = existing.value(line.studentId);
@@ -130,7 +131,9 @@ HttpResponse generate(ApiContext &ctx)
         doc.insert("average", line.average);
         doc.insert("position", line.position);
         doc.insert("rankingMethod", method);
-        doc.insert("updatedAt", DocumentStore::nowIso());
+        // When the grades were worked out (comments saved later leave it alone).
+        doc.insert("generatedAt", now);
+        doc.insert("updatedAt", now);
         if (fresh)
             ctx.store.insert("results", doc);
         else

@@ -91,6 +91,7 @@ void seedArm(SeedContext &ctx, const SeedArm &arm, const QJsonArray &bands, int 
                         {"headTeacherComment",
                          average >= 50 ? "Promising performance. Keep it up." : "Needs closer attention next term."},
                         {"school", ctx.schoolId},
+                        {"generatedAt", ctx.stamp(102)},
                         {"createdAt", ctx.stamp(102)},
                         {"updatedAt", ctx.stamp(102)}});
     }

@@ -51,6 +51,10 @@ public:
     Modal *classChooser() const { return m_chooser; }
     QWidget *cardsPage() const { return m_cardsPage; }
     bool isLoading() const { return m_loading; }
+    // Where results were graded before the school's grading scale last changed: the list's notice
+    // (one line per period) and the open cards' notice; empty when hidden.
+    QString olderScaleNotice() const;
+    QString cardsScaleNotice() const;
 
     void openGroup(const QString &key);
     void openResult(const QString &resultId, const QString &reference);
@@ -71,6 +75,7 @@ private:
     void print(const QList<StudentResult> &results);
     void mergeComments(const QString &resultId, const QJsonObject &payload);
     void fetchLogos(const QList<StudentResult> &results);
+    void showScaleNotices();
     QString userSchoolName() const;
     QImage logoOf(const StudentResult &result) const;
 
@@ -84,6 +89,7 @@ private:
     QTableView *m_table;
     ErrorBanner *m_error;
     QLabel *m_partial;
+    QLabel *m_olderScale;
     QPushButton *m_refresh;
     QPushButton *m_classCards;
     QPushButton *m_generate;
@@ -93,6 +99,7 @@ private:
     QWidget *m_cardsPage;
     QLabel *m_cardsTitle;
     QLabel *m_cardsSubtitle;
+    QLabel *m_cardsScale;
     QPushButton *m_printAll;
     QPushButton *m_print;
     QWidget *m_cardsHost = nullptr;
