@@ -469,6 +469,47 @@ private Q_SLOTS:
         QCOMPARE(sheet()->saveButton()->text(), u"Save Sheet"_s);
     }
 
+    // A class arm with nobody enrolled, loaded from the service, says so.
+    void anEmptyClassSaysSo()
+    {
+        const QString director = m_env.sandbox.signIn(SandboxProcess::directorEmail());
+        const QJsonObject own = m_own.at(0).toObject();
+        const QString classId = own["class"]["_id"].toString();
+        QString sectionId;
+        for (const QJsonValue &g : m_env.sandbox.get("/class?limit=200", director).object().value("data").toArray())
+            for (const QJsonValue &c : g["classes"].toArray())
+                if (c["_id"].toString() == classId)
+                    sectionId = g["_id"].toString();
+        QVERIFY(!sectionId.isEmpty());
+        const auto arm = m_env.sandbox.call(
+            "POST", "/class",
+            QJsonObject{{"sectionId", sectionId}, {"code", own["class"]["code"]}, {"subclass", "Empty"}}, director);
+        QVERIFY2(arm.status == 201 || arm.status == 200, arm.body.constData());
+        const QString armId = arm.payload()["_id"].toString();
+        QVERIFY(!armId.isEmpty());
+        const auto allocated = m_env.sandbox.call("POST", "/subject-class/create",
+                                                  QJsonObject{{"classCode", own["class"]["code"]},
+                                                              {"classId", armId},
+                                                              {"subjectName", own["subject"]["subjectName"]},
+                                                              {"teacherEmail", SandboxProcess::teacherEmail()},
+                                                              {"session", m_period["sessionId"]},
+                                                              {"term", m_period["termId"]}},
+                                                  director);
+        QVERIFY2(allocated.status == 201, allocated.body.constData());
+        QString allocationId;
+        for (const QJsonValue &g :
+             m_env.sandbox.get("/subject-class/get?limit=200", director).object().value("data").toArray())
+            for (const QJsonValue &c : g["classes"].toArray())
+                if (c["class"]["_id"].toString() == armId)
+                    allocationId = c["_id"].toString();
+        QVERIFY(!allocationId.isEmpty());
+
+        QVERIFY(openScreen(allocationId));
+        QVERIFY(sheet()->errorBanner()->message().isEmpty());
+        QVERIFY(sheet()->model()->rows().isEmpty());
+        QVERIFY(visibleText(u"No students enrolled in this class yet."_s));
+    }
+
     // Offline, another sheet's cached answer is never shown (nor saved) as this one.
     void anotherSheetsCachedAnswerIsRefused()
     {
