@@ -2,6 +2,9 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
+#include <cmath>
+
 namespace korvex::sandbox::grading {
 
 QString gradeFor(double total, const QJsonArray &bandsIn)
@@ -35,6 +38,22 @@ QString feedbackFor(double average)
     if (average >= 40)
         return QStringLiteral("Fair. Must work harder.");
     return QStringLiteral("Poor result; extra lessons advised.");
+}
+
+QString rankingMethod(const QString &setting)
+{
+    return setting.trimmed().toLower() == QLatin1String("average") ? QStringLiteral("average")
+                                                                   : QStringLiteral("position");
+}
+
+void rank(QList<ResultLine> &lines, const QString &method)
+{
+    const bool byAverage = method == QLatin1String("average");
+    const auto key = [&](const ResultLine &l) { return std::llround((byAverage ? l.average : l.totalMarks) * 100); };
+    std::stable_sort(lines.begin(), lines.end(),
+                     [&](const ResultLine &a, const ResultLine &b) { return key(a) > key(b); });
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        lines[i].position = (i > 0 && key(lines.at(i)) == key(lines.at(i - 1))) ? lines.at(i - 1).position : int(i) + 1;
 }
 
 } // namespace korvex::sandbox::grading

@@ -3,10 +3,12 @@
 #include "RoleGroups.h"
 #include "RouteHelpers.h"
 #include "Views.h"
+#include "core/DocumentStore.h"
 #include "core/Reply.h"
 #include "core/Services.h"
 
 #include <QDate>
+#include <QJsonArray>
 
 #include <algorithm>
 
@@ -32,10 +34,18 @@ QJsonObject cycleView(ApiContext &ctx, const QJsonObject &doc)
     return o;
 }
 
-QJsonObject applicationView(const QJsonObject &doc)
+// Each decision names the staff member who made it.
+QJsonObject applicationView(ApiContext &ctx, const QJsonObject &doc)
 {
     QJsonObject o = doc;
     o.remove("school");
+    QJsonArray decisions;
+    for (const QJsonValue &v : doc.value("decisions").toArray()) {
+        QJsonObject d = v.toObject();
+        d.insert("decidedBy", views::person(ctx.store, d.value("decidedBy").toString()));
+        decisions.append(d);
+    }
+    o.insert("decisions", decisions);
     return o;
 }
 
@@ -127,7 +137,7 @@ HttpResponse listApplications(ApiContext &ctx)
     });
     QJsonArray out;
     for (const QJsonObject &a : paging.slice(all))
-        out.append(applicationView(a));
+        out.append(applicationView(ctx, a));
     return HttpResponse::json(200, QJsonObject{{"message", "Applications"},
                                                {"data", out},
                                                {"pagination", paging.meta()}});
@@ -150,9 +160,17 @@ HttpResponse decide(ApiContext &ctx)
     application.insert("applicationStatus", status);
     application.insert("reviewNotes", notes);
     application.insert("reviewedBy", ctx.staffId());
+    // A later decision never erases an earlier one: who decided what, when and why stays on record.
+    QJsonArray decisions = application.value("decisions").toArray();
+    decisions.append(QJsonObject{{"applicationStatus", status},
+                                 {"reviewNotes", notes},
+                                 {"decidedBy", ctx.staffId()},
+                                 {"decidedAt", DocumentStore::nowIso()}});
+    application.insert("decisions", decisions);
     ctx.store.update("admissionApplications", application);
-    return reply::data(applicationView(ctx.store.get("admissionApplications", application.value("_id").toString())),
-                       "Application status updated");
+    return reply::data(
+        applicationView(ctx, ctx.store.get("admissionApplications", application.value("_id").toString())),
+        "Application status updated");
 }
 
 } // namespace

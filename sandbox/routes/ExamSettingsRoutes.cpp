@@ -215,6 +215,7 @@ HttpResponse saveSchoolSettings(ApiContext &ctx)
                                   {{"rankingMethod", "Must be position or average"}});
         doc.insert("rankingMethod", method);
     }
+    const QJsonArray bandsBefore = doc.value("gradeBands").toArray();
     if (body.contains("gradeBands")) {
         if (body.value("gradeBands").isNull()) {
             doc.insert("gradeBands", QJsonArray()); // the standard scale applies
@@ -225,7 +226,11 @@ HttpResponse saveSchoolSettings(ApiContext &ctx)
             doc.insert("gradeBands", bands);
         }
     }
-    doc.insert("updatedAt", DocumentStore::nowIso());
+    const QString now = DocumentStore::nowIso();
+    // Results generated before this moment were graded with the earlier scale.
+    if (doc.value("gradeBands").toArray() != bandsBefore)
+        doc.insert("gradeBandsUpdatedAt", now);
+    doc.insert("updatedAt", now);
     if (all.isEmpty())
         doc = ctx.store.insert("schoolSettings", doc);
     else

@@ -23,32 +23,11 @@ const QStringList &kGenerators = roles::of(roles::Action::GenerateResults);
 
 constexpr int kMaxComment = 500;
 
-struct Line {
-    QString studentId;
-    QJsonArray subjects;
-    double totalMarks = 0;
-    double average = 0;
-    int position = 0;
-};
+using grading::ResultLine;
 
 QString rankingMethodOf(ApiContext &ctx)
 {
-    const QString method =
-        ownRecords(ctx, "schoolSettings").value(0).value("rankingMethod").toString().trimmed().toLower();
-    return method == QLatin1String("average") ? QStringLiteral("average") : QStringLiteral("position");
-}
-
-// Positions follow the ranking method: "position" ranks by total marks, "average" by the average.
-// Equal scores share a place and the next place is skipped (1, 2, 2, 4); scores are compared to two
-// decimals, as they are shown.
-void rank(QList<Line> &lines, const QString &method)
-{
-    const auto key = [&](const Line &l) {
-        return std::llround((method == QLatin1String("average") ? l.average : l.totalMarks) * 100);
-    };
-    std::stable_sort(lines.begin(), lines.end(), [&](const Line &a, const Line &b) { return key(a) > key(b); });
-    for (int i = 0; i < lines.size(); ++i)
-        lines[i].position = (i > 0 && key(lines.at(i)) == key(lines.at(i - 1))) ? lines.at(i - 1).position : i + 1;
+    return grading::rankingMethod(ownRecords(ctx, "schoolSettings").value(0).value("rankingMethod").toString());
 }
 
 HttpResponse generate(ApiContext &ctx)
@@ -91,7 +70,7 @@ HttpResponse generate(ApiContext &ctx)
         byStudent[student].append(s);
     }
     QCollator collator;
-    QList<Line> lines;
+    QList<ResultLine> lines;
     for (const QString &studentId : std::as_const(order)) {
         QList<QJsonObject> list = byStudent.value(studentId);
         QHash<QString, QString> names;
@@ -102,7 +81,7 @@ HttpResponse generate(ApiContext &ctx)
             return collator.compare(names.value(a.value("subject").toString()),
                                     names.value(b.value("subject").toString())) < 0;
         });
-        Line line{studentId, {}, 0, 0, 0};
+        ResultLine line{studentId, {}, 0, 0, 0};
         for (const QJsonObject &s : std::as_const(list)) {
             double total = 0;
             QJsonObject out{{"subject", names.value(s.value("subject").toString())}};
@@ -123,7 +102,7 @@ HttpResponse generate(ApiContext &ctx)
         lines.append(line);
     }
     const QString method = rankingMethodOf(ctx);
-    rank(lines, method);
+    grading::rank(lines, method);
 
     // Regenerating updates each student's result in place: its id, reference and comments stay.
     QHash<QString, QJsonObject> existing;
@@ -133,8 +112,9 @@ HttpResponse generate(ApiContext &ctx)
          }))
         existing.insert(r.value("student").toString(), r);
     int sequence = int(ownRecords(ctx, "results").size());
+    const QString now = DocumentStore::nowIso();
     ctx.store.begin();
-    for (const Line &line : std::as_const(lines)) {
+    for (const ResultLine &line : std::as_const(lines)) {
         QJsonObject doc = existing.value(line.studentId);
         const bool fresh = doc.isEmpty();
         if (fresh) {
@@ -151,7 +131,9 @@ HttpResponse generate(ApiContext &ctx)
         doc.insert("average", line.average);
         doc.insert("position", line.position);
         doc.insert("rankingMethod", method);
-        doc.insert("updatedAt", DocumentStore::nowIso());
+        // When the grades were worked out (comments saved later leave it alone).
+        doc.insert("generatedAt", now);
+        doc.insert("updatedAt", now);
         if (fresh)
             ctx.store.insert("results", doc);
         else

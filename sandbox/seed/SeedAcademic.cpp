@@ -190,7 +190,8 @@ void seedSettings(SeedContext &ctx)
                                                {"hasBranches", true},
                                                {"numberOfBranches", 2},
                                                {"rankingMethod", "position"},
-                                               {"gradeBands", bands}},
+                                               {"gradeBands", bands},
+                                               {"gradeBandsUpdatedAt", ctx.stamp(-60)}},
                                               -60));
     for (int t = 0; t < 2; ++t) {
         const bool open = t == 1;

@@ -101,8 +101,14 @@ void seedAdmissions(SeedContext &ctx)
                 application.insert("parent", QJsonObject{{"email", QStringLiteral("%1.%2@mail.example")
                                                                        .arg(parent.section(' ', 0, 0).toLower(),
                                                                             surname.toLower())}});
-            if (const QString note = reviewNote(status); !note.isEmpty())
+            if (const QString note = reviewNote(status); !note.isEmpty()) {
                 application.insert("reviewNotes", note);
+                application.insert("reviewedBy", ctx.adminId);
+                application.insert("decisions", QJsonArray{QJsonObject{{"applicationStatus", status},
+                                                                       {"reviewNotes", note},
+                                                                       {"decidedBy", ctx.adminId},
+                                                                       {"decidedAt", ctx.stamp(-20 + c * 40 + i)}}});
+            }
             ctx.store.insert("admissionApplications", application);
         }
     }

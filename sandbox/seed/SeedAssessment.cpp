@@ -6,17 +6,11 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cmath>
 
 namespace korvex::sandbox {
 
 namespace {
-
-struct Scored {
-    QString studentId;
-    QJsonArray subjects;
-    double total = 0;
-    double average = 0;
-};
 
 // A pupil's ability sets the level of all their marks, so results look like a real class.
 QJsonObject scoreFor(SeedRandom &r, int ability, bool complete)
@@ -39,11 +33,11 @@ void seedArm(SeedContext &ctx, const SeedArm &arm, const QJsonArray &bands, int 
     const auto students = ctx.store.find("students", [&](const QJsonObject &s) {
         return s.value("class").toString() == arm.id && s.value("status").toString() != QLatin1String("graduated");
     });
-    QList<Scored> scored;
+    QList<grading::ResultLine> scored;
     for (const QJsonObject &student : students) {
         const QString studentId = student.value("_id").toString();
         const int ability = ctx.random.range(38, 92);
-        Scored row{studentId, {}, 0, 0};
+        grading::ResultLine row{studentId, {}, 0, 0, 0};
         for (const QString &subjectId : subjects) {
             // First term: complete and graded. Second term (current): first CA recorded so far.
             for (int term = 0; term < 2; ++term) {
@@ -68,18 +62,19 @@ void seedArm(SeedContext &ctx, const SeedArm &arm, const QJsonArray &bands, int 
                                      {"total", total},
                                      {"grade", grading::gradeFor(total, bands)}};
                     row.subjects.append(line);
-                    row.total += total;
+                    row.totalMarks += total;
                 }
             }
         }
-        row.average = subjects.isEmpty() ? 0 : row.total / double(subjects.size());
+        row.average = subjects.isEmpty() ? 0 : std::round(row.totalMarks / double(subjects.size()) * 100) / 100;
         scored.append(row);
     }
-    std::stable_sort(scored.begin(), scored.end(),
-                     [](const Scored &a, const Scored &b) { return a.average > b.average; });
-    for (int i = 0; i < scored.size(); ++i) {
-        const Scored &row = scored.at(i);
-        const double average = std::round(row.average * 100) / 100;
+    // Placed as the service places generated results, ties included.
+    const QString method =
+        grading::rankingMethod(ctx.store.findOne("schoolSettings", {}).value("rankingMethod").toString());
+    grading::rank(scored, method);
+    for (const grading::ResultLine &row : std::as_const(scored)) {
+        const double average = row.average;
         ctx.store.insert(
             "results",
             QJsonObject{{"resultReference", QStringLiteral("RES/2526/1/%1").arg(++reference, 5, 10, QLatin1Char('0'))},
@@ -88,14 +83,15 @@ void seedArm(SeedContext &ctx, const SeedArm &arm, const QJsonArray &bands, int 
                         {"session", ctx.currentSessionId},
                         {"term", ctx.currentTermIds.at(0)},
                         {"subjects", row.subjects},
-                        {"totalMarks", row.total},
+                        {"totalMarks", row.totalMarks},
                         {"average", average},
-                        {"position", i + 1},
-                        {"rankingMethod", "position"},
+                        {"position", row.position},
+                        {"rankingMethod", method},
                         {"teacherFeedback", grading::feedbackFor(average)},
                         {"headTeacherComment",
                          average >= 50 ? "Promising performance. Keep it up." : "Needs closer attention next term."},
                         {"school", ctx.schoolId},
+                        {"generatedAt", ctx.stamp(102)},
                         {"createdAt", ctx.stamp(102)},
                         {"updatedAt", ctx.stamp(102)}});
     }

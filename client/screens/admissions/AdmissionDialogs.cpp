@@ -148,11 +148,27 @@ void DossierDialog::show(const QJsonObject &a)
         line(u"Email:"_s, parent.value(u"email"_s).toString());
     if (!a.value(u"reviewNotes"_s).toString().isEmpty())
         line(u"Review Notes:"_s, a.value(u"reviewNotes"_s).toString());
-    setBody(m_content);
+    // Every decision stays on record, the earlier ones under the last.
+    if (const QList<admissions::Decision> decisions = admissions::decisionsOf(a); !decisions.isEmpty()) {
+        auto *history = new QLabel(u"Decision History"_s);
+        history->setProperty("cardTitle", true);
+        m_lines->addWidget(history);
+        for (qsizetype i = decisions.size() - 1; i >= 0; --i) {
+            auto *row = new QLabel;
+            row->setObjectName(u"dossierDecision"_s);
+            setPlainText(row, admissions::decisionText(decisions.at(i)));
+            row->setWordWrap(true);
+            m_lines->addWidget(row);
+        }
+    }
     const QString status = a.value(u"applicationStatus"_s).toString();
+    if (status == u"approved"_s && admissions::hasWaitingDecision(a))
+        line(u"Acceptance Letter:"_s,
+             u"offered once the school's service holds this decision (it is sent when the connection is back)."_s);
+    setBody(m_content);
     m_approve->setVisible(status != u"approved");
     m_decline->setVisible(status != u"rejected");
-    m_letter->setVisible(status == u"approved");
+    m_letter->setVisible(admissions::acceptanceHeld(a));
     if (!isOpen())
         open();
 }

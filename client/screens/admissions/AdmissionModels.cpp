@@ -93,7 +93,7 @@ QVariant ApplicantTableModel::data(const QModelIndex &index, int role) const
     const QJsonObject child = a->value(u"child"_s).toObject();
     if (role == kRowActionsRole && index.column() == Action) {
         QStringList actions{u"View Dossier"_s};
-        if (status == u"approved")
+        if (admissions::acceptanceHeld(*a))
             actions.append(u"Letter"_s);
         return actions;
     }

@@ -114,4 +114,98 @@ QString letterSchoolName(const QJsonObject &user, const QJsonValue &storeSchool)
     return stored.isEmpty() ? u"Korvex Academy"_s : stored;
 }
 
+namespace {
+const QString kWaiting = u"_decisionWaiting"_s;
+}
+
+QString personName(const QJsonObject &person)
+{
+    if (const QString name = person.value(u"name"_s).toString().trimmed(); !name.isEmpty())
+        return name;
+    QStringList parts;
+    for (const QString &key : {u"firstName"_s, u"otherName"_s, u"surname"_s})
+        if (const QString part = person.value(key).toString().trimmed(); !part.isEmpty())
+            parts.append(part);
+    return parts.join(u' ');
+}
+
+QList<Decision> decisionsOf(const QJsonObject &a)
+{
+    QList<Decision> out;
+    for (const QJsonValue &v : a.value(u"decisions"_s).toArray()) {
+        const QJsonObject d = v.toObject();
+        const QJsonValue by = d.value(u"decidedBy"_s);
+        out.append({d.value(u"applicationStatus"_s).toString(), d.value(u"reviewNotes"_s).toString(),
+                    personName(by.toObject()),
+                    QDateTime::fromString(d.value(u"decidedAt"_s).toString(), Qt::ISODateWithMs),
+                    d.value(u"waiting"_s).toBool()});
+    }
+    if (out.isEmpty() && !a.value(u"reviewNotes"_s).toString().isEmpty())
+        out.append({a.value(u"applicationStatus"_s).toString(), a.value(u"reviewNotes"_s).toString(), {}, {}, false});
+    return out;
+}
+
+QString decisionText(const Decision &d)
+{
+    QString text = statusLabel(d.status);
+    if (!d.by.isEmpty())
+        text += u" by "_s + d.by;
+    if (d.at.isValid())
+        text += u" on "_s + d.at.toLocalTime().toString(u"d MMM yyyy, HH:mm"_s);
+    if (d.waiting)
+        text += u" (kept on this computer, not yet sent)"_s;
+    if (!d.notes.isEmpty())
+        text += u": "_s + d.notes;
+    return text;
+}
+
+QJsonObject withDecision(QJsonObject a, const Decision &d)
+{
+    // The history starts from what the service sent, so the earlier decision is kept too.
+    QJsonArray history;
+    if (a.value(u"decisions"_s).toArray().isEmpty() && !a.value(u"reviewNotes"_s).toString().isEmpty())
+        history.append(QJsonObject{{u"applicationStatus"_s, a.value(u"applicationStatus"_s)},
+                                   {u"reviewNotes"_s, a.value(u"reviewNotes"_s)}});
+    else
+        history = a.value(u"decisions"_s).toArray();
+    QJsonObject entry{{u"applicationStatus"_s, d.status},
+                      {u"reviewNotes"_s, d.notes},
+                      {u"decidedBy"_s, QJsonObject{{u"name"_s, d.by}}},
+                      {u"decidedAt"_s, d.at.toUTC().toString(Qt::ISODateWithMs)}};
+    if (d.waiting)
+        entry.insert(u"waiting"_s, true);
+    history.append(entry);
+    a.insert(u"decisions"_s, history);
+    a.insert(u"applicationStatus"_s, d.status);
+    a.insert(u"reviewNotes"_s, d.notes);
+    if (d.waiting)
+        a.insert(kWaiting, true);
+    else
+        a.remove(kWaiting);
+    return a;
+}
+
+QJsonObject decisionsSent(QJsonObject a)
+{
+    a.remove(kWaiting);
+    QJsonArray history = a.value(u"decisions"_s).toArray();
+    for (QJsonValueRef v : history) {
+        QJsonObject d = v.toObject();
+        d.remove(u"waiting"_s);
+        v = d;
+    }
+    a.insert(u"decisions"_s, history);
+    return a;
+}
+
+bool hasWaitingDecision(const QJsonObject &a)
+{
+    return a.value(kWaiting).toBool();
+}
+
+bool acceptanceHeld(const QJsonObject &a)
+{
+    return a.value(u"applicationStatus"_s).toString() == u"approved"_s && !hasWaitingDecision(a);
+}
+
 } // namespace korvex::admissions

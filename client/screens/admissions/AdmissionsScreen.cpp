@@ -155,6 +155,21 @@ void AdmissionsScreen::build()
     connect(m_decline, &DeclineDialog::confirmed, this,
             [this](const QJsonObject &a, const QString &reason) { decide(a, u"rejected"_s, reason); });
     refreshViewButtons();
+    // A decision queued while offline reaches the service: the open dossier shows the service's record,
+    // and the acceptance letter is offered from then on.
+    if (m_services.queue)
+        connect(m_services.queue, &MutationQueue::replayAnswered, this,
+                [this](const QueuedMutation &entry, const ApiResponse &response) {
+                    if (!m_dossier->isOpen())
+                        return;
+                    const QString id = idOf(m_dossier->application());
+                    if (id.isEmpty() || entry.descriptor.path != u"/admission/%1/status"_s.arg(id))
+                        return;
+                    const QJsonObject served = json::payload(response.data).toObject();
+                    m_dossier->show(idOf(served) == id && served.contains(u"decisions"_s)
+                                        ? served
+                                        : admissions::decisionsSent(m_dossier->application()));
+                });
 }
 
 QWidget *AdmissionsScreen::buildCycles()
@@ -435,6 +450,9 @@ void AdmissionsScreen::openDossier(const QJsonObject &application)
 
 void AdmissionsScreen::openLetter(const QJsonObject &application)
 {
+    // A letter offers a place: only for an acceptance the service holds.
+    if (!admissions::acceptanceHeld(application))
+        return;
     const QJsonObject user = m_services.session && m_services.session->state().user
                                  ? *m_services.session->state().user
                                  : QJsonObject();
@@ -492,12 +510,23 @@ QCoro::Task<void> AdmissionsScreen::decide(QJsonObject application, QString stat
         m_decline->refreshSubmit();
     }
     if (result.ok()) {
-        // Sent or kept on this computer: the open dossier shows the decision at once.
+        // Sent or kept on this computer: the open dossier shows the decision at once, with the
+        // service's own record when it answered with one.
         if (m_dossier->isOpen() && idOf(m_dossier->application()) == id) {
-            QJsonObject updated = m_dossier->application();
-            updated.insert(u"applicationStatus"_s, status);
-            updated.insert(u"reviewNotes"_s, notes);
-            m_dossier->show(updated);
+            const RunOutcome &outcome = result.outcome();
+            QJsonObject served;
+            if (!outcome.pending && outcome.response)
+                served = json::payload(outcome.response->data).toObject();
+            if (idOf(served) == id && served.contains(u"decisions"_s)) {
+                m_dossier->show(served);
+            } else {
+                const QJsonObject user = m_services.session && m_services.session->state().user
+                                             ? *m_services.session->state().user
+                                             : QJsonObject();
+                m_dossier->show(admissions::withDecision(
+                    m_dossier->application(),
+                    {status, notes, admissions::personName(user), QDateTime::currentDateTimeUtc(), outcome.pending}));
+            }
         }
         if (declining) {
             m_decline->reasonField()->clear();

@@ -3,6 +3,8 @@
 #include "data/Json.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -226,6 +228,35 @@ QString rateText(const std::optional<double> &rate)
     if (!rate || std::isnan(*rate))
         return u"—"_s;
     return json::toText(QJsonValue(*rate)) + u"%"_s;
+}
+
+QList<SummaryBar> summaryBars(const QList<SummaryRow> &rows)
+{
+    QList<SummaryBar> bars;
+    QStringList regNumbers;
+    QHash<QString, int> uses;
+    for (const SummaryRow &row : rows) {
+        if (!row.rate)
+            continue;
+        const QStringList parts = row.name.split(u' ', Qt::SkipEmptyParts);
+        QString label = parts.value(0);
+        if (parts.size() > 1)
+            label += u' ' + parts.last().left(1).toUpper() + u'.';
+        if (label.isEmpty())
+            label = row.registrationNumber;
+        QString who = row.name.isEmpty() ? row.registrationNumber : row.name;
+        if (!row.name.isEmpty() && !row.registrationNumber.isEmpty())
+            who += u" ("_s + row.registrationNumber + u')';
+        bars.append({label, who + u": "_s + rateText(row.rate), *row.rate});
+        regNumbers.append(row.registrationNumber);
+        ++uses[label.toCaseFolded()];
+    }
+    for (qsizetype i = 0; i < bars.size(); ++i) {
+        SummaryBar &bar = bars[i];
+        if (uses.value(bar.label.toCaseFolded()) > 1 && !regNumbers.at(i).isEmpty() && bar.label != regNumbers.at(i))
+            bar.label += u" ("_s + regNumbers.at(i) + u')';
+    }
+    return bars;
 }
 
 } // namespace korvex::attendance

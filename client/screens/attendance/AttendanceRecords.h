@@ -85,4 +85,14 @@ struct SummaryRow {
 QList<SummaryRow> summaryFromBody(const QJsonObject &body);
 QString rateText(const std::optional<double> &rate); // "93.3%" or "—"
 
+// One bar of the summary chart.
+struct SummaryBar {
+    QString label;   // the first name and the initial of the last ("Halima B.")
+    QString tooltip; // "<name> (<registration number>): <rate>"
+    double value = 0;
+};
+// The bars of the students with a rate, in the rows' order. A short label that two students would
+// share carries the registration number as well, so that every bar can be told apart.
+QList<SummaryBar> summaryBars(const QList<SummaryRow> &rows);
+
 } // namespace korvex::attendance

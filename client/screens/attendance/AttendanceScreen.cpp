@@ -915,13 +915,8 @@ void AttendanceScreen::refreshChart()
 {
     // Each student's rate as the service computed it; students with nothing counted have no bar.
     QList<ChartDatum> bars;
-    for (const attendance::SummaryRow &row : m_summaryModel->rows()) {
-        if (!row.rate)
-            continue;
-        const QString shortName = row.name.section(u' ', 0, 0);
-        bars.append({shortName.isEmpty() ? row.registrationNumber : shortName, *row.rate,
-                     row.name + u": "_s + attendance::rateText(row.rate)});
-    }
+    for (const attendance::SummaryBar &bar : attendance::summaryBars(m_summaryModel->rows()))
+        bars.append({bar.label, bar.value, bar.tooltip});
     m_chart->setData(bars);
 }
 

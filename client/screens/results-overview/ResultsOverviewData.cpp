@@ -56,6 +56,7 @@ StudentResult StudentResult::from(const QJsonObject &r, const QString &section)
     if (const auto p = numberOf(info.value(u"position"_s)))
         s.position = int(*p);
     s.rankingMethod = textOf(info.value(u"rankingMethod"_s));
+    s.generatedAt = QDateTime::fromString(r.value(u"generatedAt"_s).toString(), Qt::ISODateWithMs);
     return s;
 }
 
@@ -168,6 +169,54 @@ QString mark(const QJsonValue &value)
     if (value.isString() && !value.toString().trimmed().isEmpty())
         return value.toString().trimmed();
     return u"—"_s;
+}
+
+QDateTime scaleChangedAt(const QJsonValue &schoolSettings)
+{
+    return QDateTime::fromString(schoolSettings.toObject().value(u"gradeBandsUpdatedAt"_s).toString(),
+                                 Qt::ISODateWithMs);
+}
+
+std::optional<QDateTime> gradedBeforeScale(const QList<StudentResult> &list, const QDateTime &changedAt)
+{
+    std::optional<QDateTime> earliest;
+    if (!changedAt.isValid())
+        return earliest;
+    for (const StudentResult &r : list)
+        if (r.generatedAt.isValid() && r.generatedAt < changedAt && (!earliest || r.generatedAt < *earliest))
+            earliest = r.generatedAt;
+    return earliest;
+}
+
+QString olderScaleText(const QDateTime &generatedAt)
+{
+    return u"graded with the scale in force on "_s + generatedAt.toLocalTime().date().toString(u"d MMM yyyy"_s) +
+           u"; generate again to apply the new scale"_s;
+}
+
+QStringList olderScaleLines(const QList<ClassResultGroup> &groups, const QDateTime &changedAt)
+{
+    // Keyed by period and date, in order of first appearance.
+    QStringList keys;
+    QHash<QString, QStringList> classes;
+    QHash<QString, QString> heads;
+    for (const ClassResultGroup &g : groups) {
+        const auto when = gradedBeforeScale(g.results, changedAt);
+        if (!when)
+            continue;
+        const QString head = g.sessionName + u" · "_s + g.termName;
+        const QString key = head + u'|' + olderScaleText(*when);
+        if (!classes.contains(key)) {
+            keys.append(key);
+            heads.insert(key, head);
+        }
+        classes[key].append(g.classLabel.isEmpty() ? u"Class"_s : g.classLabel);
+    }
+    QStringList lines;
+    for (const QString &key : std::as_const(keys))
+        lines.append(heads.value(key) + u", "_s + classes.value(key).join(u", "_s) + u": "_s + key.section(u'|', 1) +
+                     u'.');
+    return lines;
 }
 
 } // namespace results

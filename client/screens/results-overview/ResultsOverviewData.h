@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -23,6 +24,7 @@ struct StudentResult {
     double average = 0;
     std::optional<int> position; // as the service gives it, whatever the ranking method
     QString rankingMethod;
+    QDateTime generatedAt; // when the service worked out the grades; invalid when it does not say
 
     static StudentResult from(const QJsonObject &result, const QString &section = {});
     // The overview's position: shown only when the school ranks by position.
@@ -56,6 +58,17 @@ QList<StudentResult> flatten(const QJsonArray &sectionGroups);
 QList<ClassResultGroup> group(const QList<StudentResult> &rows);
 // "85.3%"
 QString percent(double value);
+
+// When the school's grading scale was last changed, from its settings; invalid when they do not say.
+QDateTime scaleChangedAt(const QJsonValue &schoolSettings);
+// The generation time of the results graded before the scale now in force (the earliest, when they
+// differ); nullopt when every result follows the scale or nothing is known of either time.
+std::optional<QDateTime> gradedBeforeScale(const QList<StudentResult> &results, const QDateTime &scaleChangedAt);
+// "graded with the scale in force on <date>; generate again to apply the new scale"
+QString olderScaleText(const QDateTime &generatedAt);
+// One line per session and term whose classes hold results graded before the scale now in force:
+// "<session> · <term>, <class>, <class>: graded with the scale in force on <date>; generate again …".
+QStringList olderScaleLines(const QList<ClassResultGroup> &groups, const QDateTime &scaleChangedAt);
 // A number as the service gave it, "—" when missing.
 QString mark(const QJsonValue &value);
 

@@ -102,6 +102,11 @@ ResultsOverviewView::ResultsOverviewView(const ScreenContext &context, QWidget *
     m_partial->setObjectName(u"resultsPartial"_s);
     m_partial->setVisible(false);
     frame->addWidget(m_partial);
+    m_olderScale = plainLabel({}, frame);
+    m_olderScale->setObjectName(u"resultsOlderScale"_s);
+    m_olderScale->setWordWrap(true);
+    m_olderScale->setVisible(false);
+    frame->addWidget(m_olderScale);
 
     m_table = new QTableView(frame);
     m_table->setObjectName(u"resultsTable"_s);
@@ -165,6 +170,11 @@ ResultsOverviewView::ResultsOverviewView(const ScreenContext &context, QWidget *
     bar->addWidget(m_printAll);
     bar->addWidget(m_print);
     cardsOuter->addLayout(bar);
+    m_cardsScale = plainLabel({}, m_cardsPage);
+    m_cardsScale->setObjectName(u"cardsOlderScale"_s);
+    m_cardsScale->setWordWrap(true);
+    m_cardsScale->setVisible(false);
+    cardsOuter->addWidget(m_cardsScale);
     auto *scroll = new QScrollArea(m_cardsPage);
     scroll->setObjectName(u"cardsScroll"_s);
     scroll->setWidgetResizable(true);
@@ -203,6 +213,32 @@ ResultsOverviewView::ResultsOverviewView(const ScreenContext &context, QWidget *
     connect(m_printAll, &QPushButton::clicked, this, [this] { print(m_shown); });
     connect(m_print, &QPushButton::clicked, this, [this] { print(m_shown); });
     m_state->setState(ListStateStack::State::Loading);
+    // A new scale saved elsewhere in the workspace shows at once which results are graded with the old.
+    if (m_context.school)
+        connect(m_context.school, &SchoolStore::changed, this, &ResultsOverviewView::showScaleNotices);
+}
+
+QString ResultsOverviewView::olderScaleNotice() const
+{
+    return m_olderScale->isHidden() ? QString() : m_olderScale->text();
+}
+
+QString ResultsOverviewView::cardsScaleNotice() const
+{
+    return m_cardsScale->isHidden() ? QString() : m_cardsScale->text();
+}
+
+void ResultsOverviewView::showScaleNotices()
+{
+    const QDateTime changed =
+        results::scaleChangedAt(m_context.school ? m_context.school->state().schoolSettings : QJsonValue());
+    const QStringList lines = results::olderScaleLines(m_model->groups(), changed);
+    m_olderScale->setText(lines.join(u'\n'));
+    m_olderScale->setVisible(!lines.isEmpty());
+    const auto when = results::gradedBeforeScale(m_shown, changed);
+    const QString whose = m_shown.size() == 1 ? u"This report card was "_s : u"These report cards were "_s;
+    m_cardsScale->setText(when ? whose + results::olderScaleText(*when) + u'.' : QString());
+    m_cardsScale->setVisible(when.has_value());
 }
 
 ResultsOverviewView::Page ResultsOverviewView::page() const
@@ -249,6 +285,7 @@ QCoro::Task<void> ResultsOverviewView::load(quint64 ticket)
         m_partial->setText(partialListText(pages, QStringLiteral("results")));
     m_model->setGroups(results::group(m_rows));
     m_classCards->setEnabled(!m_model->groups().isEmpty());
+    showScaleNotices();
     if (pages.error)
         m_state->setState(ListStateStack::State::Content);
     else
@@ -388,6 +425,7 @@ void ResultsOverviewView::showCards(const QList<StudentResult> &list, const QStr
         }
     }
     m_cardsLayout->addStretch();
+    showScaleNotices();
     m_pages->setCurrentWidget(m_cardsPage);
     fetchLogos(list);
 }

@@ -56,6 +56,10 @@ public:
     Modal *classChooser() const { return m_chooser; }
     QWidget *cardsPage() const { return m_cardsPage; }
     bool isLoading() const { return m_loading; }
+    // Where results were graded before the school's grading scale last changed: the list's notice
+    // (one line per period) and the open cards' notice; empty when hidden.
+    QString olderScaleNotice() const;
+    QString cardsScaleNotice() const;
 
     void openGroup(const QString &key);
     void openResult(const QString &resultId, const QString &reference);
@@ -78,6 +82,7 @@ private:
     void exportBroadsheet();
     void mergeComments(const QString &resultId, const QJsonObject &payload);
     void fetchLogos(const QList<StudentResult> &results);
+    void showScaleNotices();
     QString userSchoolName() const;
     QImage logoOf(const StudentResult &result) const;
 
@@ -91,6 +96,7 @@ private:
     QTableView *m_table;
     ErrorBanner *m_error;
     QLabel *m_partial;
+    QLabel *m_olderScale;
     QPushButton *m_refresh;
     QPushButton *m_classCards;
     QPushButton *m_generate;
@@ -100,6 +106,7 @@ private:
     QWidget *m_cardsPage;
     QLabel *m_cardsTitle;
     QLabel *m_cardsSubtitle;
+    QLabel *m_cardsScale;
     QPushButton *m_printAll;
     QPushButton *m_print;
     QPushButton *m_printBroadsheet = nullptr;

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -45,6 +46,7 @@ namespace {
 constexpr int kCardColumns = 3;
 constexpr int kSavedLabelMs = 4000;
 const QString kSaveText = u"Save Sheet"_s;
+const QList<int> kPageSizes{10, ScoreSheetModel::kDefaultPageSize, 25, 50, 100};
 
 QLabel *statValue(QWidget *parent, const char *name)
 {
@@ -81,6 +83,23 @@ ScoreSheetView::ScoreSheetView(const ScreenContext &context, QWidget *parent)
     frame->addWidget(buildContent());
     frame->addStretch();
 
+    // Outside the scrolling page: Ctrl+S on the last row of a long sheet shows its outcome there.
+    m_outcome = new QFrame(this);
+    m_outcome->setObjectName(u"scoreSheetOutcome"_s);
+    auto *outcomeRow = new QHBoxLayout(m_outcome);
+    outcomeRow->setContentsMargins(16, 8, 8, 8);
+    m_outcomeText = new QLabel(m_outcome);
+    m_outcomeText->setObjectName(u"scoreSheetOutcomeText"_s);
+    m_outcomeText->setWordWrap(true);
+    auto *dismiss = new QPushButton(u"Dismiss"_s, m_outcome);
+    dismiss->setObjectName(u"dismissSaveOutcome"_s);
+    dismiss->setFlat(true);
+    outcomeRow->addWidget(m_outcomeText, 1);
+    outcomeRow->addWidget(dismiss);
+    connect(dismiss, &QPushButton::clicked, this, [this] { setOutcome(Outcome::None); });
+    m_outcome->hide();
+    outer->addWidget(m_outcome);
+
     m_editDialog = new ScoreEditDialog(this);
     m_importDialog = new ScoreImportDialog(this);
     connect(m_editDialog, &ScoreEditDialog::updated, this, [this](const ScoreSheetRow &row) { m_model->updateRow(row); });
@@ -113,6 +132,7 @@ ScoreSheetView::ScoreSheetView(const ScreenContext &context, QWidget *parent)
             m_table->setCurrentIndex(m_model->index(0, m_model->viewColumnOf(ScoreSheetModel::Ca1)));
         }
     });
+    m_outcomeText->setProperty("statusDump", u"scoreSheetOutcome"_s);
     m_average->setProperty("statusDump", u"scoreSheetAverage"_s);
     m_notice->setProperty("statusDump", u"scoreSheetNotice"_s);
     if (m_context.school) {
@@ -255,6 +275,8 @@ QWidget *ScoreSheetView::buildContent()
     layout->addWidget(m_views);
     m_pages = new Pagination(content);
     m_pages->setPageSizeChoiceVisible(true);
+    // The choice shows the size in force: the sheet's first page size is among those offered.
+    m_pages->setPageSizeOptions(kPageSizes);
     m_pages->setPageSize(m_model->pageSize());
     connect(m_pages, &Pagination::pageSizeChanged, m_model, &ScoreSheetModel::setPageSize);
     connect(m_pages, &Pagination::pageChanged, m_model, &ScoreSheetModel::setPage);
@@ -284,6 +306,7 @@ void ScoreSheetView::load(const QString &subjectClassId)
     m_error->clear();
     m_offline->setState(false);
     setNotice({});
+    setOutcome(Outcome::None);
     m_search->blockSignals(true);
     m_search->clear();
     m_search->blockSignals(false);
@@ -378,6 +401,9 @@ void ScoreSheetView::applyAnswer(const ApiResult &result)
 void ScoreSheetView::showState()
 {
     m_states->setStateFor(m_loading, m_model->rows().isEmpty());
+    // A sheet that could not be loaded says why in the banner above; "no students enrolled" would
+    // claim something about the class that nobody knows.
+    m_states->setVisible(m_loading || m_available);
     const bool ready = m_available && !m_loading;
     m_save->setEnabled(ready && !m_saving);
     m_export->setEnabled(ready);
@@ -435,6 +461,8 @@ void ScoreSheetView::fitTable()
 void ScoreSheetView::markEdited()
 {
     m_dirty = true;
+    if (m_outcome->property("tone").toString() == u"good"_s)
+        setOutcome(Outcome::None);
     ++m_editGeneration;
     refreshStats();
     refreshCards();
@@ -458,6 +486,21 @@ QString ScoreSheetView::passRateText() const
 QString ScoreSheetView::noticeText() const
 {
     return m_notice->isHidden() ? QString() : m_notice->text();
+}
+
+QString ScoreSheetView::outcomeText() const
+{
+    return m_outcome->isHidden() ? QString() : m_outcomeText->text();
+}
+
+void ScoreSheetView::setOutcome(Outcome outcome, const QString &text)
+{
+    static const char *const tones[] = {"", "good", "waiting", "bad"};
+    m_outcome->setProperty("tone", QString::fromLatin1(tones[int(outcome)]));
+    m_outcome->style()->unpolish(m_outcome);
+    m_outcome->style()->polish(m_outcome);
+    m_outcomeText->setText(text);
+    m_outcome->setVisible(outcome != Outcome::None);
 }
 
 void ScoreSheetView::setNotice(const QString &text)
@@ -497,10 +540,12 @@ QCoro::Task<bool> ScoreSheetView::saveNow()
         co_return false;
     // The service refuses marks beyond their limits; saying so now beats a queued save that fails later.
     if (const int bad = m_model->outOfRangeCount(); bad > 0) {
-        m_error->setMessage(
+        const QString message =
             (bad == 1 ? u"1 mark is"_s : QStringLiteral("%1 marks are").arg(bad)) +
             u" outside its column's limit or between steps of 0.5 (CA 0 to 20, exam 0 to 60, in steps of 0.5)."
-            u" Correct the cells marked in red, then save."_s);
+            u" Correct the cells marked in red, then save."_s;
+        m_error->setMessage(message);
+        setOutcome(Outcome::Refused, u"Not saved. "_s + message);
         Q_EMIT saveFinished(false, false);
         co_return false;
     }
@@ -535,6 +580,7 @@ QCoro::Task<bool> ScoreSheetView::send()
     const int loadSeq = m_loadSeq;
     m_saving = true;
     m_error->clear();
+    setOutcome(Outcome::None);
     m_save->setEnabled(false);
     m_save->setText(u"Saving..."_s);
     const RunResult result = co_await m_context.queue->run(std::move(d));
@@ -548,7 +594,9 @@ QCoro::Task<bool> ScoreSheetView::send()
         co_return false;
     }
     if (!result) {
-        m_error->setMessage(errorText(result.error(), u"Could not save score sheet."_s));
+        const QString message = errorText(result.error(), u"Could not save score sheet."_s);
+        m_error->setMessage(message);
+        setOutcome(Outcome::Refused, u"Not saved. "_s + message);
         showState();
         Q_EMIT saveFinished(false, false);
         co_return false;
@@ -564,16 +612,19 @@ QCoro::Task<bool> ScoreSheetView::send()
     }
     if (pending) {
         m_save->setText(u"Saved on this computer"_s);
-        const QString queuedText =
-            u"Saved on this computer. The marks will be sent to the school's service when the connection is back."_s;
-        setNotice(queuedText);
+        setOutcome(Outcome::Pending, kSavedOnThisComputer);
+        // The bar under the page follows the queued marks: sent, refused at replay, or held as a conflict.
         queuedoutcome::followNotice(
-            this, m_context.queue, result.outcome().localId, [this] { return noticeText(); },
-            [this](const QString &text) { setNotice(text); }, queuedText, u"The marks reached the school's service."_s);
+            this, m_context.queue, result.outcome().localId, [this] { return outcomeText(); },
+            [this](const QString &text) {
+                setOutcome(text.isEmpty() ? Outcome::None : text == kSaved ? Outcome::Saved : Outcome::Refused, text);
+            },
+            kSavedOnThisComputer, kSaved);
     } else {
         m_save->setText(u"Saved!"_s);
-        setNotice({});
+        setOutcome(Outcome::Saved, kSaved);
     }
+    setNotice({});
     const int labelSeq = ++m_savedLabelSeq;
     QTimer::singleShot(kSavedLabelMs, this, [this, labelSeq] {
         if (labelSeq == m_savedLabelSeq && !m_saving)

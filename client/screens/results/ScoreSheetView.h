@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -41,6 +42,11 @@ public:
     static inline const QString kNotOnThisComputer =
         QStringLiteral("This score sheet has not been opened on this computer yet. Connect to the internet to "
                        "load it.");
+
+    static inline const QString kSaved = QStringLiteral("Saved! The marks are on the school's service.");
+    static inline const QString kSavedOnThisComputer =
+        QStringLiteral("Saved on this computer. The marks will be sent to the school's service when the connection "
+                       "is back.");
 
     explicit ScoreSheetView(const ScreenContext &context, QWidget *parent = nullptr);
     // Unsaved marks are kept for this user until the sheet is opened again.
@@ -91,6 +97,10 @@ public:
     Pagination *pagination() const { return m_pages; }
     ListStateStack *states() const { return m_states; }
     QString noticeText() const;
+    // The outcome of the last save, shown under the page so that it is in view wherever the sheet is
+    // scrolled to; empty when hidden.
+    QFrame *outcomeBar() const { return m_outcome; }
+    QString outcomeText() const;
     QString averageText() const;
     QString highestText() const;
     QString passRateText() const;
@@ -118,6 +128,8 @@ private:
     void refreshCards();
     void fitTable();
     void setNotice(const QString &text);
+    enum class Outcome { None, Saved, Pending, Refused };
+    void setOutcome(Outcome outcome, const QString &text = {});
     void showAlert(const QString &message);
     void markEdited();
     QString userId() const;
@@ -149,6 +161,8 @@ private:
     ErrorBanner *m_error = nullptr;
     OfflineBanner *m_offline = nullptr;
     QLabel *m_notice = nullptr;
+    QFrame *m_outcome = nullptr;
+    QLabel *m_outcomeText = nullptr;
     QLabel *m_average = nullptr;
     QLabel *m_highest = nullptr;
     QLabel *m_passRate = nullptr;

@@ -1,6 +1,8 @@
 #include "SandboxProcess.h"
 
+#include <QHash>
 #include <QJsonArray>
+#include <QSet>
 #include <QTest>
 
 #include <cmath>
@@ -146,6 +148,36 @@ private Q_SLOTS:
         verifyRanking(results, "average");
         QCOMPARE(m_sandbox.call("POST", "/school-settings", QJsonObject{{"rankingMethod", "position"}}, m_director).status,
                  200);
+    }
+
+    // The demonstration school's first-term results, in every arm, place equal totals together and skip
+    // the places after them, as generated results do; the seed holds such ties.
+    void seededResultsFollowTheTieRule()
+    {
+        const auto list = m_sandbox.get("/result/results?limit=1000&term=" + m_firstTermId, m_director).object();
+        QHash<QString, QJsonArray> byArm;
+        for (const QJsonValue &section : list.value("data").toArray())
+            for (const QJsonValue &group : section.toObject().value("classes").toArray()) {
+                const QString arm = group["class"]["_id"].toString();
+                if (!byArm.contains(arm))
+                    byArm.insert(arm, resultsOf(m_firstTermId, arm));
+            }
+        QVERIFY(byArm.size() > 1);
+        int sharedPlaces = 0;
+        for (auto it = byArm.cbegin(); it != byArm.cend(); ++it) {
+            verifyRanking(it.value(), "totalMarks");
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable("arm " + it.key()));
+            QSet<int> seen;
+            for (const QJsonValue &v : it.value()) {
+                QCOMPARE(v["academicInfo"]["rankingMethod"].toString(), QString("position"));
+                if (const int place = v["academicInfo"]["position"].toInt(); seen.contains(place))
+                    ++sharedPlaces;
+                else
+                    seen.insert(place);
+            }
+        }
+        QVERIFY2(sharedPlaces > 0, "the seed holds no tie to show the rule");
     }
 
     void classSizeCountsEveryPage()

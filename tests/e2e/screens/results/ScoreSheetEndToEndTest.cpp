@@ -139,8 +139,9 @@ private Q_SLOTS:
         QVERIFY(m_sandbox.down());
         m_sandbox.clearLog();
         QVERIFY(m_app.key(u"ctrl+s"_s)); // "Save Sheet"
+        // The outcome shows in the bar under the page, in view wherever the sheet is scrolled.
         QVERIFY2(m_app.waitForDump([](const QJsonObject &d) {
-            return d.value(u"scoreSheetNotice"_s).toString().startsWith(u"Saved on this computer."_s) &&
+            return d.value(u"scoreSheetOutcome"_s).toString().startsWith(u"Saved on this computer."_s) &&
                    d.value(u"statusPending"_s) == u"Waiting to sync: 1 change"_s;
         }),
                  m_app.dumpText().constData());

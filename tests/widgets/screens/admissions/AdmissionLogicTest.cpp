@@ -1,5 +1,7 @@
 #include "screens/admissions/AdmissionRecords.h"
 
+#include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
 
@@ -30,6 +32,52 @@ private Q_SLOTS:
         QFETCH(QString, search);
         QFETCH(bool, shows);
         QCOMPARE(matchesSearch(application, search), shows);
+    }
+
+    // The dossier's history lines, and the earlier decision kept when one is made on this computer,
+    // also for a service that sends the last decision without a history.
+    void decisionHistory_data()
+    {
+        QTest::addColumn<QJsonObject>("application");
+        QTest::addColumn<QStringList>("lines"); // oldest first, after an approval queued here
+        QTest::addColumn<bool>("letter");
+        const QString approved = "Accepted by Ada Obi on 2 Jan 2027, 10:30 (kept on this computer, not yet sent): OK";
+        QTest::newRow("with history")
+            << QJsonObject{{"applicationStatus", "rejected"},
+                           {"reviewNotes", "Below the entrance score"},
+                           {"decisions", QJsonArray{QJsonObject{
+                                             {"applicationStatus", "rejected"},
+                                             {"reviewNotes", "Below the entrance score"},
+                                             {"decidedBy", QJsonObject{{"firstName", "Musa"}, {"surname", "Bello"}}},
+                                             {"decidedAt", "2027-01-01T08:05:00.000Z"}}}}}
+            << QStringList{"Rejected by Musa Bello on " +
+                               QDateTime(QDate(2027, 1, 1), QTime(8, 5), Qt::UTC)
+                                   .toLocalTime()
+                                   .toString("d MMM yyyy, HH:mm") +
+                               ": Below the entrance score",
+                           approved}
+            << false;
+        QTest::newRow("last decision only")
+            << QJsonObject{{"applicationStatus", "rejected"}, {"reviewNotes", "Incomplete documents"}}
+            << QStringList{"Rejected: Incomplete documents", approved} << false;
+        QTest::newRow("undecided") << QJsonObject{{"applicationStatus", "submitted"}} << QStringList{approved} << false;
+    }
+    void decisionHistory()
+    {
+        QFETCH(QJsonObject, application);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, letter);
+        const QDateTime at = QDateTime(QDate(2027, 1, 2), QTime(10, 30)).toUTC();
+        const QJsonObject queued = withDecision(application, {"approved", "OK", "Ada Obi", at, true});
+        QStringList got;
+        for (const Decision &d : decisionsOf(queued))
+            got.append(decisionText(d));
+        QCOMPARE(got, lines);
+        QCOMPARE(acceptanceHeld(queued), letter);
+        // Once the service holds it, the acceptance is no longer waiting and the letter is offered.
+        const QJsonObject sent = decisionsSent(queued);
+        QVERIFY(acceptanceHeld(sent));
+        QVERIFY(!decisionText(decisionsOf(sent).last()).contains("not yet sent"));
     }
 
     void statusFilter()

@@ -5,11 +5,13 @@
 
 #include "screens/admissions/AdmissionDialogs.h"
 #include "screens/admissions/AdmissionModels.h"
+#include "screens/admissions/AdmissionRecords.h"
 #include "screens/admissions/AdmissionsScreen.h"
 
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
 #include "data/SchoolStore.h"
+#include "data/SessionStore.h"
 #include "kit/DateField.h"
 #include "kit/EmptyState.h"
 #include "kit/ListStateStack.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -296,6 +299,9 @@ private Q_SLOTS:
         QTest::mouseClick(h.screen->dossier()->approveButton(), Qt::LeftButton);
         QVERIFY(h.waitWrite());
         QVERIFY(h.screen->dossier()->text().contains("Review Notes: Application approved after review"));
+        // The service's own record of the decision, with who made it.
+        QVERIFY(h.screen->dossier()->text().contains(
+            "Accepted by " + admissions::personName(*m_env.data->sessionStore()->state().user) + " on "));
         QVERIFY(!h.screen->dossier()->approveButton()->isVisible());
         QVERIFY(h.screen->dossier()->letterButton()->isVisible());
         const QJsonObject stored = storedApplication(h.screen->chosenCycle(), a.value("_id").toString());
@@ -398,6 +404,70 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return queue->mutations().isEmpty() && !queue->isSyncing(); }, 15000));
         const QJsonObject stored = storedApplication(h.screen->chosenCycle(), id);
         QCOMPARE(stored.value("applicationStatus").toString(), choice == "mine" ? "approved" : "rejected");
+    }
+
+    // Each decision stays on record: approving a declined applicant keeps the decline (who, when, why)
+    // under the acceptance, on the service and in the dossier. While the approval waits on this
+    // computer no acceptance letter is offered; once the service holds it, the letter is.
+    void aLaterDecisionKeepsTheEarlierOne()
+    {
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.viewApplicants(kOpen));
+        const QJsonObject a = h.firstWithStatus("rejected");
+        const QString id = a.value("_id").toString();
+        const QString reason = a.value("reviewNotes").toString();
+        QVERIFY(!reason.isEmpty());
+        h.screen->openDossier(a);
+        const auto decisions = [&] {
+            QStringList lines;
+            for (QLabel *l : h.screen->dossier()->findChildren<QLabel *>("dossierDecision"))
+                if (l->isVisibleTo(h.screen->dossier()))
+                    lines.append(l->text());
+            return lines;
+        };
+        QCOMPARE(decisions().size(), 1);
+        QVERIFY2(decisions().first().startsWith("Rejected by ") && decisions().first().endsWith(": " + reason),
+                 qPrintable(decisions().first()));
+
+        // Approved while the service is out of reach: kept here, said so, no letter yet.
+        QVERIFY(m_env.sandbox.down());
+        QTest::mouseClick(h.screen->dossier()->approveButton(), Qt::LeftButton);
+        QVERIFY(h.waitWrite());
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 1);
+        QStringList shown = decisions();
+        QCOMPARE(shown.size(), 2);
+        const QString me = admissions::personName(*m_env.data->sessionStore()->state().user);
+        QVERIFY2(shown.at(0).startsWith("Accepted by " + me + " on ") &&
+                     shown.at(0).contains("(kept on this computer, not yet sent)"),
+                 qPrintable(shown.at(0)));
+        QVERIFY(shown.at(1).endsWith(": " + reason));
+        QVERIFY(!h.screen->dossier()->letterButton()->isVisible());
+        QVERIFY(h.screen->dossier()->text().contains("Acceptance Letter: offered once the school's service holds"));
+        QVERIFY(!h.screen->letter()->isOpen());
+
+        // Sent on reconnection: the service keeps both decisions, and the letter is offered.
+        QVERIFY(m_env.sandbox.up());
+        QCoro::waitFor(m_env.data->mutationQueue()->processQueue());
+        QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+        QTRY_VERIFY(h.screen->dossier()->letterButton()->isVisible());
+        shown = decisions();
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown.at(0).startsWith("Accepted by " + me + " on ") && !shown.at(0).contains("not yet sent"),
+                 qPrintable(shown.at(0)));
+        QVERIFY(shown.at(1).startsWith("Rejected by ") && shown.at(1).endsWith(": " + reason));
+        const QJsonObject stored = storedApplication(h.screen->chosenCycle(), id);
+        QCOMPARE(stored.value("applicationStatus").toString(), QStringLiteral("approved"));
+        const QJsonArray history = stored.value("decisions").toArray();
+        QCOMPARE(history.size(), 2);
+        QCOMPARE(history.at(0)["applicationStatus"].toString(), QStringLiteral("rejected"));
+        QCOMPARE(history.at(0)["reviewNotes"].toString(), reason);
+        QCOMPARE(history.at(1)["applicationStatus"].toString(), QStringLiteral("approved"));
+        QCOMPARE(history.at(1)["decidedBy"]["_id"].toString(),
+                 m_env.data->sessionStore()->state().user->value("_id").toString());
+        QVERIFY(QDateTime::fromString(history.at(1)["decidedAt"].toString(), Qt::ISODateWithMs).isValid());
+        QTest::mouseClick(h.screen->dossier()->letterButton(), Qt::LeftButton);
+        QVERIFY(h.screen->letter()->isOpen());
     }
 
     void anotherCyclesApplicantsAreNotShownOffline()

@@ -211,6 +211,44 @@ private Q_SLOTS:
         QVERIFY(summaryFromBody(QJsonObject{{"data", QJsonObject()}}).isEmpty());
     }
 
+    // Bars are told apart by the first name and the initial of the last; where two students would still
+    // share a label, the registration number is added. Students without a rate have no bar.
+    void summaryBarsCanBeToldApart_data()
+    {
+        QTest::addColumn<QList<SummaryRow>>("rows");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QStringList>("tooltips");
+        const auto row = [](const QString &name, const QString &reg, std::optional<double> rate) {
+            return SummaryRow{reg, name, reg, 0, 0, 0, 0, rate};
+        };
+        QTest::newRow("two Halimas") << QList<SummaryRow>{row("Halima Musa Bello", "R1", 90),
+                                                          row("Halima Okafor", "R2", 75.5)}
+                                     << QStringList{"Halima B.", "Halima O."}
+                                     << QStringList{"Halima Musa Bello (R1): 90%", "Halima Okafor (R2): 75.5%"};
+        QTest::newRow("same first name and initial")
+            << QList<SummaryRow>{row("Halima Bello", "R1", 90), row("Halima Bakare", "R2", 80),
+                                 row("Tunde Adeyemi", "R3", 70)}
+            << QStringList{"Halima B. (R1)", "Halima B. (R2)", "Tunde A."}
+            << QStringList{"Halima Bello (R1): 90%", "Halima Bakare (R2): 80%", "Tunde Adeyemi (R3): 70%"};
+        QTest::newRow("one name, no name, no rate")
+            << QList<SummaryRow>{row("Ada", "R1", 100), row("", "R2", 50), row("Musa Ali", "R3", std::nullopt)}
+            << QStringList{"Ada", "R2"} << QStringList{"Ada (R1): 100%", "R2: 50%"};
+    }
+
+    void summaryBarsCanBeToldApart()
+    {
+        QFETCH(QList<SummaryRow>, rows);
+        QFETCH(QStringList, labels);
+        QFETCH(QStringList, tooltips);
+        QStringList gotLabels, gotTips;
+        for (const SummaryBar &bar : summaryBars(rows)) {
+            gotLabels.append(bar.label);
+            gotTips.append(bar.tooltip);
+        }
+        QCOMPARE(gotLabels, labels);
+        QCOMPARE(gotTips, tooltips);
+    }
+
     void keptMarksReturnOnlyForStudentsStillOnTheRegister()
     {
         QList<RegisterRow> fresh{{"s1", "Ada", "R1", ""}, {"s2", "Musa", "R2", "present"}, {"s3", "Kemi", "R3", ""}};

@@ -36,6 +36,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -692,7 +693,13 @@ private Q_SLOTS:
         const QList<ChartDatum> bars = h.screen->summaryChart()->data();
         QCOMPARE(bars.size(), model->rowCount());
         QCOMPARE(bars.first().value, model->rows().first().rate.value_or(-1));
-        QVERIFY(bars.first().tooltip.startsWith(model->rows().first().name + ": "));
+        QVERIFY(bars.first().tooltip.startsWith(model->rows().first().name + " (" +
+                                                model->rows().first().registrationNumber + "): "));
+        // Every bar of the class can be told apart by its label.
+        QSet<QString> labels;
+        for (const ChartDatum &bar : bars)
+            labels.insert(bar.label);
+        QCOMPARE(labels.size(), bars.size());
 
         // A From after To is refused and the field keeps its value; so is a To after today.
         const attendance::Range before = h.screen->summaryRange();

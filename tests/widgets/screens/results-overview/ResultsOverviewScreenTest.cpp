@@ -293,6 +293,69 @@ private Q_SLOTS:
         QCOMPARE(view()->model()->rowCount(), before + stored);
     }
 
+    // Results worked out before the school changed its grading scale keep their grades and say so,
+    // in the list and on the cards, until they are generated again.
+    void resultsGradedBeforeANewScaleSaySo()
+    {
+        const QJsonArray standard = m_env.sandbox.get("/school-settings", m_director).payload()["gradeBands"].toArray();
+        QVERIFY(!standard.isEmpty());
+        QVERIFY(openScreen());
+        QVERIFY(waitUntil([&] { return !m_env.data->schoolStore()->state().schoolSettings.isNull(); }));
+        QCOMPARE(view()->olderScaleNotice(), QString());
+        const ClassResultGroup group = view()->model()->groups().first();
+        const StudentResult &one = group.results.first();
+        QVERIFY(one.generatedAt.isValid());
+        view()->openGroup(group.key);
+        QCOMPARE(view()->cardsScaleNotice(), QString());
+
+        // A stricter scale is saved on the service; the workspace reads the settings again.
+        QJsonArray stricter;
+        for (const QJsonValue &b : standard) {
+            QJsonObject band = b.toObject();
+            if (band["minScore"].toDouble() > 0)
+                band["minScore"] = band["minScore"].toDouble() + 5;
+            stricter.append(band);
+        }
+        QCOMPARE(
+            m_env.sandbox.call("POST", "/school-settings", QJsonObject{{"gradeBands", stricter}}, m_director).status,
+            200);
+        QCoro::waitFor(m_env.data->schoolStore()->fetchSettings());
+        const QString said = "graded with the scale in force on " +
+                             one.generatedAt.toLocalTime().date().toString(u"d MMM yyyy"_s) +
+                             "; generate again to apply the new scale";
+        QTRY_COMPARE(view()->cardsScaleNotice(), "These report cards were " + said + ".");
+        view()->closeCards();
+        const QString line = group.sessionName + " · " + group.termName + ", ";
+        const auto listed = [&] {
+            for (const QString &l : view()->olderScaleNotice().split('\n'))
+                if (l.startsWith(line) && l.endsWith(": " + said + ".") &&
+                    l.mid(line.size()).section(u": "_s, 0, 0).split(u", "_s).contains(group.classLabel))
+                    return true;
+            return false;
+        };
+        QVERIFY2(listed(), qPrintable(view()->olderScaleNotice()));
+
+        // Generated again, that class follows the new scale and is no longer named.
+        const auto r = m_env.sandbox.call("POST", "/result/generate-result",
+                                          QJsonObject{{"session", one.raw["session"]["_id"]},
+                                                      {"term", one.raw["term"]["_id"]},
+                                                      {"classId", one.raw["classInfo"]["_id"]}},
+                                          m_director);
+        QCOMPARE(r.status, 200);
+        QSignalSpy reloaded(view(), &ResultsOverviewView::loaded);
+        view()->reload();
+        QVERIFY(reloaded.wait(20000));
+        QVERIFY(!listed());
+        QVERIFY(!view()->olderScaleNotice().isEmpty()); // the other classes still are
+        view()->openGroup(group.key);
+        QCOMPARE(view()->cardsScaleNotice(), QString());
+
+        QCOMPARE(
+            m_env.sandbox.call("POST", "/school-settings", QJsonObject{{"gradeBands", standard}}, m_director).status,
+            200);
+        QCoro::waitFor(m_env.data->schoolStore()->fetchSettings());
+    }
+
     void classViewPrintsEveryCardInOrder()
     {
         QVERIFY(openScreen());

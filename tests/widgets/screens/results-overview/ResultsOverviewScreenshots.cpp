@@ -14,8 +14,13 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/Workspace.h"
 
+#include "data/SchoolStore.h"
+
+#include <QJsonArray>
 #include <QPushButton>
 #include <QTest>
+
+#include <qcoro/qcorotask.h>
 
 using namespace korvex;
 using namespace korvex::test;
@@ -63,6 +68,35 @@ int main(int argc, char **argv)
             ok = PrintHost::printToPdf(cards, shots.outputDir() + u"/results-overview/class-report-cards.pdf"_s) && ok;
             qDeleteAll(cards);
         }
+        view->closeCards();
+        env.tabs->closeTab(u"results"_s);
+    }
+
+    // After the school changes its grading scale: the list and the cards say which results are graded
+    // with the earlier one.
+    const QString director = env.sandbox.signIn(SandboxProcess::directorEmail());
+    QJsonArray bands = env.sandbox.get("/school-settings", director).payload()["gradeBands"].toArray();
+    for (QJsonValueRef b : bands) {
+        QJsonObject band = b.toObject();
+        if (band["minScore"].toDouble() > 0)
+            band["minScore"] = band["minScore"].toDouble() + 5;
+        b = band;
+    }
+    ok = env.sandbox.call("POST", "/school-settings", QJsonObject{{"gradeBands", bands}}, director).status == 200 && ok;
+    QCoro::waitFor(env.data->schoolStore()->fetchSettings());
+    for (const QSize size : {QSize(1280, 840), QSize(1024, 640)}) {
+        workspace.resize(size);
+        const QString suffix = Screenshots::pngSuffix(size);
+        env.tabs->openTab(u"results"_s);
+        auto *results = shownScreen<ResultsScreen>(&workspace, 0);
+        if (!results)
+            return 1;
+        ResultsOverviewView *view = results->overview();
+        waitUntil([&] { return !view->isLoading() && !view->olderScaleNotice().isEmpty(); }, 20000);
+        ok = shots.shoot(&workspace, u"results-overview/results-older-scale"_s + suffix) && ok;
+        const StudentResult first = view->model()->groups().first().results.first();
+        view->openResult(first.resultId, first.reference);
+        ok = shots.shoot(&workspace, u"results-overview/results-report-card-older-scale"_s + suffix) && ok;
         view->closeCards();
         env.tabs->closeTab(u"results"_s);
     }

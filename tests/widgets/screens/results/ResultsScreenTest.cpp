@@ -18,6 +18,7 @@
 #include "kit/PageHeader.h"
 #include "shell/ConflictView.h"
 #include "shell/PendingChangesPanel.h"
+#include "kit/Pagination.h"
 
 #include <QComboBox>
 #include <QDropEvent>
@@ -27,6 +28,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,6 +107,15 @@ private:
         line->selectAll();
         QTest::keyClicks(line, text);
         QTest::keyClick(line, Qt::Key_Tab);
+    }
+
+    // Whether a label shown in the window holds the text.
+    bool visibleText(const QString &text) const
+    {
+        for (QLabel *label : m_window->findChildren<QLabel *>())
+            if (label->isVisibleTo(m_window.get()) && label->text().contains(text))
+                return true;
+        return false;
     }
 
     static QAbstractButton *button(QMessageBox *box, const QString &text)
@@ -227,6 +239,56 @@ private Q_SLOTS:
         QCOMPARE(stored.value("secondCA").toDouble(), 18.0);
         QCOMPARE(stored.value("thirdCA").toDouble(), 19.0);
         QCOMPARE(stored.value("exam").toDouble(), 55.0);
+    }
+
+    // The page-size choice names the number of rows shown; a save made at the foot of a long sheet
+    // shows its outcome there, although the save button has scrolled out of sight.
+    void pagerAgreesAndTheSaveOutcomeStaysInView()
+    {
+        QString longest;
+        qsizetype most = 0;
+        for (int i = 0; i < m_own.size(); ++i)
+            if (const qsizetype n = serviceSheet(allocation(i)).value("students").toArray().size(); n > most) {
+                most = n;
+                longest = allocation(i);
+            }
+        QVERIFY2(most > 12, "a sheet of more than one page is needed");
+        QVERIFY(openScreen(longest));
+        sheet()->setView(ScoreSheetView::View::Table);
+        const int all = int(sheet()->model()->rows().size());
+        auto *sizes = sheet()->pagination()->findChild<QComboBox *>();
+        QVERIFY(sizes && sizes->isVisibleTo(sheet()));
+        QCOMPARE(sizes->currentText().toInt(), sheet()->model()->rowCount());
+        QCOMPARE(sheet()->model()->rowCount(), 12);
+
+        // Every row on one page, chosen from the keyboard.
+        sizes->setFocus();
+        QTest::keyClick(sizes, Qt::Key_End);
+        QCOMPARE(sizes->currentText(), u"100"_s);
+        QCOMPARE(sheet()->model()->rowCount(), all);
+
+        auto *page = sheet()->findChild<QScrollArea *>();
+        QVERIFY(page);
+        QTRY_VERIFY(page->verticalScrollBar()->maximum() > 0);
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+        typeInto(all - 1, ScoreSheetModel::Exam, u"33"_s);
+        QTRY_VERIFY(sheet()->saveButton()->visibleRegion().isEmpty());
+
+        QSignalSpy finished(sheet(), &ScoreSheetView::saveFinished);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(finished.wait(15000));
+        QVERIFY(finished.first().at(0).toBool());
+        QCOMPARE(sheet()->outcomeText(), ScoreSheetView::kSaved);
+        QFrame *bar = sheet()->outcomeBar();
+        const QRect shown(bar->mapTo(m_window.get(), QPoint(0, 0)), bar->size());
+        QVERIFY(m_window->rect().contains(shown));
+        QVERIFY(!bar->visibleRegion().isEmpty());
+        QVERIFY(sheet()->saveButton()->visibleRegion().isEmpty());
+        QCOMPARE(storedScore(longest, sheet()->model()->rows().last().studentId).value("exam").toDouble(), 33.0);
+
+        // The next mark typed takes the word away: it is not saved yet.
+        typeInto(all - 1, ScoreSheetModel::Exam, u"34"_s);
+        QCOMPARE(sheet()->outcomeText(), QString());
     }
 
     void outOfRangeMarksAreFlaggedAndNotSaved()
@@ -359,7 +421,8 @@ private Q_SLOTS:
         QVERIFY(saveAndWait(&pending));
         QVERIFY(pending);
         QCOMPARE(sheet()->saveButton()->text(), u"Saved on this computer"_s);
-        QVERIFY(sheet()->noticeText().startsWith(u"Saved on this computer."_s));
+        QCOMPARE(sheet()->outcomeText(), ScoreSheetView::kSavedOnThisComputer);
+        QVERIFY(sheet()->outcomeText().startsWith(u"Saved on this computer."_s));
         const QList<QueuedMutation> &queue = m_env.data->mutationQueue()->mutations();
         QCOMPARE(queue.size(), 1);
         QCOMPARE(queue.first().descriptor.feature, u"results"_s);
@@ -493,10 +556,52 @@ private Q_SLOTS:
                                        QJsonObject{{"message", "The result portal is closed"}}));
         QVERIFY(!saveAndWait());
         QCOMPARE(sheet()->errorBanner()->message(), u"The result portal is closed"_s);
+        QCOMPARE(sheet()->outcomeText(), u"Not saved. The result portal is closed"_s);
         QCOMPARE(sheet()->model()->rows().at(2).ca2, 4.0);
         QVERIFY(sheet()->hasUnsavedChanges());
         QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
         QCOMPARE(sheet()->saveButton()->text(), u"Save Sheet"_s);
+    }
+
+    // A class arm with nobody enrolled, loaded from the service, says so.
+    void anEmptyClassSaysSo()
+    {
+        const QString director = m_env.sandbox.signIn(SandboxProcess::directorEmail());
+        const QJsonObject own = m_own.at(0).toObject();
+        const QString classId = own["class"]["_id"].toString();
+        QString sectionId;
+        for (const QJsonValue &g : m_env.sandbox.get("/class?limit=200", director).object().value("data").toArray())
+            for (const QJsonValue &c : g["classes"].toArray())
+                if (c["_id"].toString() == classId)
+                    sectionId = g["_id"].toString();
+        QVERIFY(!sectionId.isEmpty());
+        const auto arm = m_env.sandbox.call(
+            "POST", "/class",
+            QJsonObject{{"sectionId", sectionId}, {"code", own["class"]["code"]}, {"subclass", "Empty"}}, director);
+        QVERIFY2(arm.status == 201 || arm.status == 200, arm.body.constData());
+        const QString armId = arm.payload()["_id"].toString();
+        QVERIFY(!armId.isEmpty());
+        const auto allocated = m_env.sandbox.call("POST", "/subject-class/create",
+                                                  QJsonObject{{"classCode", own["class"]["code"]},
+                                                              {"classId", armId},
+                                                              {"subjectName", own["subject"]["subjectName"]},
+                                                              {"teacherEmail", SandboxProcess::teacherEmail()},
+                                                              {"session", m_period["sessionId"]},
+                                                              {"term", m_period["termId"]}},
+                                                  director);
+        QVERIFY2(allocated.status == 201, allocated.body.constData());
+        QString allocationId;
+        for (const QJsonValue &g :
+             m_env.sandbox.get("/subject-class/get?limit=200", director).object().value("data").toArray())
+            for (const QJsonValue &c : g["classes"].toArray())
+                if (c["class"]["_id"].toString() == armId)
+                    allocationId = c["_id"].toString();
+        QVERIFY(!allocationId.isEmpty());
+
+        QVERIFY(openScreen(allocationId));
+        QVERIFY(sheet()->errorBanner()->message().isEmpty());
+        QVERIFY(sheet()->model()->rows().isEmpty());
+        QVERIFY(visibleText(u"No students enrolled in this class yet."_s));
     }
 
     // Offline, another sheet's cached answer is never shown (nor saved) as this one.
@@ -509,6 +614,8 @@ private Q_SLOTS:
         openSheetTab(never);
         QVERIFY(waitUntil([&] { return !sheet()->isLoading() && sheet()->subjectClassId() == never; }));
         QCOMPARE(sheet()->errorBanner()->message(), ScoreSheetView::kNotOnThisComputer);
+        // Only the true message: nothing says the class has no students.
+        QVERIFY(!visibleText(u"No students enrolled"_s));
         QVERIFY(sheet()->model()->rows().isEmpty());
         QVERIFY(!sheet()->saveButton()->isEnabled());
         QCOMPARE(sheet()->averageText(), u"0"_s);

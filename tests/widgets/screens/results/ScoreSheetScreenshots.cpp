@@ -19,6 +19,8 @@
 #include "shell/Workspace.h"
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +93,14 @@ int main(int argc, char **argv)
         QTest::mouseClick(sheet->importDialog()->browseArea(), Qt::LeftButton);
         applied.wait(10000);
         ok = shots.shoot(&workspace, u"results/score-sheet-import-result"_s + suffix) && ok;
+        // Saved from the foot of the table: the outcome shows under the page, where the user is.
+        sheet->setView(ScoreSheetView::View::Table);
+        if (auto *page = sheet->findChild<QScrollArea *>())
+            page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+        QSignalSpy saved(sheet, &ScoreSheetView::saveFinished);
+        sheet->save();
+        saved.wait(15000);
+        ok = shots.shoot(&workspace, u"results/score-sheet-saved-in-view"_s + suffix) && ok;
         env.tabs->closeTab(u"results"_s);
         env.tabs->closeTab(u"subjects"_s);
     }
