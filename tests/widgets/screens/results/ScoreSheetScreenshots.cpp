@@ -50,7 +50,10 @@ int main(int argc, char **argv)
         workspace.resize(size);
         const QString suffix = Screenshots::pngSuffix(size);
         env.tabs->openTab(u"subjects"_s);
-        SubjectsScreen *subjects = shownScreen<SubjectsScreen>(&workspace, 0);
+        // The tab was closed at the end of the last size: its screen is built anew, and may take a moment.
+        SubjectsScreen *subjects = shownScreen<SubjectsScreen>(&workspace);
+        if (!subjects)
+            return 1;
         waitUntil([&] { return subjects && !subjects->isLoading() && !subjects->arms().isEmpty(); }, 15000);
         ok = shots.shoot(&workspace, u"subjects/subjects-curriculum"_s + suffix) && ok;
         subjects->setView(SubjectsScreen::View::Allocations);
@@ -61,7 +64,7 @@ int main(int argc, char **argv)
 
         const SubjectClass first = subjects->allocations().first();
         subjects->openScoreSheet(first);
-        ResultsScreen *results = shownScreen<ResultsScreen>(&workspace, 0);
+        ResultsScreen *results = shownScreen<ResultsScreen>(&workspace);
         ScoreSheetView *sheet = results ? results->scoreSheet() : nullptr;
         if (!sheet)
             return 1;
