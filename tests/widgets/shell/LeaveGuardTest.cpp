@@ -429,7 +429,7 @@ private Q_SLOTS:
         m_workspace.reset();
         m_env.settle();
         m_env.data->mutationQueue()->clearQueue();
-        ScoreSheetDrafts::instance().clear();
+        ScoreSheetDrafts::instance().clear(m_env.data->localStorage());
     }
 
     void unsavedWorkIsAskedAbout_data()
