@@ -21,10 +21,13 @@
 #include "data/LocalStorage.h"
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
+#include "data/SessionStore.h"
 #include "kit/ErrorBanner.h"
 #include "kit/Modal.h"
 #include "shell/CommandPalette.h"
 #include "shell/ContentRouter.h"
+#include "shell/KeptDrafts.h"
+#include "shell/KeptDraftsQuestion.h"
 #include "shell/LeaveQuestion.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/Sidebar.h"
@@ -430,7 +433,12 @@ private Q_SLOTS:
         m_env.settle();
         m_env.data->mutationQueue()->clearQueue();
         ScoreSheetDrafts::instance().clear(m_env.data->localStorage());
+        // Drafts set aside on other days or classes are kept on disk until opened or discarded.
+        for (const KeptDraft &d : keptdrafts::of(m_env.data->localStorage(), userId()))
+            keptdrafts::drop(m_env.data->localStorage(), d);
     }
+
+    QString userId() const { return m_env.data->sessionStore()->state().user->value(u"_id"_s).toString(); }
 
     void unsavedWorkIsAskedAbout_data()
     {
@@ -725,6 +733,47 @@ private Q_SLOTS:
         QTest::mouseClick(m_workspace->signOut()->confirmButton(), Qt::LeftButton);
         QCOMPARE(confirmed.count(), 1);
         QVERIFY(!LeaveGuard::of(current())->hasUnsavedWork());
+    }
+
+    // Marks typed on a sheet whose workspace went away unasked (a forced sign-out) are kept on disk
+    // for their user; signing out later, from another screen, lists them in words, and opening them
+    // shows the sheet with the marks back.
+    void sheetMarksKeptOnDiskAreListedAtSignOutAndOpened()
+    {
+        QVERIFY(openScreen(Kind::ScoreSheet));
+        const ScoreSheetData sheet = qobject_cast<ResultsScreen *>(current())->scoreSheet()->sheet();
+        makeWork(Kind::ScoreSheet);
+        const QString typed = workValue(Kind::ScoreSheet);
+        m_workspace.reset();
+        {
+            LocalStorage nextRun(m_env.data->localStorage()->path());
+            QCOMPARE(nextRun.keysWithPrefix(keptdrafts::kScoreSheetPrefix + userId()).size(), 1);
+        }
+        m_tabs->setActiveTab(TabStore::kDashboard);
+        m_workspace = std::make_unique<Workspace>(context(), &m_registry, m_env.sandbox.apiBaseUrl());
+        m_workspace->resize(1280, 840);
+        m_workspace->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_workspace.get()));
+
+        QSignalSpy confirmed(m_workspace.get(), &Workspace::signOutConfirmed);
+        TopBar *top = m_workspace->topBar();
+        top->toggleUserMenu();
+        QTest::mouseClick(top->userMenu()->signOutItem(), Qt::LeftButton);
+        KeptDraftsQuestion *drafts = m_workspace->keptDraftsQuestion();
+        QVERIFY(drafts->isOpen());
+        QVERIFY(!asking());
+        QCOMPARE(drafts->listedWords(), QStringList{u"Score sheet · %1 · %2 · marks of 1 student not saved"_s.arg(
+                                            sheet.subjectName, sheet.classLabel)});
+        QTest::mouseClick(drafts->openButtons().first(), Qt::LeftButton);
+        QCOMPARE(confirmed.count(), 0);
+        auto *screen = qobject_cast<ResultsScreen *>(current());
+        QVERIFY(screen);
+        QVERIFY(waitUntil(
+            [&] { return !screen->scoreSheet()->isLoading() && screen->scoreSheet()->model()->rowCount() > 0; }));
+        QCOMPARE(workValue(Kind::ScoreSheet), typed);
+        QVERIFY(screen->hasUnsavedWork());
+        QCOMPARE(screen->scoreSheet()->noticeText(), ScoreSheetView::kDraftRestored);
+        QVERIFY(keptdrafts::of(m_env.data->localStorage(), userId()).isEmpty());
     }
 };
 
