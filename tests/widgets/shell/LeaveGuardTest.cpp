@@ -39,6 +39,7 @@
 #include "shell/Workspace.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -773,6 +774,44 @@ private Q_SLOTS:
         QCOMPARE(workValue(Kind::ScoreSheet), typed);
         QVERIFY(screen->hasUnsavedWork());
         QCOMPARE(screen->scoreSheet()->noticeText(), ScoreSheetView::kDraftRestored);
+        QVERIFY(keptdrafts::of(m_env.data->localStorage(), userId()).isEmpty());
+    }
+
+    // Periods set aside by another class arm are not asked about when another arm is chosen or at
+    // sign-out's first question (nothing of them is lost); the kept drafts are listed, and opening
+    // them from the other arm's timetable brings back their arm with the edits.
+    void timetableEditsSetAsideAreListedAtSignOutAndOpened()
+    {
+        QVERIFY(openScreen(Kind::Timetable));
+        auto *screen = qobject_cast<TimetableScreen *>(current());
+        const QString arm = screen->armId();
+        const QString armName = screen->armChoice()->currentText();
+        makeWork(Kind::Timetable);
+        const QJsonArray edited = screen->periods();
+        QComboBox *arms = screen->armChoice();
+        QVERIFY(arms->count() > 1);
+        arms->setCurrentIndex(arms->currentIndex() == 0 ? 1 : 0);
+        QVERIFY(waitUntil([&] { return screen->armId() != arm && !screen->isLoading(); }));
+        QVERIFY(!screen->hasUnsavedWork());
+
+        QSignalSpy confirmed(m_workspace.get(), &Workspace::signOutConfirmed);
+        TopBar *top = m_workspace->topBar();
+        top->toggleUserMenu();
+        QTest::mouseClick(top->userMenu()->signOutItem(), Qt::LeftButton);
+        QVERIFY(!asking());
+        KeptDraftsQuestion *drafts = m_workspace->keptDraftsQuestion();
+        QVERIFY(drafts->isOpen());
+        QCOMPARE(drafts->listedWords().size(), 1);
+        const QString words = drafts->listedWords().first();
+        QVERIFY2(words.startsWith(u"Timetable · "_s + armName + u" · "_s), qPrintable(words));
+        QVERIFY2(words.endsWith(u" · %1 periods, changes not saved"_s.arg(edited.size())), qPrintable(words));
+        QTest::mouseClick(drafts->openButtons().first(), Qt::LeftButton);
+        QCOMPARE(confirmed.count(), 0);
+        QCOMPARE(qobject_cast<TimetableScreen *>(current()), screen);
+        QVERIFY(waitUntil([&] { return screen->armId() == arm && !screen->isLoading(); }));
+        QCOMPARE(screen->armChoice()->currentText(), armName);
+        QCOMPARE(screen->periods(), edited);
+        QVERIFY(screen->hasUnsavedWork());
         QVERIFY(keptdrafts::of(m_env.data->localStorage(), userId()).isEmpty());
     }
 };
