@@ -151,11 +151,12 @@ void AppRoot::showEvent(QShowEvent *event)
 bool AppRoot::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::Close || watched != m_closeWatched || m_closeAllowed || !m_workspace ||
-        m_screen != Screen::Workspace || !m_workspace->hasUnsavedWork())
+        m_screen != Screen::Workspace || (!m_workspace->hasUnsavedWork() && m_workspace->keptDrafts().isEmpty()))
         return QStackedWidget::eventFilter(watched, event);
-    // Quitting from the menu closes the window the same way, so both are held here.
+    // Quitting from the menu closes the window the same way, so both are held here. Work set aside
+    // and kept on this computer is listed too, whichever screen shows.
     event->ignore();
-    m_workspace->leaveThen([this] {
+    m_workspace->leaveAppThen(u"quit"_s, [this] {
         if (m_workspace)
             m_workspace->discardUnsavedWork();
         if (!m_closeWatched)

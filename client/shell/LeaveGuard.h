@@ -43,6 +43,15 @@ public:
     // service refused it (the screen then says why, as after its own save button).
     virtual QCoro::Task<bool> saveUnsavedWork();
 
+    // A draft this screen kept on this computer (a key of KeptDraft) is to be shown again: the screen
+    // opens its class, day or sheet, where the kept work comes back. False when it is not the
+    // screen's.
+    virtual bool openKeptDraft(const QString &key)
+    {
+        (void)key;
+        return false;
+    }
+
     // The guard a screen implements, or null.
     static LeaveGuard *of(QWidget *screen);
 };

@@ -5,6 +5,8 @@
 #include "CommandPalette.h"
 #include "ContentRouter.h"
 #include "DashboardScreen.h"
+#include "KeptDrafts.h"
+#include "KeptDraftsQuestion.h"
 #include "LeaveGuard.h"
 #include "LeaveQuestion.h"
 #include "ScreenRegistry.h"
@@ -17,6 +19,7 @@
 #include "TabStrip.h"
 #include "TopBar.h"
 
+#include "data/DataLayer.h"
 #include "data/SessionStore.h"
 #include "kit/Modal.h"
 
@@ -66,6 +69,7 @@ Workspace::Workspace(const ScreenContext &context, ScreenRegistry *registry, QSt
     m_statusBar = new StatusBar(m_ctx.school, m_ctx.queue, m_ctx.sync, baseUrl, this, this);
     m_signOut = new SignOutConfirmation(m_ctx.queue, this);
     m_leaveQuestion = new LeaveQuestion(this);
+    m_draftsQuestion = new KeptDraftsQuestion(this);
 
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
@@ -107,7 +111,8 @@ Workspace::Workspace(const ScreenContext &context, ScreenRegistry *registry, QSt
     m_ctx.tabs->setLeaveGate(this, [this](const TabChange &change, const std::function<void()> &proceed) {
         return mayChangeTabs(change, proceed);
     });
-    connect(m_topBar, &TopBar::signOutRequested, this, [this] { leaveThen([this] { m_signOut->request(); }); });
+    connect(m_topBar, &TopBar::signOutRequested, this,
+            [this] { leaveAppThen(u"sign out"_s, [this] { m_signOut->request(); }); });
     connect(m_signOut, &SignOutConfirmation::confirmed, this, [this] {
         discardUnsavedWork();
         Q_EMIT signOutConfirmed();
@@ -144,6 +149,54 @@ void Workspace::leaveThen(std::function<void()> proceed)
         return;
     }
     ask(proceed, proceed);
+}
+
+QList<KeptDraft> Workspace::keptDrafts() const
+{
+    const LocalStorage *storage = m_ctx.data ? m_ctx.data->localStorage() : nullptr;
+    const auto &user = m_ctx.session ? m_ctx.session->state().user : std::optional<QJsonObject>();
+    return keptdrafts::of(storage, user ? user->value(u"_id"_s).toString() : QString());
+}
+
+void Workspace::leaveAppThen(const QString &going, std::function<void()> proceed)
+{
+    leaveThen([this, going, proceed = std::move(proceed)] {
+        const QList<KeptDraft> drafts = keptDrafts();
+        if (drafts.isEmpty()) {
+            proceed();
+            return;
+        }
+        m_draftsQuestion->ask(drafts, going, [this, proceed](KeptDraftsQuestion::Choice choice, const KeptDraft &d) {
+            switch (choice) {
+            case KeptDraftsQuestion::Choice::Stay:
+                return;
+            case KeptDraftsQuestion::Choice::Open:
+                openKeptDraft(d);
+                return;
+            case KeptDraftsQuestion::Choice::Discard:
+                for (const KeptDraft &draft : keptDrafts())
+                    keptdrafts::drop(m_ctx.data->localStorage(), draft);
+                break;
+            case KeptDraftsQuestion::Choice::Keep:
+                break;
+            }
+            proceed();
+        });
+    });
+}
+
+void Workspace::openKeptDraft(const KeptDraft &draft)
+{
+    TabOpenOptions options;
+    if (!draft.tabParams.isEmpty())
+        options.params = draft.tabParams;
+    m_ctx.tabs->openTab(draft.tabId, options);
+    // The screen shown still holds unsaved work the user chose to stay with: it asked, and nothing
+    // moved.
+    if (m_router->currentScreen() != m_router->screenFor(draft.tabId))
+        return;
+    if (LeaveGuard *guard = m_router->currentGuard())
+        guard->openKeptDraft(draft.key);
 }
 
 // The question for the screen shown. "Save and leave" saves through the screen and goes on only

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeptDrafts.h"
 #include "ScreenContext.h"
 
 #include <QWidget>
@@ -12,6 +13,7 @@ namespace korvex {
 
 class CommandPalette;
 class ContentRouter;
+class KeptDraftsQuestion;
 class LeaveQuestion;
 class ScreenRegistry;
 class Sidebar;
@@ -52,6 +54,17 @@ public:
     // The screen shown forgets its unsaved work (the user chose to leave without saving).
     void discardUnsavedWork();
 
+    KeptDraftsQuestion *keptDraftsQuestion() const { return m_draftsQuestion; }
+    // The work set aside unsaved and kept on this computer for the signed-in user, read from local
+    // storage whichever screen shows.
+    QList<KeptDraft> keptDrafts() const;
+    // Before the user leaves the application (going: "quit", "sign out"): first the screen shown is
+    // asked about its unsaved work (leaveThen), then the kept drafts are listed. `proceed` runs once
+    // the user chose to keep them for later or to discard them; opening one, or staying, runs nothing.
+    void leaveAppThen(const QString &going, std::function<void()> proceed);
+    // Shows the screen of a kept draft on its day, class or sheet, where its work comes back.
+    void openKeptDraft(const KeptDraft &draft);
+
     // Registers the built-in dashboard under the "dashboard" tab unless a screen already serves it.
     static void addDashboard(ScreenRegistry &registry, const QString &baseUrl);
 
@@ -83,6 +96,7 @@ private:
     CommandPalette *m_palette = nullptr;
     SignOutConfirmation *m_signOut;
     LeaveQuestion *m_leaveQuestion;
+    KeptDraftsQuestion *m_draftsQuestion;
 };
 
 } // namespace korvex

@@ -1,7 +1,9 @@
 #include "AttendanceDrafts.h"
 
 #include "data/LocalStorage.h"
+#include "shell/KeptDrafts.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,7 +12,7 @@ namespace korvex::attendance {
 
 namespace {
 
-const QString kPrefix = QStringLiteral("korvex-attendance-draft:");
+const QString &kPrefix = keptdrafts::kAttendancePrefix;
 
 // Kept for this run when there is no storage.
 QHash<QString, QList<RegisterRow>> &memory()
@@ -19,20 +21,20 @@ QHash<QString, QList<RegisterRow>> &memory()
     return rows;
 }
 
-QString encode(const QList<RegisterRow> &rows)
+QJsonArray encode(const QList<RegisterRow> &rows)
 {
     QJsonArray out;
     for (const RegisterRow &r : rows) {
         if (!r.status.isEmpty())
             out.append(QJsonObject{{QStringLiteral("studentId"), r.studentId}, {QStringLiteral("status"), r.status}});
     }
-    return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
+    return out;
 }
 
 QList<RegisterRow> decode(const QString &text)
 {
     QList<RegisterRow> out;
-    for (const QJsonValue &v : QJsonDocument::fromJson(text.toUtf8()).array()) {
+    for (const QJsonValue &v : keptdrafts::dataOf(text, QStringLiteral("rows")).toArray()) {
         const QJsonObject o = v.toObject();
         out.append(
             {o.value(QStringLiteral("studentId")).toString(), {}, {}, o.value(QStringLiteral("status")).toString()});
@@ -61,11 +63,23 @@ QString Drafts::dateOf(const QString &key)
     return key.section(u'|', 2, 2);
 }
 
-void Drafts::keep(const QString &key, const QList<RegisterRow> &rows)
+void Drafts::keep(const QString &key, const QList<RegisterRow> &rows, const QString &armName)
 {
-    if (m_storage)
-        m_storage->setItem(kPrefix + key, encode(rows));
-    else
+    if (m_storage) {
+        const QJsonArray marks = encode(rows);
+        const QDate day = QDate::fromString(dateOf(key), Qt::ISODate);
+        QStringList words{QStringLiteral("Attendance register")};
+        if (!armName.isEmpty())
+            words.append(armName);
+        words.append(day.toString(QStringLiteral("ddd d MMM yyyy")));
+        words.append(keptdrafts::count(marks.size(), QStringLiteral("mark"), QStringLiteral("marks")) +
+                     QStringLiteral(" not saved"));
+        m_storage->setItem(
+            kPrefix + key,
+            keptdrafts::encode(words.join(QStringLiteral(" · ")), QStringLiteral("attendance"),
+                               {{QStringLiteral("classId"), armOf(key)}, {QStringLiteral("date"), dateOf(key)}},
+                               QStringLiteral("rows"), marks));
+    } else
         memory().insert(key, rows);
 }
 

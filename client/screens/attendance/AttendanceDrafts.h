@@ -23,7 +23,8 @@ class Drafts {
 public:
     explicit Drafts(LocalStorage *storage);
     static QString keyOf(const QString &userId, const QString &armId, const QString &date);
-    void keep(const QString &key, const QList<RegisterRow> &rows);
+    // armName: the class as the user knows it, for the words the workspace shows about kept drafts.
+    void keep(const QString &key, const QList<RegisterRow> &rows, const QString &armName = {});
     // The kept marks, removed from the keeper.
     std::optional<QList<RegisterRow>> take(const QString &key);
     void drop(const QString &key);

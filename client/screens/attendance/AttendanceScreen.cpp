@@ -415,16 +415,41 @@ QString AttendanceScreen::draftKey() const
     return attendance::Drafts::keyOf(userId(), m_armId, m_date.toString(Qt::ISODate));
 }
 
-QStringList AttendanceScreen::parkedDrafts() const
-{
-    QStringList out = attendance::Drafts(m_services.storage).keysOf(userId());
-    out.removeAll(m_registerKey);
-    return out;
-}
-
+// Marks set aside for other registers are kept on this computer and offered again when their class
+// and day are opened: leaving this screen loses nothing of them, so they are not asked about here
+// (quitting and signing out list them, whichever screen shows).
 bool AttendanceScreen::hasUnsavedWork() const
 {
-    return (m_registerModel && m_registerModel->isDirty() && !m_registerKey.isEmpty()) || !parkedDrafts().isEmpty();
+    return m_registerModel && m_registerModel->isDirty() && !m_registerKey.isEmpty();
+}
+
+bool AttendanceScreen::openKeptDraft(const QString &key)
+{
+    if (userId().isEmpty() || !key.startsWith(userId() + u'|'))
+        return false;
+    m_pendingDraft = key;
+    if (m_armsLoaded)
+        openPendingDraft();
+    return true;
+}
+
+void AttendanceScreen::openPendingDraft()
+{
+    const QString key = std::exchange(m_pendingDraft, {});
+    const QDate day = QDate::fromString(attendance::Drafts::dateOf(key), Qt::ISODate);
+    setView(View::Register);
+    // The day first, so that the class chosen loads the register of the kept day only once.
+    if (day.isValid() && day != m_date) {
+        const QString arm = m_armId;
+        m_armId.clear();
+        setRegisterDate(day);
+        m_armId = arm;
+        if (m_armId == attendance::Drafts::armOf(key)) {
+            loadRegister();
+            return;
+        }
+    }
+    chooseArm(attendance::Drafts::armOf(key));
 }
 
 QString AttendanceScreen::unsavedWorkSummary() const
@@ -436,22 +461,13 @@ QString AttendanceScreen::unsavedWorkSummary() const
         out = arm.isEmpty() ? u"The attendance marks for %1 have not been saved."_s.arg(day)
                             : u"The attendance marks of %1 for %2 have not been saved."_s.arg(arm, day);
     }
-    if (const qsizetype parked = parkedDrafts().size(); parked > 0) {
-        if (!out.isEmpty())
-            out += u' ';
-        out += parked == 1 ? u"Marks of 1 other register were set aside unsaved."_s
-                           : u"Marks of %1 other registers were set aside unsaved."_s.arg(parked);
-    }
     return out;
 }
 
 void AttendanceScreen::discardUnsavedWork()
 {
-    attendance::Drafts drafts(m_services.storage);
     if (!m_registerKey.isEmpty())
-        drafts.drop(m_registerKey);
-    for (const QString &key : parkedDrafts())
-        drafts.drop(key);
+        attendance::Drafts(m_services.storage).drop(m_registerKey);
     m_registerModel->setClean();
 }
 
@@ -459,7 +475,9 @@ void AttendanceScreen::keepDraft()
 {
     // Marks made and not saved are kept for the next visit to the same class and day.
     if (m_registerModel && m_registerModel->isDirty() && !m_registerKey.isEmpty())
-        attendance::Drafts(m_services.storage).keep(m_registerKey, m_registerModel->rows());
+        attendance::Drafts(m_services.storage)
+            .keep(m_registerKey, m_registerModel->rows(),
+                  m_classChoice->itemText(m_classChoice->findData(attendance::Drafts::armOf(m_registerKey))));
 }
 
 // ---- class arms ---------------------------------------------------------------------------------
@@ -490,7 +508,9 @@ QCoro::Task<void> AttendanceScreen::loadArms()
         m_classChoice->addItem(studentfields::armLabel(arm), json::toText(arm.value(u"_id"_s)));
     }
     m_classChoice->setCurrentIndex(-1);
-    if (!m_management && m_arms.size() == 1)
+    if (!m_pendingDraft.isEmpty())
+        openPendingDraft();
+    else if (!m_management && m_arms.size() == 1)
         chooseArm(json::toText(m_arms.first().toObject().value(u"_id"_s)));
     refreshPage();
     // The keyboard starts where the work starts: the class choice, or the register once it is chosen.

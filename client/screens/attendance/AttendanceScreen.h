@@ -109,6 +109,7 @@ public:
     QString unsavedWorkSummary() const override;
     void discardUnsavedWork() override;
     bool canSaveUnsavedWork() const override { return true; }
+    bool openKeptDraft(const QString &key) override;
     QCoro::Task<bool> saveUnsavedWork() override { return saveNow(); }
     // Saves as the save button does; the answer says whether the register was sent or kept on this
     // computer (false when a student is unmarked or the service refused it).
@@ -152,12 +153,11 @@ private:
     void setError(const QString &text);
     void setNotice(const QString &text);
     void keepDraft();
+    void openPendingDraft();
     QString draftKey() const;
     QString userId() const;
 
     Services m_services;
-    // The register marks of other classes and days set aside unsaved, besides the one on screen.
-    QStringList parkedDrafts() const;
     bool m_management = false;
     QJsonArray m_arms;
     bool m_armsLoaded = false;
@@ -167,6 +167,7 @@ private:
     attendance::Range m_range;
     attendance::Register m_register;
     QString m_registerKey; // arm and day of the rows shown
+    QString m_pendingDraft; // a kept draft to open once the classes are in
     bool m_registerLoading = false;
     bool m_summaryLoading = false;
     bool m_summaryLoaded = false;

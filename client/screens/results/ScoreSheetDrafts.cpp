@@ -1,12 +1,66 @@
 #include "ScoreSheetDrafts.h"
 
+#include "data/LocalStorage.h"
+#include "shell/KeptDrafts.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
 namespace korvex {
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
+
 QString keyOf(const QString &userId, const QString &subjectClassId)
 {
     return userId + QLatin1Char('|') + subjectClassId;
 }
+
+QJsonArray encode(const QList<ScoreSheetRow> &rows)
+{
+    QJsonArray out;
+    for (const ScoreSheetRow &r : rows)
+        out.append(QJsonObject{{u"studentId"_s, r.studentId},
+                               {u"ca1"_s, r.ca1},
+                               {u"ca2"_s, r.ca2},
+                               {u"ca3"_s, r.ca3},
+                               {u"exam"_s, r.exam}});
+    return out;
+}
+
+QList<ScoreSheetRow> decode(const QJsonArray &array)
+{
+    QList<ScoreSheetRow> out;
+    for (const QJsonValue &v : array) {
+        const QJsonObject o = v.toObject();
+        ScoreSheetRow r;
+        r.studentId = o.value(u"studentId"_s).toString();
+        r.ca1 = o.value(u"ca1"_s).toDouble();
+        r.ca2 = o.value(u"ca2"_s).toDouble();
+        r.ca3 = o.value(u"ca3"_s).toDouble();
+        r.exam = o.value(u"exam"_s).toDouble();
+        if (!r.studentId.isEmpty())
+            out.append(r);
+    }
+    return out;
+}
+
+// How many students' marks differ from the sheet as loaded (every student's when it is not known).
+qsizetype changedStudents(const QList<ScoreSheetRow> &rows, const QList<ScoreSheetRow> &loaded)
+{
+    QHash<QString, ScoreSheetRow> before;
+    for (const ScoreSheetRow &r : loaded)
+        before.insert(r.studentId, r);
+    qsizetype n = 0;
+    for (const ScoreSheetRow &r : rows) {
+        const auto it = before.constFind(r.studentId);
+        if (it == before.constEnd() || it->ca1 != r.ca1 || it->ca2 != r.ca2 || it->ca3 != r.ca3 || it->exam != r.exam)
+            ++n;
+    }
+    return n;
+}
+
 } // namespace
 
 ScoreSheetDrafts &ScoreSheetDrafts::instance()
@@ -15,22 +69,52 @@ ScoreSheetDrafts &ScoreSheetDrafts::instance()
     return drafts;
 }
 
-void ScoreSheetDrafts::park(const QString &userId, const QString &subjectClassId, QList<ScoreSheetRow> rows)
-{
-    m_drafts.insert(keyOf(userId, subjectClassId), std::move(rows));
-}
-
-std::optional<QList<ScoreSheetRow>> ScoreSheetDrafts::take(const QString &userId, const QString &subjectClassId)
+void ScoreSheetDrafts::park(LocalStorage *storage, const QString &userId, const QString &subjectClassId,
+                            QList<ScoreSheetRow> rows, const QString &words, const QList<ScoreSheetRow> &loaded)
 {
     const QString key = keyOf(userId, subjectClassId);
-    if (!m_drafts.contains(key))
-        return std::nullopt;
-    return m_drafts.take(key);
+    if (!storage) {
+        m_drafts.insert(key, std::move(rows));
+        return;
+    }
+    QStringList line{u"Score sheet"_s};
+    if (!words.isEmpty())
+        line.append(words);
+    line.append(
+        u"marks of %1 not saved"_s.arg(keptdrafts::count(changedStudents(rows, loaded), u"student"_s, u"students"_s)));
+    storage->setItem(keptdrafts::kScoreSheetPrefix + key,
+                     keptdrafts::encode(line.join(u" · "_s), u"results"_s, {{u"subjectClassId"_s, subjectClassId}},
+                                        u"rows"_s, encode(rows)));
 }
 
-bool ScoreSheetDrafts::has(const QString &userId, const QString &subjectClassId) const
+std::optional<QList<ScoreSheetRow>> ScoreSheetDrafts::take(LocalStorage *storage, const QString &userId,
+                                                           const QString &subjectClassId)
 {
-    return m_drafts.contains(keyOf(userId, subjectClassId));
+    const QString key = keyOf(userId, subjectClassId);
+    if (!storage) {
+        if (!m_drafts.contains(key))
+            return std::nullopt;
+        return m_drafts.take(key);
+    }
+    const std::optional<QString> text = storage->getItem(keptdrafts::kScoreSheetPrefix + key);
+    if (!text)
+        return std::nullopt;
+    storage->removeItem(keptdrafts::kScoreSheetPrefix + key);
+    return decode(keptdrafts::dataOf(*text, u"rows"_s).toArray());
+}
+
+bool ScoreSheetDrafts::has(const LocalStorage *storage, const QString &userId, const QString &subjectClassId) const
+{
+    const QString key = keyOf(userId, subjectClassId);
+    return storage ? storage->getItem(keptdrafts::kScoreSheetPrefix + key).has_value() : m_drafts.contains(key);
+}
+
+void ScoreSheetDrafts::clear(LocalStorage *storage)
+{
+    m_drafts.clear();
+    if (storage)
+        for (const QString &k : storage->keysWithPrefix(keptdrafts::kScoreSheetPrefix))
+            storage->removeItem(k);
 }
 
 } // namespace korvex

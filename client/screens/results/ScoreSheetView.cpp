@@ -8,6 +8,7 @@
 #include "ScoreTableView.h"
 
 #include "data/ApiClient.h"
+#include "data/DataLayer.h"
 #include "data/Json.h"
 #include "data/MutationQueue.h"
 #include "data/ReplayCheck.h"
@@ -147,8 +148,11 @@ ScoreSheetView::ScoreSheetView(const ScreenContext &context, QWidget *parent)
 
 ScoreSheetView::~ScoreSheetView()
 {
-    if (m_dirty && m_available && !m_subjectClassId.isEmpty())
-        ScoreSheetDrafts::instance().park(userId(), m_subjectClassId, m_model->rows());
+    if (m_dirty && m_available && !m_subjectClassId.isEmpty()) {
+        const QString of = m_sheet.classLabel.isEmpty() ? QString() : u" · "_s + m_sheet.classLabel;
+        ScoreSheetDrafts::instance().park(draftStorage(), m_draftUser.isEmpty() ? userId() : m_draftUser,
+                                          m_subjectClassId, m_model->rows(), m_sheet.subjectName + of, m_loadedRows);
+    }
 }
 
 QString ScoreSheetView::userId() const
@@ -158,10 +162,15 @@ QString ScoreSheetView::userId() const
     return user ? user->value(u"_id"_s).toString() : QString();
 }
 
+LocalStorage *ScoreSheetView::draftStorage() const
+{
+    return m_context.data ? m_context.data->localStorage() : nullptr;
+}
+
 void ScoreSheetView::discardUnsavedChanges()
 {
     if (!m_subjectClassId.isEmpty())
-        ScoreSheetDrafts::instance().take(userId(), m_subjectClassId);
+        ScoreSheetDrafts::instance().take(draftStorage(), userId(), m_subjectClassId);
     m_dirty = false;
     ++m_editGeneration;
     // The typed marks still on the page are not this sheet's any more: showing the sheet again loads it.
@@ -172,7 +181,8 @@ void ScoreSheetView::discardUnsavedChanges()
 
 void ScoreSheetView::restoreDraft()
 {
-    const auto draft = ScoreSheetDrafts::instance().take(userId(), m_subjectClassId);
+    m_draftUser = userId();
+    const auto draft = ScoreSheetDrafts::instance().take(draftStorage(), m_draftUser, m_subjectClassId);
     if (!draft)
         return;
     QHash<QString, ScoreSheetRow> typed;
@@ -378,6 +388,7 @@ void ScoreSheetView::applyAnswer(const ApiResult &result)
             m_basedOn = sheetBasis(body, m_sheet.rows);
             m_available = true;
             m_offline->setFromResponse(body);
+            m_loadedRows = m_sheet.rows;
             restoreDraft();
         }
     } else {

@@ -20,6 +20,7 @@ class QStackedWidget;
 namespace korvex {
 
 class CardGrid;
+class LocalStorage;
 class ErrorBanner;
 class ListStateStack;
 class OfflineBanner;
@@ -134,6 +135,7 @@ private:
     void markEdited();
     QString userId() const;
     void restoreDraft();
+    LocalStorage *draftStorage() const;
     void applyImport(const WorkbookRows &rows);
     QCoro::Task<void> fetch(QString subjectClassId, int seq, bool quiet = false);
     QCoro::Task<bool> send();
@@ -142,6 +144,8 @@ private:
     ScoreSheetModel *m_model;
     QString m_subjectClassId;
     std::optional<BasedOn> m_basedOn; // the sheet as loaded, for the queue's check at replay
+    QList<ScoreSheetRow> m_loadedRows; // the marks as the service gave them, before a kept draft
+    QString m_draftUser;               // whose marks these are, kept even once the session ends
     ScoreSheetData m_sheet;
     bool m_available = false; // a sheet is loaded and may be saved
     bool m_loading = false;

@@ -23,6 +23,7 @@
 #include "kit/PageHeader.h"
 #include "kit/PrintHost.h"
 #include "kit/SchoolName.h"
+#include "shell/KeptDrafts.h"
 #include "shell/ScreenContext.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
@@ -56,7 +57,15 @@ QString idOf(const QJsonValue &v)
 // Periods added or removed and not saved when the screen went away or another class, session or
 // term was chosen, kept on local storage (for this run only without one) so that coming back to the
 // same timetable offers them again, after a restart too.
-const QString kDraftPrefix = u"korvex-timetable-draft:"_s;
+const QString &kDraftPrefix = keptdrafts::kTimetablePrefix;
+
+QString labelOf(const QJsonArray &items, const QString &id, const std::function<QString(const QJsonObject &)> &label)
+{
+    for (const QJsonValue &v : items)
+        if (idOf(v) == id)
+            return label(v.toObject());
+    return {};
+}
 
 QHash<QString, QJsonArray> &keptEdits()
 {
@@ -136,10 +145,20 @@ TimetableScreen::~TimetableScreen()
 
 void TimetableScreen::keepEdits(const QString &key, const QJsonArray &periods)
 {
-    if (m_services.storage)
-        m_services.storage->setItem(kDraftPrefix + key,
-                                    QString::fromUtf8(QJsonDocument(periods).toJson(QJsonDocument::Compact)));
-    else
+    if (m_services.storage) {
+        // The words name the timetable as the user chose it: class arm, then term and session.
+        const QStringList parts = key.split(u'|');
+        QStringList words{u"Timetable"_s};
+        const QString arm = labelOf(m_allArms, parts.value(3), studentfields::armLabel);
+        if (!arm.isEmpty())
+            words.append(arm);
+        const QString term = labelOf(m_terms, parts.value(2), termChoiceLabel);
+        if (!term.isEmpty())
+            words.append(term);
+        words.append(keptdrafts::count(periods.size(), u"period"_s, u"periods"_s) + u", changes not saved"_s);
+        m_services.storage->setItem(
+            kDraftPrefix + key, keptdrafts::encode(words.join(u" · "_s), u"timetable"_s, {}, u"periods"_s, periods));
+    } else
         keptEdits().insert(key, periods);
 }
 
@@ -154,7 +173,7 @@ std::optional<QJsonArray> TimetableScreen::takeEdits(const QString &key)
     if (!text)
         return std::nullopt;
     m_services.storage->removeItem(kDraftPrefix + key);
-    return QJsonDocument::fromJson(text->toUtf8()).array();
+    return keptdrafts::dataOf(*text, u"periods"_s).toArray();
 }
 
 void TimetableScreen::dropEdits(const QString &key)
@@ -163,24 +182,6 @@ void TimetableScreen::dropEdits(const QString &key)
         m_services.storage->removeItem(kDraftPrefix + key);
     else
         keptEdits().remove(key);
-}
-
-QStringList TimetableScreen::parkedEdits() const
-{
-    const QString user = m_services.session && m_services.session->state().user
-                             ? m_services.session->state().user->value(u"_id"_s).toString()
-                             : QString();
-    QStringList out;
-    if (m_services.storage) {
-        for (const QString &k : m_services.storage->keysWithPrefix(kDraftPrefix + user + u'|'))
-            out.append(k.mid(kDraftPrefix.size()));
-    } else {
-        for (auto it = keptEdits().cbegin(); it != keptEdits().cend(); ++it)
-            if (it.key().startsWith(user + u'|'))
-                out.append(it.key());
-    }
-    out.removeAll(m_periodsKey);
-    return out;
 }
 
 void TimetableScreen::build()
@@ -291,9 +292,40 @@ void TimetableScreen::setNotice(const QString &text)
     m_noticeBox->setVisible(!text.isEmpty());
 }
 
+// Edits set aside for other timetables are kept on this computer and offered again when their class
+// and term are opened: leaving this screen loses nothing of them (quitting and signing out list them).
 bool TimetableScreen::hasUnsavedWork() const
 {
-    return (m_dirty && !m_periodsKey.isEmpty()) || !parkedEdits().isEmpty();
+    return m_dirty && !m_periodsKey.isEmpty();
+}
+
+bool TimetableScreen::openKeptDraft(const QString &key)
+{
+    const QStringList parts = key.split(u'|');
+    const QString user = m_services.session && m_services.session->state().user
+                             ? m_services.session->state().user->value(u"_id"_s).toString()
+                             : QString();
+    if (user.isEmpty() || parts.size() != 5 || parts.first() != user)
+        return false;
+    m_pendingDraft = key;
+    if (m_ready)
+        openPendingDraft();
+    return true;
+}
+
+void TimetableScreen::openPendingDraft()
+{
+    const QStringList parts = std::exchange(m_pendingDraft, {}).split(u'|');
+    m_sessionId = parts.value(1);
+    m_termId = parts.value(2);
+    m_armId = parts.value(3);
+    m_sectionId = parts.value(4);
+    refillCombos();
+    if (!m_ready)
+        return; // start-up goes on to load it
+    refreshButtons();
+    loadSubjects();
+    loadTimetable();
 }
 
 QString TimetableScreen::unsavedWorkSummary() const
@@ -305,19 +337,11 @@ QString TimetableScreen::unsavedWorkSummary() const
                   ? u"The periods added to or removed from this timetable have not been saved."_s
                   : u"The periods added to or removed from the timetable of %1 have not been saved."_s.arg(arm);
     }
-    if (const qsizetype parked = parkedEdits().size(); parked > 0) {
-        if (!out.isEmpty())
-            out += u' ';
-        out += parked == 1 ? u"Changes to 1 other timetable were set aside unsaved."_s
-                           : u"Changes to %1 other timetables were set aside unsaved."_s.arg(parked);
-    }
     return out;
 }
 
 void TimetableScreen::discardUnsavedWork()
 {
-    for (const QString &key : parkedEdits())
-        dropEdits(key);
     dropEdits(m_periodsKey);
     m_dirty = false;
 }
@@ -364,6 +388,8 @@ QCoro::Task<void> TimetableScreen::open()
     m_sectionId = m_sections.isEmpty() ? QString() : idOf(m_sections.first());
     const QJsonArray offered = timetable::armsOfSection(m_allArms, m_sectionId);
     m_armId = offered.isEmpty() ? QString() : idOf(offered.first());
+    if (!m_pendingDraft.isEmpty())
+        openPendingDraft();
     refillCombos();
     m_ready = true;
     refreshButtons();

@@ -89,6 +89,7 @@ public:
     QString unsavedWorkSummary() const override;
     void discardUnsavedWork() override;
     bool canSaveUnsavedWork() const override { return true; }
+    bool openKeptDraft(const QString &key) override;
     QCoro::Task<bool> saveUnsavedWork() override { return saveNow(); }
     // Saves as "Save Timetable" does; the answer says whether the list was sent or kept on this
     // computer (false when it cannot be saved now or the service refused it).
@@ -129,12 +130,13 @@ private:
     void setError(const QString &text);
     void setNotice(const QString &text);
     QString draftKey() const;
+    void openPendingDraft();
+    QString m_pendingDraft; // a kept draft to open once the choices are in
     // Edits set aside unsaved: kept on local storage under their timetable's key (user first).
     void keepEdits(const QString &key, const QJsonArray &periods);
     std::optional<QJsonArray> takeEdits(const QString &key);
     void dropEdits(const QString &key);
     // The keys of this user's set-aside edits other than the timetable on screen.
-    QStringList parkedEdits() const;
 
     Services m_services;
     QJsonArray m_sessions, m_terms, m_sections, m_allArms, m_subjects;

@@ -4,6 +4,7 @@
 #include "SandboxProcess.h"
 
 #include "data/DataLayer.h"
+#include "data/LocalStorage.h"
 #include "data/ManualNetworkMonitor.h"
 #include "data/OfflineCache.h"
 #include "data/SecureStorage.h"
@@ -12,11 +13,15 @@
 #include "host/Host.h"
 #include "kit/ErrorBanner.h"
 #include "kit/ErrorText.h"
+#include "screens/academic-common/StudentFields.h"
 #include "screens/attendance/AttendanceRegisterModel.h"
+#include "screens/attendance/AttendanceRegisterView.h"
 #include "screens/attendance/AttendanceScreen.h"
 #include "shell/AppRoot.h"
 #include "shell/ContentRouter.h"
 #include "shell/DashboardScreen.h"
+#include "shell/KeptDrafts.h"
+#include "shell/KeptDraftsQuestion.h"
 #include "shell/LeaveQuestion.h"
 #include "shell/PasswordScreen.h"
 #include "shell/RoleHome.h"
@@ -31,6 +36,7 @@
 #include "shell/UserMenu.h"
 #include "shell/Workspace.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -515,6 +521,118 @@ private Q_SLOTS:
         QVERIFY(question->isOpen());
         QTest::mouseClick(question->leaveButton(), Qt::LeftButton);
         QVERIFY(!m_root->isVisible());
+    }
+
+    // Marks set aside on a register are kept on this computer and asked about when the window closes
+    // and at sign-out, whatever screen shows: kept for later they survive a restart over the same
+    // files and come back when their class and day are opened; discarded they are gone. Another
+    // user's draft on the same computer is never listed, opened or removed.
+    void keptDraftsAreAskedAboutWhicheverScreenShows()
+    {
+        ScreenRegistry registry;
+        AttendanceScreen::registerIn(registry);
+        makeRoot(std::move(registry));
+        m_root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_root.get()));
+        signIn(test::SandboxProcess::directorEmail(), m_sandbox.options().demoPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::Workspace, 10000);
+        const QString me = m_root->context().session->state().user->value(u"_id"_s).toString();
+        QVERIFY(!me.isEmpty());
+        LocalStorage *storage = m_data->localStorage();
+        const QString othersKey = keptdrafts::kAttendancePrefix + u"someone-else|arm|2026-12-21"_s;
+        QVERIFY(storage->setItem(othersKey, u"[{\"studentId\":\"s1\",\"status\":\"absent\"}]"_s));
+
+        m_root->context().tabs->openTab(u"attendance"_s);
+        auto *screen = qobject_cast<AttendanceScreen *>(m_root->workspace()->router()->currentWidget());
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->armsLoaded() && !screen->arms().isEmpty(), 10000);
+        const QJsonObject arm = screen->arms().first().toObject();
+        const QString armId = arm.value(u"_id"_s).toString();
+        screen->chooseArm(armId);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isRegisterLoading() && screen->registerModel()->rowCount() > 0, 10000);
+        // A day the sandbox holds no register for, so that every mark made is the user's.
+        const QDate day = screen->registerDate().addDays(-3);
+        screen->setRegisterDate(day);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isRegisterLoading() && screen->registerModel()->rowCount() > 0, 10000);
+        QTest::mouseClick(screen->markAllButton(), Qt::LeftButton);
+        screen->registerTable()->setCurrentIndex(screen->registerModel()->index(0, 0));
+        screen->registerTable()->setFocus();
+        QTest::keyClick(screen->registerTable(), Qt::Key_A);
+        QCOMPARE(screen->registerModel()->rows().first().status, u"absent"_s);
+        const qsizetype students = screen->registerModel()->rowCount();
+        // Another day set aside the marks: nothing is lost by leaving the screen now, so it asks nothing.
+        screen->setRegisterDate(day.addDays(-1));
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isRegisterLoading(), 10000);
+        QVERIFY(!screen->hasUnsavedWork());
+        QTest::keyClick(m_root->workspace(), Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(!m_root->workspace()->leaveQuestion()->isOpen());
+        QTRY_VERIFY(dashboard());
+
+        const QString words = u"Attendance register · %1 · %2 · %3 marks not saved"_s.arg(
+            studentfields::armLabel(arm), day.toString(u"ddd d MMM yyyy"_s), QString::number(students));
+        KeptDraftsQuestion *question = m_root->workspace()->keptDraftsQuestion();
+        // Closing the window over the dashboard lists the kept register; Escape stays.
+        QVERIFY(!m_root->close());
+        QVERIFY(m_root->isVisible());
+        QVERIFY(question->isOpen());
+        QCOMPARE(question->listedWords(), QStringList{words});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!question->isOpen());
+        QVERIFY(m_root->isVisible());
+
+        // Kept for later: the window closes and the marks stay on this computer.
+        QVERIFY(!m_root->close());
+        QTest::mouseClick(question->keepButton(), Qt::LeftButton);
+        QVERIFY(!m_root->isVisible());
+
+        // A restart over the same files: the session comes back, and signing out asks about the draft
+        // kept before it; opening it shows that class and day with the marks back.
+        makeRoot([] {
+            ScreenRegistry r;
+            AttendanceScreen::registerIn(r);
+            return r;
+        }());
+        storage = m_data->localStorage();
+        m_root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_root.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::Workspace, 10000);
+        QTRY_VERIFY(dashboard());
+        QSignalSpy signedOut(m_root->workspace(), &Workspace::signOutConfirmed);
+        question = m_root->workspace()->keptDraftsQuestion();
+        TopBar *top = m_root->workspace()->topBar();
+        top->toggleUserMenu();
+        QTest::mouseClick(top->userMenu()->signOutItem(), Qt::LeftButton);
+        QVERIFY(question->isOpen());
+        QCOMPARE(question->listedWords(), QStringList{words});
+        QCOMPARE(question->openButtons().size(), 1);
+        QTest::mouseClick(question->openButtons().first(), Qt::LeftButton);
+        QCOMPARE(signedOut.count(), 0);
+        screen = qobject_cast<AttendanceScreen *>(m_root->workspace()->router()->currentWidget());
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->chosenArm() == armId && screen->registerDate() == day &&
+                                     !screen->isRegisterLoading() && screen->registerModel()->rowCount() > 0,
+                                 10000);
+        const auto rows = screen->registerModel()->rows();
+        QCOMPARE(rows.first().status, u"absent"_s);
+        for (qsizetype i = 1; i < rows.size(); ++i)
+            QCOMPARE(rows.at(i).status, u"present"_s);
+        QVERIFY(screen->hasUnsavedWork());
+        QCOMPARE(screen->notice(), u"Your unsaved marks for this day were kept. Save the register to send them."_s);
+
+        // Set aside again, then discarded at sign-out: gone from this computer, the other user's kept.
+        screen->setRegisterDate(day.addDays(-1));
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isRegisterLoading(), 10000);
+        QCOMPARE(keptdrafts::of(storage, me).size(), 1);
+        top->toggleUserMenu();
+        QTest::mouseClick(top->userMenu()->signOutItem(), Qt::LeftButton);
+        QVERIFY(question->isOpen());
+        QTest::mouseClick(question->discardButton(), Qt::LeftButton);
+        QTRY_COMPARE(signedOut.count(), 1);
+        QVERIFY(keptdrafts::of(storage, me).isEmpty());
+        QVERIFY(storage->keysWithPrefix(keptdrafts::kAttendancePrefix + me).isEmpty());
+        QVERIFY(storage->getItem(othersKey).has_value());
+        QTRY_COMPARE_WITH_TIMEOUT(m_root->screen(), AppRoot::Screen::SignIn, 10000);
+        storage->removeItem(othersKey);
     }
 };
 

@@ -21,10 +21,13 @@
 #include "data/LocalStorage.h"
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
+#include "data/SessionStore.h"
 #include "kit/ErrorBanner.h"
 #include "kit/Modal.h"
 #include "shell/CommandPalette.h"
 #include "shell/ContentRouter.h"
+#include "shell/KeptDrafts.h"
+#include "shell/KeptDraftsQuestion.h"
 #include "shell/LeaveQuestion.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/Sidebar.h"
@@ -36,6 +39,7 @@
 #include "shell/Workspace.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -429,8 +433,13 @@ private Q_SLOTS:
         m_workspace.reset();
         m_env.settle();
         m_env.data->mutationQueue()->clearQueue();
-        ScoreSheetDrafts::instance().clear();
+        ScoreSheetDrafts::instance().clear(m_env.data->localStorage());
+        // Drafts set aside on other days or classes are kept on disk until opened or discarded.
+        for (const KeptDraft &d : keptdrafts::of(m_env.data->localStorage(), userId()))
+            keptdrafts::drop(m_env.data->localStorage(), d);
     }
+
+    QString userId() const { return m_env.data->sessionStore()->state().user->value(u"_id"_s).toString(); }
 
     void unsavedWorkIsAskedAbout_data()
     {
@@ -725,6 +734,85 @@ private Q_SLOTS:
         QTest::mouseClick(m_workspace->signOut()->confirmButton(), Qt::LeftButton);
         QCOMPARE(confirmed.count(), 1);
         QVERIFY(!LeaveGuard::of(current())->hasUnsavedWork());
+    }
+
+    // Marks typed on a sheet whose workspace went away unasked (a forced sign-out) are kept on disk
+    // for their user; signing out later, from another screen, lists them in words, and opening them
+    // shows the sheet with the marks back.
+    void sheetMarksKeptOnDiskAreListedAtSignOutAndOpened()
+    {
+        QVERIFY(openScreen(Kind::ScoreSheet));
+        const ScoreSheetData sheet = qobject_cast<ResultsScreen *>(current())->scoreSheet()->sheet();
+        makeWork(Kind::ScoreSheet);
+        const QString typed = workValue(Kind::ScoreSheet);
+        m_workspace.reset();
+        {
+            LocalStorage nextRun(m_env.data->localStorage()->path());
+            QCOMPARE(nextRun.keysWithPrefix(keptdrafts::kScoreSheetPrefix + userId()).size(), 1);
+        }
+        m_tabs->setActiveTab(TabStore::kDashboard);
+        m_workspace = std::make_unique<Workspace>(context(), &m_registry, m_env.sandbox.apiBaseUrl());
+        m_workspace->resize(1280, 840);
+        m_workspace->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_workspace.get()));
+
+        QSignalSpy confirmed(m_workspace.get(), &Workspace::signOutConfirmed);
+        TopBar *top = m_workspace->topBar();
+        top->toggleUserMenu();
+        QTest::mouseClick(top->userMenu()->signOutItem(), Qt::LeftButton);
+        KeptDraftsQuestion *drafts = m_workspace->keptDraftsQuestion();
+        QVERIFY(drafts->isOpen());
+        QVERIFY(!asking());
+        QCOMPARE(drafts->listedWords(), QStringList{u"Score sheet · %1 · %2 · marks of 1 student not saved"_s.arg(
+                                            sheet.subjectName, sheet.classLabel)});
+        QTest::mouseClick(drafts->openButtons().first(), Qt::LeftButton);
+        QCOMPARE(confirmed.count(), 0);
+        auto *screen = qobject_cast<ResultsScreen *>(current());
+        QVERIFY(screen);
+        QVERIFY(waitUntil(
+            [&] { return !screen->scoreSheet()->isLoading() && screen->scoreSheet()->model()->rowCount() > 0; }));
+        QCOMPARE(workValue(Kind::ScoreSheet), typed);
+        QVERIFY(screen->hasUnsavedWork());
+        QCOMPARE(screen->scoreSheet()->noticeText(), ScoreSheetView::kDraftRestored);
+        QVERIFY(keptdrafts::of(m_env.data->localStorage(), userId()).isEmpty());
+    }
+
+    // Periods set aside by another class arm are not asked about when another arm is chosen or at
+    // sign-out's first question (nothing of them is lost); the kept drafts are listed, and opening
+    // them from the other arm's timetable brings back their arm with the edits.
+    void timetableEditsSetAsideAreListedAtSignOutAndOpened()
+    {
+        QVERIFY(openScreen(Kind::Timetable));
+        auto *screen = qobject_cast<TimetableScreen *>(current());
+        const QString arm = screen->armId();
+        const QString armName = screen->armChoice()->currentText();
+        makeWork(Kind::Timetable);
+        const QJsonArray edited = screen->periods();
+        QComboBox *arms = screen->armChoice();
+        QVERIFY(arms->count() > 1);
+        arms->setCurrentIndex(arms->currentIndex() == 0 ? 1 : 0);
+        QVERIFY(waitUntil([&] { return screen->armId() != arm && !screen->isLoading(); }));
+        QVERIFY(!screen->hasUnsavedWork());
+
+        QSignalSpy confirmed(m_workspace.get(), &Workspace::signOutConfirmed);
+        TopBar *top = m_workspace->topBar();
+        top->toggleUserMenu();
+        QTest::mouseClick(top->userMenu()->signOutItem(), Qt::LeftButton);
+        QVERIFY(!asking());
+        KeptDraftsQuestion *drafts = m_workspace->keptDraftsQuestion();
+        QVERIFY(drafts->isOpen());
+        QCOMPARE(drafts->listedWords().size(), 1);
+        const QString words = drafts->listedWords().first();
+        QVERIFY2(words.startsWith(u"Timetable · "_s + armName + u" · "_s), qPrintable(words));
+        QVERIFY2(words.endsWith(u" · %1 periods, changes not saved"_s.arg(edited.size())), qPrintable(words));
+        QTest::mouseClick(drafts->openButtons().first(), Qt::LeftButton);
+        QCOMPARE(confirmed.count(), 0);
+        QCOMPARE(qobject_cast<TimetableScreen *>(current()), screen);
+        QVERIFY(waitUntil([&] { return screen->armId() == arm && !screen->isLoading(); }));
+        QCOMPARE(screen->armChoice()->currentText(), armName);
+        QCOMPARE(screen->periods(), edited);
+        QVERIFY(screen->hasUnsavedWork());
+        QVERIFY(keptdrafts::of(m_env.data->localStorage(), userId()).isEmpty());
     }
 };
 

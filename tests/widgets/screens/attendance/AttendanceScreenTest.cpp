@@ -26,6 +26,7 @@
 #include "kit/ListStateStack.h"
 #include "kit/OfflineBanner.h"
 #include "shell/ConflictView.h"
+#include "shell/KeptDrafts.h"
 #include "shell/PendingChangesPanel.h"
 
 #include <QComboBox>
@@ -582,14 +583,23 @@ private Q_SLOTS:
         h.type(QStringLiteral("ae"));
         const QStringList typed = h.marks().mid(0, 2);
         QCOMPARE(typed, (QStringList{"absent", "excused"}));
-        // Another day: today's marks are set aside, and the leave question still covers them.
+        const QStringList marks = h.marks();
+        const auto marked = std::count_if(marks.cbegin(), marks.cend(), [](const QString &m) { return !m.isEmpty(); });
+        // Another day: today's marks are set aside on disk. Leaving the screen loses nothing of them,
+        // so the screen's own question does not ask; the kept drafts the workspace lists at quit and
+        // sign-out name them in words.
         h.screen->setRegisterDate(today.addDays(-2));
         QVERIFY(waitUntil([&] { return !h.screen->isRegisterLoading(); }));
-        QVERIFY(h.screen->hasUnsavedWork());
-        QCOMPARE(h.screen->unsavedWorkSummary(), QStringLiteral("Marks of 1 other register were set aside unsaved."));
+        QVERIFY(!h.screen->hasUnsavedWork());
+        const QString userId = m_env.data->sessionStore()->state().user->value("_id").toString();
+        const QList<KeptDraft> kept = keptdrafts::of(m_env.data->localStorage(), userId);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().words,
+                 QStringLiteral("Attendance register · %1 · %2 · %3 marks not saved")
+                     .arg(h.screen->classChoice()->itemText(h.screen->classChoice()->findData(arm)),
+                          today.toString(QStringLiteral("ddd d MMM yyyy")), QString::number(marked)));
 
         // On disk, for this user: the next run of the application reads them from the same file.
-        const QString userId = m_env.data->sessionStore()->state().user->value("_id").toString();
         const QString path = m_env.data->localStorage()->path();
         QVERIFY(!path.isEmpty());
         {

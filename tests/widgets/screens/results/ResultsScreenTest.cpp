@@ -163,7 +163,7 @@ private Q_SLOTS:
                                                      m_period.value("term").toString());
         m_env.data->schoolStore()->setNoOfCa(3);
         fileDialogs::setOpenHook({});
-        ScoreSheetDrafts::instance().clear();
+        ScoreSheetDrafts::instance().clear(m_env.data->localStorage());
     }
 
     void cleanup()

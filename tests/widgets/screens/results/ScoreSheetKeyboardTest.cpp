@@ -157,7 +157,7 @@ private Q_SLOTS:
         m_env.data->mutationQueue()->clearQueue();
         m_env.data->schoolStore()->setAcademicPeriod(m_period.value("session").toString(),
                                                      m_period.value("term").toString());
-        ScoreSheetDrafts::instance().clear();
+        ScoreSheetDrafts::instance().clear(m_env.data->localStorage());
     }
 
     void cleanup()

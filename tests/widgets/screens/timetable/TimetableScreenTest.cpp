@@ -14,6 +14,8 @@
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
 #include "data/SchoolStore.h"
+#include "data/SessionStore.h"
+#include "shell/KeptDrafts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -383,12 +385,20 @@ private Q_SLOTS:
         h.addPeriod(3, subject, QTime(14, 0), QTime(14, 40));
         const QJsonArray edited = h.screen->periods();
         QVERIFY(h.screen->isDirty());
-        // Another class arm: the edits are set aside, and the leave question still covers them.
+        const QString armName = h.screen->armChoice()->currentText();
+        // Another class arm: the edits are set aside on disk. Leaving the screen loses nothing of
+        // them, so the screen's own question does not ask; the kept drafts the workspace lists at
+        // quit and sign-out name them in words.
         QVERIFY(h.pick(h.screen->armChoice(), 0));
         QVERIFY(!h.screen->isDirty());
-        QVERIFY(h.screen->hasUnsavedWork());
-        QCOMPARE(h.screen->unsavedWorkSummary(),
-                 QStringLiteral("Changes to 1 other timetable were set aside unsaved."));
+        QVERIFY(!h.screen->hasUnsavedWork());
+        const QString userId = m_env.data->sessionStore()->state().user->value("_id").toString();
+        const QList<KeptDraft> kept = keptdrafts::of(storage, userId);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(kept.first().words.startsWith(QStringLiteral("Timetable · ") + armName + QStringLiteral(" · ")),
+                 qPrintable(kept.first().words));
+        QVERIFY2(kept.first().words.endsWith(QStringLiteral(" · %1 periods, changes not saved").arg(edited.size())),
+                 qPrintable(kept.first().words));
         // On disk: the next run of the application finds them in the same file.
         {
             LocalStorage nextRun(m_env.data->localStorage()->path());
