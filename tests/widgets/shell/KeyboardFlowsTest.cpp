@@ -8,6 +8,7 @@
 #include "screens/timetable/TimetableScreen.h"
 #include "shell/Navigation.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -157,6 +158,50 @@ private Q_SLOTS:
             }
         }
         m_app.close(tabId);
+    }
+
+    // Tab walks through the controls of every screen: each button it reaches looks different while it
+    // has the keyboard than once the keyboard has moved on.
+    void everyButtonTabReachesShowsFocus_data() { choiceBarsShowFocus_data(); }
+
+    void everyButtonTabReachesShowsFocus()
+    {
+        QFETCH(QString, tabId);
+        QVERIFY(m_app.open(tabId));
+        QWidget *screen = m_app.screen();
+        QWidget *first = screen->nextInFocusChain();
+        while (first != screen && !(first->isVisible() && first->isEnabled() && (first->focusPolicy() & Qt::TabFocus) &&
+                                    screen->isAncestorOf(first)))
+            first = first->nextInFocusChain();
+        QVERIFY2(first != screen, "the screen has a control Tab reaches");
+        first->setFocus(Qt::TabFocusReason);
+        QStringList unmarked;
+        QSet<QWidget *> seen;
+        QAbstractButton *focused = nullptr;
+        QImage withFocus;
+        for (int i = 0; i < 120; ++i) {
+            QWidget *at = QApplication::focusWidget();
+            if (!at || !screen->isAncestorOf(at) || seen.contains(at))
+                break;
+            seen.insert(at);
+            if (focused) {
+                const QImage without = focused->grab().toImage();
+                if (without == withFocus)
+                    unmarked.append(u"\"%1\" (%2)"_s.arg(focused->text(), focused->objectName()));
+                focused = nullptr;
+            }
+            if (auto *button = qobject_cast<QAbstractButton *>(at)) {
+                QApplication::processEvents();
+                focused = button;
+                withFocus = button->grab().toImage();
+            }
+            QTest::keyClick(at, Qt::Key_Tab);
+            // A table or a text box keeps Tab for itself: Control+Tab moves on from it.
+            if (QApplication::focusWidget() == at)
+                QTest::keyClick(at, Qt::Key_Tab, Qt::ControlModifier);
+        }
+        m_app.close(tabId);
+        QVERIFY2(unmarked.isEmpty(), qPrintable(u"no focus shown on "_s + unmarked.join(u", "_s)));
     }
 
     void timetableArmChoiceWaitsForEnter()
