@@ -221,6 +221,23 @@ void checkTables(QWidget *screen, QStringList &problems)
     }
 }
 
+// A dialog open over the window: its panel inside the window, its body never scrolling sideways, no
+// button cut or out of reach, no badge or cell clipped.
+void checkDialog(Modal *dialog, QWidget *window, const QString &what, QStringList &problems)
+{
+    QStringList here;
+    const QRect panel(dialog->panel()->mapTo(window, QPoint(0, 0)), dialog->panel()->size());
+    if (!window->rect().contains(panel))
+        here.append(u"the panel lies outside the window"_s);
+    checkPages(dialog, here);
+    checkButtons(dialog->panel(), here);
+    checkBadges(dialog, here);
+    checkTables(dialog, here);
+    const QString name = QString::fromLatin1(dialog->metaObject()->className()) + what;
+    for (const QString &p : here)
+        problems.append(name + u": "_s + p);
+}
+
 } // namespace
 
 class ScreenFitTest : public QObject {
@@ -263,20 +280,45 @@ private Q_SLOTS:
             if (!dialog->isOpen())
                 continue; // a dialog that needs a record to open
             QVERIFY(m_app.layoutsSettle());
-            QStringList here;
-            QWidget *window = m_app.window();
-            const QRect panel(dialog->panel()->mapTo(window, QPoint(0, 0)), dialog->panel()->size());
-            if (!window->rect().contains(panel))
-                here.append(u"the panel lies outside the window"_s);
-            checkPages(dialog, here);
-            checkButtons(dialog->panel(), here);
-            checkBadges(dialog, here);
-            checkTables(dialog, here);
-            const QString name = QString::fromLatin1(dialog->metaObject()->className());
-            for (const QString &p : here)
-                problems.append(name + u": "_s + p);
+            checkDialog(dialog, m_app.window(), QString(), problems);
             dialog->close();
         }
+        m_app.close(tabId);
+        QVERIFY2(problems.isEmpty(), qPrintable(u"\n"_s + problems.join(u'\n')));
+    }
+
+    // The dialogs that show a record (a profile, a dossier, a receipt, an edit form), opened as a person
+    // does from the keyboard: Enter on the first row of each list of the screen, with the demo school's
+    // records, at the smallest size.
+    void dialogsOfARecordFit_data() { everyScreenFits_data(); }
+
+    void dialogsOfARecordFit()
+    {
+        QFETCH(QString, tabId);
+        QVERIFY(m_app.arrange(kLaptopSizes.first(), true));
+        QVERIFY(m_app.open(tabId));
+        QWidget *window = m_app.window();
+        QStringList problems;
+        for (QAbstractItemView *view : m_app.screen()->findChildren<QAbstractItemView *>()) {
+            if (!view->isVisible() || !view->model() || view->model()->rowCount(view->rootIndex()) == 0 ||
+                !(view->focusPolicy() & Qt::TabFocus) || view->window() != window)
+                continue;
+            view->setFocus(Qt::TabFocusReason);
+            view->setCurrentIndex(view->model()->index(0, 0, view->rootIndex()));
+            QTest::keyClick(view, Qt::Key_Return);
+            m_app.env.settle();
+            QVERIFY(m_app.layoutsSettle());
+            for (Modal *dialog : window->findChildren<Modal *>()) {
+                if (!dialog->isOpen())
+                    continue;
+                checkDialog(dialog, window, u" (from %1)"_s.arg(view->objectName()), problems);
+                dialog->close();
+            }
+            if (m_app.env.tabs->activeTabId() != tabId) // the row opened another screen
+                break;
+        }
+        if (const QString opened = m_app.env.tabs->activeTabId(); opened != tabId)
+            m_app.close(opened);
         m_app.close(tabId);
         QVERIFY2(problems.isEmpty(), qPrintable(u"\n"_s + problems.join(u'\n')));
     }
