@@ -10,10 +10,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QtTest>
 
@@ -172,6 +174,25 @@ void checkBadges(QWidget *root, QStringList &problems)
     }
 }
 
+// A choice box narrower than its chosen entry shows it cut ("2025/202", "Second Tern").
+void checkChoices(QWidget *root, QStringList &problems)
+{
+    for (QComboBox *box : root->findChildren<QComboBox *>()) {
+        if (!box->isVisible() || box->currentText().isEmpty() || box->isEditable())
+            continue;
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.currentText = box->currentText();
+        const QRect field =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        const int needed = box->fontMetrics().horizontalAdvance(box->currentText());
+        if (field.width() < needed)
+            problems.append(u"choice %1 \"%2\" shows %3 px of %4 px"_s.arg(describe(box), box->currentText())
+                                .arg(field.width())
+                                .arg(needed));
+    }
+}
+
 // The width at which a column is taken to give its text real room (a full name, a short title).
 constexpr int kRoomForText = 200;
 
@@ -232,6 +253,7 @@ void checkDialog(Modal *dialog, QWidget *window, const QString &what, QStringLis
     checkPages(dialog, here);
     checkButtons(dialog->panel(), here);
     checkBadges(dialog, here);
+    checkChoices(dialog, here);
     checkTables(dialog, here);
     const QString name = QString::fromLatin1(dialog->metaObject()->className()) + what;
     for (const QString &p : here)
@@ -340,6 +362,7 @@ private Q_SLOTS:
                 checkPages(m_app.screen(), here);
                 checkButtons(window, here);
                 checkBadges(window, here);
+                checkChoices(m_app.screen(), here);
                 checkTables(m_app.screen(), here);
                 const QString where = u"%1x%2 sidebar %3: "_s.arg(size.width())
                                           .arg(size.height())
