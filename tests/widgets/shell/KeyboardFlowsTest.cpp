@@ -160,8 +160,8 @@ private Q_SLOTS:
         m_app.close(tabId);
     }
 
-    // Tab walks through the controls of every screen: each button it reaches looks different while it
-    // has the keyboard than once the keyboard has moved on.
+    // Tab walks through the controls of every screen and of the window around it: each button it
+    // reaches looks different while it has the keyboard than once the keyboard has moved on.
     void everyButtonTabReachesShowsFocus_data() { choiceBarsShowFocus_data(); }
 
     void everyButtonTabReachesShowsFocus()
@@ -179,9 +179,10 @@ private Q_SLOTS:
         QSet<QWidget *> seen;
         QAbstractButton *focused = nullptr;
         QImage withFocus;
-        for (int i = 0; i < 120; ++i) {
+        for (int i = 0; i < 300; ++i) {
             QWidget *at = QApplication::focusWidget();
-            if (!at || !screen->isAncestorOf(at) || seen.contains(at))
+            // Round the whole window (the screen, then the shell's bars and sidebar) back to the start.
+            if (!at || at->window() != m_app.window() || seen.contains(at))
                 break;
             seen.insert(at);
             if (focused) {
