@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -200,6 +201,40 @@ private Q_SLOTS:
             // A table or a text box keeps Tab for itself: Control+Tab moves on from it.
             if (QApplication::focusWidget() == at)
                 QTest::keyClick(at, Qt::Key_Tab, Qt::ControlModifier);
+        }
+        m_app.close(tabId);
+        QVERIFY2(unmarked.isEmpty(), qPrintable(u"no focus shown on "_s + unmarked.join(u", "_s)));
+    }
+
+    // Inside a choice bar the arrow keys move the keyboard (and the choice) between its buttons: the
+    // button they reach shows the focus as one reached with Tab does.
+    void choiceBarArrowsShowFocus_data() { choiceBarsShowFocus_data(); }
+
+    void choiceBarArrowsShowFocus()
+    {
+        QFETCH(QString, tabId);
+        QVERIFY(m_app.open(tabId));
+        QStringList unmarked;
+        QSet<QButtonGroup *> groups;
+        for (QAbstractButton *b : m_app.screen()->findChildren<QAbstractButton *>()) {
+            if (b->group() && b->isVisible() && b->isChecked())
+                groups.insert(b->group());
+        }
+        for (QButtonGroup *group : std::as_const(groups)) {
+            QAbstractButton *from = group->checkedButton();
+            from->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(from, Qt::Key_Right);
+            auto *reached = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            if (!reached || reached == from || reached->group() != group)
+                continue; // the last of its bar, or a bar whose arrows do not move
+            m_app.env.settle();
+            QVERIFY(m_app.layoutsSettle());
+            QVERIFY(reached->hasFocus());
+            const QImage with = reached->grab().toImage();
+            reached->clearFocus();
+            QApplication::processEvents();
+            if (reached->grab().toImage() == with)
+                unmarked.append(reached->text());
         }
         m_app.close(tabId);
         QVERIFY2(unmarked.isEmpty(), qPrintable(u"no focus shown on "_s + unmarked.join(u", "_s)));
