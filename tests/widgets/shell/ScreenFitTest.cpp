@@ -321,10 +321,19 @@ private Q_SLOTS:
         QVERIFY(m_app.open(tabId));
         QWidget *window = m_app.window();
         QStringList problems;
-        for (QAbstractItemView *view : m_app.screen()->findChildren<QAbstractItemView *>()) {
-            if (!view->isVisible() || !view->model() || view->model()->rowCount(view->rootIndex()) == 0 ||
-                !(view->focusPolicy() & Qt::TabFocus) || view->window() != window)
-                continue;
+        // A row may open a further list (a cycle its applicants), whose rows are opened in turn.
+        QSet<QAbstractItemView *> visited;
+        const auto nextView = [&]() -> QAbstractItemView * {
+            for (QAbstractItemView *view : m_app.screen()->findChildren<QAbstractItemView *>()) {
+                if (!visited.contains(view) && view->isVisible() && view->model() &&
+                    view->model()->rowCount(view->rootIndex()) > 0 && (view->focusPolicy() & Qt::TabFocus) &&
+                    view->window() == window)
+                    return view;
+            }
+            return nullptr;
+        };
+        while (QAbstractItemView *view = nextView()) {
+            visited.insert(view);
             view->setFocus(Qt::TabFocusReason);
             view->setCurrentIndex(view->model()->index(0, 0, view->rootIndex()));
             QTest::keyClick(view, Qt::Key_Return);
@@ -342,6 +351,54 @@ private Q_SLOTS:
         if (const QString opened = m_app.env.tabs->activeTabId(); opened != tabId)
             m_app.close(opened);
         m_app.close(tabId);
+        QVERIFY2(problems.isEmpty(), qPrintable(u"\n"_s + problems.join(u'\n')));
+    }
+
+    // The dialogs a record's own button opens (a card's profile or edit form, a row's edit button),
+    // pressed from the keyboard on the first record of the demo school at the smallest size.
+    void dialogsOfARecordButtonFit_data()
+    {
+        QTest::addColumn<QString>("tabId");
+        QTest::addColumn<QString>("button"); // its text, tooltip or object name
+        QTest::newRow("staff profile") << u"staffs"_s << u"View Full Profile"_s;
+        QTest::newRow("staff edit") << u"staffs"_s << u"Edit Staff Member"_s;
+        QTest::newRow("branch edit") << u"branches"_s << u"Edit Branch"_s;
+        QTest::newRow("class arm edit") << u"classes"_s << u"Edit Class Arm"_s;
+        QTest::newRow("form master") << u"classes"_s << u"Assign Form Master"_s;
+        QTest::newRow("subject edit") << u"subjects"_s << u"editSubject"_s;
+    }
+
+    void dialogsOfARecordButtonFit()
+    {
+        QFETCH(QString, tabId);
+        QFETCH(QString, button);
+        QVERIFY(m_app.arrange(kLaptopSizes.first(), true));
+        QVERIFY(m_app.open(tabId));
+        QWidget *window = m_app.window();
+        QAbstractButton *press = nullptr;
+        for (QAbstractButton *b : m_app.screen()->findChildren<QAbstractButton *>()) {
+            if (b->isVisible() && b->isEnabled() &&
+                (b->text() == button || b->toolTip() == button || b->objectName() == button)) {
+                press = b;
+                break;
+            }
+        }
+        QVERIFY2(press, qPrintable(button));
+        press->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(press, Qt::Key_Space);
+        m_app.env.settle();
+        QVERIFY(m_app.layoutsSettle());
+        QStringList problems;
+        int opened = 0;
+        for (Modal *dialog : window->findChildren<Modal *>()) {
+            if (!dialog->isOpen())
+                continue;
+            ++opened;
+            checkDialog(dialog, window, QString(), problems);
+            dialog->close();
+        }
+        m_app.close(tabId);
+        QCOMPARE(opened, 1);
         QVERIFY2(problems.isEmpty(), qPrintable(u"\n"_s + problems.join(u'\n')));
     }
 
