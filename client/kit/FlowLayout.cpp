@@ -90,6 +90,12 @@ QSize FlowLayout::sizeHint() const
     return {width + m.left() + m.right(), height + m.top() + m.bottom()};
 }
 
+void FlowLayout::setRowsFromLeft(bool fromLeft)
+{
+    m_fromLeft = fromLeft;
+    invalidate();
+}
+
 void FlowLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
@@ -133,7 +139,7 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
         }
         width += int(row.size() - 1) * gap;
         if (apply) {
-            int x = area.x() + std::max(0, area.width() - width);
+            int x = m_fromLeft ? area.x() : area.x() + std::max(0, area.width() - width);
             for (QLayoutItem *item : row) {
                 const QSize hint(std::min(item->sizeHint().width(), area.width()), item->sizeHint().height());
                 item->setGeometry(QRect(QPoint(x, y + (height - hint.height()) / 2), hint));

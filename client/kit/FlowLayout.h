@@ -7,7 +7,8 @@ namespace korvex {
 
 // Lays its items out in a row at their preferred widths and starts a further row when the next one does
 // not fit, so a row of buttons grows taller instead of making its page wider than the window. Rows are
-// aligned to the right, items within a row are centred on it, and the rows on the height given.
+// aligned to the right (or to the left when asked), items within a row are centred on it, and the rows
+// on the height given.
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(QWidget *parent = nullptr, int spacing = 8);
@@ -24,11 +25,15 @@ public:
     QSize sizeHint() const override;
     void setGeometry(const QRect &rect) override;
 
+    // Rows start at the left edge (a title and the badge beside it) instead of ending at the right.
+    void setRowsFromLeft(bool fromLeft);
+
 private:
     // Places the items in rect when apply is set; returns the height the rows take.
     int arrange(const QRect &rect, bool apply) const;
 
     QList<QLayoutItem *> m_items;
+    bool m_fromLeft = false;
 };
 
 } // namespace korvex

@@ -16,7 +16,8 @@ constexpr int kTileIcon = 24;
 
 PageHeader::PageHeader(const QString &iconName, const QString &title, const QString &subtitle, QWidget *parent)
     : QFrame(parent), m_iconTile(new QLabel(this)), m_title(new QLabel(title, this)), m_badge(new QLabel(this)),
-      m_titleRow(new QHBoxLayout), m_subtitle(new QLabel(subtitle, this)), m_actions(new FlowLayout(nullptr, 8))
+      m_titleRow(new FlowLayout(nullptr, 10)), m_subtitle(new QLabel(subtitle, this)),
+      m_actions(new FlowLayout(nullptr, 8))
 {
     setProperty("card", true);
     setObjectName(QStringLiteral("pageHeader"));
@@ -36,10 +37,11 @@ PageHeader::PageHeader(const QString &iconName, const QString &title, const QStr
     m_subtitle->setVisible(!subtitle.isEmpty());
     setIcon(iconName);
 
-    m_titleRow->setSpacing(10);
+    // A badge that does not fit beside a long title goes under it, so the title and the actions keep
+    // to the smallest window side by side.
+    m_titleRow->setRowsFromLeft(true);
     m_titleRow->addWidget(m_title);
     m_titleRow->addWidget(m_badge);
-    m_titleRow->addStretch(1);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -115,7 +117,7 @@ void PageHeader::setBadgeWidget(QWidget *widget)
     delete m_badgeWidget;
     m_badgeWidget = widget;
     if (widget)
-        m_titleRow->insertWidget(2, widget);
+        m_titleRow->addWidget(widget);
 }
 
 QPushButton *PageHeader::makeButton(const PageAction &action, QWidget *parent)

@@ -69,7 +69,7 @@ private:
     QLabel *m_title;
     QLabel *m_badge;
     QWidget *m_badgeWidget = nullptr;
-    QHBoxLayout *m_titleRow;
+    FlowLayout *m_titleRow;
     QLabel *m_subtitle;
     FlowLayout *m_actions;
     QHBoxLayout *m_top = nullptr;

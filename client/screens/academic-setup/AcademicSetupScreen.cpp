@@ -13,6 +13,7 @@
 #include "data/ApiClient.h"
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
+#include "kit/ColumnFitter.h"
 #include "kit/ErrorBanner.h"
 #include "kit/ErrorText.h"
 #include "kit/Icons.h"
@@ -28,7 +29,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -110,6 +113,17 @@ QWidget *cellBox(QWidget *child, QWidget *parent)
     return box;
 }
 
+// A cell's own widget covers the whole cell: the cell's text padding would otherwise be taken off the
+// width its column was fitted to, and squeeze the badge or button in it.
+class CellWidgetDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        editor->setGeometry(option.rect);
+    }
+};
+
 // A row's action: a note on the active record, a button that activates any other.
 QWidget *activationAction(bool active, QObject *receiver, const std::function<void()> &activate)
 {
@@ -135,6 +149,16 @@ void sizeToCurrent(QStackedWidget *stack)
                             shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     }
     stack->adjustSize();
+}
+
+// A table shows all the rows of its page, and the sideways scroll bar under them when the columns
+// are wider than the window.
+void fitHeight(QTableView *table)
+{
+    const QScrollBar *bar = table->horizontalScrollBar();
+    const int below = bar->maximum() > 0 ? bar->sizeHint().height() : 0;
+    table->setFixedHeight(table->horizontalHeader()->height() + 2 + below +
+                          table->model()->rowCount() * table->verticalHeader()->defaultSectionSize());
 }
 } // namespace
 
@@ -261,10 +285,14 @@ QWidget *AcademicSetupScreen::buildTableView(QTableView *table, Pagination *pagi
     table->setShowGrid(false);
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(52);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Dates, names, badges and the row's action keep their whole width; the first column takes the
+    // room left, and a narrow window scrolls the table sideways inside its card.
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setItemDelegate(new CellWidgetDelegate(table));
+    new ColumnFitter(table, 0);
+    connect(table->horizontalScrollBar(), &QScrollBar::rangeChanged, table, [table] { fitHeight(table); });
     layout->addWidget(table);
     auto *pages = new QHBoxLayout;
     pages->setContentsMargins(16, 0, 16, 0);
@@ -420,8 +448,7 @@ void AcademicSetupScreen::showSessions()
 {
     m_sessionStates->setStateFor(m_sessionsLoading, sessions().isEmpty());
     m_sessionPages->setState(m_sessionModel->page(), int(sessions().size()), m_sessionModel->pageSize());
-    m_sessionTable->setFixedHeight(m_sessionTable->horizontalHeader()->height() + 2 +
-                                   m_sessionModel->rowCount() * m_sessionTable->verticalHeader()->defaultSectionSize());
+    fitHeight(m_sessionTable);
     updateCounts();
     setView(m_view);
 }
@@ -430,8 +457,7 @@ void AcademicSetupScreen::showTerms()
 {
     m_termStates->setStateFor(m_termsLoading, terms().isEmpty());
     m_termPages->setState(m_termModel->page(), int(terms().size()), m_termModel->pageSize());
-    m_termTable->setFixedHeight(m_termTable->horizontalHeader()->height() + 2 +
-                                m_termModel->rowCount() * m_termTable->verticalHeader()->defaultSectionSize());
+    fitHeight(m_termTable);
     updateCounts();
 }
 

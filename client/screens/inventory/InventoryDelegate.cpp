@@ -148,6 +148,8 @@ QSize InventoryDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
     s.setHeight(std::max(s.height(), InventoryTableView::kRowHeight));
     if (index.column() == InventoryTableModel::ActionsColumn)
         s.setWidth(actionRect(QRect(0, 0, 0, 0), InventoryTableView::Action::Delete).right() + kPad);
+    else if (index.column() != InventoryTableModel::StatusColumn)
+        s.setWidth(s.width() + 2 * kPad); // the text is drawn inside a margin on both sides
     return s;
 }
 

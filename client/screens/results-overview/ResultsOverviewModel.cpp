@@ -112,6 +112,15 @@ void ResultsOverviewActionDelegate::paint(QPainter *painter, const QStyleOptionV
     };
     button(viewRect(option.rect), u"View"_s, QColor(0x0f, 0x3d, 0x6e), Qt::white);
     button(classRect(option.rect), u"Class"_s, QColor(0xe8, 0xee, 0xf6), QColor(0x0f, 0x3d, 0x6e));
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    if (m_keyboardAction != Hit::None && view && view->hasFocus() && view->currentIndex().row() == index.row()) {
+        QPen ring(QColor(0x4D, 0x44, 0xB5));
+        ring.setWidth(2);
+        painter->setPen(ring);
+        painter->setBrush(Qt::NoBrush);
+        const QRect r = m_keyboardAction == Hit::View ? viewRect(option.rect) : classRect(option.rect);
+        painter->drawRoundedRect(QRectF(r).adjusted(-2, -2, 2, 2), 6, 6);
+    }
     painter->restore();
 }
 

@@ -29,7 +29,8 @@ private:
     QList<StudentResult> m_rows;
 };
 
-// Draws a row's two actions, "View" and "Class", and reports which one was clicked.
+// Draws a row's two actions, "View" and "Class", and reports which one was clicked. The action that has
+// the keyboard carries a ring.
 class ResultsOverviewActionDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -44,9 +45,16 @@ public:
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
 
+    // The action of the view's current row that has the keyboard (Hit::None: the row itself).
+    void setKeyboardAction(Hit hit) { m_keyboardAction = hit; }
+    Hit keyboardAction() const { return m_keyboardAction; }
+
 Q_SIGNALS:
     void viewClicked(int row);
     void classClicked(int row);
+
+private:
+    Hit m_keyboardAction = Hit::None;
 };
 
 } // namespace korvex

@@ -28,6 +28,7 @@
 #include "shell/TabStore.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -59,6 +60,63 @@ bool ResultsOverviewView::canManageResults(const QJsonObject &user)
     const QString type = user.value(u"staffType"_s).toString().trimmed().toLower();
     return roles::HEAD_ROLES.contains(type) || type == u"exam-officer"_s;
 }
+
+namespace {
+// The keyboard works a row's actions as the pointer does: Right and Left move from the row to "View"
+// and "Class" and back, Enter or Space runs the action that has the keyboard, or opens the row's
+// report card when the row itself has it.
+class RowActionKeys : public QObject {
+public:
+    RowActionKeys(QTableView *table, ResultsOverviewActionDelegate *actions)
+        : QObject(table), m_table(table), m_actions(actions)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_table || event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QModelIndex current = m_table->currentIndex();
+        if (!current.isValid() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return false;
+        using Hit = ResultsOverviewActionDelegate::Hit;
+        const Hit at = m_actions->keyboardAction();
+        switch (key->key()) {
+        case Qt::Key_Right:
+            move(at == Hit::None ? Hit::View : Hit::Class);
+            return true;
+        case Qt::Key_Left:
+            move(at == Hit::Class ? Hit::View : Hit::None);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (at == Hit::Class)
+                Q_EMIT m_actions->classClicked(current.row());
+            else
+                Q_EMIT m_actions->viewClicked(current.row());
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void move(ResultsOverviewActionDelegate::Hit hit)
+    {
+        m_actions->setKeyboardAction(hit);
+        const int row = m_table->currentIndex().row();
+        m_table->scrollTo(m_table->model()->index(
+            row, hit == ResultsOverviewActionDelegate::Hit::None ? 0 : int(ResultsOverviewModel::Action)));
+        m_table->viewport()->update();
+    }
+
+    QTableView *m_table;
+    ResultsOverviewActionDelegate *m_actions;
+};
+} // namespace
 
 ResultsOverviewView::ResultsOverviewView(const ScreenContext &context, QWidget *parent)
     : QWidget(parent), m_context(context), m_model(new ResultsOverviewModel(this)), m_pages(new QStackedWidget(this))
@@ -203,6 +261,7 @@ ResultsOverviewView::ResultsOverviewView(const ScreenContext &context, QWidget *
     });
     connect(actions, &ResultsOverviewActionDelegate::classClicked, this,
             [this](int row) { openGroup(m_model->resultAt(row).groupKey()); });
+    m_table->installEventFilter(new RowActionKeys(m_table, actions));
     // Enter on a row opens its report card.
     connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) {
         if (index.column() == ResultsOverviewModel::Action)

@@ -16,6 +16,7 @@
 #include "kit/Card.h"
 #include "kit/ErrorBanner.h"
 #include "kit/ErrorText.h"
+#include "kit/FlowLayout.h"
 #include "kit/Icons.h"
 #include "kit/ListQuery.h"
 #include "kit/LoadingState.h"
@@ -244,21 +245,25 @@ void TimetableScreen::build()
 QWidget *TimetableScreen::buildChoices()
 {
     auto *card = new Card;
-    auto *row = new QHBoxLayout;
-    row->setSpacing(14);
+    // Each choice as wide as its longest entry; those that do not fit beside the others go on a
+    // further line rather than cutting "Second Term · 2025/2026" in a small window.
+    auto *row = new FlowLayout(nullptr, 14);
+    row->setRowsFromLeft(true);
     card->contentLayout()->addLayout(row);
     m_sectionChoice = new QComboBox;
     m_armChoice = new QComboBox;
     m_sessionChoice = new QComboBox;
     m_termChoice = new QComboBox;
+    for (QComboBox *choice : {m_sectionChoice, m_armChoice, m_sessionChoice, m_termChoice})
+        choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_sectionChoice->setObjectName(u"timetableSection"_s);
     m_armChoice->setObjectName(u"timetableArm"_s);
     m_sessionChoice->setObjectName(u"timetableSession"_s);
     m_termChoice->setObjectName(u"timetableTerm"_s);
-    row->addWidget(labelled(u"Section:"_s, m_sectionChoice), 1);
-    row->addWidget(labelled(u"Class Arm:"_s, m_armChoice), 1);
-    row->addWidget(labelled(u"Session:"_s, m_sessionChoice), 1);
-    row->addWidget(labelled(u"Term:"_s, m_termChoice), 1);
+    row->addWidget(labelled(u"Section:"_s, m_sectionChoice));
+    row->addWidget(labelled(u"Class Arm:"_s, m_armChoice));
+    row->addWidget(labelled(u"Session:"_s, m_sessionChoice));
+    row->addWidget(labelled(u"Term:"_s, m_termChoice));
     // Only the user's own choices count as actions: refills are made with the signals blocked.
     connect(m_sectionChoice, &QComboBox::currentIndexChanged, this,
             [this](int i) { chooseSection(m_sectionChoice->itemData(i).toString()); });

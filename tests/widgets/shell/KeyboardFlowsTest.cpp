@@ -8,8 +8,10 @@
 #include "screens/timetable/TimetableScreen.h"
 #include "shell/Navigation.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -157,6 +159,85 @@ private Q_SLOTS:
             }
         }
         m_app.close(tabId);
+    }
+
+    // Tab walks through the controls of every screen and of the window around it: each button it
+    // reaches looks different while it has the keyboard than once the keyboard has moved on.
+    void everyButtonTabReachesShowsFocus_data() { choiceBarsShowFocus_data(); }
+
+    void everyButtonTabReachesShowsFocus()
+    {
+        QFETCH(QString, tabId);
+        QVERIFY(m_app.open(tabId));
+        QWidget *screen = m_app.screen();
+        QWidget *first = screen->nextInFocusChain();
+        while (first != screen && !(first->isVisible() && first->isEnabled() && (first->focusPolicy() & Qt::TabFocus) &&
+                                    screen->isAncestorOf(first)))
+            first = first->nextInFocusChain();
+        QVERIFY2(first != screen, "the screen has a control Tab reaches");
+        first->setFocus(Qt::TabFocusReason);
+        QStringList unmarked;
+        QSet<QWidget *> seen;
+        QAbstractButton *focused = nullptr;
+        QImage withFocus;
+        for (int i = 0; i < 300; ++i) {
+            QWidget *at = QApplication::focusWidget();
+            // Round the whole window (the screen, then the shell's bars and sidebar) back to the start.
+            if (!at || at->window() != m_app.window() || seen.contains(at))
+                break;
+            seen.insert(at);
+            if (focused) {
+                const QImage without = focused->grab().toImage();
+                if (without == withFocus)
+                    unmarked.append(u"\"%1\" (%2)"_s.arg(focused->text(), focused->objectName()));
+                focused = nullptr;
+            }
+            if (auto *button = qobject_cast<QAbstractButton *>(at)) {
+                QApplication::processEvents();
+                focused = button;
+                withFocus = button->grab().toImage();
+            }
+            QTest::keyClick(at, Qt::Key_Tab);
+            // A table or a text box keeps Tab for itself: Control+Tab moves on from it.
+            if (QApplication::focusWidget() == at)
+                QTest::keyClick(at, Qt::Key_Tab, Qt::ControlModifier);
+        }
+        m_app.close(tabId);
+        QVERIFY2(unmarked.isEmpty(), qPrintable(u"no focus shown on "_s + unmarked.join(u", "_s)));
+    }
+
+    // Inside a choice bar the arrow keys move the keyboard (and the choice) between its buttons: the
+    // button they reach shows the focus as one reached with Tab does.
+    void choiceBarArrowsShowFocus_data() { choiceBarsShowFocus_data(); }
+
+    void choiceBarArrowsShowFocus()
+    {
+        QFETCH(QString, tabId);
+        QVERIFY(m_app.open(tabId));
+        QStringList unmarked;
+        QSet<QButtonGroup *> groups;
+        for (QAbstractButton *b : m_app.screen()->findChildren<QAbstractButton *>()) {
+            if (b->group() && b->isVisible() && b->isChecked())
+                groups.insert(b->group());
+        }
+        for (QButtonGroup *group : std::as_const(groups)) {
+            QAbstractButton *from = group->checkedButton();
+            from->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(from, Qt::Key_Right);
+            auto *reached = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            if (!reached || reached == from || reached->group() != group)
+                continue; // the last of its bar, or a bar whose arrows do not move
+            m_app.env.settle();
+            QVERIFY(m_app.layoutsSettle());
+            QVERIFY(reached->hasFocus());
+            const QImage with = reached->grab().toImage();
+            reached->clearFocus();
+            QApplication::processEvents();
+            if (reached->grab().toImage() == with)
+                unmarked.append(reached->text());
+        }
+        m_app.close(tabId);
+        QVERIFY2(unmarked.isEmpty(), qPrintable(u"no focus shown on "_s + unmarked.join(u", "_s)));
     }
 
     void timetableArmChoiceWaitsForEnter()

@@ -10,10 +10,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QtTest>
 
@@ -172,6 +174,25 @@ void checkBadges(QWidget *root, QStringList &problems)
     }
 }
 
+// A choice box narrower than its chosen entry shows it cut ("2025/202", "Second Tern").
+void checkChoices(QWidget *root, QStringList &problems)
+{
+    for (QComboBox *box : root->findChildren<QComboBox *>()) {
+        if (!box->isVisible() || box->currentText().isEmpty() || box->isEditable())
+            continue;
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.currentText = box->currentText();
+        const QRect field =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        const int needed = box->fontMetrics().horizontalAdvance(box->currentText());
+        if (field.width() < needed)
+            problems.append(u"choice %1 \"%2\" shows %3 px of %4 px"_s.arg(describe(box), box->currentText())
+                                .arg(field.width())
+                                .arg(needed));
+    }
+}
+
 // The width at which a column is taken to give its text real room (a full name, a short title).
 constexpr int kRoomForText = 200;
 
@@ -221,6 +242,24 @@ void checkTables(QWidget *screen, QStringList &problems)
     }
 }
 
+// A dialog open over the window: its panel inside the window, its body never scrolling sideways, no
+// button cut or out of reach, no badge or cell clipped.
+void checkDialog(Modal *dialog, QWidget *window, const QString &what, QStringList &problems)
+{
+    QStringList here;
+    const QRect panel(dialog->panel()->mapTo(window, QPoint(0, 0)), dialog->panel()->size());
+    if (!window->rect().contains(panel))
+        here.append(u"the panel lies outside the window"_s);
+    checkPages(dialog, here);
+    checkButtons(dialog->panel(), here);
+    checkBadges(dialog, here);
+    checkChoices(dialog, here);
+    checkTables(dialog, here);
+    const QString name = QString::fromLatin1(dialog->metaObject()->className()) + what;
+    for (const QString &p : here)
+        problems.append(name + u": "_s + p);
+}
+
 } // namespace
 
 class ScreenFitTest : public QObject {
@@ -263,21 +302,103 @@ private Q_SLOTS:
             if (!dialog->isOpen())
                 continue; // a dialog that needs a record to open
             QVERIFY(m_app.layoutsSettle());
-            QStringList here;
-            QWidget *window = m_app.window();
-            const QRect panel(dialog->panel()->mapTo(window, QPoint(0, 0)), dialog->panel()->size());
-            if (!window->rect().contains(panel))
-                here.append(u"the panel lies outside the window"_s);
-            checkPages(dialog, here);
-            checkButtons(dialog->panel(), here);
-            checkBadges(dialog, here);
-            checkTables(dialog, here);
-            const QString name = QString::fromLatin1(dialog->metaObject()->className());
-            for (const QString &p : here)
-                problems.append(name + u": "_s + p);
+            checkDialog(dialog, m_app.window(), QString(), problems);
             dialog->close();
         }
         m_app.close(tabId);
+        QVERIFY2(problems.isEmpty(), qPrintable(u"\n"_s + problems.join(u'\n')));
+    }
+
+    // The dialogs that show a record (a profile, a dossier, a receipt, an edit form), opened as a person
+    // does from the keyboard: Enter on the first row of each list of the screen, with the demo school's
+    // records, at the smallest size.
+    void dialogsOfARecordFit_data() { everyScreenFits_data(); }
+
+    void dialogsOfARecordFit()
+    {
+        QFETCH(QString, tabId);
+        QVERIFY(m_app.arrange(kLaptopSizes.first(), true));
+        QVERIFY(m_app.open(tabId));
+        QWidget *window = m_app.window();
+        QStringList problems;
+        // A row may open a further list (a cycle its applicants), whose rows are opened in turn.
+        QSet<QAbstractItemView *> visited;
+        const auto nextView = [&]() -> QAbstractItemView * {
+            for (QAbstractItemView *view : m_app.screen()->findChildren<QAbstractItemView *>()) {
+                if (!visited.contains(view) && view->isVisible() && view->model() &&
+                    view->model()->rowCount(view->rootIndex()) > 0 && (view->focusPolicy() & Qt::TabFocus) &&
+                    view->window() == window)
+                    return view;
+            }
+            return nullptr;
+        };
+        while (QAbstractItemView *view = nextView()) {
+            visited.insert(view);
+            view->setFocus(Qt::TabFocusReason);
+            view->setCurrentIndex(view->model()->index(0, 0, view->rootIndex()));
+            QTest::keyClick(view, Qt::Key_Return);
+            m_app.env.settle();
+            QVERIFY(m_app.layoutsSettle());
+            for (Modal *dialog : window->findChildren<Modal *>()) {
+                if (!dialog->isOpen())
+                    continue;
+                checkDialog(dialog, window, u" (from %1)"_s.arg(view->objectName()), problems);
+                dialog->close();
+            }
+            if (m_app.env.tabs->activeTabId() != tabId) // the row opened another screen
+                break;
+        }
+        if (const QString opened = m_app.env.tabs->activeTabId(); opened != tabId)
+            m_app.close(opened);
+        m_app.close(tabId);
+        QVERIFY2(problems.isEmpty(), qPrintable(u"\n"_s + problems.join(u'\n')));
+    }
+
+    // The dialogs a record's own button opens (a card's profile or edit form, a row's edit button),
+    // pressed from the keyboard on the first record of the demo school at the smallest size.
+    void dialogsOfARecordButtonFit_data()
+    {
+        QTest::addColumn<QString>("tabId");
+        QTest::addColumn<QString>("button"); // its text, tooltip or object name
+        QTest::newRow("staff profile") << u"staffs"_s << u"View Full Profile"_s;
+        QTest::newRow("staff edit") << u"staffs"_s << u"Edit Staff Member"_s;
+        QTest::newRow("branch edit") << u"branches"_s << u"Edit Branch"_s;
+        QTest::newRow("class arm edit") << u"classes"_s << u"Edit Class Arm"_s;
+        QTest::newRow("form master") << u"classes"_s << u"Assign Form Master"_s;
+        QTest::newRow("subject edit") << u"subjects"_s << u"editSubject"_s;
+    }
+
+    void dialogsOfARecordButtonFit()
+    {
+        QFETCH(QString, tabId);
+        QFETCH(QString, button);
+        QVERIFY(m_app.arrange(kLaptopSizes.first(), true));
+        QVERIFY(m_app.open(tabId));
+        QWidget *window = m_app.window();
+        QAbstractButton *press = nullptr;
+        for (QAbstractButton *b : m_app.screen()->findChildren<QAbstractButton *>()) {
+            if (b->isVisible() && b->isEnabled() &&
+                (b->text() == button || b->toolTip() == button || b->objectName() == button)) {
+                press = b;
+                break;
+            }
+        }
+        QVERIFY2(press, qPrintable(button));
+        press->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(press, Qt::Key_Space);
+        m_app.env.settle();
+        QVERIFY(m_app.layoutsSettle());
+        QStringList problems;
+        int opened = 0;
+        for (Modal *dialog : window->findChildren<Modal *>()) {
+            if (!dialog->isOpen())
+                continue;
+            ++opened;
+            checkDialog(dialog, window, QString(), problems);
+            dialog->close();
+        }
+        m_app.close(tabId);
+        QCOMPARE(opened, 1);
         QVERIFY2(problems.isEmpty(), qPrintable(u"\n"_s + problems.join(u'\n')));
     }
 
@@ -298,6 +419,7 @@ private Q_SLOTS:
                 checkPages(m_app.screen(), here);
                 checkButtons(window, here);
                 checkBadges(window, here);
+                checkChoices(m_app.screen(), here);
                 checkTables(m_app.screen(), here);
                 const QString where = u"%1x%2 sidebar %3: "_s.arg(size.width())
                                           .arg(size.height())

@@ -356,6 +356,49 @@ private Q_SLOTS:
         QCoro::waitFor(m_env.data->schoolStore()->fetchSettings());
     }
 
+    // The keyboard reaches both actions of a row: Enter opens the row's report card, Right moves to
+    // "View" and on to "Class" (drawn with a ring), whose Enter opens every card of the row's class;
+    // Left goes back to the row.
+    void rowActionsFromTheKeyboard()
+    {
+        QVERIFY(openScreen());
+        QTableView *table = view()->table();
+        const int row = 1;
+        const StudentResult result = view()->model()->resultAt(row);
+        table->setFocus(Qt::TabFocusReason);
+        table->setCurrentIndex(view()->model()->index(row, ResultsOverviewModel::Student));
+        auto *back = view()->cardsPage()->findChild<QPushButton *>(u"backToResults"_s);
+        QVERIFY(back);
+        const auto cardsShown = [&] { return view()->cardsPage()->findChildren<ReportCard *>().size(); };
+
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(view()->page(), ResultsOverviewView::Page::SingleCard);
+        QTRY_COMPARE(cardsShown(), 1);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(view()->page(), ResultsOverviewView::Page::List);
+
+        table->setFocus(Qt::TabFocusReason);
+        const QRect cell = table->visualRect(view()->model()->index(row, ResultsOverviewModel::Action));
+        const QImage before = table->viewport()->grab(cell).toImage();
+        QTest::keyClick(table, Qt::Key_Right);
+        QTest::keyClick(table, Qt::Key_Right);
+        const QRect shown = table->visualRect(view()->model()->index(row, ResultsOverviewModel::Action));
+        QVERIFY2(table->viewport()->grab(shown).toImage() != before, "the action with the keyboard shows it");
+        QTest::keyClick(table, Qt::Key_Space);
+        QCOMPARE(view()->page(), ResultsOverviewView::Page::ClassCards);
+        const auto group = std::find_if(view()->model()->groups().cbegin(), view()->model()->groups().cend(),
+                                        [&](const ClassResultGroup &g) { return g.key == result.groupKey(); });
+        QVERIFY(group != view()->model()->groups().cend());
+        QTRY_COMPARE(cardsShown(), group->results.size());
+        QTest::mouseClick(back, Qt::LeftButton);
+
+        table->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(table, Qt::Key_Left);
+        QTest::keyClick(table, Qt::Key_Left);
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(view()->page(), ResultsOverviewView::Page::SingleCard);
+    }
+
     void classViewPrintsEveryCardInOrder()
     {
         QVERIFY(openScreen());
