@@ -24,6 +24,12 @@ ContentRouter::ContentRouter(const ScreenRegistry *registry, ScreenContext conte
     shellstyle::restyleScrollBars(this);
 }
 
+ContentRouter::~ContentRouter()
+{
+    for (const QPointer<QWidget> &screen : std::as_const(m_leaving))
+        delete screen.data();
+}
+
 QString ContentRouter::screenFor(const QString &tabId) const
 {
     const QString screen = m_registry ? m_registry->screenFor(tabId) : QString();
@@ -76,8 +82,11 @@ void ContentRouter::showTab(const QString &tabId)
     }
     next->setObjectName(next->objectName().isEmpty() ? screen + QStringLiteral("Screen") : next->objectName());
     // takeWidget hands the old screen back to us; deleting it now drops its view state for good.
-    if (QWidget *old = takeWidget())
+    m_leaving.removeIf([](const QPointer<QWidget> &screen) { return screen.isNull(); });
+    if (QWidget *old = takeWidget()) {
         old->deleteLater();
+        m_leaving.append(old);
+    }
     m_screenName = screen;
     m_screen = next;
     setWidget(next);

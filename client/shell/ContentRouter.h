@@ -21,6 +21,8 @@ public:
     static inline const QString kDashboardScreen = QStringLiteral("dashboard");
 
     ContentRouter(const ScreenRegistry *registry, ScreenContext context, QWidget *parent = nullptr);
+    // A screen replaced a moment ago and not yet deleted goes with the router.
+    ~ContentRouter() override;
 
     // The screen name the active tab id resolves to: its registered screen, else the dashboard.
     QString screenFor(const QString &tabId) const;
@@ -41,6 +43,10 @@ private:
     ScreenContext m_context;
     QString m_screenName;
     QPointer<QWidget> m_screen;
+    // Screens taken out of the viewport and waiting for their deferred deletion. They have no parent
+    // then, while their dialogs belong to the window: left alive after the window, a store change
+    // would reach a screen whose dialogs are gone.
+    QList<QPointer<QWidget>> m_leaving;
 };
 
 } // namespace korvex

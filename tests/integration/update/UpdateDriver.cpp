@@ -42,10 +42,13 @@ QCoro::Task<void> update(korvex::Host *host)
     }
     note(u"found "_s + check.update->version);
     auto counter = std::make_shared<qint64>(0);
-    const QString error = co_await host->downloadAndInstall(*check.update, [counter](const korvex::UpdateProgress &p) {
+    // A named function, not a lambda made inside the co_await expression: built with GCC 12, the
+    // counter such a lambda holds was freed while the updater's copy still held it.
+    const std::function<void(const korvex::UpdateProgress &)> onProgress = [counter](const korvex::UpdateProgress &p) {
         if (p.kind == korvex::UpdateProgress::Progress)
             *counter += p.chunkLength;
-    });
+    };
+    const QString error = co_await host->downloadAndInstall(*check.update, onProgress);
     if (!error.isEmpty()) {
         note(u"install-error "_s + error);
         QCoreApplication::exit(5);

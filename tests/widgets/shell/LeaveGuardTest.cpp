@@ -570,6 +570,31 @@ private Q_SLOTS:
         QCOMPARE(m_tabs->activeTabId(), TabStore::kDashboard);
     }
 
+    void screenLeftGoesWithItsWorkspace_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("score sheet") << Kind::ScoreSheet;
+        QTest::newRow("register") << Kind::Register;
+        QTest::newRow("timetable") << Kind::Timetable;
+    }
+
+    // A screen just left waits for its deferred deletion outside the window, while its dialogs are the
+    // window's. Closing the window takes that screen too: a school change arriving next reaches none
+    // of its parts.
+    void screenLeftGoesWithItsWorkspace()
+    {
+        QFETCH(Kind, kind);
+        QVERIFY(openScreen(kind));
+        const QPointer<QWidget> screen = current();
+        QTest::keyClick(m_workspace.get(), Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(!asking());
+        QVERIFY(current() != screen.data());
+        m_workspace.reset();
+        m_env.data->schoolStore()->setNoOfCa(2);
+        m_env.data->schoolStore()->setNoOfCa(3);
+        QVERIFY(screen.isNull());
+    }
+
     void saveFromTheQuestion_data()
     {
         QTest::addColumn<Kind>("kind");
