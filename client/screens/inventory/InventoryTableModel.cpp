@@ -70,7 +70,7 @@ QVariant InventoryTableModel::data(const QModelIndex &index, int role) const
         case CategoryColumn:
             return item.category;
         case StockColumn:
-            return item.stockText();
+            return item.stockCellText();
         case ValueColumn:
             if (const std::optional<qint64> value = item.valueKobo())
                 return formatNairaKobo(*value);
@@ -78,7 +78,7 @@ QVariant InventoryTableModel::data(const QModelIndex &index, int role) const
         case LocationColumn:
             return item.location.isEmpty() ? QStringLiteral("—") : item.location;
         case StatusColumn:
-            return statusLabel(item.status);
+            return item.waitingMark.isEmpty() ? statusLabel(item.status) : item.waitingMark;
         default:
             return {};
         }
@@ -91,6 +91,8 @@ QVariant InventoryTableModel::data(const QModelIndex &index, int role) const
     case StatusRole:
         return item.status;
     case ToneRole:
+        if (!item.waitingMark.isEmpty())
+            return item.waitingRefused ? QStringLiteral("danger") : QStringLiteral("warning");
         return statusTone(item.status);
     case CanIssueRole:
         return item.quantity > 0;
