@@ -144,6 +144,7 @@ QJsonArray overlay(const QJsonArray &records, const QList<QueuedMutation> &queue
 {
     QList<QJsonObject> out;
     out.reserve(records.size());
+    QList<QJsonObject> created; // newest first, as the service lists what it has
     QHash<QString, qsizetype> at;
     for (const QJsonValue &v : records) {
         QJsonObject record = v.toObject();
@@ -162,13 +163,10 @@ QJsonArray overlay(const QJsonArray &records, const QList<QueuedMutation> &queue
             QJsonObject record = mark.value(u"payload"_s).toObject();
             record.insert(endpoint.idKey, m.localId);
             addMark(record, mark);
-            at.insert(m.localId, out.size());
-            out.append(record);
+            created.prepend(record);
             continue;
         }
-        // An edit of a record created here offline names the record by the create's id only when
-        // the screen wrote it so; otherwise a write for a record the list no longer holds has no
-        // place in it.
+        // A write for a record the list no longer holds (deleted on the service) has no place in it.
         const auto found = at.constFind(t.id);
         if (found == at.constEnd())
             continue;
@@ -178,7 +176,9 @@ QJsonArray overlay(const QJsonArray &records, const QList<QueuedMutation> &queue
         addMark(record, mark);
     }
     QJsonArray result;
-    for (const QJsonObject &record : out)
+    for (const QJsonObject &record : std::as_const(created))
+        result.append(record);
+    for (const QJsonObject &record : std::as_const(out))
         result.append(record);
     return result;
 }
@@ -212,13 +212,17 @@ QString markOf(const QJsonObject &record)
     if (waiting.isEmpty())
         return {};
     bool deleting = false;
+    bool conflict = false;
     for (const Waiting &w : waiting) {
         if (w.refused()) {
             const QString reason = w.reason.trimmed();
             return u"Refused: "_s + (reason.isEmpty() ? u"the school service gave no reason"_s : reason);
         }
         deleting = deleting || w.kind == Waiting::Kind::Delete;
+        conflict = conflict || w.status == MutationQueue::kConflict;
     }
+    if (conflict)
+        return u"Changed elsewhere: decide in the pending changes"_s;
     return deleting ? u"Waiting to sync · to be deleted"_s : u"Waiting to sync"_s;
 }
 

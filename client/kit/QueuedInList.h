@@ -53,8 +53,8 @@ struct Waiting {
 inline const QString kField = QStringLiteral("_queued");
 
 // The records with the queued writes laid over them, in the queue's order: edits write their
-// body's fields over the record's, a create adds a record (its _id is the write's localId) at the
-// end, and every record a write waits for carries kField. A refused write marks its record with
+// body's fields over the record's, a create adds a record (its _id is the write's localId) before
+// the others, newest first, and every record a write waits for carries kField. A refused write marks its record with
 // the service's reason, but its fields are not laid over: the service kept its own.
 QJsonArray overlay(const QJsonArray &records, const QList<QueuedMutation> &queue, const Endpoint &endpoint);
 
@@ -62,7 +62,8 @@ QJsonArray overlay(const QJsonArray &records, const QList<QueuedMutation> &queue
 QList<Waiting> waitingOf(const QJsonObject &record);
 bool isWaiting(const QJsonObject &record);
 // "Waiting to sync", "Refused: <reason>", or empty when nothing waits for the record. A refusal
-// outweighs waiting; a record whose deletion waits says so ("Waiting to sync · to be deleted").
+// outweighs all else, then a write held because the record changed elsewhere; a record whose
+// deletion waits says so ("Waiting to sync · to be deleted").
 QString markOf(const QJsonObject &record);
 // The sum of a numeric field of the bodies of the actions waiting for a record that are not
 // refused ("quantity" of the "issue" actions).

@@ -70,6 +70,10 @@ private Q_SLOTS:
             << entry("PUT", "/inventory/a1", {{"itemName", "X"}}, MutationQueue::kFailed) << "a1"
             << "Chalk"
             << "Refused: the school service gave no reason" << 2;
+        QTest::newRow("held as a conflict shows this computer's edit")
+            << entry("PUT", "/inventory/a1", {{"itemName", "White chalk"}}, MutationQueue::kConflict) << "a1"
+            << "White chalk"
+            << "Changed elsewhere: decide in the pending changes" << 2;
         QTest::newRow("delete stays, marked") << entry("DELETE", "/inventory/b2", {}) << "b2"
                                               << "Rulers"
                                               << "Waiting to sync · to be deleted" << 2;
@@ -100,6 +104,9 @@ private Q_SLOTS:
         QCOMPARE(record.value("itemName").toString(), name);
         QCOMPARE(queuedinlist::markOf(record), mark);
         QCOMPARE(queuedinlist::isWaiting(record), !mark.isEmpty());
+        // What was added here comes first, as the newest.
+        if (id.isEmpty())
+            QCOMPARE(out.first().toObject().value("_id").toString(), write.localId);
     }
 
     // A class answered as an object and sent as an id keeps the object the screen reads; the
