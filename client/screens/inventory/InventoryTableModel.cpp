@@ -63,6 +63,10 @@ QVariant InventoryTableModel::data(const QModelIndex &index, int role) const
     const InventoryItem &item = itemAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
+        // What waits to be issued goes under the stock, so that the column stays narrow.
+        if (index.column() == StockColumn)
+            return item.stockCellText().replace(QStringLiteral(", "), QStringLiteral(",\n"));
+        [[fallthrough]];
     case Qt::ToolTipRole:
         switch (index.column()) {
         case ItemColumn:
@@ -87,7 +91,7 @@ QVariant InventoryTableModel::data(const QModelIndex &index, int role) const
         if (index.column() == ActionsColumn)
             return item.quantity > 0 ? QStringLiteral("Restock, Issue, Edit, Delete")
                                      : QStringLiteral("Restock, Edit, Delete");
-        return data(index, Qt::DisplayRole);
+        return data(index, Qt::ToolTipRole);
     case StatusRole:
         return item.status;
     case ToneRole:

@@ -185,7 +185,7 @@ ListCase inventoryCase()
     };
     c.created = "Spirit lamps [q]";
     c.edited = "Tripod stands, lab 2 [q]";
-    c.offlineCells = {{"Beakers [q]", "| 5 in stock, 2 waiting to be issued |"}};
+    c.offlineCells = {{"Beakers [q]", "| 5 in stock,\n2 waiting to be issued |"}};
     c.servedCells = {{"Beakers [q]", "| 3 pieces |"}, {"Spirit lamps [q]", "| 3 units |"}};
     c.stored = [](SignedInSandbox &env) {
         int lamps = 0, tripods = 0, beakers = 0;
