@@ -1,5 +1,7 @@
 #include "DashboardScreen.h"
 
+#include "ScreenFreshness.h"
+
 #include <QEvent>
 
 #include "ClassDistributionPanel.h"
@@ -100,6 +102,17 @@ DashboardScreen::DashboardScreen(const ScreenContext &context, QString baseUrl, 
         connect(m_ctx.school, &SchoolStore::changed, this, &DashboardScreen::refresh);
     if (m_ctx.queue)
         connect(m_ctx.queue, &MutationQueue::changed, this, &DashboardScreen::refresh);
+    // The figures count students, staff, fees and expenses: a replayed write of any of them, the
+    // connection coming back and "Refresh Page" read the overview again. A sync pass has already
+    // put its own reading of it in the school store, which the figures follow.
+    ScreenFreshness::watch(this, m_ctx,
+                           {u"/schools/dashboard/overview"_s, u"/student"_s, u"/staff"_s, u"/schoolfees"_s,
+                            u"/payment"_s, u"/expenses"_s, u"/class"_s, u"/calendar"_s},
+                           [this](ScreenFreshness::Reason reason) {
+                               if (reason == ScreenFreshness::Reason::SyncedDown || !m_ctx.school)
+                                   return;
+                               QCoro::connect(m_ctx.school->fetchDashboardOverview(), this, [] {});
+                           });
     refresh();
 }
 
