@@ -3,6 +3,7 @@
 #include "data/MutationQueue.h"
 
 #include <QHash>
+#include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +40,14 @@ Target targetOf(const MutationDescriptor &d, const Endpoint &endpoint)
     }
     // The id keeps its case: the service's ids are compared as written.
     const QString written = d.path.left(d.path.indexOf(u'?') >= 0 ? d.path.indexOf(u'?') : d.path.size());
+    for (const QString &editPath : endpoint.editPaths) {
+        const QString before = bare(editPath) + u'/';
+        if (path.startsWith(before)) {
+            const QString id = written.mid(before.size()).section(u'/', 0, 0);
+            if (!id.isEmpty())
+                return {true, Waiting::Kind::Edit, id, {}};
+        }
+    }
     for (const QString &actionPath : endpoint.actionPaths) {
         const QString before = bare(actionPath) + u'/';
         if (path.startsWith(before)) {
@@ -121,6 +130,19 @@ void layOver(QJsonObject &record, const QJsonObject &payload)
     }
 }
 
+// The status a switch sends, in its query ("?status=inactive") or its body.
+QString statusSent(const MutationDescriptor &d)
+{
+    if (const qsizetype q = d.path.indexOf(u'?'); q >= 0) {
+        const QUrlQuery query(d.path.mid(q + 1));
+        if (query.hasQueryItem(u"status"_s))
+            return query.queryItemValue(u"status"_s, QUrl::FullyDecoded);
+    }
+    if (d.payload && d.payload->isObject())
+        return d.payload->toObject().value(u"status"_s).toString();
+    return {};
+}
+
 void addMark(QJsonObject &record, const QJsonObject &mark)
 {
     QJsonArray marks = record.value(kField).toArray();
@@ -173,6 +195,11 @@ QJsonArray overlay(const QJsonArray &records, const QList<QueuedMutation> &queue
         QJsonObject &record = out[*found];
         if (t.kind == Waiting::Kind::Edit && m.status != MutationQueue::kFailed)
             layOver(record, mark.value(u"payload"_s).toObject());
+        if (t.kind == Waiting::Kind::Action && m.status != MutationQueue::kFailed) {
+            const QString status = statusSent(m.descriptor);
+            if (!status.isEmpty() && record.value(u"status"_s).isString())
+                record.insert(u"status"_s, status);
+        }
         addMark(record, mark);
     }
     QJsonArray result;

@@ -23,8 +23,9 @@ namespace queuedinlist {
 // deleted by DELETE, and anything under it ("<recordPath>/<id>/issue") is an action on it; a POST
 // to one of createPaths adds a record.
 struct Endpoint {
-    explicit Endpoint(QString records, QStringList creates = {}, QStringList actions = {})
-        : recordPath(std::move(records)), createPaths(std::move(creates)), actionPaths(std::move(actions))
+    explicit Endpoint(QString records, QStringList creates = {}, QStringList actions = {}, QStringList edits = {})
+        : recordPath(std::move(records)), createPaths(std::move(creates)), actionPaths(std::move(actions)),
+          editPaths(std::move(edits))
     {
     }
     QString recordPath;      // "/inventory"
@@ -32,6 +33,8 @@ struct Endpoint {
     // Actions written before the id ("/expenses/approve" for "/expenses/approve/<id>"), named by
     // their last segment.
     QStringList actionPaths;
+    // Edits written before the id ("/student/update" for "/student/update/<id>").
+    QStringList editPaths;
     QString idKey = QStringLiteral("_id");
 };
 
@@ -53,7 +56,8 @@ struct Waiting {
 inline const QString kField = QStringLiteral("_queued");
 
 // The records with the queued writes laid over them, in the queue's order: edits write their
-// body's fields over the record's, a create adds a record (its _id is the write's localId) before
+// body's fields over the record's, a status switch (an action whose query or body names the new
+// `status`) sets the record's status, a create adds a record (its _id is the write's localId) before
 // the others, newest first, and every record a write waits for carries kField. A refused write marks its record with
 // the service's reason, but its fields are not laid over: the service kept its own.
 QJsonArray overlay(const QJsonArray &records, const QList<QueuedMutation> &queue, const Endpoint &endpoint);

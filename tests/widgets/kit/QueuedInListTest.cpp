@@ -142,6 +142,37 @@ private Q_SLOTS:
         QCOMPARE(queuedinlist::markOf(b2), QStringLiteral("Refused: Only 3 left"));
     }
 
+    // The students' paths: creates, edits and status switches each at a path of its own, the
+    // switch's new status in the query.
+    void editsAndSwitchesAtPathsOfTheirOwn_data()
+    {
+        QTest::addColumn<QueuedMutation>("write");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("edit") << entry("PUT", "/student/update/s1", {{"firstName", "Adaeze"}}) << "Adaeze"
+                              << "active";
+        QTest::newRow("switch") << entry("PATCH", "/student/deactivate/s1?status=inactive", {}) << "Ada"
+                                << "inactive";
+        QTest::newRow("refused switch") << entry("PATCH", "/student/deactivate/s1?status=inactive", {},
+                                                 MutationQueue::kFailed, "No")
+                                        << "Ada"
+                                        << "active";
+    }
+    void editsAndSwitchesAtPathsOfTheirOwn()
+    {
+        QFETCH(QueuedMutation, write);
+        QFETCH(QString, name);
+        QFETCH(QString, status);
+        const QJsonArray records = {QJsonObject{{"_id", "s1"}, {"firstName", "Ada"}, {"status", "active"}}};
+        const queuedinlist::Endpoint students(QStringLiteral("/student"), {QStringLiteral("/student/create")},
+                                              {QStringLiteral("/student/deactivate")},
+                                              {QStringLiteral("/student/update")});
+        const QJsonObject s1 = queuedinlist::overlay(records, {write}, students).first().toObject();
+        QCOMPARE(s1.value("firstName").toString(), name);
+        QCOMPARE(s1.value("status").toString(), status);
+        QVERIFY(queuedinlist::isWaiting(s1));
+    }
+
     // A list whose creates go to another path than its records' (an enrolment beside /student).
     void createPathsNameWhereRecordsAreAdded()
     {

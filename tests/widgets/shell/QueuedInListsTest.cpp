@@ -2,6 +2,7 @@
 
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
+#include "screens/academic-common/StudentFields.h"
 #include "screens/expenses/ExpenseFormDialog.h"
 #include "screens/expenses/ExpenseModel.h"
 #include "screens/expenses/ExpensesScreen.h"
@@ -10,10 +11,15 @@
 #include "screens/inventory/InventoryDialogs.h"
 #include "screens/inventory/InventoryScreen.h"
 #include "screens/inventory/InventoryTableModel.h"
+#include "screens/students/EditStudentDialog.h"
+#include "screens/students/EnrolStudentDialog.h"
+#include "screens/students/StudentForms.h"
+#include "screens/students/StudentsScreen.h"
 #include "shell/ScreenFreshness.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,7 +82,7 @@ QString rowWith(const QStringList &rows, const QString &text)
 }
 
 // Visible words about the offline copy or about writes still waiting, which must go once the
-// service holds everything.
+// service holds everything (what the replay handed out, such as sign-in details, may stay).
 QStringList staleWords(QWidget *screen)
 {
     QStringList found;
@@ -84,9 +90,10 @@ QStringList staleWords(QWidget *screen)
         if (!label->isVisibleTo(screen))
             continue;
         const QString text = label->text();
-        if (text.contains(QStringLiteral("offline"), Qt::CaseInsensitive) ||
+        if (text.contains(QStringLiteral("You're offline"), Qt::CaseInsensitive) ||
+            text.contains(QStringLiteral("data saved"), Qt::CaseInsensitive) ||
             text.contains(QStringLiteral("on this computer"), Qt::CaseInsensitive) ||
-            text.contains(QStringLiteral("waiting"), Qt::CaseInsensitive))
+            text.contains(QStringLiteral("waiting to sync"), Qt::CaseInsensitive))
             found.append(text);
     }
     for (const QString &row : rowsOf(screen))
@@ -266,6 +273,77 @@ ListCase expensesCase()
     return c;
 }
 
+// --- students
+
+const QString kNewRegistration = QStringLiteral("KVX/2026/Q%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000);
+QString g_editedRegistration; // the student edited, chosen once the directory is shown
+
+bool queuedOne(SignedInSandbox *env, int before)
+{
+    return waitUntil([&] { return env->data->mutationQueue()->mutations().size() == before + 1; }, 15000);
+}
+
+ListCase studentsCase(SignedInSandbox *env)
+{
+    ListCase c;
+    c.make = [](const ScreenContext &context, QWidget *parent) -> QWidget * {
+        return new StudentsScreen(context, parent);
+    };
+    c.loadedSignal = SIGNAL(studentsLoaded());
+    c.prepare = [](SignedInSandbox &) { return true; };
+    c.create = [env](QWidget *w) {
+        auto *screen = static_cast<StudentsScreen *>(w);
+        if (screen->arms().isEmpty())
+            return false;
+        EnrolForm f;
+        f.firstName = QStringLiteral("Ifeoma");
+        f.lastName = QStringLiteral("Zzqueued");
+        f.gender = QStringLiteral("female");
+        f.registrationNumber = kNewRegistration;
+        f.classId = screen->arms().at(2).toObject().value("_id").toString();
+        f.address = QStringLiteral("12 Allen Avenue");
+        f.city = QStringLiteral("Ikeja");
+        f.state = QStringLiteral("Lagos");
+        f.guardianName = QStringLiteral("Ngozi Chukwu");
+        f.guardianPhone = QStringLiteral("08031234567");
+        f.relationship = QStringLiteral("Mother");
+        const int before = int(env->data->mutationQueue()->mutations().size());
+        screen->openEnrol();
+        screen->enrolDialog()->setForm(f);
+        QTest::mouseClick(screen->enrolDialog()->submitButton(), Qt::LeftButton);
+        return queuedOne(env, before);
+    };
+    c.edit = [env](QWidget *w) {
+        auto *screen = static_cast<StudentsScreen *>(w);
+        const QJsonObject student = screen->students().at(7).toObject();
+        g_editedRegistration = student.value("registrationNumber").toString();
+        const int before = int(env->data->mutationQueue()->mutations().size());
+        screen->openEdit(student);
+        EditForm f = screen->editDialog()->form();
+        f.lastName = QStringLiteral("Zzqueued");
+        screen->editDialog()->setForm(f);
+        QTest::mouseClick(screen->editDialog()->submitButton(), Qt::LeftButton);
+        return queuedOne(env, before);
+    };
+    c.search = [](QWidget *w, const QString &) {
+        typeInto(static_cast<StudentsScreen *>(w)->searchField(), QStringLiteral("Zzqueued"));
+    };
+    c.created = kNewRegistration;
+    c.edited = QString(); // set once the student is chosen: see editedRow
+    c.stored = [](SignedInSandbox &e) {
+        int created = 0, edited = 0;
+        for (const QJsonValue &v :
+             e.sandbox.get("/student?limit=1000", e.token()).object().value("students").toArray()) {
+            const QJsonObject o = v.toObject();
+            created += o.value("registrationNumber").toString() == kNewRegistration ? 1 : 0;
+            edited += o.value("registrationNumber").toString() == g_editedRegistration &&
+                      o.value("lastName").toString() == QStringLiteral("Zzqueued");
+        }
+        return created == 1 && edited == 1;
+    };
+    return c;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ListCase)
@@ -313,6 +391,7 @@ private Q_SLOTS:
         QTest::addColumn<ListCase>("c");
         QTest::newRow("inventory") << inventoryCase();
         QTest::newRow("expenses") << expensesCase();
+        QTest::newRow("students") << studentsCase(&m_env);
     }
     void queuedWritesStayInTheirListUntilTheServiceHoldsThem()
     {
@@ -328,6 +407,8 @@ private Q_SLOTS:
         if (c.more)
             QVERIFY(c.more(screen));
         QCOMPARE(m_env.data->mutationQueue()->mutations().size(), c.more ? 3 : 2);
+        if (c.edited.isEmpty())
+            c.edited = g_editedRegistration;
         c.search(screen, QStringLiteral("[q]"));
 
         auto check = [&](const QString &when) {
@@ -355,7 +436,13 @@ private Q_SLOTS:
         QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
         QVERIFY(c.stored(m_env));
         // The screen follows by itself: the service's records, with no mark and no banner.
-        QTRY_COMPARE_WITH_TIMEOUT(staleWords(screen), QStringList(), 15000);
+        const auto followed = [&] {
+            const QStringList rows = rowsOf(screen);
+            return staleWords(screen).isEmpty() && !rowWith(rows, c.created).isEmpty() &&
+                   !rowWith(rows, c.edited).isEmpty();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(followed(), qPrintable((staleWords(screen) + rowsOf(screen)).join(QLatin1Char('\n'))),
+                                  15000);
         const QStringList rows = rowsOf(screen);
         const QString shown = rows.join(QLatin1Char('\n'));
         QVERIFY2(!rowWith(rows, c.created).isEmpty(), qPrintable(shown));
