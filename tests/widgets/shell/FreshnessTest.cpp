@@ -18,6 +18,7 @@
 #include "screens/inventory/InventoryScreen.h"
 #include "screens/inventory/InventoryTableModel.h"
 #include "screens/notifications/NotificationsScreen.h"
+#include "screens/settings/SettingsScreen.h"
 #include "screens/staff/StaffScreen.h"
 #include "screens/subjects/SubjectsScreen.h"
 #include "shell/DashboardScreen.h"
@@ -250,6 +251,7 @@ private Q_SLOTS:
         QTest::newRow("fees") << factory<FeesScreen>() << "/schoolfees" << 1;
         QTest::newRow("admissions") << factory<AdmissionsScreen>() << "/application" << 0;
         QTest::newRow("activity") << factory<ActivityLogScreen>() << "/activity-logs/school" << 0;
+        QTest::newRow("exam settings") << factory<SettingsScreen>() << "/exam-settings" << 1;
     }
     void aScreenReadOfflineFollowsTheServiceWhenItReturns()
     {
