@@ -1,6 +1,10 @@
 #include "DashboardScreen.h"
 
+#include "ScreenFreshness.h"
+
 #include <QEvent>
+
+#include <utility>
 
 #include "ClassDistributionPanel.h"
 #include "ElidedLabel.h"
@@ -118,6 +122,23 @@ DashboardScreen::DashboardScreen(const ScreenContext &context, QString baseUrl, 
         connect(m_ctx.school, &SchoolStore::changed, this, &DashboardScreen::refresh);
     if (m_ctx.queue)
         connect(m_ctx.queue, &MutationQueue::changed, this, &DashboardScreen::refresh);
+    // The figures count students, staff, fees and expenses: a replayed write of any of them and
+    // "Refresh Page" read the overview again. A sync pass, and the one that follows reconnection,
+    // put their own reading of it in the school store, which the figures follow; a replay told
+    // together with the reconnection still reads it.
+    if (m_ctx.queue) {
+        connect(m_ctx.queue, &MutationQueue::replayAnswered, this, [this] { m_replayedSinceRead = true; });
+        connect(m_ctx.queue, &MutationQueue::replayRefused, this, [this] { m_replayedSinceRead = true; });
+    }
+    ScreenFreshness::watch(this, m_ctx,
+                           {u"/schools/dashboard/overview"_s, u"/student"_s, u"/staff"_s, u"/schoolfees"_s,
+                            u"/payment"_s, u"/expenses"_s, u"/class"_s, u"/calendar"_s},
+                           [this](ScreenFreshness::Reason reason) {
+                               const bool replayed = std::exchange(m_replayedSinceRead, false);
+                               if (!m_ctx.school || (!replayed && reason != ScreenFreshness::Reason::Refreshed))
+                                   return;
+                               QCoro::connect(m_ctx.school->fetchDashboardOverview(), this, [] {});
+                           });
     refresh();
 }
 

@@ -70,6 +70,7 @@ private:
     ScreenContext m_ctx;
     QString m_baseUrl;
     bool m_syncing = false;
+    bool m_replayedSinceRead = false; // a queued write was answered since the overview was last read
     bool m_overviewRequested = false;
     bool m_overviewAllowed = true;
     RoleHome *m_home = nullptr;

@@ -41,6 +41,8 @@ QVariant ExpenseModel::data(const QModelIndex &index, int role) const
     if (!e)
         return {};
     if (role == finance::ToneRole) {
+        if (index.column() == StatusColumn && !e->waitingMark.isEmpty())
+            return e->waitingMark.startsWith(u"Refused"_s) ? u"bad"_s : u"wait"_s;
         if (index.column() == StatusColumn)
             return e->status == u"approved"_s  ? u"good"_s
                    : e->status == u"pending"_s ? u"wait"_s
@@ -68,6 +70,8 @@ QVariant ExpenseModel::data(const QModelIndex &index, int role) const
     case AmountColumn:
         return formatNairaKobo(e->amountSpent);
     case StatusColumn: {
+        if (!e->waitingMark.isEmpty())
+            return e->waitingMark;
         const QString s = e->status;
         const QString mark = s == u"approved"_s ? u"✓ "_s : s == u"pending"_s ? u"◷ "_s : s == u"rejected"_s ? u"✕ "_s : QString();
         return mark + (s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1));

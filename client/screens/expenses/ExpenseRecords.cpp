@@ -1,4 +1,6 @@
 #include "ExpenseRecords.h"
+
+#include "kit/QueuedInList.h"
 #include "screens/finance-common/FinanceJson.h"
 
 #include "data/Json.h"
@@ -88,6 +90,7 @@ Expense Expense::fromJson(const QJsonObject &o)
         e.approvedBy = expenses::personName(o.value(u"approvedBy"_s));
     if (o.value(u"rejectedBy"_s).isObject())
         e.rejectedBy = expenses::personName(o.value(u"rejectedBy"_s));
+    e.waitingMark = queuedinlist::markOf(o);
     return e;
 }
 

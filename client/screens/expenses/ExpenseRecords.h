@@ -22,6 +22,8 @@ struct Expense {
     QString requester; // name, or "—" without a person
     QString approvedBy; // empty without a person
     QString rejectedBy;
+    // "Waiting to sync" or "Refused: <reason>" while a write of this computer waits for it.
+    QString waitingMark;
 
     bool isPending() const { return status == QLatin1String("pending"); }
     // "Approved/Rejected By": the approver, else the one who rejected, else "—".

@@ -25,6 +25,7 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/PrintHost.h"
+#include "kit/QueuedInList.h"
 #include "kit/SchoolName.h"
 #include "kit/Workbook.h"
 #include "shell/ScreenFreshness.h"
@@ -119,6 +120,9 @@ ExpensesScreen::ExpensesScreen(const ScreenContext &context, QWidget *parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, &ExpensesScreen::showList);
     showList();
     showTotals();
+    // A write kept on this computer shows in the ledger at once, and goes from it when it is sent.
+    if (m_context.queue)
+        connect(m_context.queue, &MutationQueue::changed, this, &ExpensesScreen::showExpenses);
     QCoro::connect(load(false), this, [] {});
     QCoro::connect(loadLookups(), this, [] {});
     ScreenFreshness::watch(this, m_context, {u"/expenses"_s, u"/session"_s, u"/term"_s},
@@ -318,6 +322,11 @@ void ExpensesScreen::showTotals()
         cover = u" (saved on this computer)"_s;
     else if (!m_complete)
         cover = u" (not every page could be read)"_s;
+    int waiting = 0;
+    for (const Expense &e : m_model->expenses())
+        waiting += e.waitingMark.isEmpty() ? 0 : 1;
+    if (waiting > 0)
+        cover += u", %1 waiting to sync"_s.arg(waiting);
     m_recorded->setFigure(formatNairaKobo(t.recorded));
     m_recorded->setFoot(u"%1 expense entries"_s.arg(t.count) + cover);
     m_approved->setFigure(formatNairaKobo(t.approved));
@@ -361,7 +370,7 @@ QCoro::Task<void> ExpensesScreen::load(bool silent)
     const AllPages pages = co_await readAllPages(m_context.api, u"/expenses"_s, limitOf(200), shape);
     if (!self || !m_guard.isLatest(ticket))
         co_return;
-    QList<Expense> list;
+    m_answered = {};
     if (pages.error) {
         if (!silent) {
             QString message = pages.error->serviceMessage();
@@ -370,15 +379,27 @@ QCoro::Task<void> ExpensesScreen::load(bool silent)
             m_error->setMessage(message.isEmpty() ? u"Failed to load expenses."_s : message);
         }
     } else {
-        for (const QJsonValue &v : pages.items)
-            list.append(Expense::fromJson(v.toObject()));
+        m_answered = pages.items;
     }
     m_fromDevice = !pages.error && pages.fromOfflineCache;
     m_complete = pages.error || pages.complete;
     m_loading = false;
+    showExpenses();
+    Q_EMIT loaded();
+}
+
+void ExpensesScreen::showExpenses()
+{
+    if (m_loading)
+        return;
+    static const queuedinlist::Endpoint endpoint(u"/expenses"_s, {}, {u"/expenses/approve"_s, u"/expenses/reject"_s});
+    const QJsonArray records =
+        m_context.queue ? queuedinlist::overlay(m_answered, m_context.queue->mutations(), endpoint) : m_answered;
+    QList<Expense> list;
+    for (const QJsonValue &v : records)
+        list.append(Expense::fromJson(v.toObject()));
     m_model->setExpenses(std::move(list));
     showTotals();
-    Q_EMIT loaded();
 }
 
 QCoro::Task<void> ExpensesScreen::loadLookups()

@@ -7,6 +7,7 @@
 #include "kit/LatestRequest.h"
 #include "shell/ScreenContext.h"
 
+#include <QJsonArray>
 #include <QPointer>
 #include <QWidget>
 
@@ -91,6 +92,8 @@ private:
     void applyFilter();
     void showList();
     void showTotals();
+    // The ledger as last answered, with the writes kept on this computer laid over it.
+    void showExpenses();
     void alert(const QString &message);
 
     void reload();
@@ -102,6 +105,7 @@ private:
     ScreenContext m_context;
     ExpenseModel *m_model;
     bool m_loading = true;
+    QJsonArray m_answered; // the expenses of the last answer, from the service or the offline copy
     bool m_fromDevice = false;
     bool m_complete = true;
     bool m_busy = false;

@@ -146,10 +146,17 @@ QSize InventoryDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
 {
     QSize s = QStyledItemDelegate::sizeHint(option, index);
     s.setHeight(std::max(s.height(), InventoryTableView::kRowHeight));
-    if (index.column() == InventoryTableModel::ActionsColumn)
+    if (index.column() == InventoryTableModel::ActionsColumn) {
         s.setWidth(actionRect(QRect(0, 0, 0, 0), InventoryTableView::Action::Delete).right() + kPad);
-    else if (index.column() != InventoryTableModel::StatusColumn)
-        s.setWidth(s.width() + 2 * kPad); // the text is drawn inside a margin on both sides
+    } else if (index.column() == InventoryTableModel::StatusColumn) {
+        // The badge: its text in the bold face with the pill's own padding.
+        QFont font = option.font;
+        font.setWeight(QFont::DemiBold);
+        s.setWidth(QFontMetrics(font).horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 20 + 2 * kPad);
+    } else {
+        // Texts are painted inside the cell's padding.
+        s.setWidth(s.width() + 2 * kPad);
+    }
     return s;
 }
 

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "kit/Money.h"
+#include "kit/QueuedInList.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -54,6 +55,10 @@ InventoryItem InventoryItem::fromJson(const QJsonObject &o)
                                        numberOf(m.value(QLatin1String("quantity"))), textOf(m, "issuedTo"),
                                        textOf(m, "note")});
     }
+    item.waitingMark = queuedinlist::markOf(o);
+    item.waitingRefused = item.waitingMark.startsWith(QLatin1String("Refused"));
+    item.waitingIssued = queuedinlist::waitingSum(o, QStringLiteral("issue"), QStringLiteral("quantity"));
+    item.waitingRestocked = queuedinlist::waitingSum(o, QStringLiteral("restock"), QStringLiteral("quantity"));
     return item;
 }
 
@@ -81,6 +86,18 @@ QString tooLargeText()
 QString InventoryItem::stockText() const
 {
     return (numberText(quantity) + QLatin1Char(' ') + unit).trimmed();
+}
+
+QString InventoryItem::stockCellText() const
+{
+    if (waitingIssued <= 0 && waitingRestocked <= 0)
+        return stockText();
+    QString text = numberText(quantity) + QStringLiteral(" in stock");
+    if (waitingIssued > 0)
+        text += QStringLiteral(", %1 waiting to be issued").arg(numberText(waitingIssued));
+    if (waitingRestocked > 0)
+        text += QStringLiteral(", %1 waiting to be restocked").arg(numberText(waitingRestocked));
+    return text;
 }
 
 QList<InventoryItem> itemsFrom(const QJsonValue &body)

@@ -40,12 +40,21 @@ struct InventoryItem {
     QString status;
     QList<Movement> movements; // oldest first
     QJsonObject raw;
+    // Writes kept on this computer for the item (see kit/QueuedInList.h): what the row says of
+    // them, and the quantities their issues and restocks will move once they reach the service.
+    QString waitingMark;
+    bool waitingRefused = false;
+    double waitingIssued = 0;
+    double waitingRestocked = 0;
 
     static InventoryItem fromJson(const QJsonObject &o);
     // quantity × unit cost, rounded to the kobo; none when the product is beyond what a kobo count
     // holds (a count that wrapped round would show a negative value).
     std::optional<qint64> valueKobo() const;
     QString stockText() const; // "12 pieces"
+    // What the register's stock cell says: stockText, or "2 in stock, 2 waiting to be issued" while
+    // issues or restocks of the item wait on this computer.
+    QString stockCellText() const;
 };
 
 QList<InventoryItem> itemsFrom(const QJsonValue &body); // body.data.items, else empty

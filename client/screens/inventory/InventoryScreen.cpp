@@ -20,6 +20,7 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/PrintHost.h"
+#include "kit/QueuedInList.h"
 #include "kit/SchoolName.h"
 #include "kit/ViewPlace.h"
 #include "shell/QueuedOutcome.h"
@@ -148,6 +149,9 @@ InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
     connect(m_model, &QAbstractItemModel::modelReset, this,
             [this] { m_states->setStateFor(m_loading, m_model->rowCount() == 0); });
 
+    // A write kept on this computer shows in the register at once, and goes from it when it is sent.
+    if (m_context.queue)
+        connect(m_context.queue, &MutationQueue::changed, this, &InventoryScreen::showItems);
     showTotals();
     // Stock changes when a queued issue or restock reaches the service, when a sync pass reads the
     // register again and when the connection returns; the register follows without a flicker.
@@ -283,6 +287,19 @@ void InventoryScreen::reload()
     QCoro::connect(load(), this, [] {});
 }
 
+void InventoryScreen::showItems()
+{
+    if (m_loading && m_answered.isEmpty())
+        return;
+    static const queuedinlist::Endpoint endpoint(u"/inventory"_s);
+    const QJsonArray items =
+        m_context.queue ? queuedinlist::overlay(m_answered, m_context.queue->mutations(), endpoint) : m_answered;
+    const ViewPlace place(m_table);
+    m_model->setItems(itemsFrom(QJsonObject{{u"data"_s, QJsonObject{{u"items"_s, items}}}}));
+    place.restore();
+    showTotals();
+}
+
 QCoro::Task<void> InventoryScreen::load(bool quiet)
 {
     QPointer<InventoryScreen> self(this);
@@ -301,15 +318,17 @@ QCoro::Task<void> InventoryScreen::load(bool quiet)
         const QJsonValue body = result.response().data;
         m_error->clear();
         m_offline->setFromResponse(body);
-        const ViewPlace place(m_table);
-        m_model->setItems(itemsFrom(body));
-        place.restore();
+        m_answered = body.toObject().value(u"data"_s).toObject().value(u"items"_s).toArray();
+        showItems();
+        Q_EMIT itemsLoaded();
+        co_return;
     } else if (quiet && m_model->rowCount() > 0) {
         // A quiet read that failed keeps the register on screen rather than emptying it.
         co_return;
     } else {
         m_offline->setState(false);
         m_error->setMessage(errorText(result.error(), u"Could not load inventory."_s));
+        m_answered = {};
         m_model->setItems({});
     }
     showTotals();

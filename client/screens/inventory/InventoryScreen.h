@@ -7,6 +7,7 @@
 #include "kit/LatestRequest.h"
 #include "shell/ScreenContext.h"
 
+#include <QJsonArray>
 #include <QPointer>
 #include <QWidget>
 
@@ -85,6 +86,8 @@ private:
     // What issues of the item kept on this computer will take from its stock.
     double queuedIssuesOf(const QString &id) const;
     QCoro::Task<void> load(bool quiet = false);
+    // The register as last answered, with the writes kept on this computer laid over it.
+    void showItems();
     QCoro::Task<void> save(MutationDescriptor descriptor, QPointer<FormModal> dialog, QString doneLabel);
 
     ScreenContext m_context;
@@ -93,6 +96,7 @@ private:
     InventoryTableModel *m_model;
     bool m_loading = true;
     LatestRequest m_loads;
+    QJsonArray m_answered; // the items of the last answer, from the service or the offline copy
 
     PageHeader *m_header = nullptr;
     QPushButton *m_add = nullptr;

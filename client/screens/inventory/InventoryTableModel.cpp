@@ -63,6 +63,10 @@ QVariant InventoryTableModel::data(const QModelIndex &index, int role) const
     const InventoryItem &item = itemAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
+        // What waits to be issued goes under the stock, so that the column stays narrow.
+        if (index.column() == StockColumn)
+            return item.stockCellText().replace(QStringLiteral(", "), QStringLiteral(",\n"));
+        [[fallthrough]];
     case Qt::ToolTipRole:
         switch (index.column()) {
         case ItemColumn:
@@ -70,7 +74,7 @@ QVariant InventoryTableModel::data(const QModelIndex &index, int role) const
         case CategoryColumn:
             return item.category;
         case StockColumn:
-            return item.stockText();
+            return item.stockCellText();
         case ValueColumn:
             if (const std::optional<qint64> value = item.valueKobo())
                 return formatNairaKobo(*value);
@@ -78,7 +82,7 @@ QVariant InventoryTableModel::data(const QModelIndex &index, int role) const
         case LocationColumn:
             return item.location.isEmpty() ? QStringLiteral("—") : item.location;
         case StatusColumn:
-            return statusLabel(item.status);
+            return item.waitingMark.isEmpty() ? statusLabel(item.status) : item.waitingMark;
         default:
             return {};
         }
@@ -87,10 +91,12 @@ QVariant InventoryTableModel::data(const QModelIndex &index, int role) const
         if (index.column() == ActionsColumn)
             return item.quantity > 0 ? QStringLiteral("Restock, Issue, Edit, Delete")
                                      : QStringLiteral("Restock, Edit, Delete");
-        return data(index, Qt::DisplayRole);
+        return data(index, Qt::ToolTipRole);
     case StatusRole:
         return item.status;
     case ToneRole:
+        if (!item.waitingMark.isEmpty())
+            return item.waitingRefused ? QStringLiteral("danger") : QStringLiteral("warning");
         return statusTone(item.status);
     case CanIssueRole:
         return item.quantity > 0;

@@ -34,11 +34,11 @@ void InventoryTableView::setInventoryModel(InventoryTableModel *model)
     setModel(model);
     QHeaderView *h = horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Interactive);
-    h->resizeSection(InventoryTableModel::ItemColumn, 180);
-    h->resizeSection(InventoryTableModel::CategoryColumn, 150);
+    h->resizeSection(InventoryTableModel::ItemColumn, 150);
+    h->resizeSection(InventoryTableModel::CategoryColumn, 110);
     h->resizeSection(InventoryTableModel::StockColumn, 84);
-    h->resizeSection(InventoryTableModel::ValueColumn, 94);
-    h->resizeSection(InventoryTableModel::LocationColumn, 96);
+    h->resizeSection(InventoryTableModel::ValueColumn, 84);
+    h->resizeSection(InventoryTableModel::LocationColumn, 84);
     h->resizeSection(InventoryTableModel::StatusColumn, 100);
     h->resizeSection(InventoryTableModel::ActionsColumn, 212);
     fitColumns(viewport()->width());

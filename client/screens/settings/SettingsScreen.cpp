@@ -81,8 +81,17 @@ SettingsScreen::SettingsScreen(const ScreenContext &context, QWidget *parent) : 
     ScreenFreshness::watch(this, m_context, {u"/schools"_s, u"/school-settings"_s, u"/exam-settings"_s, u"/staff"_s},
                            [this](ScreenFreshness::Reason reason) {
                                // The forms hold what the user types: only an explicit refresh reads them again.
-                               if (reason == ScreenFreshness::Reason::Refreshed)
+                               if (reason == ScreenFreshness::Reason::Refreshed) {
                                    loadAll();
+                                   return;
+                               }
+                               // The exam settings are a list, read again on their own; the grade
+                               // scale too, unless the user is editing it.
+                               if (!m_context.api)
+                                   return;
+                               m_examSettings->reload();
+                               if (!m_grading->isEditing())
+                                   m_grading->reload();
                            });
 }
 

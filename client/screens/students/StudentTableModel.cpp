@@ -1,5 +1,7 @@
 #include "StudentTableModel.h"
 
+#include "kit/QueuedInList.h"
+
 #include "screens/academic-common/StudentFields.h"
 
 namespace korvex {
@@ -180,6 +182,9 @@ QVariant StudentTableModel::data(const QModelIndex &index, int role) const
     const QJsonObject kin = object(s, u"nextOfKin"_s);
     if (role == SubtextRole) {
         if (index.column() == StudentColumn) {
+            // A write of this computer waits for the student: that is what the line under the name says.
+            if (const QString mark = queuedinlist::markOf(s); !mark.isEmpty())
+                return mark;
             const QString email = text(s, u"email"_s);
             return email.isEmpty() ? u"No email"_s : email;
         }
@@ -202,8 +207,11 @@ QVariant StudentTableModel::data(const QModelIndex &index, int role) const
         const QString name = text(kin, u"fullName"_s);
         return name.isEmpty() ? u"N/A"_s : name;
     }
-    case StatusColumn:
-        return text(s, u"status"_s);
+    case StatusColumn: {
+        // The badge draws the status; the cell's words also say what waits for the student.
+        const QString mark = queuedinlist::markOf(s);
+        return mark.isEmpty() ? text(s, u"status"_s) : text(s, u"status"_s) + u" · "_s + mark;
+    }
     default:
         return {};
     }

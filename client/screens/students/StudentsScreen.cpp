@@ -3,6 +3,11 @@
 #include "data/SessionStore.h"
 #include "shell/TabStore.h"
 
+#include "data/MutationQueue.h"
+#include "kit/QueuedInList.h"
+
+#include <algorithm>
+
 #include "BulkAdmissionDialog.h"
 #include "EditStudentDialog.h"
 #include "EnrolStudentDialog.h"
@@ -106,6 +111,11 @@ StudentsScreen::StudentsScreen(const ScreenContext &context, QWidget *parent)
                               context.sync ? context.sync->service() : nullptr},
                      parent)
 {
+    if (context.queue)
+        connect(context.queue, &MutationQueue::changed, this, [this] {
+            if (m_studentsShown)
+                showStudents();
+        });
     ScreenFreshness::watch(this, context, {u"/student"_s, u"/class"_s, u"/session"_s},
                            [this](ScreenFreshness::Reason reason) {
                                (void)reason;
@@ -507,7 +517,7 @@ void StudentsScreen::setStudents(const QJsonArray &students, bool cached, const 
     m_cached = cached;
     m_loading = false;
     m_total = std::max<int>(total, int(students.size()));
-    m_model->setStudents(students);
+    showStudents();
     m_header->setBadge(u"%1 Total"_s.arg(m_total));
     m_cachedBanner->setVisible(cached);
     // A list that stopped short says so, here and in the dialogs that count students of an arm.
@@ -525,6 +535,25 @@ void StudentsScreen::setStudents(const QJsonArray &students, bool cached, const 
         m_promotion->setData(students, m_arms);
     }
     refreshBody();
+}
+
+// The directory with the writes kept on this computer laid over it: enrolments, edits and status
+// switches show where they belong, marked, until the service has them. The dialogs keep the
+// service's list.
+void StudentsScreen::showStudents()
+{
+    static const queuedinlist::Endpoint endpoint(u"/student"_s, {u"/student/create"_s}, {u"/student/deactivate"_s},
+                                                 {u"/student/update"_s});
+    const bool waiting =
+        m_services.queue && std::any_of(m_services.queue->mutations().cbegin(), m_services.queue->mutations().cend(),
+                                        [](const QueuedMutation &m) { return queuedinlist::concerns(m, endpoint); });
+    if (!waiting && !m_showsQueued) {
+        m_model->setStudents(m_students);
+        return;
+    }
+    m_showsQueued = waiting;
+    m_model->setStudents(waiting ? queuedinlist::overlay(m_students, m_services.queue->mutations(), endpoint)
+                                 : m_students);
 }
 
 void StudentsScreen::refreshFilters()

@@ -158,6 +158,7 @@ private:
     QCoro::Task<void> loadSessions();
     QCoro::Task<void> sendStatus(QJsonObject student);
     QCoro::Task<void> sendPasswordReset(QJsonObject student);
+    void showStudents();
     void setStudents(const QJsonArray &students, bool cached, const QString &error, int total = 0);
     void setNotice(const QString &text);
     void showCredentials(const QList<SignInCredential> &credentials);
@@ -187,6 +188,7 @@ private:
     bool m_resetInFlight = false;
     bool m_armsLoaded = false;     // the classes have been read (for dialogs built later)
     bool m_sessionsLoaded = false; // the sessions have been read
+    bool m_showsQueued = false;    // the table shows writes kept on this computer
     bool m_studentsShown = false;  // setStudents has run
     bool m_replayedSinceLoad = false; // a queued students write reached the service since the last load
 

@@ -129,7 +129,7 @@ bool registerFirstUse(SignedInSandbox &env, ScreenRegistry &registry, const QSiz
     return ok;
 }
 
-// An issue kept on this computer, and the issue dialog opened again on the same item.
+// An issue kept on this computer in the register, and the issue dialog opened again on the same item.
 bool inventoryWaiting(SignedInSandbox &env, ScreenRegistry &registry, const QSize &size, const QString &out)
 {
     const QString token = env.data->sessionStore()->accessToken().value_or(QString());
@@ -165,13 +165,16 @@ bool inventoryWaiting(SignedInSandbox &env, ScreenRegistry &registry, const QSiz
     QTest::keyClicks(dialog->issuedToField(), QStringLiteral("JSS2 A"));
     QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
     waitUntil([&] { return !dialog->isOpen(); });
+    const QString suffix = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
+    // The register itself says what waits: the item marked, its stock with the issue to come.
+    screen->table()->clearSelection();
+    bool ok = save(&workspace, out + "/inventory/issue-waiting-list" + suffix);
     clickIssue();
     dialog->quantityField()->selectAll();
     QTest::keyClicks(dialog->quantityField(), QStringLiteral("3"));
     QTest::keyClicks(dialog->issuedToField(), QStringLiteral("JSS2 B"));
     QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
-    const QString suffix = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
-    const bool ok = save(&workspace, out + "/inventory/issue-waiting" + suffix);
+    ok = save(&workspace, out + "/inventory/issue-waiting" + suffix) && ok;
     dialog->close();
     env.data->mutationQueue()->clearQueue();
     env.sandbox.up();

@@ -18,11 +18,14 @@
 #include "screens/inventory/InventoryScreen.h"
 #include "screens/inventory/InventoryTableModel.h"
 #include "screens/notifications/NotificationsScreen.h"
+#include "screens/settings/SettingsScreen.h"
 #include "screens/staff/StaffScreen.h"
 #include "screens/subjects/SubjectsScreen.h"
+#include "shell/DashboardScreen.h"
 #include "shell/NotificationBellCount.h"
 #include "shell/PendingChangesPanel.h"
 #include "shell/ScreenFreshness.h"
+#include "shell/SummaryCard.h"
 #include "shell/TabActionBar.h"
 #include "shell/TabStore.h"
 
@@ -248,6 +251,7 @@ private Q_SLOTS:
         QTest::newRow("fees") << factory<FeesScreen>() << "/schoolfees" << 1;
         QTest::newRow("admissions") << factory<AdmissionsScreen>() << "/application" << 0;
         QTest::newRow("activity") << factory<ActivityLogScreen>() << "/activity-logs/school" << 0;
+        QTest::newRow("exam settings") << factory<SettingsScreen>() << "/exam-settings" << 1;
     }
     void aScreenReadOfflineFollowsTheServiceWhenItReturns()
     {
@@ -422,6 +426,38 @@ private Q_SLOTS:
     }
 
     // "Refresh Page" reads the screen itself again from the service, not only the offline copy.
+    // A student switched off offline: once the replay has sent it, the dashboard's figures are the
+    // service's, read again without a sync pass or a click.
+    void theDashboardFollowsAReplayedWrite()
+    {
+        const QString base = m_env.sandbox.apiBaseUrl();
+        auto *dashboard =
+            qobject_cast<DashboardScreen *>(open([base](const ScreenContext &context, QWidget *parent) -> QWidget * {
+                return new DashboardScreen(context, base, parent);
+            }));
+        QVERIFY(dashboard);
+        QTRY_VERIFY_WITH_TIMEOUT(dashboard->card("students")->badge().endsWith(" Active"), 10000);
+        m_env.settle();
+        const int active = dashboard->card("students")->badge().section(' ', 0, 0).remove(',').toInt();
+        QVERIFY(active > 0);
+        QString id;
+        for (const QJsonValue &v :
+             m_env.sandbox.get("/student?status=active&limit=5", token(m_env)).object().value("students").toArray())
+            id = v.toObject().value("_id").toString();
+        QVERIFY(!id.isEmpty());
+
+        QVERIFY(m_env.sandbox.down());
+        const RunResult queued = awaitTask(m_env.data->mutationQueue()->run(
+            makeWrite("students", "UPDATE", "PATCH", "/student/deactivate/" + id + "?status=inactive", QJsonObject())));
+        QVERIFY(queued.ok() && queued.outcome().pending);
+        QVERIFY(m_env.sandbox.up());
+        m_env.sandbox.clearLog();
+        replayQueue(m_env);
+        QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(dashboard->card("students")->badge(), QString::number(active - 1) + " Active", 10000);
+        QVERIFY(!m_env.requests("GET", "/schools/dashboard/overview").isEmpty());
+    }
+
     void refreshPageReadsTheScreenAgain()
     {
         auto *screen = qobject_cast<InventoryScreen *>(open(factory<InventoryScreen>()));

@@ -1,0 +1,457 @@
+#include "SignedInSandbox.h"
+
+#include "data/MutationQueue.h"
+#include "data/SchoolStore.h"
+#include "screens/academic-common/StudentFields.h"
+#include "screens/expenses/ExpenseFormDialog.h"
+#include "screens/expenses/ExpenseModel.h"
+#include "screens/expenses/ExpensesScreen.h"
+#include "screens/finance-common/FinanceTable.h"
+#include "screens/inventory/InventoryDelegate.h"
+#include "screens/inventory/InventoryDialogs.h"
+#include "screens/inventory/InventoryScreen.h"
+#include "screens/inventory/InventoryTableModel.h"
+#include "screens/students/EditStudentDialog.h"
+#include "screens/students/EnrolStudentDialog.h"
+#include "screens/students/StudentForms.h"
+#include "screens/students/StudentsScreen.h"
+#include "shell/ScreenFreshness.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+
+using namespace korvex;
+using namespace korvex::test;
+
+namespace {
+
+// What a person does to one list screen, and where the screen shows its records.
+struct ListCase {
+    std::function<QWidget *(const ScreenContext &, QWidget *)> make;
+    const char *loadedSignal = nullptr;
+    // Staged at the service before the screen opens.
+    std::function<bool(SignedInSandbox &)> prepare;
+    // Offline, through the screen's own buttons and fields: each leaves one more write in the queue.
+    std::function<bool(QWidget *)> create;
+    std::function<bool(QWidget *)> edit;
+    std::function<bool(QWidget *)> more;                    // a further write, made after the two; may be empty
+    std::function<void(QWidget *, const QString &)> search; // shows only the records named so
+    QString created;                                        // text of the created record's row
+    QString edited;                                         // text of the edited record's row
+    // More that rows say while the writes wait, and once the service holds them: {row, words}.
+    QList<QPair<QString, QString>> offlineCells;
+    QList<QPair<QString, QString>> servedCells;
+    // Whether the service holds both writes, each once.
+    std::function<bool(SignedInSandbox &)> stored;
+};
+
+// Every row of every list view under the screen, its cells joined by " | ".
+QStringList rowsOf(QWidget *screen)
+{
+    QStringList rows;
+    for (QAbstractItemView *view : screen->findChildren<QAbstractItemView *>()) {
+        QAbstractItemModel *model = view->model();
+        if (!model || !view->isVisibleTo(screen))
+            continue;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < model->columnCount(); ++c)
+                cells.append(model->index(r, c).data(Qt::DisplayRole).toString());
+            rows.append(cells.join(QStringLiteral(" | ")));
+        }
+    }
+    return rows;
+}
+
+QString rowWith(const QStringList &rows, const QString &text)
+{
+    for (const QString &row : rows)
+        if (row.contains(text))
+            return row;
+    return {};
+}
+
+// Visible words about the offline copy or about writes still waiting, which must go once the
+// service holds everything (what the replay handed out, such as sign-in details, may stay).
+QStringList staleWords(QWidget *screen)
+{
+    QStringList found;
+    for (QLabel *label : screen->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(screen))
+            continue;
+        const QString text = label->text();
+        if (text.contains(QStringLiteral("You're offline"), Qt::CaseInsensitive) ||
+            text.contains(QStringLiteral("data saved"), Qt::CaseInsensitive) ||
+            text.contains(QStringLiteral("on this computer"), Qt::CaseInsensitive) ||
+            text.contains(QStringLiteral("waiting to sync"), Qt::CaseInsensitive))
+            found.append(text);
+    }
+    for (const QString &row : rowsOf(screen))
+        if (row.contains(QStringLiteral("Waiting to sync")) || row.contains(QStringLiteral("Refused")))
+            found.append(row);
+    return found;
+}
+
+void typeInto(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+bool written(QWidget *screen, const std::function<void()> &press)
+{
+    QSignalSpy spy(screen, SIGNAL(writeFinished(bool)));
+    press();
+    return spy.wait(15000) && spy.first().first().toBool();
+}
+
+// --- inventory
+
+QString makeItem(SignedInSandbox &env, const QString &name, double quantity)
+{
+    const auto r = env.sandbox.call(
+        "POST", "/inventory",
+        QJsonObject{
+            {"itemName", name}, {"quantity", quantity}, {"unit", "pieces"}, {"unitCost", 1000}, {"minThreshold", 1}},
+        env.token());
+    return r.payload().toObject().value("_id").toString();
+}
+
+int inventoryRow(InventoryScreen *screen, const QString &name)
+{
+    for (int r = 0; r < screen->model()->rowCount(); ++r)
+        if (screen->model()->itemAt(r).itemName == name)
+            return r;
+    return -1;
+}
+
+bool clickInventoryAction(InventoryScreen *screen, const QString &name, InventoryTableView::Action action)
+{
+    const int row = inventoryRow(screen, name);
+    if (row < 0)
+        return false;
+    InventoryTableView *table = screen->table();
+    table->scrollTo(screen->model()->index(row, 0));
+    const QRect cell = table->visualRect(screen->model()->index(row, InventoryTableModel::ActionsColumn));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, InventoryDelegate::actionRect(cell, action).center());
+    return true;
+}
+
+ListCase inventoryCase()
+{
+    ListCase c;
+    c.make = [](const ScreenContext &context, QWidget *parent) -> QWidget * {
+        return new InventoryScreen(context, parent);
+    };
+    c.loadedSignal = SIGNAL(itemsLoaded());
+    c.prepare = [](SignedInSandbox &env) {
+        return !makeItem(env, "Tripod stands [q]", 6).isEmpty() && !makeItem(env, "Beakers [q]", 5).isEmpty();
+    };
+    c.create = [](QWidget *w) {
+        auto *screen = static_cast<InventoryScreen *>(w);
+        return written(screen, [&] {
+            QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+            InventoryItemDialog *d = screen->itemDialog();
+            QTest::keyClicks(d->nameField(), "Spirit lamps [q]");
+            typeInto(d->quantityField(), "3");
+            QTest::keyClick(d->quantityField(), Qt::Key_Return);
+        });
+    };
+    c.edit = [](QWidget *w) {
+        auto *screen = static_cast<InventoryScreen *>(w);
+        return written(screen, [&] {
+            clickInventoryAction(screen, "Tripod stands [q]", InventoryTableView::Action::Edit);
+            typeInto(screen->itemDialog()->nameField(), "Tripod stands, lab 2 [q]");
+            QTest::mouseClick(screen->itemDialog()->submitButton(), Qt::LeftButton);
+        });
+    };
+    c.more = [](QWidget *w) {
+        auto *screen = static_cast<InventoryScreen *>(w);
+        return written(screen, [&] {
+            clickInventoryAction(screen, "Beakers [q]", InventoryTableView::Action::Issue);
+            InventoryStockDialog *d = screen->stockDialog();
+            typeInto(d->quantityField(), "2");
+            QTest::keyClicks(d->issuedToField(), "JSS2 A");
+            QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        });
+    };
+    c.search = [](QWidget *w, const QString &text) {
+        typeInto(static_cast<InventoryScreen *>(w)->searchField(), text);
+    };
+    c.created = "Spirit lamps [q]";
+    c.edited = "Tripod stands, lab 2 [q]";
+    c.offlineCells = {{"Beakers [q]", "| 5 in stock,\n2 waiting to be issued |"}};
+    c.servedCells = {{"Beakers [q]", "| 3 pieces |"}, {"Spirit lamps [q]", "| 3 units |"}};
+    c.stored = [](SignedInSandbox &env) {
+        int lamps = 0, tripods = 0, beakers = 0;
+        const QJsonArray items = env.sandbox.get("/inventory?limit=500", env.token())
+                                     .object()
+                                     .value("data")
+                                     .toObject()
+                                     .value("items")
+                                     .toArray();
+        for (const QJsonValue &v : items) {
+            const QJsonObject o = v.toObject();
+            lamps += o.value("itemName") == QStringLiteral("Spirit lamps [q]") ? 1 : 0;
+            tripods += o.value("itemName") == QStringLiteral("Tripod stands, lab 2 [q]") ? 1 : 0;
+            beakers += o.value("itemName") == QStringLiteral("Beakers [q]") && o.value("quantity").toDouble() == 3.0;
+        }
+        return lamps == 1 && tripods == 1 && beakers == 1;
+    };
+    return c;
+}
+
+// --- expenses
+
+QJsonArray storedExpenses(SignedInSandbox &env)
+{
+    return env.sandbox.get("/expenses?limit=1000", env.token()).object().value("expenses").toArray();
+}
+
+ListCase expensesCase()
+{
+    ListCase c;
+    c.make = [](const ScreenContext &context, QWidget *parent) -> QWidget * {
+        return new ExpensesScreen(context, parent);
+    };
+    c.loadedSignal = SIGNAL(loaded());
+    c.prepare = [](SignedInSandbox &) { return true; };
+    c.create = [](QWidget *w) {
+        auto *screen = static_cast<ExpensesScreen *>(w);
+        QTest::mouseClick(screen->newButton(), Qt::LeftButton);
+        ExpenseFormDialog *d = screen->recordDialog();
+        if (!waitUntil([&] { return d->sessionChoice()->count() > 0 && d->sectionChoice()->count() > 1; }))
+            return false;
+        return written(screen, [&] {
+            QTest::keyClicks(d->reasonField(), "Diesel for generator [q]");
+            QTest::keyClicks(d->amountField(), "85,000.50");
+            QTest::keyClick(d->amountField(), Qt::Key_Return);
+        });
+    };
+    c.edit = [](QWidget *w) {
+        auto *screen = static_cast<ExpensesScreen *>(w);
+        QTest::mouseClick(screen->statusButton("pending"), Qt::LeftButton);
+        if (screen->model()->rowCount() < 1)
+            return false;
+        const QRect cell = screen->table()->visualRect(screen->model()->index(0, ExpenseModel::ActionsColumn));
+        QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {}, cell.center());
+        ExpenseFormDialog *d = screen->editDialog();
+        if (!d->isOpen())
+            return false;
+        const bool ok = written(screen, [&] {
+            typeInto(d->reasonField(), "Borehole pump repair [q]");
+            QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(screen->statusButton("all"), Qt::LeftButton);
+        return ok;
+    };
+    c.search = [](QWidget *w, const QString &text) { typeInto(static_cast<ExpensesScreen *>(w)->searchField(), text); };
+    c.created = "Diesel for generator [q]";
+    c.edited = "Borehole pump repair [q]";
+    c.offlineCells = {{"Diesel for generator [q]", "| Waiting to sync |"}};
+    c.servedCells = {{"Diesel for generator [q]", "Pending"}};
+    c.stored = [](SignedInSandbox &env) {
+        int diesel = 0, pump = 0;
+        for (const QJsonValue &v : storedExpenses(env)) {
+            diesel += v.toObject().value("reason") == QStringLiteral("Diesel for generator [q]") ? 1 : 0;
+            pump += v.toObject().value("reason") == QStringLiteral("Borehole pump repair [q]") ? 1 : 0;
+        }
+        return diesel == 1 && pump == 1;
+    };
+    return c;
+}
+
+// --- students
+
+const QString kNewRegistration = QStringLiteral("KVX/2026/Q%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000);
+QString g_editedRegistration; // the student edited, chosen once the directory is shown
+
+bool queuedOne(SignedInSandbox *env, int before)
+{
+    return waitUntil([&] { return env->data->mutationQueue()->mutations().size() == before + 1; }, 15000);
+}
+
+ListCase studentsCase(SignedInSandbox *env)
+{
+    ListCase c;
+    c.make = [](const ScreenContext &context, QWidget *parent) -> QWidget * {
+        return new StudentsScreen(context, parent);
+    };
+    c.loadedSignal = SIGNAL(studentsLoaded());
+    c.prepare = [](SignedInSandbox &) { return true; };
+    c.create = [env](QWidget *w) {
+        auto *screen = static_cast<StudentsScreen *>(w);
+        if (screen->arms().isEmpty())
+            return false;
+        EnrolForm f;
+        f.firstName = QStringLiteral("Ifeoma");
+        f.lastName = QStringLiteral("Zzqueued");
+        f.gender = QStringLiteral("female");
+        f.registrationNumber = kNewRegistration;
+        f.classId = screen->arms().at(2).toObject().value("_id").toString();
+        f.address = QStringLiteral("12 Allen Avenue");
+        f.city = QStringLiteral("Ikeja");
+        f.state = QStringLiteral("Lagos");
+        f.guardianName = QStringLiteral("Ngozi Chukwu");
+        f.guardianPhone = QStringLiteral("08031234567");
+        f.relationship = QStringLiteral("Mother");
+        const int before = int(env->data->mutationQueue()->mutations().size());
+        screen->openEnrol();
+        screen->enrolDialog()->setForm(f);
+        QTest::mouseClick(screen->enrolDialog()->submitButton(), Qt::LeftButton);
+        return queuedOne(env, before);
+    };
+    c.edit = [env](QWidget *w) {
+        auto *screen = static_cast<StudentsScreen *>(w);
+        const QJsonObject student = screen->students().at(7).toObject();
+        g_editedRegistration = student.value("registrationNumber").toString();
+        const int before = int(env->data->mutationQueue()->mutations().size());
+        screen->openEdit(student);
+        EditForm f = screen->editDialog()->form();
+        f.lastName = QStringLiteral("Zzqueued");
+        screen->editDialog()->setForm(f);
+        QTest::mouseClick(screen->editDialog()->submitButton(), Qt::LeftButton);
+        return queuedOne(env, before);
+    };
+    c.search = [](QWidget *w, const QString &) {
+        typeInto(static_cast<StudentsScreen *>(w)->searchField(), QStringLiteral("Zzqueued"));
+    };
+    c.created = kNewRegistration;
+    c.edited = QString(); // set once the student is chosen: see editedRow
+    c.stored = [](SignedInSandbox &e) {
+        int created = 0, edited = 0;
+        for (const QJsonValue &v :
+             e.sandbox.get("/student?limit=1000", e.token()).object().value("students").toArray()) {
+            const QJsonObject o = v.toObject();
+            created += o.value("registrationNumber").toString() == kNewRegistration ? 1 : 0;
+            edited += o.value("registrationNumber").toString() == g_editedRegistration &&
+                      o.value("lastName").toString() == QStringLiteral("Zzqueued");
+        }
+        return created == 1 && edited == 1;
+    };
+    return c;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ListCase)
+
+class QueuedInListsTest : public QObject {
+    Q_OBJECT
+private:
+    SignedInSandbox m_env;
+    std::unique_ptr<QWidget> m_window;
+
+    QWidget *open(const ListCase &c)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1280, 840);
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        QWidget *screen = c.make(m_env.context(), m_window.get());
+        QSignalSpy loaded(screen, c.loadedSignal);
+        layout->addWidget(screen);
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()) || !loaded.wait(15000))
+            return nullptr;
+        return screen;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_env.start(SandboxProcess::directorEmail())); }
+    void init()
+    {
+        QVERIFY(m_env.reset());
+        m_env.sandbox.clearLog();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        QVERIFY(m_env.sandbox.up());
+        m_env.settle();
+    }
+
+    // Writes made offline are in the list where they belong, marked, through every later reading of
+    // the list from the offline copy; once they reach the service the list is the service's, with
+    // nobody pressing anything and no mark left.
+    void queuedWritesStayInTheirListUntilTheServiceHoldsThem_data()
+    {
+        QTest::addColumn<ListCase>("c");
+        QTest::newRow("inventory") << inventoryCase();
+        QTest::newRow("expenses") << expensesCase();
+        QTest::newRow("students") << studentsCase(&m_env);
+    }
+    void queuedWritesStayInTheirListUntilTheServiceHoldsThem()
+    {
+        QFETCH(ListCase, c);
+        QVERIFY(c.prepare(m_env));
+        QWidget *screen = open(c);
+        QVERIFY(screen);
+        m_env.settle();
+
+        QVERIFY(m_env.sandbox.down());
+        QVERIFY(c.create(screen));
+        QVERIFY(c.edit(screen));
+        if (c.more)
+            QVERIFY(c.more(screen));
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), c.more ? 3 : 2);
+        if (c.edited.isEmpty())
+            c.edited = g_editedRegistration;
+        c.search(screen, QStringLiteral("[q]"));
+
+        auto check = [&](const QString &when) {
+            const QStringList rows = rowsOf(screen);
+            const QString shown = when + QStringLiteral(":\n") + rows.join(QLatin1Char('\n'));
+            QVERIFY2(rowWith(rows, c.created).contains(QStringLiteral("Waiting to sync")), qPrintable(shown));
+            QVERIFY2(rowWith(rows, c.edited).contains(QStringLiteral("Waiting to sync")), qPrintable(shown));
+            for (const auto &[row, words] : std::as_const(c.offlineCells))
+                QVERIFY2(rowWith(rows, row).contains(words), qPrintable(shown));
+        };
+        check(QStringLiteral("after the writes"));
+        if (QTest::currentTestFailed())
+            return;
+        // "Refresh Page" offline reads the list from the offline copy, which holds none of them.
+        QSignalSpy loaded(screen, c.loadedSignal);
+        ScreenFreshness::of(screen)->refreshNow();
+        QVERIFY(loaded.wait(15000));
+        QVERIFY(m_env.data->schoolStore()->isOfflineMode());
+        check(QStringLiteral("after reading the offline copy"));
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(m_env.sandbox.up());
+        m_env.replayQueue();
+        QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+        QVERIFY(c.stored(m_env));
+        // The screen follows by itself: the service's records, with no mark and no banner.
+        const auto followed = [&] {
+            const QStringList rows = rowsOf(screen);
+            return staleWords(screen).isEmpty() && !rowWith(rows, c.created).isEmpty() &&
+                   !rowWith(rows, c.edited).isEmpty();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(followed(), qPrintable((staleWords(screen) + rowsOf(screen)).join(QLatin1Char('\n'))),
+                                  15000);
+        const QStringList rows = rowsOf(screen);
+        const QString shown = rows.join(QLatin1Char('\n'));
+        QVERIFY2(!rowWith(rows, c.created).isEmpty(), qPrintable(shown));
+        QVERIFY2(!rowWith(rows, c.edited).isEmpty(), qPrintable(shown));
+        for (const auto &[row, words] : std::as_const(c.servedCells))
+            QVERIFY2(rowWith(rows, row).contains(words), qPrintable(shown));
+        QVERIFY(!m_env.data->schoolStore()->isOfflineMode());
+    }
+};
+
+QTEST_MAIN(QueuedInListsTest)
+#include "QueuedInListsTest.moc"
