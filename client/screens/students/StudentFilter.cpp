@@ -2,6 +2,9 @@
 
 #include "screens/academic-common/StudentFields.h"
 
+#include <QHash>
+#include <QJsonDocument>
+
 namespace korvex {
 
 using namespace Qt::Literals::StringLiterals;
@@ -9,19 +12,36 @@ using namespace Qt::Literals::StringLiterals;
 void StudentIndex::reset(const QJsonArray &students)
 {
     m_entries.clear();
+    m_entries.squeeze();
     m_entries.reserve(students.size());
+    // One copy of each class identifier and gender text, which every student of it shares.
+    QHash<QString, QString> shared;
+    const auto once = [&shared](const QString &text) {
+        const auto it = shared.constFind(text);
+        return it != shared.constEnd() ? *it : *shared.insert(text, text);
+    };
     for (const QJsonValue &value : students) {
         const QJsonObject student = value.toObject();
-        m_entries.append({student, studentfields::searchName(student), studentfields::searchRegistration(student),
-                          studentfields::classId(student), studentfields::text(student, u"gender"_s).toLower()});
+        QString name = studentfields::searchName(student);
+        name.squeeze();
+        QString registration = studentfields::searchRegistration(student);
+        registration.squeeze();
+        m_entries.append({QJsonDocument(student).toJson(QJsonDocument::Compact), std::move(name),
+                          std::move(registration), once(studentfields::classId(student)),
+                          once(studentfields::text(student, u"gender"_s).toLower())});
     }
+}
+
+QJsonObject StudentIndex::student(qsizetype i) const
+{
+    return QJsonDocument::fromJson(m_entries.at(i).text).object();
 }
 
 QJsonArray StudentIndex::students() const
 {
     QJsonArray out;
-    for (const Entry &e : m_entries)
-        out.append(e.student);
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        out.append(student(i));
     return out;
 }
 

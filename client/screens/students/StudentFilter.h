@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -18,14 +19,18 @@ struct StudentFilter {
     bool operator==(const StudentFilter &) const = default;
 };
 
-// The loaded students with the lower-cased texts the search looks into, worked out once per load so
-// that a keystroke costs only the comparisons. Filtering keeps the service's order.
+// The loaded students, held compactly: each record as its compact JSON text (about a quarter of the
+// memory a parsed record takes), read back when a row is shown or a record is asked for, beside the
+// lower-cased texts the search looks into, worked out once per load so that a keystroke costs only
+// the comparisons. A class's identifier and a gender are held once for all the students that share
+// them. Filtering keeps the service's order.
 class StudentIndex {
 public:
     void reset(const QJsonArray &students);
 
     qsizetype size() const { return m_entries.size(); }
-    const QJsonObject &student(qsizetype i) const { return m_entries.at(i).student; }
+    // The whole record, read back from its text.
+    QJsonObject student(qsizetype i) const;
     QJsonArray students() const;
 
     bool matches(qsizetype i, const StudentFilter &filter) const;
@@ -34,11 +39,11 @@ public:
 
 private:
     struct Entry {
-        QJsonObject student;
+        QByteArray text;      // the record, compact JSON
         QString name;         // "<first> <middle> <last>", lower-cased
         QString registration; // lower-cased
-        QString classId;
-        QString gender; // lower-cased
+        QString classId;      // shared between the students of a class
+        QString gender;       // lower-cased; shared likewise
     };
     static bool matchesLowered(const Entry &e, const QString &needle, const QString &classId, const QString &gender);
 

@@ -35,6 +35,7 @@
 #include "shell/ScreenContext.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellSync.h"
+#include "shell/StartupTrace.h"
 
 #include <QComboBox>
 #include <QResizeEvent>
@@ -318,8 +319,9 @@ void StudentsScreen::feedDialogs()
         m_promotion->setPartialNote(partial);
     }
     if (m_armsLoaded || m_studentsShown) {
-        m_graduation->setData(m_students, m_arms);
-        m_promotion->setData(m_students, m_arms);
+        const QJsonArray loaded = students();
+        m_graduation->setData(loaded, m_arms);
+        m_promotion->setData(loaded, m_arms);
     }
     if (m_sessionsLoaded)
         m_promotion->setSessions(m_sessions);
@@ -334,13 +336,19 @@ QPushButton *StudentsScreen::headerButton(const QString &text) const
     return nullptr;
 }
 
+QJsonArray StudentsScreen::students() const
+{
+    return m_model->studentIndex().students();
+}
+
 QString StudentsScreen::partialText() const
 {
-    if (m_total <= m_students.size())
+    const qsizetype loaded = m_model->loadedCount();
+    if (m_total <= loaded)
         return {};
     const QLocale grouping(QLocale::English, QLocale::Nigeria);
     return u"Showing %1 of %2 students. The rest could not be loaded; refresh to try again."_s.arg(
-        grouping.toString(qint64(m_students.size())), grouping.toString(qint64(m_total)));
+        grouping.toString(qint64(loaded)), grouping.toString(qint64(m_total)));
 }
 
 QString StudentsScreen::loadError() const
@@ -458,8 +466,9 @@ QCoro::Task<void> StudentsScreen::loadClasses()
         m_enrol->setArms(m_arms);
         m_edit->setArms(m_arms);
         m_bulk->setArms(m_arms);
-        m_graduation->setData(m_students, m_arms);
-        m_promotion->setData(m_students, m_arms);
+        const QJsonArray loaded = students();
+        m_graduation->setData(loaded, m_arms);
+        m_promotion->setData(loaded, m_arms);
     }
 }
 
@@ -481,7 +490,6 @@ QCoro::Task<void> StudentsScreen::loadSessions()
 
 void StudentsScreen::setStudents(const QJsonArray &students, bool cached, const QString &error, int total)
 {
-    m_students = students;
     m_cached = cached;
     m_loading = false;
     m_total = std::max<int>(total, int(students.size()));
@@ -492,6 +500,9 @@ void StudentsScreen::setStudents(const QJsonArray &students, bool cached, const 
     const QString partial = partialText();
     m_partialText->setText(partial);
     m_partialBanner->setVisible(!partial.isEmpty());
+    // Benchmarks of development builds time the opening of the directory to its first painted rows.
+    if (!m_studentsShown && !students.isEmpty())
+        startuptrace::markAfterPaint(m_table->viewport(), "directory-shown");
     m_studentsShown = true;
     if (areDialogsBuilt()) {
         m_graduation->setPartialNote(partial);

@@ -82,7 +82,8 @@ public:
     QCoro::Task<void> reload();
 
     // State, for the dialogs and tests.
-    const QJsonArray &students() const { return m_students; }
+    // The loaded students, read back from the table's compact copy (the screen holds the list once).
+    QJsonArray students() const;
     const QJsonArray &arms() const { return m_arms; }
     const QJsonArray &sessions() const { return m_sessions; }
     bool showsCachedData() const { return m_cached; }
@@ -174,7 +175,6 @@ private:
 
     Services m_services;
     StudentPrompts m_prompts = StudentPrompts::platform();
-    QJsonArray m_students;
     QJsonArray m_arms;
     QJsonArray m_sessions;
     bool m_cached = false;
