@@ -418,6 +418,13 @@ int main(int argc, char **argv)
         } else {
             print(now, "now");
         }
+        if (!cold)
+            std::printf("FIGURE start-to-workspace-frame-ms %.1f (%s)\n", median(now.at.value("workspace-frame")),
+                        before.isEmpty()
+                            ? "no earlier build given"
+                            : qPrintable(u"ratio to the earlier build %1"_s.arg(
+                                  median(now.at.value("workspace-frame")) / median(then.at.value("workspace-frame")),
+                                  0, 'f', 2)));
     }
     const auto forgetSession = [&] {
         if (!QStandardPaths::findExecutable(u"secret-tool"_s).isEmpty())

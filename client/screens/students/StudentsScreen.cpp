@@ -15,6 +15,7 @@
 #include "screens/academic-common/StudentFields.h"
 
 #include "data/ApiClient.h"
+#include "data/FreedMemory.h"
 #include "data/Json.h"
 #include "data/OfflineCache.h"
 #include "data/Paging.h"
@@ -48,6 +49,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -446,6 +448,8 @@ QCoro::Task<void> StudentsScreen::loadStudents(bool initial)
             message = e.message.isEmpty() ? u"Failed to load students."_s : e.message;
         setStudents({}, false, message);
     }
+    // The pages as read go when this load ends; what they took is handed back after it.
+    QTimer::singleShot(0, this, [] { freedmemory::release(); });
     Q_EMIT studentsLoaded();
 }
 
