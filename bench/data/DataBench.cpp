@@ -460,9 +460,10 @@ void benchWeekOffline(int writes, int reps)
         t.start();
         for (int i = 0; i < writes; ++i) {
             RequestOptions keyed;
-            keyed.headers.append({MutationQueue::kIdempotencyHeader, QUuid::createUuid().toString(QUuid::WithoutBraces)});
-            finish(layer->apiClient()->post(u"/section/create"_s, QJsonObject{{u"name"_s, u"raw-%1-%2"_s.arg(rep).arg(i)}},
-                                            keyed));
+            keyed.headers.append(
+                {MutationQueue::kIdempotencyHeader, QUuid::createUuid().toString(QUuid::WithoutBraces)});
+            finish(layer->apiClient()->post(u"/section/create"_s,
+                                            QJsonObject{{u"name"_s, u"raw-%1-%2"_s.arg(rep).arg(i)}}, keyed));
         }
         raw.append(t.nsecsElapsed() / 1e6);
     };

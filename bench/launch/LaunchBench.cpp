@@ -423,8 +423,8 @@ int main(int argc, char **argv)
                         before.isEmpty()
                             ? "no earlier build given"
                             : qPrintable(u"ratio to the earlier build %1"_s.arg(
-                                  median(now.at.value("workspace-frame")) / median(then.at.value("workspace-frame")),
-                                  0, 'f', 2)));
+                                  median(now.at.value("workspace-frame")) / median(then.at.value("workspace-frame")), 0,
+                                  'f', 2)));
     }
     const auto forgetSession = [&] {
         if (!QStandardPaths::findExecutable(u"secret-tool"_s).isEmpty())

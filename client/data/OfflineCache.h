@@ -120,7 +120,6 @@ private:
     QMap<quint64, QString> m_inFlight; // write number -> key, for writes not yet reported applied
     mutable OfflineCacheBodies m_recent;
     QTimer m_release; // hands freed memory back after the held bodies have gone
-
 };
 
 } // namespace korvex

@@ -35,7 +35,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-int g_students = 500; // --students=N: a school of N students seeded by the service itself
+int g_students = 500;           // --students=N: a school of N students seeded by the service itself
 constexpr int kGrownUpTo = 500; // up to this many, grown through bulk admission of "Pupil<n>" students
 constexpr int kRounds = 8;
 
