@@ -295,7 +295,7 @@ qsizetype studentsOnDisk(const QString &dir, const QString &key)
         db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
         if (db.open()) {
             QSqlQuery q(db);
-            q.prepare(u"SELECT body FROM bodies WHERE key = ?"_s);
+            q.prepare(u"SELECT data FROM bodies WHERE key = ?"_s);
             q.addBindValue(key);
             if (q.exec() && q.next())
                 n = QJsonDocument::fromJson(q.value(0).toByteArray()).object().value(u"students"_s).toArray().size();

@@ -19,11 +19,12 @@ struct StudentFilter {
     bool operator==(const StudentFilter &) const = default;
 };
 
-// The loaded students, held compactly: each record as its compact JSON text (about a quarter of the
-// memory a parsed record takes), read back when a row is shown or a record is asked for, beside the
-// lower-cased texts the search looks into, worked out once per load so that a keystroke costs only
-// the comparisons. A class's identifier and a gender are held once for all the students that share
-// them. Filtering keeps the service's order.
+// The loaded students, held compactly: every record as its compact JSON text, one after another in
+// one block, read back when a row is shown or a record is asked for, and the lower-cased texts the
+// search looks into, likewise in one block, worked out once per load so that a keystroke costs only
+// the comparisons. A few large blocks rather than many small allocations: a parsed list (several
+// times the size of its text) leaves no small pieces between them when it is dropped, so the memory
+// it took can go back to the system. Filtering keeps the service's order.
 class StudentIndex {
 public:
     void reset(const QJsonArray &students);
@@ -38,15 +39,23 @@ public:
     QList<qsizetype> filter(const StudentFilter &filter) const;
 
 private:
-    struct Entry {
-        QByteArray text;      // the record, compact JSON
-        QString name;         // "<first> <middle> <last>", lower-cased
-        QString registration; // lower-cased
-        QString classId;      // shared between the students of a class
-        QString gender;       // lower-cased; shared likewise
+    struct Span {
+        qsizetype at = 0;
+        qsizetype size = 0;
     };
-    static bool matchesLowered(const Entry &e, const QString &needle, const QString &classId, const QString &gender);
+    struct Entry {
+        Span text;         // the record, compact JSON, in m_texts
+        Span name;         // "<first> <middle> <last>", lower-cased, in m_search
+        Span registration; // lower-cased, in m_search
+        int classId = 0;   // in m_classIds
+        int gender = 0;    // in m_genders
+    };
+    bool matchesLowered(const Entry &e, const QString &needle, const QString &classId, const QString &gender) const;
 
+    QByteArray m_texts;
+    QString m_search;
+    QStringList m_classIds; // each once
+    QStringList m_genders;  // lower-cased, each once
     QList<Entry> m_entries;
 };
 
