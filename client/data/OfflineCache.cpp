@@ -1,6 +1,5 @@
 #include "OfflineCache.h"
 
-#include "FreedMemory.h"
 #include "LocalStorage.h"
 #include "OfflineDeviceStore.h"
 
@@ -47,9 +46,6 @@ OfflineCache::OfflineCache(LocalStorage *localStorage, QString devicePath, QObje
     : QObject(parent), m_localStorage(localStorage), m_devicePath(std::move(devicePath)),
       m_recent(kDefaultRecentBudget)
 {
-    m_release.setSingleShot(true);
-    m_release.setInterval(500);
-    connect(&m_release, &QTimer::timeout, this, [] { freedmemory::release(); });
 }
 
 OfflineCache::~OfflineCache() = default;
@@ -123,16 +119,6 @@ void OfflineCache::write(const QString &key, const QString &cachedAt, const QStr
 }
 
 void OfflineCache::onWritesApplied(quint64 upTo, const QList<quint64> &failed)
-{
-    const bool held = !m_held.isEmpty();
-    applyWrites(upTo, failed);
-    // The bodies that waited for the store have gone, and so have the store's texts of them: what
-    // they took is handed back once memory holds none any more.
-    if (held && m_held.isEmpty() && !m_release.isActive())
-        m_release.start(); // once for a burst of writes
-}
-
-void OfflineCache::applyWrites(quint64 upTo, const QList<quint64> &failed)
 {
     while (!m_inFlight.isEmpty() && m_inFlight.firstKey() <= upTo) {
         const auto first = m_inFlight.begin();

@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -96,7 +95,6 @@ private:
     void store(const QString &key, const QString &cachedAt, const QString &endpoint, QJsonValue::Type type);
     int endpointId(const QString &endpoint);
     void onWritesApplied(quint64 upTo, const QList<quint64> &failed);
-    void applyWrites(quint64 upTo, const QList<quint64> &failed);
     std::optional<QJsonValue> bodyOf(const QString &key) const;
     void forget(const QString &key);
     void migrateLegacy();
@@ -119,7 +117,6 @@ private:
     QHash<QString, Held> m_held;
     QMap<quint64, QString> m_inFlight; // write number -> key, for writes not yet reported applied
     mutable OfflineCacheBodies m_recent;
-    QTimer m_release; // hands freed memory back after the held bodies have gone
 };
 
 } // namespace korvex

@@ -13,7 +13,6 @@ StudentTableModel::StudentTableModel(QObject *parent) : QAbstractTableModel(pare
 
 void StudentTableModel::setStudents(const QJsonArray &students)
 {
-    m_shown.clear();
     m_index.reset(students);
     QList<qsizetype> filtered = m_index.filter(m_filter);
     // A quiet reload keeps the page the user is on, unless the list shrank under it.
@@ -62,7 +61,6 @@ void StudentTableModel::setPageSize(int pageSize)
     beginResetModel();
     m_pageSize = pageSize;
     m_page = 1;
-    m_shown.clear();
     m_filtered = m_index.filter(m_filter);
     endResetModel();
     Q_EMIT pagingChanged();
@@ -82,7 +80,6 @@ void StudentTableModel::applyPage(QList<qsizetype> filtered, int page)
         beginInsertRows({}, before, after - 1);
     m_filtered = std::move(filtered);
     m_page = page;
-    m_shown.clear();
     if (after < before)
         endRemoveRows();
     else if (after > before)
@@ -123,12 +120,7 @@ QJsonObject StudentTableModel::studentAt(int row) const
     const qsizetype at = pageStart() + row;
     if (row < 0 || at >= m_filtered.size())
         return {};
-    const qsizetype i = m_filtered.at(at);
-    if (const auto it = m_shown.constFind(i); it != m_shown.constEnd())
-        return *it;
-    if (m_shown.size() >= m_pageSize)
-        m_shown.clear(); // rows of an earlier page
-    return *m_shown.insert(i, m_index.student(i));
+    return m_index.student(m_filtered.at(at));
 }
 
 int StudentTableModel::rowCount(const QModelIndex &parent) const

@@ -3,7 +3,6 @@
 #include "StudentFilter.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -76,9 +75,6 @@ private:
     qsizetype pageStart() const { return qsizetype(m_page - 1) * m_pageSize; }
 
     StudentIndex m_index;
-    // The records of the rows shown, read back once from the index's texts and kept while they are
-    // on the page: drawing a row asks for its record many times.
-    mutable QHash<qsizetype, QJsonObject> m_shown;
     StudentFilter m_filter;
     QList<qsizetype> m_filtered;
     int m_page = 1;

@@ -15,7 +15,6 @@
 #include "screens/academic-common/StudentFields.h"
 
 #include "data/ApiClient.h"
-#include "data/FreedMemory.h"
 #include "data/Json.h"
 #include "data/OfflineCache.h"
 #include "data/Paging.h"
@@ -39,6 +38,7 @@
 #include "shell/StartupTrace.h"
 
 #include <QComboBox>
+#include <QResizeEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -46,10 +46,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -321,9 +319,8 @@ void StudentsScreen::feedDialogs()
         m_promotion->setPartialNote(partial);
     }
     if (m_armsLoaded || m_studentsShown) {
-        const QJsonArray loaded = students();
-        m_graduation->setData(loaded, m_arms);
-        m_promotion->setData(loaded, m_arms);
+        m_graduation->setData(m_students, m_arms);
+        m_promotion->setData(m_students, m_arms);
     }
     if (m_sessionsLoaded)
         m_promotion->setSessions(m_sessions);
@@ -338,19 +335,13 @@ QPushButton *StudentsScreen::headerButton(const QString &text) const
     return nullptr;
 }
 
-QJsonArray StudentsScreen::students() const
-{
-    return m_model->studentIndex().students();
-}
-
 QString StudentsScreen::partialText() const
 {
-    const qsizetype loaded = m_model->loadedCount();
-    if (m_total <= loaded)
+    if (m_total <= m_students.size())
         return {};
     const QLocale grouping(QLocale::English, QLocale::Nigeria);
     return u"Showing %1 of %2 students. The rest could not be loaded; refresh to try again."_s.arg(
-        grouping.toString(qint64(loaded)), grouping.toString(qint64(m_total)));
+        grouping.toString(qint64(m_students.size())), grouping.toString(qint64(m_total)));
 }
 
 QString StudentsScreen::loadError() const
@@ -448,8 +439,6 @@ QCoro::Task<void> StudentsScreen::loadStudents(bool initial)
             message = e.message.isEmpty() ? u"Failed to load students."_s : e.message;
         setStudents({}, false, message);
     }
-    // The pages as read go when this load ends; what they took is handed back after it.
-    QTimer::singleShot(0, this, [] { freedmemory::release(); });
     Q_EMIT studentsLoaded();
 }
 
@@ -470,9 +459,8 @@ QCoro::Task<void> StudentsScreen::loadClasses()
         m_enrol->setArms(m_arms);
         m_edit->setArms(m_arms);
         m_bulk->setArms(m_arms);
-        const QJsonArray loaded = students();
-        m_graduation->setData(loaded, m_arms);
-        m_promotion->setData(loaded, m_arms);
+        m_graduation->setData(m_students, m_arms);
+        m_promotion->setData(m_students, m_arms);
     }
 }
 
@@ -494,6 +482,7 @@ QCoro::Task<void> StudentsScreen::loadSessions()
 
 void StudentsScreen::setStudents(const QJsonArray &students, bool cached, const QString &error, int total)
 {
+    m_students = students;
     m_cached = cached;
     m_loading = false;
     m_total = std::max<int>(total, int(students.size()));

@@ -82,8 +82,7 @@ public:
     QCoro::Task<void> reload();
 
     // State, for the dialogs and tests.
-    // The loaded students, read back from the table's compact copy (the screen holds the list once).
-    QJsonArray students() const;
+    const QJsonArray &students() const { return m_students; }
     const QJsonArray &arms() const { return m_arms; }
     const QJsonArray &sessions() const { return m_sessions; }
     bool showsCachedData() const { return m_cached; }
@@ -175,6 +174,7 @@ private:
 
     Services m_services;
     StudentPrompts m_prompts = StudentPrompts::platform();
+    QJsonArray m_students;
     QJsonArray m_arms;
     QJsonArray m_sessions;
     bool m_cached = false;

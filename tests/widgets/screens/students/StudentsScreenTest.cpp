@@ -1061,8 +1061,7 @@ void StudentsScreenTest::cachedDirectoryIsReadAgainAfterTheReplay()
     QVERIFY(waitUntil([&] { return !s->showsCachedData(); }, 30000));
     QVERIFY(!loaded.isEmpty());
     QVERIFY(s->cachedBanner()->isHidden());
-    const QJsonArray shown = s->students();
-    QVERIFY(std::any_of(shown.begin(), shown.end(), [&](const QJsonValue &v) {
+    QVERIFY(std::any_of(s->students().begin(), s->students().end(), [&](const QJsonValue &v) {
         return v.toObject().value("registrationNumber").toString() == form.registrationNumber.trimmed();
     }));
 }
