@@ -37,7 +37,7 @@ bool SandboxApp::openStore(QString *error)
     if (!m_store.open(file, error))
         return false;
     if (m_options.seed == QLatin1String("demo"))
-        return DemoSeed(m_store, m_options.demoPassword).run(error);
+        return DemoSeed(m_store, m_options.demoPassword, m_options.students).run(error);
     return true;
 }
 

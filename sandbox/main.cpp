@@ -25,11 +25,16 @@ bool parseOptions(const QCoreApplication &app, SandboxOptions *o, QString *error
                                   QStringLiteral("file"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed an empty store: demo."),
                                   QStringLiteral("name"));
+    const QCommandLineOption students(
+        QStringLiteral("students"),
+        QStringLiteral("With --seed demo on an empty file: grow the school to N students, spread over every arm "
+                       "and four campuses' registration prefixes."),
+        QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption password(QStringLiteral("demo-password"), QStringLiteral("Password of the demo accounts."),
                                       QStringLiteral("password"), o->demoPassword);
     const QCommandLineOption ttl(QStringLiteral("token-ttl"), QStringLiteral("Access token lifetime in seconds."),
                                  QStringLiteral("seconds"), QString::number(o->tokenTtlSeconds));
-    p.addOptions({port, control, data, seed, password, ttl});
+    p.addOptions({port, control, data, seed, students, password, ttl});
     p.process(app);
 
     bool ok = false;
@@ -51,6 +56,15 @@ bool parseOptions(const QCoreApplication &app, SandboxOptions *o, QString *error
     o->seed = p.value(seed);
     if (!o->seed.isEmpty() && o->seed != QLatin1String("demo")) {
         *error = QStringLiteral("--seed knows only: demo");
+        return false;
+    }
+    o->students = p.value(students).toInt(&ok);
+    if (!ok || o->students < 0 || o->students > 200000) {
+        *error = QStringLiteral("--students needs a number from 0 to 200000");
+        return false;
+    }
+    if (o->students > 0 && o->seed.isEmpty()) {
+        *error = QStringLiteral("--students needs --seed demo");
         return false;
     }
     o->demoPassword = p.value(password);

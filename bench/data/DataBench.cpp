@@ -431,6 +431,74 @@ void benchQueue()
     printBreakdown("replay with the status bar (traced)", benchQueue(true, Watching::StatusBar, 4));
 }
 
+// A week offline: `writes` writes queued while the service could not be reached, the application
+// closed and started again (a new data layer on the same data directory reads the saved queue), then
+// the whole queue replayed; set against the same number of writes sent raw just before and just after.
+void benchWeekOffline(int writes, int reps)
+{
+    SandboxProcess sandbox;
+    if (!sandbox.start()) {
+        std::printf("replay after a week offline: sandbox did not start, skipped\n");
+        return;
+    }
+    const QString token = sandbox.signIn(SandboxProcess::directorEmail());
+    qunsetenv("KORVEX_REPLAY_TRACE");
+    QTemporaryDir dir;
+    ManualNetworkMonitor monitor(true);
+    DataLayer::Options o;
+    o.dataDir = dir.path();
+    o.baseUrl = sandbox.apiBaseUrl();
+    auto open = [&] {
+        auto layer = std::make_unique<DataLayer>(nullptr, o, &monitor);
+        finish(layer->sessionStore()->setTokens(token, token));
+        return layer;
+    };
+    std::unique_ptr<DataLayer> layer = open();
+    QList<double> raw, replay, ratios;
+    auto sendRaw = [&](int rep) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < writes; ++i) {
+            RequestOptions keyed;
+            keyed.headers.append(
+                {MutationQueue::kIdempotencyHeader, QUuid::createUuid().toString(QUuid::WithoutBraces)});
+            finish(layer->apiClient()->post(u"/section/create"_s,
+                                            QJsonObject{{u"name"_s, u"raw-%1-%2"_s.arg(rep).arg(i)}}, keyed));
+        }
+        raw.append(t.nsecsElapsed() / 1e6);
+    };
+    sendRaw(0);
+    for (int rep = 0; rep < reps; ++rep) {
+        sandbox.down();
+        for (int i = 0; i < writes; ++i)
+            finish(layer->mutationQueue()->run(section(u"week-%1-%2"_s.arg(rep).arg(i))));
+        layer.reset(); // closed for the week
+        sandbox.up();
+        layer = open(); // started again: the saved queue is read back
+        if (layer->mutationQueue()->mutations().size() != writes)
+            std::printf("the queue read back %lld writes\n", qint64(layer->mutationQueue()->mutations().size()));
+        finish(layer->apiClient()->get(u"/test"_s)); // the connection is open, as for the raw run
+        QCoreApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        finish(layer->mutationQueue()->processQueue());
+        replay.append(t.nsecsElapsed() / 1e6);
+        if (!layer->mutationQueue()->mutations().isEmpty())
+            std::printf("queue not empty after replay: %lld\n", qint64(layer->mutationQueue()->mutations().size()));
+        sendRaw(rep + 1);
+        ratios.append(replay.last() / ((raw[rep] + raw[rep + 1]) / 2));
+    }
+    std::printf("a week offline: %d writes queued, the application closed and started again, then replayed: "
+                "replay median %.1f ms (min %.1f, max %.1f); the same number sent raw median %.1f ms (min %.1f, max "
+                "%.1f); ratio median %.2fx (min %.2f, max %.2f; goal <= 1.10x), %d runs\n",
+                writes, median(replay), *std::min_element(replay.cbegin(), replay.cend()),
+                *std::max_element(replay.cbegin(), replay.cend()), median(raw),
+                *std::min_element(raw.cbegin(), raw.cend()), *std::max_element(raw.cbegin(), raw.cend()),
+                median(ratios), *std::min_element(ratios.cbegin(), ratios.cend()),
+                *std::max_element(ratios.cbegin(), ratios.cend()), reps);
+    std::printf("FIGURE replay-%d-after-a-week-ratio %.2f goal<=1.10\n", writes, median(ratios));
+}
+
 // Replay of queued register and score-sheet writes made on top of a known version: the queue reads
 // each record before sending its write. Set against the same writes sent raw, and against the same
 // writes queued without a version (sent without a read, as every write was before).
@@ -674,6 +742,10 @@ int main(int argc, char **argv)
     if (args.contains(u"--queue-plain"_s)) {
         const QueueFigures plain = benchQueue(false, Watching::Nothing, 8);
         std::printf("raw %.1f ms, replay %.1f ms, ratio %.2fx\n", plain.raw, plain.replay, plain.ratio);
+        return 0;
+    }
+    if (args.contains(u"--week-offline"_s)) {
+        benchWeekOffline(1000, 5);
         return 0;
     }
     if (args.contains(u"--replay-check"_s)) {

@@ -8,6 +8,7 @@
 // where this process may drop it, cold. Last, the memory (PSS and private, /proc/<pid>/smaps_rollup)
 // of the running application. Prints medians and spreads; asserts nothing.
 // bench/run-user-figures runs it under scripts/with-test-session; --launch-only skips the memory.
+#include "LaunchSupport.h"
 #include "RealApp.h"
 #include "SandboxProcess.h"
 
@@ -39,6 +40,7 @@
 #include <cstdio>
 
 using namespace korvex;
+using namespace korvex::bench;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -56,18 +58,6 @@ constexpr double kStartGoalMs = 300;
 const QStringList kScreens{u"students"_s, u"admission"_s,     u"assessment"_s, u"attendance"_s,
                            u"expenses"_s, u"payments"_s,      u"results"_s,    u"schoolfees"_s,
                            u"subjects"_s, u"subscriptions"_s, u"timetable"_s};
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
-
-QString display()
-{
-    const QString e2e = qEnvironmentVariable("KORVEX_E2E_DISPLAY");
-    return e2e.isEmpty() ? qEnvironmentVariable("DISPLAY") : e2e;
-}
 
 bool growSchool(test::SandboxProcess &sandbox)
 {
@@ -100,49 +90,6 @@ bool growSchool(test::SandboxProcess &sandbox)
     return total() >= kStudents;
 }
 
-// A data directory as a returning user leaves it: `entries` cached answers shaped like the lists the
-// sync prefetches, a session in the keychain, and the given tabs open with the Students tab in front.
-QCoro::Task<bool> prepare(DataLayer *data, test::SandboxProcess *sandbox, int entries, QStringList tabs)
-{
-    for (int i = 0; i < entries; ++i) {
-        QJsonArray rows;
-        for (int r = 0; r < 3; ++r)
-            rows.append(QJsonObject{{u"_id"_s, QString::number(i * 10 + r)},
-                                    {u"firstName"_s, u"Student"_s},
-                                    {u"surname"_s, QString::number(i)},
-                                    {u"classArm"_s, u"JSS 1 A"_s}});
-        const QString path = u"/cached-list"_s;
-        const QString key = OfflineCache::keyFor(path, {{u"page"_s, i}, {u"limit"_s, 3}});
-        data->offlineCache()->put(key, QJsonObject{{u"data"_s, rows}}, path);
-    }
-    co_await data->offlineCache()->flush();
-    const LoginResult login =
-        co_await data->sessionStore()->login(test::SandboxProcess::directorEmail(), sandbox->options().demoPassword);
-    if (!login.ok() || !data->sessionStore()->state().user)
-        co_return false;
-    TabStore store(data->localStorage());
-    store.claimFor(AppRoot::userKey(*data->sessionStore()->state().user));
-    for (const QString &tab : tabs)
-        store.openTab(tab);
-    store.setActiveTab(u"students"_s);
-    co_return true;
-}
-
-bool prepareDir(const QString &dir, test::SandboxProcess &sandbox, int entries, const QStringList &tabs)
-{
-    Host host;
-    ManualNetworkMonitor network(true);
-    DataLayer::Options options;
-    options.dataDir = dir;
-    options.baseUrl = sandbox.apiBaseUrl();
-    DataLayer data(&host, options, &network);
-    const bool ok = QCoro::waitFor(prepare(&data, &sandbox, entries, tabs));
-    QTest::qWait(500); // the session's and the tabs' writes reach the disk
-    std::printf("prepared %s: %lld cached answers, %lld tabs, session %s\n", qPrintable(dir),
-                qlonglong(data.offlineCache()->size()), qlonglong(tabs.size()), ok ? "saved" : "NOT saved");
-    return ok;
-}
-
 // Writes back and drops the kernel's page cache; false where this process may not.
 bool dropPageCache()
 {
@@ -159,70 +106,11 @@ QJsonObject readDump(const QString &path)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-struct Memory {
-    double pssMb = -1;
-    double privateMb = -1;
-};
-
-Memory memoryOf(qint64 pid)
-{
-    QFile file(u"/proc/%1/smaps_rollup"_s.arg(pid));
-    Memory m;
-    if (!file.open(QIODevice::ReadOnly))
-        return m;
-    double priv = 0;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const double kb = line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toDouble();
-        if (line.startsWith("Pss:"))
-            m.pssMb = kb / 1024.0;
-        else if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
-            priv += kb;
-    }
-    m.privateMb = priv / 1024.0;
-    return m;
-}
-
-QProcessEnvironment appEnvironment(const QString &dir, const QString &baseUrl, const QString &dump,
-                                   const QString &marks = {})
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"DISPLAY"_s, display());
-    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    env.insert(u"KORVEX_DATA_DIR"_s, dir);
-    env.insert(u"KORVEX_API_BASE_URL"_s, baseUrl);
-    env.insert(u"KORVEX_STATUS_DUMP"_s, dump);
-    if (!marks.isEmpty())
-        env.insert(u"KORVEX_FIRST_FRAME_FILE"_s, marks);
-    return env;
-}
-
 // The milestones the application marks on its way to the first workspace frame, in their order (a
 // build may mark more; those are shown as well).
 const QList<QByteArray> kMilestones{"main",       "application",  "fonts",          "style-sheet",     "root-built",
                                     "root-start", "window-shown", "window-frame",   "cache-loaded",    "session-restored",
                                     "workspace-built", "workspace-frame"};
-
-struct Mark {
-    double ms = -1;    // since the launch began
-    double cpuMs = -1; // CPU the process had used by then
-};
-
-// "<name> <monotonic ns> <cpu ns>" lines; times relative to startNs, the launcher's reading of the
-// same clock just before it started the process.
-QHash<QByteArray, Mark> readMarks(const QString &path, qint64 startNs)
-{
-    QHash<QByteArray, Mark> marks;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return marks;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QList<QByteArray> f = line.split(' ');
-        if (f.size() != 3 || marks.contains(f[0]))
-            continue;
-        marks.insert(f[0], {double(f[1].toLongLong() - startNs) / 1e6, double(f[2].toLongLong()) / 1e6});
-    }
-    return marks;
-}
 
 struct Launch {
     double firstDumpMs = -1; // the first dump of any screen: the window exists and runs its event loop
@@ -336,7 +224,7 @@ int main(int argc, char **argv)
     }
     QTemporaryDir root;
     const QString full = root.filePath(u"full"_s);
-    if (!prepareDir(full, sandbox, kEntries, kScreens))
+    if (!prepareDir(full, sandbox, kEntries, kScreens, u"students"_s).ok)
         return 1;
 
     // Cold: the page cache dropped before each launch (binary, libraries, fonts, the data files, and
@@ -418,6 +306,13 @@ int main(int argc, char **argv)
         } else {
             print(now, "now");
         }
+        if (!cold)
+            std::printf("FIGURE start-to-workspace-frame-ms %.1f (%s)\n", median(now.at.value("workspace-frame")),
+                        before.isEmpty()
+                            ? "no earlier build given"
+                            : qPrintable(u"ratio to the earlier build %1"_s.arg(
+                                  median(now.at.value("workspace-frame")) / median(then.at.value("workspace-frame")), 0,
+                                  'f', 2)));
     }
     const auto forgetSession = [&] {
         if (!QStandardPaths::findExecutable(u"secret-tool"_s).isEmpty())
@@ -451,7 +346,7 @@ int main(int argc, char **argv)
 
     // The same directory from a data directory without the 10,000 answers: what the cache itself costs.
     const QString light = root.filePath(u"light"_s);
-    if (prepareDir(light, sandbox, 0, {u"students"_s})) {
+    if (prepareDir(light, sandbox, 0, {u"students"_s}, u"students"_s).ok) {
         QList<double> pss, priv;
         for (int i = 0; i < 3; ++i) {
             const Footprint f = footprintOnce(light, sandbox.apiBaseUrl(), 0);

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QTimer>
+#include <QWidget>
 
 #include <ctime>
 
@@ -51,6 +52,35 @@ void mark(const char *name)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
     file.write(QByteArray(name) + ' ' + QByteArray::number(now) + ' ' + QByteArray::number(cpu) + '\n');
+}
+
+namespace {
+// Removes itself at the first paint of the widget it watches.
+class PaintMark : public QObject {
+public:
+    PaintMark(QWidget *widget, const char *name) : QObject(widget), m_name(name) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            const char *name = m_name;
+            QTimer::singleShot(0, [name] { mark(name); });
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const char *m_name;
+};
+} // namespace
+
+void markAfterPaint(QWidget *widget, const char *name)
+{
+    if (isEnabled() && widget)
+        new PaintMark(widget, name);
 }
 
 } // namespace startuptrace

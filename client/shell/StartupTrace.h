@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+class QWidget;
+
 namespace korvex {
 
 class AppRoot;
@@ -18,6 +20,9 @@ namespace startuptrace {
 void enable(const QString &path);
 bool isEnabled();
 void mark(const char *name);
+// Marks `name` once the widget's next paint has been flushed (from a zero timer started in that
+// paint); nothing while the trace is off. The name must outlive the mark (a literal).
+void markAfterPaint(QWidget *widget, const char *name);
 
 } // namespace startuptrace
 

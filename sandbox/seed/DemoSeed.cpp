@@ -12,7 +12,8 @@
 
 namespace korvex::sandbox {
 
-DemoSeed::DemoSeed(DocumentStore &store, QString demoPassword) : m_store(store), m_password(std::move(demoPassword))
+DemoSeed::DemoSeed(DocumentStore &store, QString demoPassword, int students)
+    : m_store(store), m_password(std::move(demoPassword)), m_students(students)
 {
 }
 
@@ -42,6 +43,8 @@ bool DemoSeed::run(QString *error)
     seedAdmissions(ctx);
     seedTimetables(ctx);
     seedBranches(ctx);
+    if (m_students > 0)
+        growStudents(ctx, m_students);
     m_store.setMeta(QStringLiteral("seed"), QStringLiteral("demo"));
     if (!m_store.commit()) {
         if (error)

@@ -10,7 +10,8 @@ class DocumentStore;
 // records, identifiers and dates (only the password hashes' salts differ).
 class DemoSeed {
 public:
-    DemoSeed(DocumentStore &store, QString demoPassword);
+    // students: grow the school to this many students (0: the demo school's own 319).
+    DemoSeed(DocumentStore &store, QString demoPassword, int students = 0);
     bool run(QString *error);
     static bool isSeeded(const DocumentStore &store);
 
@@ -21,6 +22,7 @@ private:
 
     DocumentStore &m_store;
     QString m_password;
+    int m_students = 0;
     QString m_schoolId;
     QString m_branchId;
 };

@@ -62,6 +62,8 @@ struct SeedContext {
 
 void seedAcademic(SeedContext &ctx);
 void seedStudents(SeedContext &ctx);
+// Adds generated students, spread over every arm, until the school has `total`.
+void growStudents(SeedContext &ctx, int total);
 void seedAssessment(SeedContext &ctx);
 void seedFinance(SeedContext &ctx);
 void seedCommunication(SeedContext &ctx);

@@ -108,4 +108,28 @@ void seedStudents(SeedContext &ctx)
     }
 }
 
+void growStudents(SeedContext &ctx, int total)
+{
+    // Students of a group of campuses: each campus admits under its own prefix, and every arm holds
+    // some of each. A generator of its own keeps the demo school's records what they are without it.
+    static const QList<QString> campuses = {QStringLiteral("IKJ"), QStringLiteral("LEK"), QStringLiteral("AJH"),
+                                            QStringLiteral("ABJ")};
+    SeedContext grown{ctx.store, ctx.schoolId};
+    grown.adminId = ctx.adminId;
+    grown.currentSessionId = ctx.currentSessionId;
+    grown.random = SeedRandom(20260105u);
+    const int have =
+        ctx.store.count("students", [&](const QJsonObject &s) { return s.value("school").toString() == ctx.schoolId; });
+    for (int serial = 1; have + serial <= total; ++serial) {
+        const SeedArm &arm = ctx.arms.at((serial - 1) % ctx.arms.size());
+        const QString status = grown.random.chance(4) ? QStringLiteral("inactive") : QStringLiteral("active");
+        QJsonObject s = makeStudent(grown, arm, serial, 2025 - serial % 5, status);
+        s.insert("registrationNumber", QStringLiteral("%1/%2/%3")
+                                           .arg(campuses.at((serial - 1) / int(ctx.arms.size()) % campuses.size()))
+                                           .arg(2025 - serial % 5)
+                                           .arg(serial, 5, 10, QLatin1Char('0')));
+        ctx.store.insert("students", s);
+    }
+}
+
 } // namespace korvex::sandbox

@@ -7,6 +7,7 @@
 #include "SignedInSandbox.h"
 
 #include "screens/academic-common/StudentFields.h"
+#include "screens/students/StudentTableModel.h"
 #include "screens/students/StudentsScreen.h"
 
 #include "assets.h"
@@ -34,7 +35,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int kStudents = 500;
+int g_students = 500;           // --students=N: a school of N students seeded by the service itself
+constexpr int kGrownUpTo = 500; // up to this many, grown through bulk admission of "Pupil<n>" students
 constexpr int kRounds = 8;
 
 double median(QList<double> v)
@@ -57,8 +59,8 @@ bool growSchool(SignedInSandbox &env)
 {
     const QJsonArray arms = studentfields::flattenClassGroups(env.sandbox.get(u"/class?limit=200"_s, token(env)).json);
     int serial = 0;
-    while (serviceTotal(env) < kStudents) {
-        const int missing = kStudents - serviceTotal(env);
+    while (serviceTotal(env) < g_students) {
+        const int missing = g_students - serviceTotal(env);
         QJsonArray rows;
         for (int i = 0; i < missing; ++i, ++serial) {
             const QJsonObject arm = arms.at(serial % arms.size()).toObject();
@@ -115,13 +117,24 @@ double keyOnce(QWidget *window, QLineEdit *search, Qt::Key key, char text)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    for (const QString &arg : app.arguments()) {
+        if (arg.startsWith(u"--students="_s))
+            g_students = std::max(1, arg.mid(11).toInt());
+    }
     assets::loadFonts();
     app.setStyleSheet(assets::styleSheet());
     SignedInSandbox env;
-    if (!env.start() || !growSchool(env)) {
-        std::fprintf(stderr, "could not start the local service with %d students\n", kStudents);
+    SandboxProcess::Options service;
+    const bool seeded = g_students > kGrownUpTo;
+    if (seeded)
+        service.extraArgs = QStringList{u"--students"_s, QString::number(g_students)};
+    if (!env.start(SandboxProcess::directorEmail(), service) || (!seeded && !growSchool(env))) {
+        std::fprintf(stderr, "could not start the local service with %d students\n", g_students);
         return 1;
     }
+    // Keys that mostly keep the matches: the grown students are all "Pupil<n>"; the seeded ones have
+    // the demo school's names, of which this surname is a common one.
+    const QByteArray word = seeded ? QByteArray("okafor") : QByteArray("Pupil");
 
     QWidget window;
     window.resize(1280, 840);
@@ -143,9 +156,10 @@ int main(int argc, char **argv)
 
     auto *sizes = screen->findChild<QComboBox *>(u"paginationSize"_s);
     QLineEdit *search = screen->searchField();
-    std::printf("keystroke through the real student directory on %s, %lld students, %d rounds of \"Pupil\" and "
-                "five Backspaces per page size\n",
-                qPrintable(QGuiApplication::platformName()), qlonglong(screen->students().size()), kRounds);
+    std::printf("keystroke through the real student directory on %s, %lld students, %d rounds of \"%s\" and "
+                "as many Backspaces per page size\n",
+                qPrintable(QGuiApplication::platformName()), qlonglong(screen->model()->loadedCount()), kRounds,
+                word.constData());
     std::printf("  %-10s %12s %10s %10s %8s %16s\n", "page size", "median (ms)", "min (ms)", "max (ms)", "/16 ms",
                 "narrowing (ms)");
     // Rows drawn at the smallest and the largest page, with no search: what each further row costs.
@@ -165,6 +179,7 @@ int main(int argc, char **argv)
         privateAt10 = showPage(10);
         privateAt100 = showPage(100);
     }
+    double worst = 0; // the slowest median of any page size, either kind of key
     for (int size : {10, 25, 50, 100}) {
         if (!sizes || sizes->findData(size) < 0) {
             std::printf("  %-10d page size not offered\n", size);
@@ -177,15 +192,15 @@ int main(int argc, char **argv)
         window.repaint();
         QList<double> keys;
         for (int round = 0; round < kRounds; ++round) {
-            for (char c : QByteArrayView("Pupil"))
+            for (char c : word)
                 keys.append(keyOnce(&window, search, Qt::Key_unknown, c));
-            for (int i = 0; i < 5; ++i)
+            for (qsizetype i = 0; i < word.size(); ++i)
                 keys.append(keyOnce(&window, search, Qt::Key_Backspace, 0));
         }
         // Keys that change the matches every time ("Pupil" then "421": 111, 12, then 1 student, and back),
         // so the rows, the range text and the page buttons all change with each one.
         search->clear();
-        QTest::keyClicks(search, u"Pupil"_s);
+        QTest::keyClicks(search, QString::fromLatin1(word));
         QCoreApplication::processEvents();
         window.repaint();
         QList<double> narrowing;
@@ -196,9 +211,12 @@ int main(int argc, char **argv)
                 narrowing.append(keyOnce(&window, search, Qt::Key_Backspace, 0));
         }
         const double m = median(keys);
+        worst = std::max(worst, std::max(m, median(narrowing)));
         std::printf("  %-10d %12.2f %10.2f %10.2f %8.2f %16.2f\n", size, m, *std::min_element(keys.cbegin(), keys.cend()),
                     *std::max_element(keys.cbegin(), keys.cend()), m / 16.0, median(narrowing));
     }
+    std::printf("FIGURE keystroke-%d-students-ms %.2f goal<16 (the slowest median of any page size)\n", g_students,
+                worst);
     if (privateAt10 > 0 && privateAt100 > 0)
         std::printf("memory per drawn row: %.1f kB (private memory with 100 rows drawn minus with 10, over 90 rows; "
                     "goal < 10 kB)\n",

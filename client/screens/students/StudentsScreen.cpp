@@ -45,6 +45,7 @@
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellSync.h"
+#include "shell/StartupTrace.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -524,6 +525,9 @@ void StudentsScreen::setStudents(const QJsonArray &students, bool cached, const 
     const QString partial = partialText();
     m_partialText->setText(partial);
     m_partialBanner->setVisible(!partial.isEmpty());
+    // Benchmarks of development builds time the opening of the directory to its first painted rows.
+    if (!m_studentsShown && !students.isEmpty())
+        startuptrace::markAfterPaint(m_table->viewport(), "directory-shown");
     m_studentsShown = true;
     if (areDialogsBuilt()) {
         m_graduation->setPartialNote(partial);

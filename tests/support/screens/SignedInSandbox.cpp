@@ -10,9 +10,9 @@
 
 namespace korvex::test {
 
-bool SignedInSandbox::start(const QString &email)
+bool SignedInSandbox::start(const QString &email, const SandboxProcess::Options &service)
 {
-    if (!sandbox.start())
+    if (!sandbox.start(service))
         return false;
     DataLayer::Options options;
     options.dataDir = dir.path();

@@ -26,7 +26,8 @@ class SignedInSandbox {
 public:
     // Starts the service and signs in as the given staff member (the director by default; each role
     // has its address on SandboxProcess).
-    bool start(const QString &email = SandboxProcess::directorEmail());
+    bool start(const QString &email = SandboxProcess::directorEmail(),
+               const SandboxProcess::Options &service = SandboxProcess::Options());
     ScreenContext context();
     // The signed-in client's access token, for checking what the service stored.
     QString token() const;

@@ -92,6 +92,9 @@ private Q_SLOTS:
     void filterMatches();
     void pagingReturnsToFirstPage();
     void pageSlicesAndQuietReload();
+    void heldRecordsReadBackWhole_data();
+    void heldRecordsReadBackWhole();
+    void rowsFollowAReloadAndThePage();
     void tableTexts();
     void classMatching_data();
     void classMatching();
@@ -237,6 +240,80 @@ void StudentLogicTest::pageSlicesAndQuietReload()
     model.setStudents(manyStudents(12));
     QCOMPARE(model.page(), 1);
     QCOMPARE(model.loadedCount(), 12);
+}
+
+// The directory holds each record as text and reads it back for the rows shown and for the dialogs:
+// what comes back is the record as loaded, every member and value kind included.
+void StudentLogicTest::heldRecordsReadBackWhole_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::newRow("the service's whole record") << QByteArray(
+        R"({"_id":"65f0a000000000000000010d","address":"91 Toyin Street","class":{"_id":"c1","code":"Nursery 1",)"
+        R"("subclass":"A"},"createdBy":{"_id":"s7","firstName":"Chinedu","staffType":"admin-officer"},)"
+        R"("enrollments":[{"class":"c1","session":"x1","status":"active"}],"firstName":"Abdullahi",)"
+        R"("gender":"male","lastName":"Nnadi","middleName":"","nextOfKin":{"fullName":"Olumide Nnadi",)"
+        R"("phoneNumber":"08065973103","relationship":"Aunt"},"registrationNumber":"SHA/2025/0001",)"
+        R"("section":{"_id":"n1","name":"Nursery","status":"active"},"status":"active"})");
+    QTest::newRow("letters beyond ASCII, quotes and escapes")
+        << QByteArray(R"({"_id":"u1","firstName":"Ọlámídé","lastName":"Ṣàngó \"Jnr\"","note":"line\nbreak\ttab",)"
+                      R"("registrationNumber":"ÀBJ/2024/0001","gender":"Female"})");
+    QTest::newRow("numbers, booleans and nulls")
+        << QByteArray(R"({"_id":"n2","firstName":"Ada","age":11,"fees":1234567.25,"big":9007199254740991,)"
+                      R"("portal":true,"suspended":false,"class":null,"middleName":null})");
+    QTest::newRow("members missing") << QByteArray(R"({"_id":"m3"})");
+}
+
+void StudentLogicTest::heldRecordsReadBackWhole()
+{
+    QFETCH(QByteArray, record);
+    const QJsonObject loaded = QJsonDocument::fromJson(record).object();
+    QVERIFY(!loaded.isEmpty());
+    StudentIndex index;
+    index.reset(QJsonArray{QJsonObject{{u"_id"_s, u"before"_s}}, loaded, QJsonObject{{u"_id"_s, u"after"_s}}});
+    QCOMPARE(index.size(), 3);
+    QCOMPARE(index.student(1), loaded);
+    QCOMPARE(index.students().at(1).toObject(), loaded);
+    QCOMPARE(index.student(2).value(u"_id"_s).toString(), u"after"_s);
+
+    StudentTableModel model;
+    model.setStudents(index.students());
+    QCOMPARE(model.studentAt(1), loaded);
+    QCOMPARE(model.data(model.index(1, 0), StudentTableModel::StudentRole).toJsonObject(), loaded);
+    QCOMPARE(model.filteredStudents().at(1), loaded);
+}
+
+// The rows shown are read back once and kept while they are on the page; a reload, a new page, a
+// search and a new page size must each show the records they now hold, never the ones shown before.
+void StudentLogicTest::rowsFollowAReloadAndThePage()
+{
+    StudentTableModel model;
+    QJsonArray list = manyStudents(30);
+    model.setStudents(list);
+    const auto name = [&](int row) {
+        return model.data(model.index(row, StudentTableModel::StudentColumn)).toString();
+    };
+    QCOMPARE(name(0), u"N0, Student "_s);
+
+    // The same student edited and loaded again, quietly: its row shows the edit.
+    QJsonObject edited = list.at(0).toObject();
+    edited.insert(u"lastName"_s, u"Edited"_s);
+    list.replace(0, edited);
+    model.setStudents(list);
+    QCOMPARE(name(0), u"Edited, Student "_s);
+    QCOMPARE(model.studentAt(0).value(u"lastName"_s).toString(), u"Edited"_s);
+
+    model.setPage(3);
+    QCOMPARE(name(0), u"N20, Student "_s);
+    model.setSearch(u"n2"_s);
+    QCOMPARE(name(0), u"N2, Student "_s);
+    QCOMPARE(name(1), u"N20, Student "_s);
+    model.setSearch({});
+    model.setPageSize(25);
+    QCOMPARE(name(24), u"N24, Student "_s);
+    QCOMPARE(model.studentAt(24).value(u"_id"_s).toString(), u"24"_s);
+    model.setPage(2);
+    QCOMPARE(name(4), u"N29, Student "_s);
+    QCOMPARE(model.rowCount(), 5);
 }
 
 void StudentLogicTest::tableTexts()
