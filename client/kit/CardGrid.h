@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class QGridLayout;
 
@@ -10,10 +13,21 @@ namespace korvex {
 // most the number of columns it was given, and fewer where its width does not hold that many cards
 // at their smallest: it never needs more width than its widest card, so a page of cards never
 // scrolls sideways.
+//
+// A list read again in the background redraws its grid under the user's hands: when the keyboard
+// focus was on a control of a card, clear() remembers which, and the card of the same record put
+// back by the following addCard() calls gets it again (the same control in it), so that a key
+// pressed next still reaches it. A record that went away leaves the focus on the card now in its
+// place; with no cards left the focus stays on the grid, never jumping to another control.
 class CardGrid : public QWidget {
     Q_OBJECT
 public:
     CardGrid(int columns, QWidget *parent = nullptr);
+
+    // Names the record a card shows (its id): a rebuild gives the focus back to the card of the same
+    // name. Cards without one are matched by their place.
+    static void setCardKey(QWidget *card, const QString &key);
+    static QString cardKey(const QWidget *card);
 
     // Removes and destroys every card.
     void clear();
@@ -36,6 +50,21 @@ private:
     int widestCard() const;
     int columnsThatFit(int width) const;
     void layOut(int columns);
+    void place(QWidget *card);
+    void rememberFocus();
+    void giveFocusBack(QWidget *card, int index);
+
+    // Where the focus was when the cards were cleared: the card's name and place, and the control
+    // in it (its object name and class, and which of the card's controls of that name it was).
+    struct Refocus {
+        QString key;
+        int index = 0;
+        QString control;
+        QByteArray className;
+        int ordinal = 0;
+        QPointer<QWidget> tentative; // the nearest card's control, focused until the same card comes
+    };
+    std::optional<Refocus> m_refocus;
 
     int m_maxColumns;
     int m_columns;

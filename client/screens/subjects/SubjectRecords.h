@@ -44,6 +44,8 @@ struct SubjectClass {
     QString term;
     QString status;
 
+    friend bool operator==(const SubjectClass &, const SubjectClass &) = default;
+
     QString subjectLabel() const; // "<subjectName> (<subjectCode>)"
     QString classLabel() const;   // "<code> <subclass>"
     QString periodLabel() const;  // "<session> / <term>", "—" for a missing one

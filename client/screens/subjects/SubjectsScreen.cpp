@@ -462,6 +462,7 @@ void SubjectsScreen::fillOwnCards()
     m_mineGrid->clear();
     for (const SubjectClass &a : std::as_const(m_own)) {
         auto *card = new AllocationCard(a, m_mineGrid);
+        CardGrid::setCardKey(card, a.id);
         connect(card, &AllocationCard::openRequested, this, &SubjectsScreen::openScoreSheet);
         if (m_mineGrid->findChildren<AllocationCard *>(Qt::FindDirectChildrenOnly).size() == 1)
             if (auto *subject = card->findChild<QLabel *>(u"allocationSubject"_s))
@@ -587,9 +588,12 @@ QCoro::Task<void> SubjectsScreen::loadOwn(int seq)
             unavailable = pages.error->isNetworkFailure();
         }
     }
+    // A reload that brings the same allocations leaves the cards (and the focus on one) as they are.
+    const bool changed = own != m_own;
     m_own = own;
     m_ownUnavailable = unavailable;
-    fillOwnCards();
+    if (changed)
+        fillOwnCards();
     showState();
 }
 

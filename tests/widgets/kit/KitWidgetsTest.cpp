@@ -11,14 +11,18 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace korvex;
+using namespace Qt::StringLiterals;
 
 namespace {
 QPushButton *navButton(Pagination &p, const char *tip)
@@ -57,6 +61,8 @@ private Q_SLOTS:
     void paginationNavigates();
     void paginationNumbersClickable();
     void cardGridChangesColumnsKeepingItsCards();
+    void cardGridRebuildKeepsTheFocus_data();
+    void cardGridRebuildKeepsTheFocus();
     void choosingPageSizeReturnsToFirstPage();
     void pageSizeOutsideOptionsShowsFirst();
     void pageSizeChoiceHiddenByDefault();
@@ -135,6 +141,90 @@ void KitWidgetsTest::cardGridChangesColumnsKeepingItsCards()
     grid.setColumns(3);
     QCOMPARE(cellOf(cards.at(4)), QPoint(1, 1));
     QCOMPARE(layout->columnStretch(2), 1);
+}
+
+void KitWidgetsTest::cardGridRebuildKeepsTheFocus_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("focused"); // a card, or "field" for the line edit beside the grid
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QString>("expected"); // the card whose "open" button has the focus, "grid" or "field"
+    const QStringList abc{u"A"_s, u"B"_s, u"C"_s};
+    QTest::newRow("the same cards") << true << abc << u"B"_s << abc << u"B"_s;
+    QTest::newRow("a card put before it") << true << abc << u"B"_s << QStringList{u"X"_s, u"A"_s, u"B"_s, u"C"_s}
+                                          << u"B"_s;
+    QTest::newRow("moved to the end") << true << abc << u"A"_s << QStringList{u"B"_s, u"C"_s, u"A"_s} << u"A"_s;
+    QTest::newRow("its card gone: the one in its place") << true << abc << u"B"_s << QStringList{u"A"_s, u"C"_s}
+                                                         << u"C"_s;
+    QTest::newRow("the last card gone: the one before") << true << abc << u"C"_s << QStringList{u"A"_s, u"B"_s}
+                                                        << u"B"_s;
+    QTest::newRow("no cards left: stays on the grid") << true << abc << u"A"_s << QStringList() << u"grid"_s;
+    QTest::newRow("unnamed cards: by place") << false << abc << u"B"_s << QStringList{u"X"_s, u"Y"_s, u"Z"_s}
+                                             << u"Y"_s;
+    QTest::newRow("focus outside the grid stays there") << true << abc << u"field"_s << abc << u"field"_s;
+}
+
+// A grid redrawn under the user (a list read again in the background) gives the keyboard focus back
+// to the same control of the same record's card, so that the next key press still reaches it.
+void KitWidgetsTest::cardGridRebuildKeepsTheFocus()
+{
+    QFETCH(bool, named);
+    QFETCH(QStringList, before);
+    QFETCH(QString, focused);
+    QFETCH(QStringList, after);
+    QFETCH(QString, expected);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *field = new QLineEdit(&window);
+    auto *grid = new CardGrid(3, &window);
+    auto *outside = new QPushButton(u"Outside"_s, &window);
+    layout->addWidget(field);
+    layout->addWidget(grid);
+    layout->addWidget(outside);
+    QStringList opened;
+    const auto fill = [&](const QStringList &names) {
+        grid->clear();
+        for (const QString &name : names) {
+            auto *card = new QFrame(grid);
+            card->setObjectName(name);
+            if (named)
+                CardGrid::setCardKey(card, name);
+            auto *row = new QHBoxLayout(card);
+            for (const char *control : {"edit", "open"}) {
+                auto *b = new QPushButton(QString::fromLatin1(control), card);
+                b->setObjectName(QString::fromLatin1(control));
+                row->addWidget(b);
+                connect(b, &QPushButton::clicked, &window,
+                        [&opened, name, control] { opened.append(name + u'/' + QString::fromLatin1(control)); });
+            }
+            grid->addCard(card);
+        }
+    };
+    fill(before);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    if (focused == u"field"_s)
+        field->setFocus();
+    else
+        grid->findChild<QFrame *>(focused)->findChild<QPushButton *>(u"open"_s)->setFocus();
+    QVERIFY(window.focusWidget());
+
+    fill(after);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Space); // to whatever has the focus, as a real key
+    QTRY_VERIFY(window.focusWidget());
+    if (expected == u"field"_s) {
+        QCOMPARE(window.focusWidget(), field);
+        QVERIFY(opened.isEmpty());
+    } else if (expected == u"grid"_s) {
+        QCOMPARE(window.focusWidget(), grid);
+        QVERIFY(opened.isEmpty()); // the key did not land on a control elsewhere
+        QVERIFY(!outside->hasFocus());
+    } else {
+        QCOMPARE(window.focusWidget()->objectName(), u"open"_s);
+        QCOMPARE(window.focusWidget()->parentWidget()->objectName(), expected);
+        QCOMPARE(opened, QStringList{expected + u"/open"_s});
+    }
 }
 
 void KitWidgetsTest::paginationNavigates_data()

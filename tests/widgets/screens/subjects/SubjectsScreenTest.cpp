@@ -10,12 +10,15 @@
 #include "screens/subjects/SubjectsScreen.h"
 
 #include "data/ApiClient.h"
+#include "data/DataChanges.h"
+#include "data/SyncService.h"
 #include "data/OfflineCache.h"
 #include "data/SessionStore.h"
 #include "kit/ErrorBanner.h"
 #include "kit/ListQuery.h"
 #include "shell/TabStore.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -310,6 +313,51 @@ private Q_SLOTS:
         QVERIFY(m_screen->ownCards().isEmpty());
         // The full list itself is this request's own answer and shows.
         QVERIFY(!m_screen->allocations().isEmpty());
+    }
+
+    // A sync pass that brings changed allocations redraws the teacher's cards: the "Open Score
+    // Sheet" the teacher went to with the keyboard keeps the focus, and the next Space opens it.
+    void ownCardKeepsTheFocusThroughABackgroundReload()
+    {
+        QVERIFY(open(m_teacher));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(!m_screen->ownCards().isEmpty());
+        QTest::keyClick(m_window->windowHandle(), Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(m_screen->view(), SubjectsScreen::View::Mine);
+        QPointer<AllocationCard> before = m_screen->ownCards().first();
+        QCOMPARE(QApplication::focusWidget(), before->openButton());
+        const SubjectClass focused = before->allocation();
+
+        // Someone renames the card's subject on the service.
+        const QString admin = m_teacher.sandbox.signIn(SandboxProcess::adminOfficerEmail());
+        QJsonObject subject;
+        for (const QJsonValue &v : m_teacher.sandbox.get("/subject?limit=1000", admin).object().value("data").toArray())
+            if (v.toObject().value("_id").toString() == focused.subjectId)
+                subject = v.toObject();
+        QVERIFY(!subject.isEmpty());
+        const QString renamed = focused.subjectName + u" (Revised)"_s;
+        QCOMPARE(m_teacher.sandbox
+                     .call("PUT", u"/subject/update/"_s + focused.subjectId,
+                          QJsonObject{{"subjectName", renamed},
+                                      {"subjectCode", subject.value("subjectCode")},
+                                      {"section", subject.value("section").toObject().value("name")}},
+                          admin)
+                     .status,
+                 200);
+
+        m_teacher.sync->changes()->tellSyncedDown({u"/subject-class/get"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(before.isNull(), 10000); // the cards were made again
+        AllocationCard *after = nullptr;
+        for (AllocationCard *card : m_screen->ownCards())
+            if (card->allocation().id == focused.id)
+                after = card;
+        QVERIFY(after);
+        QCOMPARE(after->allocation().subjectName, renamed);
+        QCOMPARE(QApplication::focusWidget(), after->openButton());
+        QTest::keyClick(m_window->windowHandle(), Qt::Key_Space);
+        QCOMPARE(m_teacher.tabs->activeTabId(), u"results"_s);
+        QCOMPARE(ResultsScreen::subjectClassIdOf(m_teacher.tabs->activeTab()->params), focused.id);
+        m_teacher.tabs->closeTab(u"results"_s);
     }
 };
 
