@@ -144,7 +144,13 @@ void AdmissionsScreen::build()
     m_dossier = new DossierDialog(this);
     m_decline = new DeclineDialog(this);
     m_letter = new AcceptanceLetterDialog(this);
-    connect(create, &QPushButton::clicked, m_newCycle, &NewCycleDialog::open);
+    create->setObjectName(u"newAdmissionCycle"_s);
+    m_newCycle->periods()->follow(m_services.school);
+    connect(create, &QPushButton::clicked, m_newCycle, [this] {
+        // A new cycle admits for the school's current session unless the user picks another.
+        m_newCycle->periods()->chooseCurrent();
+        m_newCycle->open();
+    });
     connect(m_newCycle, &NewCycleDialog::submitted, this, [this](const QJsonObject &p) { createCycle(p); });
     connect(m_dossier, &DossierDialog::approveRequested, this, &AdmissionsScreen::approve);
     connect(m_dossier, &DossierDialog::declineRequested, this, &AdmissionsScreen::askDecline);

@@ -89,6 +89,7 @@ ClassesScreen::ClassesScreen(const ScreenContext &context, QWidget *parent)
     m_bulkDialog = new BulkClassArmsDialog(this);
     m_editDialog = new EditClassArmDialog(this);
     m_assignDialog = new AssignFormMasterDialog(this);
+    m_assignDialog->periods()->follow(m_context.school);
     connectDialogs();
     connect(m_model, &QAbstractItemModel::modelReset, this, &ClassesScreen::showArms);
 
@@ -262,6 +263,8 @@ void ClassesScreen::openAssignDialog(const QJsonObject &arm)
 {
     closeDialogs();
     m_assignDialog->setArm(arm);
+    // An assignment is for the school's current period unless the user picks another.
+    m_assignDialog->periods()->chooseCurrent();
     m_assignDialog->open();
 }
 

@@ -125,6 +125,7 @@ SubjectsScreen::SubjectsScreen(const ScreenContext &context, QWidget *parent)
 
     m_subjectDialog = new SubjectDialog(this);
     m_allocationDialog = new AllocationDialog(this);
+    m_allocationDialog->periods()->follow(m_context.school);
     m_importDialog = new SubjectImportDialog(this);
     connectDialogs();
     connect(m_subjectModel, &QAbstractItemModel::modelReset, this, &SubjectsScreen::fillSubjectActions);
@@ -627,6 +628,8 @@ void SubjectsScreen::openEdit(const Subject &subject)
 
 void SubjectsScreen::openAssign()
 {
+    // A new allocation is for the school's current period unless the user picks another.
+    m_allocationDialog->periods()->chooseCurrent();
     m_allocationDialog->open();
 }
 
