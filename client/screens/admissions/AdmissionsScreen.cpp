@@ -141,6 +141,8 @@ void AdmissionsScreen::build()
     frame->addStretch();
 
     m_newCycle = new NewCycleDialog(this);
+    // A refusal that comes after its form was closed while saving is shown here.
+    FormModal::handRefusals(this, {m_newCycle}, [this](const QString &m) { setError(m); });
     m_dossier = new DossierDialog(this);
     m_decline = new DeclineDialog(this);
     m_letter = new AcceptanceLetterDialog(this);

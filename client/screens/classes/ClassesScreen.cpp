@@ -90,6 +90,9 @@ ClassesScreen::ClassesScreen(const ScreenContext &context, QWidget *parent)
     m_editDialog = new EditClassArmDialog(this);
     m_assignDialog = new AssignFormMasterDialog(this);
     m_assignDialog->periods()->follow(m_context.school);
+    // A refusal that comes after its form was closed while saving is shown here.
+    FormModal::handRefusals(this, {m_addDialog, m_bulkDialog, m_editDialog, m_assignDialog},
+                            [this](const QString &m) { showAlert(m); });
     connectDialogs();
     connect(m_model, &QAbstractItemModel::modelReset, this, &ClassesScreen::showArms);
 

@@ -101,6 +101,8 @@ ExpensesScreen::ExpensesScreen(const ScreenContext &context, QWidget *parent)
     m_recordDialog = new ExpenseFormDialog(this, ExpenseFormDialog::Mode::Record);
     m_editDialog = new ExpenseFormDialog(this, ExpenseFormDialog::Mode::Edit);
     m_detailsDialog = new ExpenseDetailsDialog(this);
+    // A refusal that comes after its form was closed while saving is shown here.
+    FormModal::handRefusals(this, {m_recordDialog, m_editDialog}, [this](const QString &m) { alert(m); });
     connectDialogs();
     finance::plainLabelsUnder(this);
     finance::plainLabelsUnder(m_recordDialog);

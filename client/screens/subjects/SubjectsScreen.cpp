@@ -126,6 +126,8 @@ SubjectsScreen::SubjectsScreen(const ScreenContext &context, QWidget *parent)
     m_subjectDialog = new SubjectDialog(this);
     m_allocationDialog = new AllocationDialog(this);
     m_allocationDialog->periods()->follow(m_context.school);
+    // A refusal that comes after its form was closed while saving is shown here.
+    FormModal::handRefusals(this, {m_subjectDialog, m_allocationDialog}, [this](const QString &m) { showAlert(m); });
     m_importDialog = new SubjectImportDialog(this);
     connectDialogs();
     connect(m_subjectModel, &QAbstractItemModel::modelReset, this, &SubjectsScreen::fillSubjectActions);
