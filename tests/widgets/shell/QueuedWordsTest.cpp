@@ -5,6 +5,8 @@
 #include "screens/classes/AddClassArmDialog.h"
 #include "screens/classes/BulkClassArmsDialog.h"
 #include "screens/classes/ClassesScreen.h"
+#include "screens/subjects/SubjectDialog.h"
+#include "screens/subjects/SubjectsScreen.h"
 #include "shell/SignInScreen.h"
 
 #include <QApplication>
@@ -22,7 +24,10 @@ using namespace korvex::test;
 
 namespace {
 
-using Fill = std::function<bool(ClassesScreen *)>;
+// Builds the screen in the window, waits for it to be ready, and (called again with offline true)
+// makes the change with clicks and keys.
+using Fill = std::function<bool(QWidget *screen)>;
+using Make = std::function<QWidget *(const ScreenContext &, QWidget *)>;
 
 QPushButton *buttonIn(QWidget *screen, const QString &text)
 {
@@ -52,9 +57,13 @@ private Q_SLOTS:
 
     void aClassArmWriteKeptOfflineIsNamedInWords_data()
     {
+        QTest::addColumn<Make>("make");
+        QTest::addColumn<QString>("ready"); // the button that shows the screen is ready
         QTest::addColumn<Fill>("fill");
         QTest::addColumn<QString>("words");
-        QTest::newRow("new arm") << Fill([](ClassesScreen *s) {
+        const Make classes = [](const ScreenContext &c, QWidget *p) -> QWidget * { return new ClassesScreen(c, p); };
+        QTest::newRow("new arm") << classes << "Add Class Arm" << Fill([](QWidget *w) {
+            auto *s = static_cast<ClassesScreen *>(w);
             QPushButton *add = buttonIn(s, "Add Class Arm");
             if (!add)
                 return false;
@@ -65,7 +74,8 @@ private Q_SLOTS:
             QTest::keyClick(d->armField(), Qt::Key_Return);
             return true;
         }) << "New class arm · JSS1 C";
-        QTest::newRow("arms in bulk") << Fill([](ClassesScreen *s) {
+        QTest::newRow("arms in bulk") << classes << "Add Class Arm" << Fill([](QWidget *w) {
+            auto *s = static_cast<ClassesScreen *>(w);
             QPushButton *bulk = buttonIn(s, "Generate Bulk Arms");
             if (!bulk)
                 return false;
@@ -76,19 +86,40 @@ private Q_SLOTS:
             QTest::mouseClick(d->submitButton(), Qt::LeftButton);
             return true;
         }) << "New class arms · JSS3 A, B";
+        QTest::newRow("new subject") << Make([](const ScreenContext &c, QWidget *p) -> QWidget * {
+            return new SubjectsScreen(c, p);
+        }) << "Add Subject" << Fill([](QWidget *s) {
+            QPushButton *add = buttonIn(s, "Add Subject");
+            if (!add)
+                return false;
+            QTest::mouseClick(add, Qt::LeftButton);
+            SubjectDialog *d = nullptr;
+            for (QWidget *w : QApplication::allWidgets())
+                if (auto *found = qobject_cast<SubjectDialog *>(w); found && found->isVisible())
+                    d = found;
+            if (!d)
+                return false;
+            QTest::keyClicks(d->titleField(), "Agricultural Science");
+            QTest::keyClicks(d->codeField(), "AGR");
+            QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+            return true;
+        }) << "New subject · Agricultural Science";
     }
     void aClassArmWriteKeptOfflineIsNamedInWords()
     {
+        QFETCH(Make, make);
+        QFETCH(QString, ready);
         QFETCH(Fill, fill);
         QFETCH(QString, words);
         m_window = std::make_unique<QWidget>();
         m_window->resize(1280, 840);
         auto *layout = new QVBoxLayout(m_window.get());
-        auto *screen = new ClassesScreen(m_env.context(), m_window.get());
+        QWidget *screen = make(m_env.context(), m_window.get());
         layout->addWidget(screen);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->sections().isEmpty() && buttonIn(screen, "Add Class Arm"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(buttonIn(screen, ready), 10000);
+        m_env.settle(); // the screen's first reads are answered
 
         QVERIFY(m_env.sandbox.down());
         MutationQueue *queue = m_env.data->mutationQueue();
