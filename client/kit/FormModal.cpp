@@ -26,11 +26,32 @@ FormModal::FormModal(QWidget *owner, const QString &title, const QString &submit
         if (!m_busy)
             submit();
     });
+    connect(this, &Modal::closed, this, [this] {
+        if (m_busy)
+            m_closedWhileBusy = true;
+    });
+}
+
+void FormModal::handRefusalsTo(QObject *screen, std::function<void(const QString &)> show)
+{
+    connect(this, &FormModal::refusedAfterClose, screen, [show = std::move(show)](const QString &m) { show(m); });
+}
+
+void FormModal::handRefusals(QObject *screen, std::initializer_list<FormModal *> forms,
+                             const std::function<void(const QString &)> &show)
+{
+    for (FormModal *form : forms)
+        form->handRefusalsTo(screen, show);
 }
 
 void FormModal::setError(const QString &message)
 {
     m_error->setMessage(message);
+    if (m_closedWhileBusy && !isOpen() && !message.isEmpty()) {
+        m_closedWhileBusy = false;
+        m_keepError = true;
+        Q_EMIT refusedAfterClose(message);
+    }
 }
 
 QString FormModal::error() const
@@ -40,6 +61,10 @@ QString FormModal::error() const
 
 void FormModal::setBusy(bool busy)
 {
+    if (busy) {
+        m_closedWhileBusy = false;
+        m_keepError = false;
+    }
     m_busy = busy;
     m_submit->setEnabled(!busy);
     m_submit->setText(busy && !m_busyText.isEmpty() ? m_busyText : m_submitText);
@@ -47,7 +72,10 @@ void FormModal::setBusy(bool busy)
 
 void FormModal::open()
 {
-    setError({});
+    if (!m_keepError)
+        setError({});
+    m_keepError = false;
+    m_closedWhileBusy = false; // an answer that comes now is shown in the open form
     Modal::open();
 }
 

@@ -2,6 +2,9 @@
 
 #include "kit/Modal.h"
 
+#include <functional>
+#include <initializer_list>
+
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -17,7 +20,9 @@ class FormModal : public Modal {
 public:
     FormModal(QWidget *owner, const QString &title, const QString &submitText);
 
-    // The refusal shown above the fields; empty hides it.
+    // The refusal shown above the fields; empty hides it. A refusal that arrives after the form was
+    // closed while saving is not lost: refusedAfterClose() hands it to the screen, and the form,
+    // opened again, still shows it over what was typed.
     void setError(const QString &message);
     QString error() const;
     // While busy the submit button is disabled (and shows the busy text when one is set).
@@ -28,11 +33,21 @@ public:
     // What a successful or queued save clears, so the form is ready for the next entry.
     virtual void clearAfterSave() {}
 
+    // The screen's way of showing a refusal that came after the form was closed while saving (its
+    // notice); connected once, the same as to refusedAfterClose().
+    void handRefusalsTo(QObject *screen, std::function<void(const QString &)> show);
+    static void handRefusals(QObject *screen, std::initializer_list<FormModal *> forms,
+                             const std::function<void(const QString &)> &show);
+
     QPushButton *submitButton() const { return m_submit; }
     QPushButton *cancelButton() const { return m_cancel; }
 
+Q_SIGNALS:
+    // The service refused a save after the user had closed the form while it was saving.
+    void refusedAfterClose(const QString &message);
+
 public Q_SLOTS:
-    // Opening clears the previous refusal.
+    // Opening clears the previous refusal, except one that came while the form was closed.
     void open() override;
 
 protected:
@@ -51,6 +66,8 @@ private:
     QString m_submitText;
     QString m_busyText;
     bool m_busy = false;
+    bool m_closedWhileBusy = false; // closed during a save whose answer has not come yet
+    bool m_keepError = false;       // the refusal came while closed: shown again on opening
 };
 
 } // namespace korvex

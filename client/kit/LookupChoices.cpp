@@ -6,7 +6,8 @@
 
 namespace korvex {
 
-void fillLookup(QComboBox *combo, const QList<QPair<QString, QString>> &entries, const QString &placeholder)
+void fillLookup(QComboBox *combo, const QList<QPair<QString, QString>> &entries, const QString &placeholder,
+                const QString &preferred)
 {
     const QString before = chosenId(combo);
     const QSignalBlocker block(combo);
@@ -19,6 +20,8 @@ void fillLookup(QComboBox *combo, const QList<QPair<QString, QString>> &entries,
     for (const auto &[id, label] : entries)
         combo->addItem(label, id);
     int index = before.isEmpty() ? -1 : combo->findData(before);
+    if (index < 0 && !preferred.isEmpty())
+        index = combo->findData(preferred);
     if (index < 0)
         index = entries.isEmpty() ? 0 : (placeholder.isEmpty() ? 0 : 1);
     combo->setCurrentIndex(combo->count() ? index : -1);

@@ -2,6 +2,8 @@
 
 #include "LookupChoices.h"
 
+#include "data/SchoolStore.h"
+
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -60,42 +62,70 @@ void PeriodChoices::setCurrent(const std::optional<QString> &session, const std:
     m_currentTerm = term;
 }
 
+void PeriodChoices::follow(const SchoolStore *school)
+{
+    m_school = school;
+}
+
+std::optional<QString> PeriodChoices::currentSession() const
+{
+    if (m_school && m_school->state().currentSession)
+        return m_school->state().currentSession;
+    return m_currentSession;
+}
+
+std::optional<QString> PeriodChoices::currentTerm() const
+{
+    if (m_school && m_school->state().currentTerm)
+        return m_school->state().currentTerm;
+    return m_currentTerm;
+}
+
 void PeriodChoices::setSessions(const Choices &sessions)
 {
-    const bool chosen = !chosenId(m_session).isEmpty();
-    {
-        const QSignalBlocker block(m_session);
-        fillLookup(m_session, sessions);
-        if (!chosen && m_currentSession) {
-            const int at = indexOfLabel(m_session, [this](const QString &label) {
-                return label.trimmed().compare(m_currentSession->trimmed(), Qt::CaseInsensitive) == 0;
-            });
-            if (at >= 0)
-                m_session->setCurrentIndex(at);
+    // A choice this helper made itself (the first entry while the current period was not known yet)
+    // is not the user's: it gives way to the current session once that is known.
+    const QString before = chosenId(m_session);
+    const bool chosen = !before.isEmpty() && before != m_defaultSession;
+    QString preferred;
+    if (const std::optional<QString> current = currentSession()) {
+        for (const auto &[id, label] : sessions) {
+            if (label.trimmed().compare(current->trimmed(), Qt::CaseInsensitive) == 0) {
+                preferred = id;
+                break;
+            }
         }
     }
+    {
+        const QSignalBlocker block(m_session);
+        if (!chosen)
+            m_session->setCurrentIndex(-1);
+        fillLookup(m_session, sessions, {}, preferred);
+    }
+    if (!chosen)
+        m_defaultSession = chosenId(m_session);
     fillTerms();
 }
 
 void PeriodChoices::setTerms(const QList<PeriodTerm> &terms)
 {
     m_terms = terms;
-    const bool chosen = !chosenId(m_term).isEmpty();
     fillTerms();
-    if (!chosen)
-        chooseCurrentTerm();
 }
 
 void PeriodChoices::chooseCurrent()
 {
-    if (!m_currentSession)
-        return;
-    const int at = indexOfLabel(m_session, [this](const QString &label) {
-        return label.trimmed().compare(m_currentSession->trimmed(), Qt::CaseInsensitive) == 0;
-    });
-    if (at >= 0 && at != m_session->currentIndex())
-        m_session->setCurrentIndex(at); // fills the terms
-    chooseCurrentTerm();
+    if (const std::optional<QString> current = currentSession()) {
+        const int at = indexOfLabel(m_session, [&current](const QString &label) {
+            return label.trimmed().compare(current->trimmed(), Qt::CaseInsensitive) == 0;
+        });
+        if (at >= 0 && at != m_session->currentIndex())
+            m_session->setCurrentIndex(at); // fills the terms
+    }
+    m_defaultSession = chosenId(m_session);
+    if (m_term)
+        m_defaultTerm = chosenId(m_term);
+    fillTerms(); // the current term again, unless the session chosen is another one
 }
 
 void PeriodChoices::fillTerms()
@@ -113,21 +143,27 @@ void PeriodChoices::fillTerms()
         for (const PeriodTerm &t : std::as_const(m_terms))
             entries.append({t.id, t.name});
     }
+    // The current term is preferred only under the current session; another session starts on its first.
+    QString preferred;
+    const std::optional<QString> currentS = currentSession();
+    const std::optional<QString> currentT = currentTerm();
+    if (currentS && currentT && session.compare(currentS->trimmed(), Qt::CaseInsensitive) == 0) {
+        for (const auto &[id, label] : std::as_const(entries)) {
+            if (isSameTerm(label, *currentT)) {
+                preferred = id;
+                break;
+            }
+        }
+    }
     const QString before = chosenId(m_term);
-    fillLookup(m_term, entries);
-    if (before.isEmpty() || chosenId(m_term) != before)
-        chooseCurrentTerm();
-}
-
-void PeriodChoices::chooseCurrentTerm()
-{
-    if (!m_term || !m_currentTerm || !m_currentSession)
-        return;
-    if (m_session->currentText().trimmed().compare(m_currentSession->trimmed(), Qt::CaseInsensitive) != 0)
-        return;
-    const int at = indexOfLabel(m_term, [this](const QString &label) { return isSameTerm(label, *m_currentTerm); });
-    if (at >= 0)
-        m_term->setCurrentIndex(at);
+    const bool chosen = !before.isEmpty() && before != m_defaultTerm;
+    if (!chosen) {
+        const QSignalBlocker block(m_term);
+        m_term->setCurrentIndex(-1);
+    }
+    fillLookup(m_term, entries, {}, preferred);
+    if (!chosen || chosenId(m_term) != before)
+        m_defaultTerm = chosenId(m_term);
 }
 
 QList<PeriodTerm> PeriodChoices::termsFrom(const QJsonValue &list)

@@ -11,6 +11,10 @@
 class QComboBox;
 
 namespace korvex {
+class SchoolStore;
+}
+
+namespace korvex {
 
 // One term as a choice list needs it: its id, its name ("2nd" or "Second Term") and the name of the
 // session it belongs to.
@@ -33,6 +37,9 @@ public:
 
     // The school's current session and term, by name, as the school context holds them.
     void setCurrent(const std::optional<QString> &session, const std::optional<QString> &term);
+    // Reads the current period from the school context whenever it chooses, so that a period the
+    // school context learns after the form was built is the one the form starts on.
+    void follow(const SchoolStore *school);
     void setSessions(const Choices &sessions);
     void setTerms(const QList<PeriodTerm> &terms);
     // Back on the current period, as a form that starts again does.
@@ -45,13 +52,18 @@ public:
 
 private:
     void fillTerms();
-    void chooseCurrentTerm();
+    std::optional<QString> currentSession() const;
+    std::optional<QString> currentTerm() const;
 
     QPointer<QComboBox> m_session;
     QPointer<QComboBox> m_term;
     QList<PeriodTerm> m_terms;
     std::optional<QString> m_currentSession;
     std::optional<QString> m_currentTerm;
+    QPointer<const SchoolStore> m_school;
+    // What this helper chose by itself, as opposed to the user or the record being edited.
+    QString m_defaultSession;
+    QString m_defaultTerm;
 };
 
 } // namespace korvex

@@ -208,6 +208,9 @@ AcademicSetupScreen::AcademicSetupScreen(const ScreenContext &context, QWidget *
     m_sessionDialog = new AddSessionDialog(this);
     m_termDialog = new AddTermDialog(this);
     m_sectionDialog = new AddSectionDialog(this);
+    // A refusal that comes after its form was closed while saving is shown here.
+    FormModal::handRefusals(this, {m_sessionDialog, m_termDialog, m_sectionDialog},
+                            [this](const QString &m) { showAlert(m); });
     connectDialogs();
 
     if (m_context.school)

@@ -39,6 +39,9 @@ NewCycleDialog::NewCycleDialog(QWidget *owner)
     m_description->setFixedHeight(64);
     m_description->setTabChangesFocus(true);
     m_session = new QComboBox;
+    m_session->setObjectName(u"cycleSession"_s);
+    // A cycle admits for one session as a whole: no term to choose.
+    m_periods = new PeriodChoices(m_session, nullptr, this);
     m_fee = new QLineEdit;
     m_cap = new QLineEdit;
     m_open = new DateField;
@@ -54,12 +57,10 @@ NewCycleDialog::NewCycleDialog(QWidget *owner)
 
 void NewCycleDialog::setSessions(const QJsonArray &sessions)
 {
-    const QString chosen = m_session->currentData().toString();
-    m_session->clear();
+    PeriodChoices::Choices items;
     for (const QJsonValue &v : sessions)
-        m_session->addItem(v.toObject().value(u"session"_s).toString(), json::toText(v.toObject().value(u"_id"_s)));
-    const int at = m_session->findData(chosen);
-    m_session->setCurrentIndex(at >= 0 ? at : (sessions.isEmpty() ? -1 : 0));
+        items.append({json::toText(v.toObject().value(u"_id"_s)), v.toObject().value(u"session"_s).toString()});
+    m_periods->setSessions(items);
 }
 
 void NewCycleDialog::clearAfterSave()

@@ -4,6 +4,7 @@
 
 #include "kit/FormModal.h"
 #include "kit/Modal.h"
+#include "kit/PeriodChoices.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -28,6 +29,7 @@ public:
     QLineEdit *titleField() const { return m_title; }
     QPlainTextEdit *descriptionField() const { return m_description; }
     QComboBox *sessionChoice() const { return m_session; }
+    PeriodChoices *periods() const { return m_periods; }
     QLineEdit *feeField() const { return m_fee; }
     QLineEdit *capField() const { return m_cap; }
     DateField *openField() const { return m_open; }
@@ -44,6 +46,7 @@ private:
     QLineEdit *m_title;
     QPlainTextEdit *m_description;
     QComboBox *m_session;
+    PeriodChoices *m_periods = nullptr;
     QLineEdit *m_fee;
     QLineEdit *m_cap;
     DateField *m_open;

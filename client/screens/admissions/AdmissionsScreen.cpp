@@ -141,10 +141,18 @@ void AdmissionsScreen::build()
     frame->addStretch();
 
     m_newCycle = new NewCycleDialog(this);
+    // A refusal that comes after its form was closed while saving is shown here.
+    FormModal::handRefusals(this, {m_newCycle}, [this](const QString &m) { setError(m); });
     m_dossier = new DossierDialog(this);
     m_decline = new DeclineDialog(this);
     m_letter = new AcceptanceLetterDialog(this);
-    connect(create, &QPushButton::clicked, m_newCycle, &NewCycleDialog::open);
+    create->setObjectName(u"newAdmissionCycle"_s);
+    m_newCycle->periods()->follow(m_services.school);
+    connect(create, &QPushButton::clicked, m_newCycle, [this] {
+        // A new cycle admits for the school's current session unless the user picks another.
+        m_newCycle->periods()->chooseCurrent();
+        m_newCycle->open();
+    });
     connect(m_newCycle, &NewCycleDialog::submitted, this, [this](const QJsonObject &p) { createCycle(p); });
     connect(m_dossier, &DossierDialog::approveRequested, this, &AdmissionsScreen::approve);
     connect(m_dossier, &DossierDialog::declineRequested, this, &AdmissionsScreen::askDecline);

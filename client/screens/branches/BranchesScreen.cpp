@@ -124,6 +124,8 @@ BranchesScreen::BranchesScreen(const ScreenContext &context, QWidget *parent, in
     });
 
     m_dialog = new BranchDialog(this);
+    // A refusal that comes after its form was closed while saving is shown here.
+    FormModal::handRefusals(this, {m_dialog}, [this](const QString &m) { showAlert(m); });
     connect(m_dialog, &BranchDialog::submitted, this, [this](const BranchForm &form) {
         if (m_dialog->isEdit()) {
             const QString id = m_dialog->branch().id;

@@ -163,6 +163,8 @@ CalendarScreen::CalendarScreen(const ScreenContext &context, QWidget *parent)
 
     m_dialog = new CalendarEventDialog(this);
     m_deleteDialog = new DeleteEventDialog(this);
+    // A refusal that comes after its form was closed while saving is shown here.
+    FormModal::handRefusals(this, {m_dialog}, [this](const QString &m) { setNotice(m); });
     connect(m_add, &QPushButton::clicked, this, &CalendarScreen::openAdd);
     connect(m_dialog, &CalendarEventDialog::submitted, this,
             [this](const QString &id, const QJsonObject &form) { QCoro::connect(save(id, form), this, [] {}); });

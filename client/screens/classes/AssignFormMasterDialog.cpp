@@ -21,6 +21,9 @@ AssignFormMasterDialog::AssignFormMasterDialog(QWidget *owner)
     m_teacher->setPlaceholderText(QStringLiteral("Select Teacher"));
     addField(QStringLiteral("Target Class Arm"), m_target);
     addField(QStringLiteral("Designated Teacher *"), m_teacher);
+    m_session->setObjectName(QStringLiteral("formMasterSession"));
+    m_term->setObjectName(QStringLiteral("formMasterTerm"));
+    m_periods = new PeriodChoices(m_session, m_term, this);
     addField(QStringLiteral("Session *"), m_session);
     addField(QStringLiteral("Term *"), m_term);
     studentdialog::padBody(body());
@@ -56,43 +59,29 @@ void AssignFormMasterDialog::setTeachers(const QList<QJsonObject> &teachers)
 
 void AssignFormMasterDialog::setSessions(const QList<AcademicSession> &sessions)
 {
-    QList<QPair<QString, QString>> items;
-    int active = 0;
-    m_activeSession.clear();
+    PeriodChoices::Choices items;
+    m_activeSession.reset();
     for (const AcademicSession &s : sessions) {
-        if (s.isActive() && m_activeSession.isEmpty()) {
-            active = int(items.size());
+        if (s.isActive() && !m_activeSession)
             m_activeSession = s.session;
-        }
         items.append({s.id, s.session});
     }
-    // The school's current session, not simply the first listed (an old year, as often as not).
-    refill(m_session, items, active);
-    // Terms that arrived first chose without knowing the session: choose again.
-    if (!m_terms.isEmpty()) {
-        m_term->setCurrentIndex(-1);
-        setTerms(m_terms);
-    }
+    // The period marked active stands in for the school's current one until the school context knows it.
+    m_periods->setCurrent(m_activeSession, m_activeTerm);
+    m_periods->setSessions(items);
 }
 
 void AssignFormMasterDialog::setTerms(const QList<AcademicTerm> &terms)
 {
-    m_terms = terms;
-    QList<QPair<QString, QString>> items;
-    int preferred = -1;
-    int rank = 0; // 3: active term of the active session, 2: any active term, 1: a term of the active session
+    QList<PeriodTerm> items;
+    m_activeTerm.reset();
     for (const AcademicTerm &t : terms) {
-        const bool ofActiveSession = !m_activeSession.isEmpty() && t.session == m_activeSession;
-        const int r = t.isActive() && ofActiveSession ? 3 : t.isActive() ? 2 : ofActiveSession ? 1 : 0;
-        if (r > rank) {
-            rank = r;
-            preferred = int(items.size());
-        }
-        // Every session has its own first, second and third term; the session tells them apart.
-        const QString name = t.session.isEmpty() ? t.term : QStringLiteral("%1 (%2)").arg(t.term, t.session);
-        items.append({t.id, name});
+        if (t.isActive() && (!m_activeTerm || (m_activeSession && t.session == *m_activeSession)))
+            m_activeTerm = t.term;
+        items.append({t.id, t.term, t.session});
     }
-    refill(m_term, items, preferred < 0 ? 0 : preferred);
+    m_periods->setCurrent(m_activeSession, m_activeTerm);
+    m_periods->setTerms(items);
 }
 
 void AssignFormMasterDialog::setArm(const QJsonObject &arm)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/FormModal.h"
+#include "kit/PeriodChoices.h"
 #include "screens/academic-common/AcademicRecords.h"
 
 #include <QJsonObject>
@@ -29,6 +30,7 @@ public:
     QComboBox *teacherField() const { return m_teacher; }
     QComboBox *sessionField() const { return m_session; }
     QComboBox *termField() const { return m_term; }
+    PeriodChoices *periods() const { return m_periods; }
 
 Q_SIGNALS:
     void submitted(const QJsonObject &payload);
@@ -46,8 +48,9 @@ private:
     QComboBox *m_teacher;
     QComboBox *m_session;
     QComboBox *m_term;
-    QList<AcademicTerm> m_terms;
-    QString m_activeSession; // name of the school's active session
+    PeriodChoices *m_periods = nullptr;
+    std::optional<QString> m_activeSession; // the names of the session and term marked active
+    std::optional<QString> m_activeTerm;
 };
 
 } // namespace korvex

@@ -160,6 +160,48 @@ QJsonObject editPayload(const QString &sectionName, const QString &code, const Q
             {QStringLiteral("subclass"), subclass.trimmed()}};
 }
 
+namespace {
+
+QString armName(const QJsonObject &arm)
+{
+    return QStringList{field(arm, "code"), field(arm, "subclass")}.join(QLatin1Char(' ')).trimmed();
+}
+
+} // namespace
+
+QString addWords(const QJsonObject &payload)
+{
+    return QStringLiteral("New class arm · ") + armName(payload);
+}
+
+QString bulkWords(const QJsonObject &payload)
+{
+    const QJsonArray classes = payload.value(QLatin1String("classes")).toArray();
+    QStringList names;
+    for (const QJsonValue &v : classes)
+        names.append(field(v.toObject(), "subclass"));
+    const QString level = classes.isEmpty() ? QString() : field(classes.first().toObject(), "code");
+    return QStringLiteral("New class arms · %1 %2").arg(level, names.join(QStringLiteral(", "))).trimmed();
+}
+
+QString editWords(const QJsonObject &payload)
+{
+    return QStringLiteral("Edit class arm · ") + armName(payload);
+}
+
+QString assignWords(const QJsonObject &arm, const QString &teacher)
+{
+    QString words = QStringLiteral("Form master · ") + armName(arm);
+    if (!teacher.trimmed().isEmpty())
+        words += QStringLiteral(" · ") + teacher.trimmed();
+    return words;
+}
+
+QString deleteWords(const QJsonObject &arm)
+{
+    return QStringLiteral("Delete class arm · ") + armName(arm);
+}
+
 QJsonObject assignPayload(const QString &classId, const QString &teacherId, const QString &termId,
                           const QString &sessionId)
 {

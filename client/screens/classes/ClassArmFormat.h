@@ -50,6 +50,14 @@ QStringList bulkNames(const QString &typed);
 QJsonObject addPayload(const QString &sectionId, const QString &code, const QString &subclass);
 QJsonObject bulkPayload(const QString &sectionName, const QString &level, const QStringList &names);
 QJsonObject editPayload(const QString &sectionName, const QString &code, const QString &subclass);
+// The words a person reads for a class arm write kept on this computer: "New class arm · JSS1 C",
+// "New class arms · JSS1 A, B", "Edit class arm · JSS1 B", "Form master · JSS1 B · Mrs Ada Obi",
+// "Delete class arm · JSS1 B".
+QString addWords(const QJsonObject &payload);
+QString bulkWords(const QJsonObject &payload);
+QString editWords(const QJsonObject &payload);
+QString assignWords(const QJsonObject &arm, const QString &teacher);
+QString deleteWords(const QJsonObject &arm);
 QJsonObject assignPayload(const QString &classId, const QString &teacherId, const QString &termId,
                           const QString &sessionId);
 

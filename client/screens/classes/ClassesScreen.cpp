@@ -89,6 +89,10 @@ ClassesScreen::ClassesScreen(const ScreenContext &context, QWidget *parent)
     m_bulkDialog = new BulkClassArmsDialog(this);
     m_editDialog = new EditClassArmDialog(this);
     m_assignDialog = new AssignFormMasterDialog(this);
+    m_assignDialog->periods()->follow(m_context.school);
+    // A refusal that comes after its form was closed while saving is shown here.
+    FormModal::handRefusals(this, {m_addDialog, m_bulkDialog, m_editDialog, m_assignDialog},
+                            [this](const QString &m) { showAlert(m); });
     connectDialogs();
     connect(m_model, &QAbstractItemModel::modelReset, this, &ClassesScreen::showArms);
 
@@ -173,23 +177,28 @@ QWidget *ClassesScreen::buildList()
 void ClassesScreen::connectDialogs()
 {
     connect(m_addDialog, &AddClassArmDialog::submitted, this, [this](const QJsonObject &payload) {
-        QCoro::connect(save(descriptor(u"CREATE"_s, u"POST"_s, u"/class"_s, payload), m_addDialog,
-                            QStringLiteral("Could not create class arm.")),
-                       this, [] {});
+        QCoro::connect(
+            save(describedAs(descriptor(u"CREATE"_s, u"POST"_s, u"/class"_s, payload), classarms::addWords(payload)),
+                 m_addDialog, QStringLiteral("Could not create class arm.")),
+            this, [] {});
     });
     connect(m_bulkDialog, &BulkClassArmsDialog::submitted, this, [this](const QJsonObject &payload) {
-        QCoro::connect(save(descriptor(u"CREATE"_s, u"POST"_s, u"/class/bulk"_s, payload), m_bulkDialog,
-                            QStringLiteral("Could not generate bulk class arms.")),
+        QCoro::connect(save(describedAs(descriptor(u"CREATE"_s, u"POST"_s, u"/class/bulk"_s, payload),
+                                        classarms::bulkWords(payload)),
+                            m_bulkDialog, QStringLiteral("Could not generate bulk class arms.")),
                        this, [] {});
     });
     connect(m_editDialog, &EditClassArmDialog::submitted, this, [this](const QString &id, const QJsonObject &payload) {
-        QCoro::connect(save(descriptor(u"UPDATE"_s, u"PUT"_s, u"/class/"_s + id, payload, id), m_editDialog,
-                            QStringLiteral("Could not update class arm.")),
+        QCoro::connect(save(describedAs(descriptor(u"UPDATE"_s, u"PUT"_s, u"/class/"_s + id, payload, id),
+                                        classarms::editWords(payload)),
+                            m_editDialog, QStringLiteral("Could not update class arm.")),
                        this, [] {});
     });
     connect(m_assignDialog, &AssignFormMasterDialog::submitted, this, [this](const QJsonObject &payload) {
-        QCoro::connect(save(descriptor(u"UPDATE"_s, u"POST"_s, u"/teacherClass/assign"_s, payload), m_assignDialog,
-                            QStringLiteral("Could not assign form master.")),
+        QCoro::connect(save(describedAs(descriptor(u"UPDATE"_s, u"POST"_s, u"/teacherClass/assign"_s, payload),
+                                        classarms::assignWords(m_assignDialog->arm(),
+                                                               m_assignDialog->teacherField()->currentText())),
+                            m_assignDialog, QStringLiteral("Could not assign form master.")),
                        this, [] {});
     });
 }
@@ -262,6 +271,8 @@ void ClassesScreen::openAssignDialog(const QJsonObject &arm)
 {
     closeDialogs();
     m_assignDialog->setArm(arm);
+    // An assignment is for the school's current period unless the user picks another.
+    m_assignDialog->periods()->chooseCurrent();
     m_assignDialog->open();
 }
 
@@ -407,8 +418,8 @@ QCoro::Task<void> ClassesScreen::remove(QJsonObject arm)
 {
     QPointer<ClassesScreen> self(this);
     const QString id = armId(arm);
-    const RunResult result =
-        co_await m_context.queue->run(descriptor(u"DELETE"_s, u"DELETE"_s, u"/class/"_s + id, std::nullopt, id));
+    const RunResult result = co_await m_context.queue->run(describedAs(
+        descriptor(u"DELETE"_s, u"DELETE"_s, u"/class/"_s + id, std::nullopt, id), classarms::deleteWords(arm)));
     if (!self)
         co_return;
     if (!result) {

@@ -69,6 +69,8 @@ ComplaintsScreen::ComplaintsScreen(const ScreenContext &context, QWidget *parent
     m_fileDialog = new FileTicketDialog(this);
     m_thread = new ThreadDialog(this);
     m_replyDialog = new ReplyDialog(this);
+    // A refusal that comes after its form was closed while saving is shown here.
+    FormModal::handRefusals(this, {m_fileDialog, m_replyDialog}, [this](const QString &m) { showAlert(m); });
     connect(m_file, &QPushButton::clicked, this, [this] { m_fileDialog->open(); });
     connect(m_fileDialog, &FileTicketDialog::submitted, this, [this](const QString &channel, const QJsonObject &t) {
         QCoro::connect(fileTicket(channel, t), this, [] {});

@@ -2,6 +2,7 @@
 
 #include "data/ApiClient.h"
 #include "kit/ErrorText.h"
+#include "kit/PeriodChoices.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -197,16 +198,35 @@ QCoro::Task<void> ExamSettingsDialog::loadChoices()
     if (!terms)
         qWarning().noquote() << "Failed to load /term:" << terms.error().message;
 
-    // The active term and its session; with no active term, the first session and no term.
+    // The school's current session and term; else the term marked active and its session; with
+    // neither, the first session and no term.
     const PeriodChoice *active = nullptr;
-    for (const PeriodChoice &t : m_terms) {
-        if (t.isActive()) {
-            active = &t;
-            break;
+    QString sessionId;
+    if (m_currentSession) {
+        for (const PeriodChoice &s : std::as_const(m_sessions)) {
+            if (s.name.trimmed().compare(m_currentSession->trimmed(), Qt::CaseInsensitive) == 0) {
+                sessionId = s.id;
+                break;
+            }
         }
     }
-    QString sessionId;
-    if (active) {
+    if (!sessionId.isEmpty()) {
+        const PeriodChoice session{sessionId, *m_currentSession, {}, {}, {}};
+        for (const PeriodChoice &t : std::as_const(m_terms)) {
+            if (m_currentTerm && PeriodChoices::isSameTerm(t.name, *m_currentTerm) && termBelongsTo(t, &session)) {
+                active = &t;
+                break;
+            }
+        }
+    } else {
+        for (const PeriodChoice &t : std::as_const(m_terms)) {
+            if (t.isActive()) {
+                active = &t;
+                break;
+            }
+        }
+    }
+    if (sessionId.isEmpty() && active) {
         for (const PeriodChoice &s : m_sessions) {
             if (!active->sessionId.isEmpty() && s.id == active->sessionId) {
                 sessionId = s.id;
@@ -217,7 +237,7 @@ QCoro::Task<void> ExamSettingsDialog::loadChoices()
             if (!active->sessionName.isEmpty() && m_sessions.at(i).name == active->sessionName)
                 sessionId = m_sessions.at(i).id;
         }
-    } else if (!m_sessions.isEmpty()) {
+    } else if (sessionId.isEmpty() && !m_sessions.isEmpty()) {
         sessionId = m_sessions.first().id;
     }
     fillSessions();

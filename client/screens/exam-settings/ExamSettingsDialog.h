@@ -29,8 +29,14 @@ public:
                        const QDateTime &now = QDateTime::currentDateTime());
 
     bool isEdit() const { return m_editing.has_value(); }
-    // Create mode: loads the sessions and terms and preselects the active term and its session.
+    // Create mode: loads the sessions and terms and preselects the school's current term and its
+    // session (the term marked active when the current period is not known).
     QCoro::Task<void> loadChoices();
+    void setCurrentPeriod(const std::optional<QString> &session, const std::optional<QString> &term)
+    {
+        m_currentSession = session;
+        m_currentTerm = term;
+    }
 
     QComboBox *sessionBox() const { return m_session; }
     QComboBox *termBox() const { return m_term; }
@@ -74,6 +80,8 @@ private:
     DateField m_fields[4];
     QList<PeriodChoice> m_sessions;
     QList<PeriodChoice> m_terms;
+    std::optional<QString> m_currentSession;
+    std::optional<QString> m_currentTerm;
 };
 
 } // namespace korvex

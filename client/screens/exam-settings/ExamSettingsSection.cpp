@@ -1,5 +1,7 @@
 #include "ExamSettingsSection.h"
 
+#include "data/SchoolStore.h"
+
 #include "ExamSettingsDelegate.h"
 #include "ExamSettingsDialog.h"
 #include "ExamSettingsModel.h"
@@ -246,6 +248,8 @@ void ExamSettingsSection::openCreate()
     if (m_dialog)
         m_dialog->deleteLater();
     m_dialog = new ExamSettingsDialog(this, m_context.api, std::nullopt);
+    if (m_context.school)
+        m_dialog->setCurrentPeriod(m_context.school->state().currentSession, m_context.school->state().currentTerm);
     watchDialog();
     m_dialog->open();
     QCoro::connect(m_dialog->loadChoices(), m_dialog.data(), [] {});

@@ -111,6 +111,8 @@ ExpensesScreen::ExpensesScreen(const ScreenContext &context, QWidget *parent)
         m_detailsDialog->setRights(mayWrite, roles::allows(user, roles::Action::DecideExpenses));
         m_new->setVisible(mayWrite);
     }
+    // A refusal that comes after its form was closed while saving is shown here.
+    FormModal::handRefusals(this, {m_recordDialog, m_editDialog}, [this](const QString &m) { alert(m); });
     connectDialogs();
     finance::plainLabelsUnder(this);
     finance::plainLabelsUnder(m_recordDialog);

@@ -102,6 +102,8 @@ FeesScreen::FeesScreen(const ScreenContext &context, QWidget *parent)
     frame->addStretch();
 
     m_scheduleDialog = new ScheduleDialog(this);
+    // A refusal that comes after its form was closed while saving is shown here.
+    FormModal::handRefusals(this, {m_scheduleDialog}, [this](const QString &m) { m_error->setMessage(m); });
     m_verifyDialog = new VerifyReferenceDialog(
         this, {u"Verify Payment Reference"_s, QString(), u"Paystack Transaction Reference *"_s, u"e.g. T123456789"_s,
                u"Verify Reference Status"_s, u"Verifying with Paystack..."_s, true});

@@ -114,6 +114,9 @@ InventoryScreen::InventoryScreen(const ScreenContext &context, QWidget *parent)
     m_itemDialog = new InventoryItemDialog(this);
     m_stockDialog = new InventoryStockDialog(this);
     m_deleteDialog = new InventoryDeleteDialog(this);
+    // A refusal that comes after its form was closed while saving is shown here.
+    FormModal::handRefusals(this, {m_itemDialog, m_stockDialog, m_deleteDialog},
+                            [this](const QString &m) { m_error->setMessage(m); });
     connect(m_itemDialog, &InventoryItemDialog::submitted, this, [this](const QString &id, const QJsonObject &body) {
         const QString name = body.value(u"itemName"_s).toString().trimmed();
         MutationDescriptor d = id.isEmpty()

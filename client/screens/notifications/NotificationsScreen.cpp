@@ -116,6 +116,8 @@ NotificationsScreen::NotificationsScreen(const ScreenContext &context, QWidget *
 
     m_compose = new ComposeNoticeDialog(this);
     m_edit = new EditNoticeDialog(this);
+    // A refusal that comes after its form was closed while saving is shown here.
+    FormModal::handRefusals(this, {m_compose, m_edit}, [this](const QString &m) { showAlert(m); });
     m_details = new NoticeDetailsDialog(this);
     connectDialogs();
     connect(m_markAll, &QPushButton::clicked, this, &NotificationsScreen::markAllRead);

@@ -190,7 +190,8 @@ QCoro::Task<void> ResultsOverviewGenerateDialog::send(QJsonObject body)
         co_return;
     setBusy(false);
     if (!result) {
-        setError(errorText(result.error(), u"Could not generate results."_s));
+        // Without an answer the failure says so in words, over the choices still made.
+        setError(saveFailureText(result.error(), u"Could not generate results."_s));
         co_return;
     }
     m_success->setText(u"Results and class positions generated."_s);

@@ -140,6 +140,8 @@ StaffScreen::StaffScreen(const ScreenContext &context, QWidget *parent) : QWidge
     });
 
     m_memberDialog = new StaffMemberDialog(this);
+    // A refusal that comes after its form was closed while saving is shown here.
+    FormModal::handRefusals(this, {m_memberDialog}, [this](const QString &m) { showAlert(m); });
     m_profile = new StaffProfileDialog(this);
     m_importDialog = new StaffImportDialog(this);
     m_credentials = new CredentialsDialog(this);

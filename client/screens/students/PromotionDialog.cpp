@@ -47,6 +47,8 @@ PromotionDialog::PromotionDialog(QWidget *owner, MutationQueue *queue, const Stu
     m_from = new QComboBox;
     m_to = new QComboBox;
     m_session = new QComboBox;
+    m_session->setObjectName(u"promotionSession"_s);
+    m_periods = new PeriodChoices(m_session, nullptr, this);
     fillArmChoice(m_to, u"Select target class"_s, {});
     addField(grid, 0, 0, u"Current Class *"_s, m_from);
     addField(grid, 0, 1, u"Target Class *"_s, m_to);
@@ -113,23 +115,29 @@ void PromotionDialog::setData(const QJsonArray &students, const QJsonArray &arms
 void PromotionDialog::setSessions(const QJsonArray &sessions)
 {
     m_filling = true;
-    m_session->clear();
+    PeriodChoices::Choices items;
+    std::optional<QString> active;
     for (const QJsonValue &v : sessions) {
         const QJsonObject s = v.toObject();
-        m_session->addItem(studentfields::text(s, u"session"_s), studentfields::text(s, u"_id"_s));
+        items.append({studentfields::text(s, u"_id"_s), studentfields::text(s, u"session"_s)});
+        if (!active && studentfields::text(s, u"status"_s) == u"active"_s)
+            active = studentfields::text(s, u"session"_s);
     }
-    // The school's active session, else the first: promotion moves students into the current year.
-    if (m_sessionId.isEmpty() && !sessions.isEmpty()) {
-        m_sessionId = studentfields::text(sessions.first().toObject(), u"_id"_s);
-        for (const QJsonValue &v : sessions) {
-            if (studentfields::text(v.toObject(), u"status"_s) == u"active"_s) {
-                m_sessionId = studentfields::text(v.toObject(), u"_id"_s);
-                break;
-            }
-        }
-    }
-    const int at = m_session->findData(m_sessionId);
-    m_session->setCurrentIndex(at);
+    // Promotion moves students into the school's current year: the session marked active stands in
+    // for it until the school context knows it.
+    m_periods->setCurrent(active, std::nullopt);
+    m_periods->setSessions(items);
+    if (!m_sessionId.isEmpty())
+        chooseSession(m_sessionId);
+    m_sessionId = m_session->currentIndex() >= 0 ? m_session->currentData().toString() : QString();
+    m_filling = false;
+}
+
+void PromotionDialog::chooseCurrentSession()
+{
+    m_filling = true;
+    m_periods->chooseCurrent();
+    m_sessionId = m_session->currentIndex() >= 0 ? m_session->currentData().toString() : QString();
     m_filling = false;
 }
 

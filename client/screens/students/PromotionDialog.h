@@ -4,6 +4,7 @@
 
 #include "data/MutationQueue.h"
 #include "kit/Modal.h"
+#include "kit/PeriodChoices.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -23,6 +24,7 @@ namespace korvex {
 class PromotionDialog : public Modal {
     Q_OBJECT
 public:
+    PeriodChoices *periods() const { return m_periods; }
     PromotionDialog(QWidget *owner, MutationQueue *queue, const StudentPrompts *prompts);
 
     void setData(const QJsonArray &students, const QJsonArray &arms);
@@ -33,6 +35,7 @@ public:
     void setSessions(const QJsonArray &sessions);
     void chooseClasses(const QString &fromId, const QString &toId);
     void chooseSession(const QString &sessionId);
+    void chooseCurrentSession(); // the school's current session, as a new promotion starts on
     QString sessionId() const;
     void setExcluded(const QString &studentId, bool excluded);
     QStringList excludedIds() const;
@@ -74,6 +77,7 @@ private:
     QComboBox *m_from;
     QComboBox *m_to;
     QComboBox *m_session;
+    PeriodChoices *m_periods = nullptr;
     QLabel *m_heading;
     QListWidget *m_list;
     QLabel *m_empty;

@@ -327,6 +327,7 @@ void StudentsScreen::wireDialogs()
     m_bulk = new BulkAdmissionDialog(this, m_services.queue);
     m_graduation = new GraduationDialog(this, m_services.queue, &m_prompts);
     m_promotion = new PromotionDialog(this, m_services.queue, &m_prompts);
+    m_promotion->periods()->follow(m_services.school);
     m_credentials = new CredentialsDialog(this);
     m_credentials->setLoginLabel(u"Reg. number"_s);
     feedDialogs();
@@ -656,6 +657,7 @@ void StudentsScreen::openBulkUpload()
 void StudentsScreen::openPromotion()
 {
     closeDialogs();
+    promotionDialog()->chooseCurrentSession();
     promotionDialog()->open();
 }
 

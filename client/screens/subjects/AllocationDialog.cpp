@@ -23,6 +23,7 @@ AllocationDialog::AllocationDialog(QWidget *owner)
     m_email->setPlaceholderText(u"teacher@yourschool.edu.ng"_s);
     m_session->setObjectName(u"allocationSession"_s);
     m_term->setObjectName(u"allocationTerm"_s);
+    m_periods = new PeriodChoices(m_session, m_term, this);
     refill(m_subject, u"Select subject"_s, {}, false);
     refill(m_class, u"Select class"_s, {}, false);
     addField(u"Subject *"_s, m_subject);
@@ -84,18 +85,18 @@ void AllocationDialog::setArms(const QJsonArray &arms)
 
 void AllocationDialog::setSessions(const QList<AcademicSession> &sessions)
 {
-    QList<QPair<QString, QString>> items;
+    PeriodChoices::Choices items;
     for (const AcademicSession &s : sessions)
-        items.append({s.session, s.id});
-    refill(m_session, QString(), items, true);
+        items.append({s.id, s.session});
+    m_periods->setSessions(items);
 }
 
 void AllocationDialog::setTerms(const QList<AcademicTerm> &terms)
 {
-    QList<QPair<QString, QString>> items;
+    QList<PeriodTerm> items;
     for (const AcademicTerm &t : terms)
-        items.append({t.session.isEmpty() ? t.term : QStringLiteral("%1 (%2)").arg(t.term, t.session), t.id});
-    refill(m_term, QString(), items, true);
+        items.append({t.id, t.term, t.session});
+    m_periods->setTerms(items);
 }
 
 void AllocationDialog::clearAfterSave()

@@ -4,6 +4,7 @@
 #include "screens/academic-common/AcademicRecords.h"
 
 #include "kit/FormModal.h"
+#include "kit/PeriodChoices.h"
 
 #include <QJsonArray>
 
@@ -30,6 +31,7 @@ public:
     QLineEdit *emailField() const { return m_email; }
     QComboBox *sessionChoice() const { return m_session; }
     QComboBox *termChoice() const { return m_term; }
+    PeriodChoices *periods() const { return m_periods; }
 
 Q_SIGNALS:
     void submitted(const QJsonObject &payload);
@@ -46,6 +48,7 @@ private:
     QLineEdit *m_email;
     QComboBox *m_session;
     QComboBox *m_term;
+    PeriodChoices *m_periods = nullptr;
     QList<Subject> m_subjects;
     QJsonArray m_arms;
 };

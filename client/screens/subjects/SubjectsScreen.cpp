@@ -30,6 +30,7 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/TabStore.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -128,6 +129,9 @@ SubjectsScreen::SubjectsScreen(const ScreenContext &context, QWidget *parent)
 
     m_subjectDialog = new SubjectDialog(this);
     m_allocationDialog = new AllocationDialog(this);
+    m_allocationDialog->periods()->follow(m_context.school);
+    // A refusal that comes after its form was closed while saving is shown here.
+    FormModal::handRefusals(this, {m_subjectDialog, m_allocationDialog}, [this](const QString &m) { showAlert(m); });
     m_importDialog = new SubjectImportDialog(this);
     connectDialogs();
     connect(m_subjectModel, &QAbstractItemModel::modelReset, this, &SubjectsScreen::fillSubjectActions);
@@ -318,18 +322,30 @@ QWidget *SubjectsScreen::buildMine()
 void SubjectsScreen::connectDialogs()
 {
     connect(m_subjectDialog, &SubjectDialog::submitted, this, [this](const QString &id, const QJsonObject &payload) {
-        const auto d = id.isEmpty() ? descriptor(u"CREATE"_s, u"POST"_s, u"/subject"_s, payload)
-                                    : descriptor(u"UPDATE"_s, u"PUT"_s, u"/subject/update/"_s + id, payload, id);
+        const QString name = payload.value("subjectName"_L1).toString().trimmed();
+        const auto d =
+            id.isEmpty()
+                ? describedAs(descriptor(u"CREATE"_s, u"POST"_s, u"/subject"_s, payload), u"New subject · "_s + name)
+                : describedAs(descriptor(u"UPDATE"_s, u"PUT"_s, u"/subject/update/"_s + id, payload, id),
+                              u"Edit subject · "_s + name);
         QCoro::connect(write(d, m_subjectDialog, u"Could not save subject."_s, kTouchesSubjects), this, [] {});
     });
     connect(m_allocationDialog, &AllocationDialog::submitted, this, [this](const QJsonObject &payload) {
-        QCoro::connect(write(descriptor(u"CREATE"_s, u"POST"_s, u"/subject-class/create"_s, payload),
-                             m_allocationDialog, u"Could not assign subject to class."_s, kTouchesAllocations),
-                       this, [] {});
+        // "Allocation · Basic Science · JSS1 B · ada.obi@school.ng"
+        const QString words =
+            QStringList{u"Allocation"_s, payload.value("subjectName"_L1).toString(),
+                        m_allocationDialog->classChoice()->currentText(), payload.value("teacherEmail"_L1).toString()}
+                .join(QStringLiteral(" · "));
+        QCoro::connect(
+            write(describedAs(descriptor(u"CREATE"_s, u"POST"_s, u"/subject-class/create"_s, payload), words),
+                  m_allocationDialog, u"Could not assign subject to class."_s, kTouchesAllocations),
+            this, [] {});
     });
     connect(m_importDialog, &SubjectImportDialog::submitted, this, [this](const QJsonObject &payload) {
-        QCoro::connect(write(descriptor(u"CREATE"_s, u"POST"_s, u"/subject/bulk"_s, payload), m_importDialog,
-                             u"Bulk import failed."_s, kTouchesSubjects),
+        const qsizetype n = payload.value("subjects"_L1).toArray().size();
+        QCoro::connect(write(describedAs(descriptor(u"CREATE"_s, u"POST"_s, u"/subject/bulk"_s, payload),
+                                         n == 1 ? u"Import 1 subject"_s : u"Import %1 subjects"_s.arg(n)),
+                             m_importDialog, u"Bulk import failed."_s, kTouchesSubjects),
                        this, [] {});
     });
 }
@@ -648,6 +664,8 @@ void SubjectsScreen::openEdit(const Subject &subject)
 
 void SubjectsScreen::openAssign()
 {
+    // A new allocation is for the school's current period unless the user picks another.
+    m_allocationDialog->periods()->chooseCurrent();
     m_allocationDialog->open();
 }
 
@@ -668,8 +686,10 @@ void SubjectsScreen::toggleStatus(const Subject &subject)
 {
     const QString next = subject.isActive() ? u"inactive"_s : u"active"_s;
     QCoro::connect(
-        write(descriptor(u"UPDATE"_s, u"PATCH"_s, u"/subject/"_s + subject.id + u"/deactivate?status="_s + next,
-                         QJsonObject(), subject.id),
+        write(describedAs(
+                  descriptor(u"UPDATE"_s, u"PATCH"_s, u"/subject/"_s + subject.id + u"/deactivate?status="_s + next,
+                             QJsonObject(), subject.id),
+                  (subject.isActive() ? u"Deactivate subject · "_s : u"Activate subject · "_s) + subject.subjectName),
               nullptr, u"Could not update subject status."_s, kTouchesSubjects),
         this, [] {});
 }

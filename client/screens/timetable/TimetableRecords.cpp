@@ -93,6 +93,32 @@ QString termLabel(const QString &term)
     }
 }
 
+namespace {
+
+bool termOfSession(const QJsonObject &t, const QString &sessionId, const QString &sessionName)
+{
+    const QJsonValue s = t.value(u"sessionId"_s);
+    if (!sessionId.isEmpty() && json::present(s))
+        return json::toText(s.isObject() ? s.toObject().value(u"_id"_s) : s) == sessionId;
+    const QJsonValue named = t.value(u"session"_s);
+    return (named.isObject() ? named.toObject().value(u"session"_s).toString() : named.toString()) == sessionName;
+}
+
+} // namespace
+
+QJsonArray termsOfSession(const QJsonArray &terms, const QJsonObject &session)
+{
+    if (session.isEmpty())
+        return terms;
+    QJsonArray out;
+    for (const QJsonValue &v : terms) {
+        if (termOfSession(v.toObject(), idOf(session), session.value(u"session"_s).toString()))
+            out.append(v);
+    }
+    // Terms that name no session (an older service) are all offered rather than none.
+    return out.isEmpty() ? terms : out;
+}
+
 QString preselectTerm(const QJsonArray &terms, const QString &currentTerm, const QJsonObject &session)
 {
     if (terms.isEmpty())
@@ -108,13 +134,7 @@ QString preselectTerm(const QJsonArray &terms, const QString &currentTerm, const
         const int n = termNumber(name);
         return n != 0 && n == termNumber(currentTerm);
     };
-    const auto inSession = [&](const QJsonObject &t) {
-        const QJsonValue s = t.value(u"sessionId"_s);
-        if (!sessionId.isEmpty() && json::present(s))
-            return json::toText(s.isObject() ? s.toObject().value(u"_id"_s) : s) == sessionId;
-        const QJsonValue named = t.value(u"session"_s);
-        return (named.isObject() ? named.toObject().value(u"session"_s).toString() : named.toString()) == sessionName;
-    };
+    const auto inSession = [&](const QJsonObject &t) { return termOfSession(t, sessionId, sessionName); };
     for (const QJsonValue &v : terms) {
         if (sameTerm(v.toObject()) && inSession(v.toObject()))
             return idOf(v);

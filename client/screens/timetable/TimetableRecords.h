@@ -44,6 +44,8 @@ int termNumber(const QString &name);
 // The term to preselect: the one of the chosen session whose name or display name is the current
 // term's; else the current term's in any session; else the first. Empty when there are no terms.
 QString preselectTerm(const QJsonArray &terms, const QString &currentTerm, const QJsonObject &session);
+// The terms of one session, which the term choice offers once that session is chosen.
+QJsonArray termsOfSession(const QJsonArray &terms, const QJsonObject &session);
 // The session whose `session` is the current session's name, else the first.
 QString preselectSession(const QJsonArray &sessions, const QString &currentSession);
 // "Second Term" for "2nd"; the text itself when it is not one of the three.

@@ -384,12 +384,9 @@ QCoro::Task<void> TimetableScreen::open()
 
     const auto &school = m_services.school ? m_services.school->state() : SchoolStore::State();
     m_sessionId = timetable::preselectSession(m_sessions, school.currentSession.value_or(QString()));
-    QJsonObject session;
-    for (const QJsonValue &v : std::as_const(m_sessions)) {
-        if (idOf(v) == m_sessionId)
-            session = v.toObject();
-    }
-    m_termId = timetable::preselectTerm(m_terms, school.currentTerm.value_or(QString()), session);
+    const QJsonObject session = chosenSession();
+    m_termId = timetable::preselectTerm(timetable::termsOfSession(m_terms, session),
+                                        school.currentTerm.value_or(QString()), session);
     m_sectionId = m_sections.isEmpty() ? QString() : idOf(m_sections.first());
     const QJsonArray offered = timetable::armsOfSection(m_allArms, m_sectionId);
     m_armId = offered.isEmpty() ? QString() : idOf(offered.first());
@@ -405,7 +402,7 @@ QCoro::Task<void> TimetableScreen::open()
 void TimetableScreen::refillCombos()
 {
     fill(m_sessionChoice, m_sessions, sessionLabel, m_sessionId);
-    fill(m_termChoice, m_terms, termChoiceLabel, m_termId);
+    fill(m_termChoice, timetable::termsOfSession(m_terms, chosenSession()), termChoiceLabel, m_termId);
     fill(m_sectionChoice, m_sections, [](const QJsonObject &s) { return s.value(u"name"_s).toString(); },
          m_sectionId);
     refillArms();
@@ -444,7 +441,30 @@ void TimetableScreen::chooseSession(const QString &id)
     if (id == m_sessionId)
         return;
     m_sessionId = id;
+    // The term list follows the session: its current term when it is the school's current session,
+    // else its first.
+    const QJsonObject session = chosenSession();
+    const QJsonArray terms = timetable::termsOfSession(m_terms, session);
+    bool offered = false;
+    for (const QJsonValue &v : terms)
+        offered = offered || idOf(v) == m_termId;
+    if (!offered) {
+        const auto &school = m_services.school ? m_services.school->state() : SchoolStore::State();
+        const bool current = school.currentSession && session.value(u"session"_s).toString() == *school.currentSession;
+        m_termId =
+            timetable::preselectTerm(terms, current ? school.currentTerm.value_or(QString()) : QString(), session);
+    }
+    fill(m_termChoice, terms, termChoiceLabel, m_termId);
     loadTimetable();
+}
+
+QJsonObject TimetableScreen::chosenSession() const
+{
+    for (const QJsonValue &v : std::as_const(m_sessions)) {
+        if (idOf(v) == m_sessionId)
+            return v.toObject();
+    }
+    return {};
 }
 
 void TimetableScreen::chooseTerm(const QString &id)

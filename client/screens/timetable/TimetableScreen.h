@@ -103,6 +103,7 @@ public:
 public Q_SLOTS:
     void chooseSection(const QString &id);
     void chooseArm(const QString &id);
+    QJsonObject chosenSession() const;
     void chooseSession(const QString &id);
     void chooseTerm(const QString &id);
     void reload();

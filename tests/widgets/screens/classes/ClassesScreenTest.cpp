@@ -564,7 +564,10 @@ private Q_SLOTS:
         QCOMPARE(queued[1].descriptor.path, "/class/" + arm.value("_id").toString());
         QCOMPARE(queued[1].descriptor.entityId, arm.value("_id").toString());
         QVERIFY(!queued[1].descriptor.payload);
-        QVERIFY(!queued[0].descriptor.displaySnapshot);
+        // Each is named in words in the pending changes.
+        QCOMPARE(summaryOf(queued[0].descriptor), "New class arm · Primary 7 Emerald");
+        QCOMPARE(summaryOf(queued[1].descriptor),
+                 ("Delete class arm · " + arm.value("code").toString() + " " + arm.value("subclass").toString()).trimmed());
 
         // The quiet reloads were answered from the cache: the list is as it was.
         QVERIFY(waitUntil([&] { return screen->model()->arms().size() == before; }));

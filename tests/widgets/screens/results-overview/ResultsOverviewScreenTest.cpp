@@ -2,6 +2,7 @@
 #include "SignedInSandbox.h"
 #include "SpreadsheetReadBack.h"
 
+#include "kit/ErrorText.h"
 #include "screens/results-overview/CommentsEditor.h"
 #include "screens/results-overview/ReportCard.h"
 #include "screens/results-overview/ResultsOverviewGenerateDialog.h"
@@ -291,6 +292,17 @@ private Q_SLOTS:
                 ++stored;
         QVERIFY(stored > 0);
         QCOMPARE(view()->model()->rowCount(), before + stored);
+
+        // Asked again with the service gone and the app not knowing yet: the failure says in words that
+        // there is no connection, never the transport's words, and stays in the open dialog over the
+        // choices made until the user acts.
+        QVERIFY(m_env.sandbox.down());
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->error(), QString::fromUtf8(kSaveOfflineSentence), 20000);
+        QVERIFY(!dialog->isBusy());
+        QVERIFY(dialog->isOpen());
+        QCOMPARE(dialog->classBox()->currentData().toString(), armId);
+        QVERIFY(m_env.sandbox.up());
     }
 
     // Results worked out before the school changed its grading scale keep their grades and say so,

@@ -1,0 +1,146 @@
+#include "SignedInSandbox.h"
+
+#include "data/MutationQueue.h"
+#include "data/SessionStore.h"
+#include "screens/classes/AddClassArmDialog.h"
+#include "screens/classes/BulkClassArmsDialog.h"
+#include "screens/classes/ClassesScreen.h"
+#include "screens/subjects/SubjectDialog.h"
+#include "screens/subjects/SubjectsScreen.h"
+#include "shell/SignInScreen.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+
+using namespace korvex;
+using namespace korvex::test;
+
+namespace {
+
+// Builds the screen in the window, waits for it to be ready, and (called again with offline true)
+// makes the change with clicks and keys.
+using Fill = std::function<bool(QWidget *screen)>;
+using Make = std::function<QWidget *(const ScreenContext &, QWidget *)>;
+
+QPushButton *buttonIn(QWidget *screen, const QString &text)
+{
+    for (QPushButton *b : screen->findChildren<QPushButton *>())
+        if (b->text() == text && b->isVisible() && b->isEnabled())
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+// A write kept on this computer is named in words a person reads, in the queue and on the sign-in
+// screen's list of changes waiting, never by its request path.
+class QueuedWordsTest : public QObject {
+    Q_OBJECT
+private:
+    SignedInSandbox m_env;
+    std::unique_ptr<QWidget> m_window;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_env.start()); }
+    void cleanup()
+    {
+        m_window.reset();
+        QVERIFY(m_env.reset());
+    }
+
+    void aClassArmWriteKeptOfflineIsNamedInWords_data()
+    {
+        QTest::addColumn<Make>("make");
+        QTest::addColumn<QString>("ready"); // the button that shows the screen is ready
+        QTest::addColumn<Fill>("fill");
+        QTest::addColumn<QString>("words");
+        const Make classes = [](const ScreenContext &c, QWidget *p) -> QWidget * { return new ClassesScreen(c, p); };
+        QTest::newRow("new arm") << classes << "Add Class Arm" << Fill([](QWidget *w) {
+            auto *s = static_cast<ClassesScreen *>(w);
+            QPushButton *add = buttonIn(s, "Add Class Arm");
+            if (!add)
+                return false;
+            QTest::mouseClick(add, Qt::LeftButton);
+            AddClassArmDialog *d = s->addDialog();
+            QTest::keyClicks(d->codeField(), "JSS1");
+            QTest::keyClicks(d->armField(), "C");
+            QTest::keyClick(d->armField(), Qt::Key_Return);
+            return true;
+        }) << "New class arm · JSS1 C";
+        QTest::newRow("arms in bulk") << classes << "Add Class Arm" << Fill([](QWidget *w) {
+            auto *s = static_cast<ClassesScreen *>(w);
+            QPushButton *bulk = buttonIn(s, "Generate Bulk Arms");
+            if (!bulk)
+                return false;
+            QTest::mouseClick(bulk, Qt::LeftButton);
+            BulkClassArmsDialog *d = s->bulkDialog();
+            QTest::keyClicks(d->levelField(), "JSS3");
+            QTest::keyClicks(d->namesField(), "A, B");
+            QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+            return true;
+        }) << "New class arms · JSS3 A, B";
+        QTest::newRow("new subject") << Make([](const ScreenContext &c, QWidget *p) -> QWidget * {
+            return new SubjectsScreen(c, p);
+        }) << "Add Subject" << Fill([](QWidget *s) {
+            QPushButton *add = buttonIn(s, "Add Subject");
+            if (!add)
+                return false;
+            QTest::mouseClick(add, Qt::LeftButton);
+            SubjectDialog *d = nullptr;
+            for (QWidget *w : QApplication::allWidgets())
+                if (auto *found = qobject_cast<SubjectDialog *>(w); found && found->isVisible())
+                    d = found;
+            if (!d)
+                return false;
+            QTest::keyClicks(d->titleField(), "Agricultural Science");
+            QTest::keyClicks(d->codeField(), "AGR");
+            QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+            return true;
+        }) << "New subject · Agricultural Science";
+    }
+    void aClassArmWriteKeptOfflineIsNamedInWords()
+    {
+        QFETCH(Make, make);
+        QFETCH(QString, ready);
+        QFETCH(Fill, fill);
+        QFETCH(QString, words);
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1280, 840);
+        auto *layout = new QVBoxLayout(m_window.get());
+        QWidget *screen = make(m_env.context(), m_window.get());
+        layout->addWidget(screen);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(buttonIn(screen, ready), 10000);
+        m_env.settle(); // the screen's first reads are answered
+
+        QVERIFY(m_env.sandbox.down());
+        MutationQueue *queue = m_env.data->mutationQueue();
+        QVERIFY(queue->allMutations().isEmpty());
+        QVERIFY(fill(screen));
+        QTRY_COMPARE_WITH_TIMEOUT(queue->allMutations().size(), 1, 15000);
+        QCOMPARE(summaryOf(queue->allMutations().first().descriptor), words);
+
+        // Signed out with the change still waiting: the sign-in screen names it to the one who made it.
+        const QueueOwner owner = queue->owner();
+        SignInScreen signIn(m_env.data->sessionStore(), &m_env.monitor);
+        signIn.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&signIn));
+        queue->setOwner({});
+        QTest::keyClicks(signIn.emailField(), owner.email);
+        const QString note = signIn.waitingNotice()->text();
+        QVERIFY2(note.contains(QStringLiteral("· ") + words), qPrintable(note));
+        QVERIFY2(!note.contains("/class"), qPrintable(note));
+        queue->setOwner(owner);
+    }
+};
+
+QTEST_MAIN(QueuedWordsTest)
+#include "QueuedWordsTest.moc"
