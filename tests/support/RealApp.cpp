@@ -2,6 +2,11 @@
 
 #include "data/LocalStorage.h"
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,6 +52,10 @@ bool RealApp::start(const QString &dataDir, const QString &apiBaseUrl, int syncT
     env.insert(u"KORVEX_STATUS_DUMP"_s, dumpPath);
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef Q_OS_LINUX
+    // The application ends with a test that crashes, rather than holding the test's output open.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
     m_process.start(qEnvironmentVariable("KORVEX_BIN"), arguments);
     return m_process.waitForStarted(10000);
 }

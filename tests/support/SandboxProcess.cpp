@@ -1,5 +1,10 @@
 #include "SandboxProcess.h"
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -93,6 +98,11 @@ bool SandboxProcess::start(const Options &o)
 
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef Q_OS_LINUX
+    // A test that crashes takes its service with it: left running, the service would hold the test's
+    // output open and the run would wait for the test's timeout instead of reporting the crash.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
     m_process->start(bin, args);
     if (!m_process->waitForStarted(kStartTimeoutMs)) {
         qWarning("SandboxProcess: cannot start %s: %s", qPrintable(bin), qPrintable(m_process->errorString()));

@@ -303,6 +303,13 @@ private Q_SLOTS:
         m_env.settle();
         QVERIFY(m_env.requests("DELETE", "/branches/" + doomed).isEmpty());
         QVERIFY(!serviceBranch(m_env, doomed).isEmpty());
+        // The list may have been read again meanwhile (the screen follows the service): the card is found
+        // anew by its branch, not kept from before.
+        other = nullptr;
+        for (BranchCard *c : screen->cards())
+            if (c->branch().id == doomed)
+                other = c;
+        QVERIFY(other);
         QTest::mouseClick(other->deleteButton(), Qt::LeftButton);
         openMessageBox(screen)->button(QMessageBox::Yes)->click();
         QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
