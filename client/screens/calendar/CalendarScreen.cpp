@@ -1,5 +1,7 @@
 #include "CalendarScreen.h"
 
+#include "shell/ScreenAccess.h"
+
 #include "kit/ColumnFitter.h"
 
 #include "CalendarEventDialogs.h"
@@ -164,6 +166,10 @@ CalendarScreen::CalendarScreen(const ScreenContext &context, QWidget *parent)
     m_dialog = new CalendarEventDialog(this);
     m_deleteDialog = new DeleteEventDialog(this);
     connect(m_add, &QPushButton::clicked, this, &CalendarScreen::openAdd);
+    // A role the service refuses calendar changes to reads the events without the ways to change them.
+    m_mayWrite = screenaccess::mayDo(m_context.session, roles::Action::WriteCalendar);
+    m_add->setVisible(m_mayWrite);
+    m_table->setColumnHidden(CalendarTableModel::Actions, !m_mayWrite);
     connect(m_dialog, &CalendarEventDialog::submitted, this,
             [this](const QString &id, const QJsonObject &form) { QCoro::connect(save(id, form), this, [] {}); });
     connect(m_deleteDialog, &DeleteEventDialog::confirmed, this,
@@ -242,7 +248,7 @@ void CalendarScreen::openAdd()
 
 void CalendarScreen::openEdit(const QJsonObject &e)
 {
-    if (e.isEmpty())
+    if (e.isEmpty() || !m_mayWrite)
         return;
     m_dialog->setEvent(e);
     m_dialog->open();
@@ -250,7 +256,7 @@ void CalendarScreen::openEdit(const QJsonObject &e)
 
 void CalendarScreen::openDelete(const QJsonObject &e)
 {
-    if (e.isEmpty())
+    if (e.isEmpty() || !m_mayWrite)
         return;
     m_deleteDialog->setEvent(e);
     m_deleteDialog->setBusy(false);

@@ -115,9 +115,11 @@ StudentsScreen::StudentsScreen(const ScreenContext &context, QWidget *parent)
     // A role the service refuses student changes to reads the directory without the buttons that make
     // them.
     if (context.session && context.session->state().user &&
-        !roles::allows(*context.session->state().user, roles::Action::WriteStudents))
+        !roles::allows(*context.session->state().user, roles::Action::WriteStudents)) {
         for (QPushButton *b : std::as_const(m_writeActions))
             b->setVisible(false);
+        m_model->setChangesOffered(false);
+    }
     // A student chosen in the command palette opens in their profile, whether the directory was open
     // already or is built for it.
     if (QPointer<TabStore> tabs = context.tabs) {
