@@ -227,7 +227,8 @@ void AcademicSetupScreen::buildHeader()
     connect(m_create, &QPushButton::clicked, this, &AcademicSetupScreen::openCreateDialog);
     // A role the service refuses changes to sessions, terms and sections reads them without the buttons
     // that make them.
-    m_create->setVisible(m_mayWrite);
+    if (!m_mayWrite)
+        m_create->hide();
 }
 
 QWidget *AcademicSetupScreen::buildSwitch()

@@ -168,8 +168,10 @@ CalendarScreen::CalendarScreen(const ScreenContext &context, QWidget *parent)
     connect(m_add, &QPushButton::clicked, this, &CalendarScreen::openAdd);
     // A role the service refuses calendar changes to reads the events without the ways to change them.
     m_mayWrite = screenaccess::mayDo(m_context.session, roles::Action::WriteCalendar);
-    m_add->setVisible(m_mayWrite);
-    m_table->setColumnHidden(CalendarTableModel::Actions, !m_mayWrite);
+    if (!m_mayWrite) {
+        m_add->hide();
+        m_table->setColumnHidden(CalendarTableModel::Actions, true);
+    }
     connect(m_dialog, &CalendarEventDialog::submitted, this,
             [this](const QString &id, const QJsonObject &form) { QCoro::connect(save(id, form), this, [] {}); });
     connect(m_deleteDialog, &DeleteEventDialog::confirmed, this,

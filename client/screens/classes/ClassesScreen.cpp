@@ -123,8 +123,10 @@ void ClassesScreen::buildHeader()
     connect(m_bulk, &QPushButton::clicked, this, &ClassesScreen::openBulkDialog);
     connect(m_add, &QPushButton::clicked, this, &ClassesScreen::openAddDialog);
     // A role the service refuses class changes to reads the classes without the buttons that make them.
-    m_bulk->setVisible(m_mayWrite);
-    m_add->setVisible(m_mayWrite);
+    if (!m_mayWrite) {
+        m_bulk->hide();
+        m_add->hide();
+    }
 }
 
 QWidget *ClassesScreen::buildFilters()
@@ -216,7 +218,8 @@ void ClassesScreen::showArms()
     m_grid->clear();
     for (int row = 0; row < m_model->rowCount(); ++row) {
         auto *card = new ClassArmCard(m_model->armAt(row), m_grid);
-        card->setChangesOffered(m_mayWrite);
+        if (!m_mayWrite)
+            card->hideChanges();
         connect(card, &ClassArmCard::assignRequested, this, &ClassesScreen::openAssignDialog);
         connect(card, &ClassArmCard::editRequested, this, &ClassesScreen::openEditDialog);
         connect(card, &ClassArmCard::deleteRequested, this, &ClassesScreen::confirmDelete);

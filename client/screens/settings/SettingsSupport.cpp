@@ -44,7 +44,9 @@ QList<Section> sectionsFor(const QJsonValue &user)
         {u"exam-settings"_s, roles::Action::EditExamSettings},
         {u"bank-details"_s, roles::Action::ManageBankDetails},
     };
-    const QJsonObject staff = user.toObject();
+    // Sections follow the member's own role; a delegated permission does not open one.
+    QJsonObject staff = user.toObject();
+    staff.remove(u"permissions"_s);
     QList<Section> shown;
     for (const Section &section : allSections()) {
         const auto need = needs.constFind(section.id);

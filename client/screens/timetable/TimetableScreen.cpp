@@ -206,8 +206,10 @@ void TimetableScreen::build()
     connect(m_saveButton, &QPushButton::clicked, this, &TimetableScreen::save);
     // A role that reads timetables but may not save them sees the week without the ways to change it.
     m_mayManage = screenaccess::mayDo(m_services.session, roles::Action::ManageTimetable);
-    m_addButton->setVisible(m_mayManage);
-    m_saveButton->setVisible(m_mayManage);
+    if (!m_mayManage) {
+        m_addButton->hide();
+        m_saveButton->hide();
+    }
     frame->addWidget(header);
 
     m_error = new ErrorBanner;
