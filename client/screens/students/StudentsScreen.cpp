@@ -119,6 +119,9 @@ StudentsScreen::StudentsScreen(const ScreenContext &context, QWidget *parent)
         for (QPushButton *b : std::as_const(m_writeActions))
             b->setVisible(false);
         m_model->setChangesOffered(false);
+        m_mayWrite = false;
+        if (m_profile) // the dialogs are built when first needed
+            m_profile->resetButton()->hide();
     }
     // A student chosen in the command palette opens in their profile, whether the directory was open
     // already or is built for it.
@@ -320,6 +323,8 @@ void StudentsScreen::wireDialogs()
     m_promotion = new PromotionDialog(this, m_services.queue, &m_prompts);
     m_credentials = new CredentialsDialog(this);
     m_credentials->setLoginLabel(u"Reg. number"_s);
+    if (!m_mayWrite)
+        m_profile->resetButton()->hide();
     feedDialogs();
 
     connect(m_enrol, &EnrolStudentDialog::enrolled, this, &StudentsScreen::onEnrolled);

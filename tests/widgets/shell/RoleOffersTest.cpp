@@ -10,9 +10,10 @@
 #include "screens/results/ResultsScreen.h"
 #include "screens/settings/SettingsScreen.h"
 #include "screens/staff/StaffScreen.h"
-#include "screens/students/StudentsScreen.h"
 #include "screens/students/StudentCellDelegate.h"
+#include "screens/students/StudentProfileDialog.h"
 #include "screens/students/StudentTableView.h"
+#include "screens/students/StudentsScreen.h"
 #include "screens/subjects/SubjectsScreen.h"
 #include "screens/timetable/TimetableScreen.h"
 
@@ -211,6 +212,14 @@ private Q_SLOTS:
                 screen->model()->index(0, StudentTableModel::ActionsColumn).data(Qt::AccessibleTextRole).toString();
             QCOMPARE(names.contains(table->actionTextAt(0, action)), allowed);
         }
+        // The profile, open to everybody, offers the reset only to those who may make it.
+        table->setFocus();
+        table->setCurrentIndex(screen->model()->index(0, StudentTableModel::StudentColumn));
+        QTest::keyClick(table, Qt::Key_Return);
+        QTRY_VERIFY(screen->profileDialog()->isOpen());
+        QCOMPARE(!screen->profileDialog()->resetButton()->isHidden(),
+                 serviceAllows(*e, "POST", u"/student/%1/reset-password"_s.arg(kNoRecord)));
+        screen->profileDialog()->close();
         // The keyboard stops at the last offered action.
         table->setFocus();
         table->setCurrentIndex(screen->model()->index(0, StudentTableModel::StudentColumn));
