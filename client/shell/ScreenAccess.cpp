@@ -1,6 +1,7 @@
 #include "ScreenAccess.h"
 
 #include "data/RoleRules.h"
+#include "data/SessionStore.h"
 
 #include <QHash>
 
@@ -26,6 +27,13 @@ bool mayUse(const QJsonObject &staff, const QString &tabId)
     };
     const auto it = kNeeds.constFind(tabId);
     return it == kNeeds.constEnd() || roles::allows(staff, *it);
+}
+
+bool mayDo(const SessionStore *session, Action action)
+{
+    if (!session || !session->state().user)
+        return true;
+    return roles::allows(*session->state().user, action);
 }
 
 } // namespace korvex::screenaccess

@@ -5,6 +5,9 @@
 #include "ShellSync.h"
 #include "TabStore.h"
 
+#include "data/RoleRules.h"
+#include "data/SessionStore.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -25,6 +28,25 @@ TabActionBar::TabActionBar(TabStore *tabs, ShellSync *sync, QWidget *parent)
     m_row->addStretch(1);
     connect(m_tabs, &TabStore::activeTabChanged, this, &TabActionBar::rebuild);
     rebuild();
+}
+
+void TabActionBar::setSession(SessionStore *session)
+{
+    if (m_session == session)
+        return;
+    if (m_session)
+        disconnect(m_session, nullptr, this, nullptr);
+    m_session = session;
+    if (m_session)
+        connect(m_session, &SessionStore::changed, this, &TabActionBar::rebuild);
+    rebuild();
+}
+
+bool TabActionBar::mayDo(roles::Action action) const
+{
+    if (!m_session || !m_session->state().user)
+        return true;
+    return roles::allows(*m_session->state().user, action);
 }
 
 QStringList TabActionBar::buttonTexts() const
@@ -78,15 +100,19 @@ void TabActionBar::rebuild()
         m_row->insertWidget(0, label);
         m_items.append(label);
         connect(add(u"Refresh Overview"_s, u"refresh-cw"_s), &QPushButton::clicked, this, syncDown);
-        connect(add(u"Enroll Student"_s, u"user-plus"_s), &QPushButton::clicked, this,
-                [this] { m_tabs->openTab(u"students"_s); });
-        connect(add(u"Collect Fees"_s, u"banknote"_s), &QPushButton::clicked, this,
-                [this] { m_tabs->openTab(u"schoolfees"_s); });
+        if (mayDo(roles::Action::WriteStudents))
+            connect(add(u"Enroll Student"_s, u"user-plus"_s), &QPushButton::clicked, this,
+                    [this] { m_tabs->openTab(u"students"_s); });
+        if (mayDo(roles::Action::ReadFinance))
+            connect(add(u"Collect Fees"_s, u"banknote"_s), &QPushButton::clicked, this,
+                    [this] { m_tabs->openTab(u"schoolfees"_s); });
         connect(add(u"Manage Classes"_s, u"school"_s), &QPushButton::clicked, this,
                 [this] { m_tabs->openTab(u"classes"_s); });
     } else if (id == u"students"_s) {
-        addScreenAction(u"Add Single Student"_s, u"user-plus"_s, true, "openEnrol()");
-        addScreenAction(u"Import Excel"_s, u"upload"_s, false, "openBulkUpload()");
+        if (mayDo(roles::Action::WriteStudents)) {
+            addScreenAction(u"Add Single Student"_s, u"user-plus"_s, true, "openEnrol()");
+            addScreenAction(u"Import Excel"_s, u"upload"_s, false, "openBulkUpload()");
+        }
         addScreenAction(u"Export CSV"_s, u"download"_s, false, "exportRoster()");
     } else if (id == u"schoolfees"_s || id == u"payments"_s) {
         connect(add(u"Record Fee Payment"_s, u"banknote"_s, true), &QPushButton::clicked, this,

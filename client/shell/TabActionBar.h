@@ -3,11 +3,14 @@
 #include <QFrame>
 #include <QPointer>
 
+#include "data/RoleRules.h"
+
 class QHBoxLayout;
 class QPushButton;
 
 namespace korvex {
 
+class SessionStore;
 class ShellSync;
 class TabStore;
 
@@ -21,6 +24,10 @@ class TabActionBar : public QFrame {
     Q_OBJECT
 public:
     TabActionBar(TabStore *tabs, ShellSync *sync, QWidget *parent = nullptr);
+
+    // The signed-in staff member's session: a button whose work the service refuses to their role is
+    // not shown. Without a session, or before a profile is known, every button is.
+    void setSession(SessionStore *session);
 
     // The screen the content area shows now; its slots serve the screen's own actions.
     void setScreen(QWidget *screen);
@@ -40,7 +47,10 @@ private:
     // A button calling the screen's slot (a signature such as "openEnrol()"), when the screen has it.
     void addScreenAction(const QString &text, const QString &icon, bool primary, const char *slot);
 
+    bool mayDo(roles::Action action) const;
+
     TabStore *m_tabs;
+    QPointer<SessionStore> m_session;
     ShellSync *m_sync;
     QHBoxLayout *m_row;
     QList<QWidget *> m_items;

@@ -65,6 +65,7 @@ Workspace::Workspace(const ScreenContext &context, ScreenRegistry *registry, QSt
     m_sidebar = new Sidebar(m_ctx.tabs, this);
     m_tabStrip = new TabStrip(m_ctx.tabs, this);
     m_actionBar = new TabActionBar(m_ctx.tabs, m_ctx.sync, this);
+    m_actionBar->setSession(m_ctx.session);
     m_router = new ContentRouter(registry, m_ctx, this);
     m_statusBar = new StatusBar(m_ctx.school, m_ctx.queue, m_ctx.sync, baseUrl, this, this);
     m_signOut = new SignOutConfirmation(m_ctx.queue, this);

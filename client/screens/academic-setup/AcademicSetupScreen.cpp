@@ -1,5 +1,7 @@
 #include "AcademicSetupScreen.h"
 
+#include "shell/ScreenAccess.h"
+
 #include "AddSectionDialog.h"
 #include "AddSessionDialog.h"
 #include "AddTermDialog.h"
@@ -185,6 +187,7 @@ AcademicSetupScreen::AcademicSetupScreen(const ScreenContext &context, QWidget *
       m_termModel(new TermTableModel(this))
 {
     setObjectName(QStringLiteral("academicSetupScreen"));
+    m_mayWrite = screenaccess::mayDo(m_context.session, roles::Action::WritePeriods);
     auto *frame = new PageFrame(this);
     // The scroll bar's width is always kept, so the page does not shift sideways (and a click land
     // on the wrong control) when a longer list makes it appear.
@@ -249,6 +252,10 @@ void AcademicSetupScreen::buildHeader()
     m_create = m_header->addAction({Kind::Primary, QStringLiteral("plus"), {}, QStringLiteral("createAcademic")});
     connect(m_refresh, &QPushButton::clicked, this, &AcademicSetupScreen::refresh);
     connect(m_create, &QPushButton::clicked, this, &AcademicSetupScreen::openCreateDialog);
+    // A role the service refuses changes to sessions, terms and sections reads them without the buttons
+    // that make them.
+    if (!m_mayWrite)
+        m_create->hide();
 }
 
 QWidget *AcademicSetupScreen::buildSwitch()
@@ -481,6 +488,8 @@ void AcademicSetupScreen::placeSessionActions()
         const AcademicSession *s = m_sessionModel->sessionAt(row);
         m_sessionTable->setIndexWidget(m_sessionModel->index(row, SessionTableModel::Status),
                                        cellBox(badge(s->status, nullptr), m_sessionTable));
+        if (!s->isActive() && !m_mayWrite)
+            continue;
         QWidget *action = activationAction(s->isActive(), this, [this, row] { activateSessionAt(row); });
         m_sessionTable->setIndexWidget(m_sessionModel->index(row, SessionTableModel::Actions),
                                        cellBox(action, m_sessionTable));
@@ -494,6 +503,8 @@ void AcademicSetupScreen::placeTermActions()
         const AcademicTerm *t = m_termModel->termAt(row);
         m_termTable->setIndexWidget(m_termModel->index(row, TermTableModel::Status),
                                     cellBox(badge(t->status, nullptr), m_termTable));
+        if (!t->isActive() && !m_mayWrite)
+            continue;
         QWidget *action = activationAction(t->isActive(), this, [this, row] { activateTermAt(row); });
         m_termTable->setIndexWidget(m_termModel->index(row, TermTableModel::Actions), cellBox(action, m_termTable));
     }

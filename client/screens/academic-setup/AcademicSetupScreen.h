@@ -117,6 +117,7 @@ private:
     ScreenContext m_context;
     View m_view = View::Sessions;
     QList<SchoolSection> m_sections;
+    bool m_mayWrite = true; // the signed-in role may create and activate sessions, terms and sections
     bool m_sessionsLoading = true;
     bool m_termsLoading = true;
     bool m_sectionsLoading = true;

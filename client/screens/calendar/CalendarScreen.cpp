@@ -1,5 +1,7 @@
 #include "CalendarScreen.h"
 
+#include "shell/ScreenAccess.h"
+
 #include "kit/ColumnFitter.h"
 
 #include "CalendarEventDialogs.h"
@@ -166,6 +168,12 @@ CalendarScreen::CalendarScreen(const ScreenContext &context, QWidget *parent)
     // A refusal that comes after its form was closed while saving is shown here.
     FormModal::handRefusals(this, {m_dialog}, [this](const QString &m) { setNotice(m); });
     connect(m_add, &QPushButton::clicked, this, &CalendarScreen::openAdd);
+    // A role the service refuses calendar changes to reads the events without the ways to change them.
+    m_mayWrite = screenaccess::mayDo(m_context.session, roles::Action::WriteCalendar);
+    if (!m_mayWrite) {
+        m_add->hide();
+        m_table->setColumnHidden(CalendarTableModel::Actions, true);
+    }
     connect(m_dialog, &CalendarEventDialog::submitted, this,
             [this](const QString &id, const QJsonObject &form) { QCoro::connect(save(id, form), this, [] {}); });
     connect(m_deleteDialog, &DeleteEventDialog::confirmed, this,
@@ -244,7 +252,7 @@ void CalendarScreen::openAdd()
 
 void CalendarScreen::openEdit(const QJsonObject &e)
 {
-    if (e.isEmpty())
+    if (e.isEmpty() || !m_mayWrite)
         return;
     m_dialog->setEvent(e);
     m_dialog->open();
@@ -252,7 +260,7 @@ void CalendarScreen::openEdit(const QJsonObject &e)
 
 void CalendarScreen::openDelete(const QJsonObject &e)
 {
-    if (e.isEmpty())
+    if (e.isEmpty() || !m_mayWrite)
         return;
     m_deleteDialog->setEvent(e);
     m_deleteDialog->setBusy(false);

@@ -93,6 +93,7 @@ private:
     LatestRequest m_guard;
     QList<QJsonObject> m_events;
     bool m_loading = true;
+    bool m_mayWrite = true; // the signed-in role may add, edit and delete events
     QPoint m_lastPress; // where the table was last pressed, to tell "Edit" from delete
 
     PageHeader *m_header = nullptr;

@@ -95,4 +95,10 @@ ClassArmCard::ClassArmCard(const QJsonObject &arm, QWidget *parent)
     connect(m_delete, &QPushButton::clicked, this, [this] { Q_EMIT deleteRequested(m_arm); });
 }
 
+void ClassArmCard::hideChanges()
+{
+    for (QPushButton *b : {m_master, m_edit, m_delete})
+        b->hide();
+}
+
 } // namespace korvex

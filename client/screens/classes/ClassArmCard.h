@@ -16,6 +16,8 @@ public:
     explicit ClassArmCard(const QJsonObject &arm, QWidget *parent = nullptr);
 
     const QJsonObject &arm() const { return m_arm; }
+    // Takes away assigning, editing and deleting, for a role the service refuses class changes to.
+    void hideChanges();
     QPushButton *masterButton() const { return m_master; }
     QPushButton *editButton() const { return m_edit; }
     QPushButton *deleteButton() const { return m_delete; }

@@ -1,5 +1,7 @@
 #include "ClassesScreen.h"
 
+#include "shell/ScreenAccess.h"
+
 #include "AddClassArmDialog.h"
 #include "AssignFormMasterDialog.h"
 #include "BulkClassArmsDialog.h"
@@ -69,6 +71,7 @@ ClassesScreen::ClassesScreen(const ScreenContext &context, QWidget *parent)
     : QWidget(parent), m_context(context), m_model(new ClassArmModel(this))
 {
     setObjectName(QStringLiteral("classesScreen"));
+    m_mayWrite = screenaccess::mayDo(m_context.session, roles::Action::WriteClasses);
     auto *frame = new PageFrame(this);
     // The scroll bar's width is always kept, so the page does not shift sideways (and a click land
     // on the wrong control) when a longer list makes it appear.
@@ -123,6 +126,11 @@ void ClassesScreen::buildHeader()
     connect(m_refresh, &QPushButton::clicked, this, &ClassesScreen::refresh);
     connect(m_bulk, &QPushButton::clicked, this, &ClassesScreen::openBulkDialog);
     connect(m_add, &QPushButton::clicked, this, &ClassesScreen::openAddDialog);
+    // A role the service refuses class changes to reads the classes without the buttons that make them.
+    if (!m_mayWrite) {
+        m_bulk->hide();
+        m_add->hide();
+    }
 }
 
 QWidget *ClassesScreen::buildFilters()
@@ -219,6 +227,8 @@ void ClassesScreen::showArms()
     m_grid->clear();
     for (int row = 0; row < m_model->rowCount(); ++row) {
         auto *card = new ClassArmCard(m_model->armAt(row), m_grid);
+        if (!m_mayWrite)
+            card->hideChanges();
         connect(card, &ClassArmCard::assignRequested, this, &ClassesScreen::openAssignDialog);
         connect(card, &ClassArmCard::editRequested, this, &ClassesScreen::openEditDialog);
         connect(card, &ClassArmCard::deleteRequested, this, &ClassesScreen::confirmDelete);

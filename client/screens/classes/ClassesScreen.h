@@ -110,6 +110,7 @@ private:
     QList<AcademicSession> m_sessions;
     QList<AcademicTerm> m_terms;
     bool m_loading = true;
+    bool m_mayWrite = true; // the signed-in role may add, edit and delete arms and assign form masters
 
     PageHeader *m_header = nullptr;
     QPushButton *m_bulk = nullptr;

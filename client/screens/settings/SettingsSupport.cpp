@@ -2,10 +2,12 @@
 
 #include "data/ApiClient.h"
 #include "data/Json.h"
+#include "data/RoleRules.h"
 #include "data/Roles.h"
 #include "kit/ErrorText.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QJsonObject>
 #include <QLabel>
 
@@ -35,18 +37,20 @@ QString sectionRole(const QJsonValue &user)
 
 QList<Section> sectionsFor(const QJsonValue &user)
 {
-    const QString role = sectionRole(user);
-    const bool head = roles::isOneOf(role, roles::HEAD_ROLES);
+    // A section that only changes what the role may not change is not shown; the rest are everybody's.
+    const QHash<QString, roles::Action> needs = {
+        {u"school-info"_s, roles::Action::EditSchoolSettings},
+        {u"school-settings"_s, roles::Action::EditSchoolSettings},
+        {u"exam-settings"_s, roles::Action::EditExamSettings},
+        {u"bank-details"_s, roles::Action::ManageBankDetails},
+    };
+    // Sections follow the member's own role; a delegated permission does not open one.
+    QJsonObject staff = user.toObject();
+    staff.remove(u"permissions"_s);
     QList<Section> shown;
     for (const Section &section : allSections()) {
-        bool open = true;
-        if (section.id == u"school-info"_s || section.id == u"school-settings"_s)
-            open = head;
-        else if (section.id == u"exam-settings"_s)
-            open = head || role == roles::kExamOfficer;
-        else if (section.id == u"bank-details"_s)
-            open = role == roles::kDirector;
-        if (open)
+        const auto need = needs.constFind(section.id);
+        if (need == needs.constEnd() || roles::allows(staff, *need))
             shown.append(section);
     }
     return shown;

@@ -175,7 +175,7 @@ QVariant StudentTableModel::data(const QModelIndex &index, int role) const
             return {};
         const QString status = text(s, u"status"_s);
         QStringList texts;
-        for (int action = 0; action < RowActionCount; ++action)
+        for (int action = 0; action < offeredActionCount(); ++action)
             texts << actionText(action, status);
         return texts.join(u", "_s);
     }
@@ -239,6 +239,15 @@ QVariant StudentTableModel::headerData(int section, Qt::Orientation orientation,
     default:
         return {};
     }
+}
+
+void StudentTableModel::setChangesOffered(bool offered)
+{
+    if (offered == m_changesOffered)
+        return;
+    beginResetModel();
+    m_changesOffered = offered;
+    endResetModel();
 }
 
 } // namespace korvex

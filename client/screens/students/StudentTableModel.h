@@ -41,6 +41,12 @@ public:
 
     explicit StudentTableModel(QObject *parent = nullptr);
 
+    // Whether rows offer the actions that change a student (edit, reset, status) or only the profile,
+    // for a role the service refuses student changes to.
+    void setChangesOffered(bool offered);
+    // How many of a row's actions are offered, counted from the first.
+    int offeredActionCount() const { return m_changesOffered ? int(RowActionCount) : int(EditStudent); }
+
     void setStudents(const QJsonArray &students);
     const StudentIndex &studentIndex() const { return m_index; }
     qsizetype loadedCount() const { return m_index.size(); }
@@ -79,6 +85,7 @@ private:
     QList<qsizetype> m_filtered;
     int m_page = 1;
     int m_pageSize = kDefaultPageSize;
+    bool m_changesOffered = true;
 };
 
 } // namespace korvex

@@ -63,6 +63,8 @@ public:
     QString actionTextAt(int row, int action) const;
     // An action's icon, drawn once per name and screen density and then reused by every row.
     QPixmap actionPixmap(int row, int action, qreal devicePixelRatio) const;
+    // How many of a row's actions are offered to the signed-in role, counted from the first.
+    int offeredActionCount() const { return m_model ? m_model->offeredActionCount() : int(RowActionCount); }
     // Where an action of a row is drawn, in viewport coordinates (empty for no such row or action).
     QRect actionRect(int row, int action) const;
     // The action drawn at a point of the viewport, or kNoAction.

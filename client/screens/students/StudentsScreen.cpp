@@ -126,9 +126,14 @@ StudentsScreen::StudentsScreen(const ScreenContext &context, QWidget *parent)
     // A role the service refuses student changes to reads the directory without the buttons that make
     // them.
     if (context.session && context.session->state().user &&
-        !roles::allows(*context.session->state().user, roles::Action::WriteStudents))
+        !roles::allows(*context.session->state().user, roles::Action::WriteStudents)) {
         for (QPushButton *b : std::as_const(m_writeActions))
             b->setVisible(false);
+        m_model->setChangesOffered(false);
+        m_mayWrite = false;
+        if (m_profile) // the dialogs are built when first needed
+            m_profile->resetButton()->hide();
+    }
     // A student chosen in the command palette opens in their profile, whether the directory was open
     // already or is built for it.
     if (QPointer<TabStore> tabs = context.tabs) {
@@ -330,6 +335,8 @@ void StudentsScreen::wireDialogs()
     m_promotion->periods()->follow(m_services.school);
     m_credentials = new CredentialsDialog(this);
     m_credentials->setLoginLabel(u"Reg. number"_s);
+    if (!m_mayWrite)
+        m_profile->resetButton()->hide();
     feedDialogs();
 
     connect(m_enrol, &EnrolStudentDialog::enrolled, this, &StudentsScreen::onEnrolled);

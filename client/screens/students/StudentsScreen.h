@@ -182,6 +182,7 @@ private:
     bool m_cached = false;
     int m_total = 0;
     bool m_loading = false;
+    bool m_mayWrite = true; // the signed-in role may change students (the profile offers the reset)
     bool m_loaded = false;
     int m_loadSeq = 0;
     QSet<QString> m_statusInFlight;

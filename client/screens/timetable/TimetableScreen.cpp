@@ -1,5 +1,7 @@
 #include "TimetableScreen.h"
 
+#include "shell/ScreenAccess.h"
+
 #include "AddPeriodDialog.h"
 #include "TimetableGrid.h"
 #include "TimetablePrint.h"
@@ -203,6 +205,12 @@ void TimetableScreen::build()
     connect(m_printButton, &QPushButton::clicked, this, &TimetableScreen::print);
     connect(m_addButton, &QPushButton::clicked, this, &TimetableScreen::openAddPeriod);
     connect(m_saveButton, &QPushButton::clicked, this, &TimetableScreen::save);
+    // A role that reads timetables but may not save them sees the week without the ways to change it.
+    m_mayManage = screenaccess::mayDo(m_services.session, roles::Action::ManageTimetable);
+    if (!m_mayManage) {
+        m_addButton->hide();
+        m_saveButton->hide();
+    }
     frame->addWidget(header);
 
     m_error = new ErrorBanner;
@@ -222,6 +230,7 @@ void TimetableScreen::build()
     m_body = new QStackedWidget;
     m_loadingState = new LoadingState(u"Loading timetable…"_s);
     m_grid = new TimetableGrid;
+    m_grid->setReadOnly(!m_mayManage);
     connect(m_grid, &TimetableGrid::removeRequested, this, &TimetableScreen::removePeriod);
     m_body->addWidget(m_grid);
     m_body->addWidget(m_loadingState);
@@ -573,7 +582,7 @@ void TimetableScreen::refreshButtons()
 
 void TimetableScreen::openAddPeriod()
 {
-    if (!m_addButton->isEnabled())
+    if (!m_mayManage || !m_addButton->isEnabled())
         return;
     m_addDialog->setPeriods(m_periods);
     m_addDialog->open();
@@ -581,7 +590,7 @@ void TimetableScreen::openAddPeriod()
 
 void TimetableScreen::removePeriod(int position)
 {
-    if (position < 0 || position >= m_periods.size())
+    if (!m_mayManage || position < 0 || position >= m_periods.size())
         return;
     setPeriods(timetable::removedAt(m_periods, position), true);
 }

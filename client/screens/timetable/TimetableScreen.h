@@ -144,6 +144,7 @@ private:
     QString m_sessionId, m_termId, m_sectionId, m_armId;
     QJsonArray m_periods;
     QString m_periodsKey; // the choices the shown periods belong to
+    bool m_mayManage = true; // the signed-in role may change and save timetables
     bool m_ready = false;
     bool m_loading = false;
     bool m_saving = false;

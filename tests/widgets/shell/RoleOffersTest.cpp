@@ -1,17 +1,29 @@
 #include "SignedInSandbox.h"
 
+#include "screens/academic-setup/AcademicSetupScreen.h"
+#include "screens/calendar/CalendarEventDialogs.h"
+#include "screens/calendar/CalendarScreen.h"
+#include "screens/classes/ClassArmCard.h"
+#include "screens/classes/ClassesScreen.h"
 #include "screens/expenses/ExpenseDetailsDialog.h"
 #include "screens/expenses/ExpensesScreen.h"
 #include "screens/results/ResultsScreen.h"
+#include "screens/settings/SettingsScreen.h"
 #include "screens/staff/StaffScreen.h"
+#include "screens/students/StudentCellDelegate.h"
+#include "screens/students/StudentProfileDialog.h"
+#include "screens/students/StudentTableView.h"
 #include "screens/students/StudentsScreen.h"
 #include "screens/subjects/SubjectsScreen.h"
+#include "screens/timetable/TimetableScreen.h"
 
 #include "data/SessionStore.h"
 #include "shell/ContentRouter.h"
+#include "shell/TabActionBar.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -44,12 +56,14 @@ private:
     }
 
     // Whether the service accepts the request from this role (anything but a refusal of the role).
-    static bool serviceAllows(SignedInSandbox &e, const QByteArray &method, const QString &path)
+    static bool serviceAllows(SignedInSandbox &e, const QByteArray &method, const QString &path,
+                              const QJsonObject &body = {})
     {
-        const auto reply =
-            e.sandbox.call(method, path, method == "GET" ? QJsonValue() : QJsonValue(QJsonObject()), e.token());
+        const auto reply = e.sandbox.call(method, path, method == "GET" ? QJsonValue() : QJsonValue(body), e.token());
         return reply.status != 403 && reply.status != 0;
     }
+
+    static inline const QString kNoRecord = u"000000000000000000000000"_s;
 
     template <typename Screen> Screen *show(SignedInSandbox &e)
     {
@@ -165,6 +179,176 @@ private Q_SLOTS:
         for (QLabel *l : screen->findChildren<QLabel *>())
             namesAllocations = namesAllocations || l->text().contains(u"Teacher Allocations"_s);
         QCOMPARE(namesAllocations, keepsCurriculum);
+    }
+
+    void studentRowsOfferOnlyAllowedChanges_data() { roles(); }
+    void studentRowsOfferOnlyAllowedChanges()
+    {
+        QFETCH(QString, email);
+        SignedInSandbox *e = env(email);
+        QVERIFY(e);
+        auto *screen = show<StudentsScreen>(*e);
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading() && screen->model()->rowCount() > 0, 15000);
+        StudentTableView *table = screen->table();
+        QVERIFY(!table->actionRect(0, StudentTableView::ViewProfile).isEmpty()); // reading is everybody's
+        const std::pair<int, QString> changes[] = {
+            {StudentTableView::EditStudent, u"PUT /student/update/"_s},
+            {StudentTableView::ResetPassword, u"POST /student/%1/reset-password"_s},
+            {StudentTableView::ToggleStatus, u"PATCH /student/deactivate/"_s},
+        };
+        for (const auto &[action, route] : changes) {
+            const QString method = route.section(u' ', 0, 0);
+            QString path = route.section(u' ', 1);
+            path = path.contains(u"%1"_s) ? path.arg(kNoRecord) : path + kNoRecord;
+            const bool allowed = serviceAllows(*e, method.toLatin1(), path);
+            QCOMPARE(!table->actionRect(0, action).isEmpty(), allowed);
+            // Neither the pointer nor the row's accessible name reaches an action not offered.
+            const QRect drawnAt = StudentCellDelegate::actionRect(
+                table->visualRect(screen->model()->index(0, StudentTableModel::ActionsColumn)), action);
+            QVERIFY(!drawnAt.isEmpty());
+            QCOMPARE(table->actionAt(drawnAt.center()) == action, allowed);
+            const QString names =
+                screen->model()->index(0, StudentTableModel::ActionsColumn).data(Qt::AccessibleTextRole).toString();
+            QCOMPARE(names.contains(table->actionTextAt(0, action)), allowed);
+        }
+        // The profile, open to everybody, offers the reset only to those who may make it.
+        table->setFocus();
+        table->setCurrentIndex(screen->model()->index(0, StudentTableModel::StudentColumn));
+        QTest::keyClick(table, Qt::Key_Return);
+        QTRY_VERIFY(screen->profileDialog()->isOpen());
+        QCOMPARE(!screen->profileDialog()->resetButton()->isHidden(),
+                 serviceAllows(*e, "POST", u"/student/%1/reset-password"_s.arg(kNoRecord)));
+        screen->profileDialog()->close();
+        // The keyboard stops at the last offered action.
+        table->setFocus();
+        table->setCurrentIndex(screen->model()->index(0, StudentTableModel::StudentColumn));
+        for (int i = 0; i < StudentTableView::RowActionCount + 1; ++i)
+            QTest::keyClick(table, Qt::Key_Right);
+        QCOMPARE(table->focusedAction(), table->offeredActionCount() - 1);
+    }
+
+    void classesOfferOnlyAllowedChanges_data() { roles(); }
+    void classesOfferOnlyAllowedChanges()
+    {
+        QFETCH(QString, email);
+        SignedInSandbox *e = env(email);
+        QVERIFY(e);
+        auto *screen = show<ClassesScreen>(*e);
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading() && !screen->findChildren<ClassArmCard *>().isEmpty(), 15000);
+        QCOMPARE(!screen->addButton()->isHidden(), serviceAllows(*e, "POST", u"/class"_s));
+        QCOMPARE(!screen->bulkButton()->isHidden(), serviceAllows(*e, "POST", u"/class/bulk"_s));
+        const bool assigns = serviceAllows(*e, "POST", u"/teacherClass/assign"_s);
+        const bool edits = serviceAllows(*e, "PUT", u"/class/"_s + kNoRecord);
+        const bool deletes = serviceAllows(*e, "DELETE", u"/class/"_s + kNoRecord);
+        for (ClassArmCard *card : screen->findChildren<ClassArmCard *>()) {
+            QCOMPARE(!card->masterButton()->isHidden(), assigns);
+            QCOMPARE(!card->editButton()->isHidden(), edits);
+            QCOMPARE(!card->deleteButton()->isHidden(), deletes);
+        }
+    }
+
+    void academicSetupOffersOnlyAllowedChanges_data() { roles(); }
+    void academicSetupOffersOnlyAllowedChanges()
+    {
+        QFETCH(QString, email);
+        SignedInSandbox *e = env(email);
+        QVERIFY(e);
+        auto *screen = show<AcademicSetupScreen>(*e);
+        QVERIFY(screen);
+        // The demonstration school keeps past sessions and terms, each of which can be made active.
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isRefreshing() && screen->sessions().size() > 1, 15000);
+        const bool creates = serviceAllows(*e, "POST", u"/session/create"_s);
+        QCOMPARE(serviceAllows(*e, "POST", u"/term"_s), creates);
+        QCOMPARE(serviceAllows(*e, "POST", u"/section/create"_s), creates);
+        QCOMPARE(!screen->createButton()->isHidden(), creates);
+        const bool activates = serviceAllows(*e, "PATCH", u"/session/deactivate/"_s + kNoRecord);
+        QCOMPARE(serviceAllows(*e, "PATCH", u"/term/"_s + kNoRecord), activates);
+        bool offered = false;
+        for (QPushButton *b : screen->findChildren<QPushButton *>())
+            offered = offered || b->property("makeActive").toBool();
+        QCOMPARE(offered, activates);
+    }
+
+    void calendarOffersOnlyAllowedChanges_data() { roles(); }
+    void calendarOffersOnlyAllowedChanges()
+    {
+        QFETCH(QString, email);
+        SignedInSandbox *e = env(email);
+        QVERIFY(e);
+        auto *screen = show<CalendarScreen>(*e);
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading() && screen->model()->rowCount() > 0, 15000);
+        QCOMPARE(!screen->addButton()->isHidden(), serviceAllows(*e, "POST", u"/calendar"_s));
+        const bool edits = serviceAllows(*e, "PUT", u"/calendar/"_s + kNoRecord);
+        QCOMPARE(serviceAllows(*e, "DELETE", u"/calendar/"_s + kNoRecord), edits);
+        QCOMPARE(!screen->table()->isColumnHidden(CalendarTableModel::Actions), edits);
+        // Delete and Enter on an event open its removal and its editor only for a role that may change it.
+        screen->table()->setFocus();
+        screen->table()->setCurrentIndex(screen->model()->index(0, 0));
+        QTest::keyClick(screen->table(), Qt::Key_Delete);
+        QCOMPARE(screen->deleteDialog()->isOpen(), edits);
+        screen->deleteDialog()->close();
+        screen->table()->setFocus();
+        QTest::keyClick(screen->table(), Qt::Key_Return);
+        QCOMPARE(screen->eventDialog()->isOpen(), edits);
+    }
+
+    void timetableOffersChangesToThoseWhoMay_data() { roles(); }
+    void timetableOffersChangesToThoseWhoMay()
+    {
+        QFETCH(QString, email);
+        SignedInSandbox *e = env(email);
+        QVERIFY(e);
+        auto *screen = show<TimetableScreen>(*e);
+        QVERIFY(screen);
+        const bool manages = serviceAllows(*e, "POST", u"/timetable/manage"_s);
+        QCOMPARE(!screen->addButton()->isHidden(), manages);
+        QCOMPARE(!screen->saveButton()->isHidden(), manages);
+        QVERIFY(!screen->printButton()->isHidden());
+    }
+
+    void settingsOfferOnlySectionsTheRoleMayChange_data() { roles(); }
+    void settingsOfferOnlySectionsTheRoleMayChange()
+    {
+        QFETCH(QString, email);
+        SignedInSandbox *e = env(email);
+        QVERIFY(e);
+        auto *screen = show<SettingsScreen>(*e);
+        QVERIFY(screen);
+        const QStringList ids = screen->sectionIds();
+        QVERIFY(ids.contains(u"profile"_s)); // one's own profile is everybody's
+        // Bodies the service finds invalid, so that asking changes nothing.
+        QCOMPARE(ids.contains(u"school-info"_s), serviceAllows(*e, "PUT", u"/schools/update-by-director"_s));
+        QCOMPARE(ids.contains(u"school-settings"_s),
+                 serviceAllows(*e, "POST", u"/school-settings"_s, QJsonObject{{u"noOfCa"_s, 0}}));
+        QCOMPARE(ids.contains(u"exam-settings"_s), serviceAllows(*e, "PUT", u"/exam-settings/"_s + kNoRecord));
+        QCOMPARE(ids.contains(u"bank-details"_s), serviceAllows(*e, "POST", u"/school-bank-details"_s));
+    }
+
+    void actionBarOffersOnlyAllowedShortcuts_data() { roles(); }
+    void actionBarOffersOnlyAllowedShortcuts()
+    {
+        QFETCH(QString, email);
+        SignedInSandbox *e = env(email);
+        QVERIFY(e);
+        auto *students = show<StudentsScreen>(*e);
+        QVERIFY(students);
+        TabActionBar bar(e->tabs.get(), e->shellSync.get());
+        bar.setSession(e->context().session);
+        e->tabs->openTab(TabStore::kDashboard);
+        QTRY_COMPARE(e->tabs->activeTabId(), TabStore::kDashboard);
+        const bool enrols = serviceAllows(*e, "POST", u"/student/create"_s);
+        QCOMPARE(bar.buttonTexts().contains(u"Collect Fees"_s), serviceAllows(*e, "GET", u"/schoolfees"_s));
+        QCOMPARE(bar.buttonTexts().contains(u"Enroll Student"_s), enrols);
+        QVERIFY(bar.buttonTexts().contains(u"Manage Classes"_s));
+        e->tabs->openTab(u"students"_s);
+        bar.setScreen(students);
+        QTRY_COMPARE(e->tabs->activeTabId(), u"students"_s);
+        QCOMPARE(bar.buttonTexts().contains(u"Add Single Student"_s), enrols);
+        QCOMPARE(bar.buttonTexts().contains(u"Import Excel"_s), serviceAllows(*e, "POST", u"/student/bulk-create"_s));
+        QVERIFY(bar.buttonTexts().contains(u"Export CSV"_s));
     }
 
     // A screen opened from the palette (or a saved tab) whose lists the service refuses to the role says
