@@ -1,6 +1,6 @@
 // Not a test: renders the sign-in screen with changes of another user waiting on the computer, a
 // sign-in under way with its Cancel button, and one whose answer never ended, into
-// <dir>/sign-in-waiting.png, sign-in-cancel.png and sign-in-too-slow.png.
+// <dir>/shell/sign-in-waiting.png, sign-in-cancel.png and sign-in-too-slow.png.
 #include "DataFixture.h"
 #include "HostilePeer.h"
 
@@ -77,12 +77,12 @@ int main(int argc, char **argv)
     screen.cancelButton()->click();
     screen.resize(1024, 640);
     QTest::keyClick(screen.passwordField(), Qt::Key_Return);
-    QTest::qWaitFor([&] { return !layer.sessionStore()->state().isLoading; }, 20000);
+    ok = QTest::qWaitFor([&] { return !layer.sessionStore()->state().isLoading; }, 20000) && ok;
     QTest::qWait(100);
-    ok = screen.grab().save(out + u"/sign-in-too-slow.png"_s) && ok;
+    ok = screen.grab().save(out + u"/shell/sign-in-too-slow.png"_s) && ok;
     screen.resize(1280, 840);
     QTest::qWait(100);
-    ok = screen.grab().save(out + u"/sign-in-too-slow-1280.png"_s) && ok;
+    ok = screen.grab().save(out + u"/shell/sign-in-too-slow-1280.png"_s) && ok;
     std::printf("%s\n", ok ? "written" : "failed");
     return ok ? 0 : 1;
 }

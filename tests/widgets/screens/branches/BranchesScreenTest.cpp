@@ -70,14 +70,6 @@ BranchCard *cardNamed(BranchesScreen *screen, const QString &name)
     return nullptr;
 }
 
-void replayQueue(SignedInSandbox &env)
-{
-    bool done = false;
-    QObject context;
-    QCoro::connect(env.data->mutationQueue()->processQueue(), &context, [&] { done = true; });
-    QVERIFY(waitUntil([&] { return done; }, 20000));
-}
-
 } // namespace
 
 class BranchesScreenTest : public QObject {

@@ -75,14 +75,6 @@ void clickAction(InventoryScreen *screen, int row, InventoryTableView::Action ac
 }
 
 // Sends what waits in the queue and returns when the run has ended.
-void replayQueue(SignedInSandbox &env)
-{
-    bool done = false;
-    QObject context;
-    QCoro::connect(env.data->mutationQueue()->processQueue(), &context, [&] { done = true; });
-    QVERIFY(waitUntil([&] { return done; }, 20000));
-}
-
 void typeInto(QLineEdit *field, const QString &text)
 {
     field->setFocus();

@@ -62,14 +62,6 @@ QJsonObject serviceMember(SignedInSandbox &env, const QString &field, const QStr
     return {};
 }
 
-void replayQueue(SignedInSandbox &env)
-{
-    bool done = false;
-    QObject context;
-    QCoro::connect(env.data->mutationQueue()->processQueue(), &context, [&] { done = true; });
-    QVERIFY(waitUntil([&] { return done; }, 20000));
-}
-
 StaffCard *cardOf(StaffScreen *screen, const QString &staffType)
 {
     for (StaffCard *c : screen->cards())
