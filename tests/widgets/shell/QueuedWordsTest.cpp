@@ -1,7 +1,13 @@
 #include "SignedInSandbox.h"
 
 #include "data/MutationQueue.h"
+#include "data/SchoolStore.h"
 #include "data/SessionStore.h"
+#include "kit/DateField.h"
+#include "screens/branches/BranchDialog.h"
+#include "screens/branches/BranchesScreen.h"
+#include "screens/calendar/CalendarEventDialogs.h"
+#include "screens/calendar/CalendarScreen.h"
 #include "screens/classes/AddClassArmDialog.h"
 #include "screens/classes/BulkClassArmsDialog.h"
 #include "screens/classes/ClassesScreen.h"
@@ -104,6 +110,34 @@ private Q_SLOTS:
             QTest::mouseClick(d->submitButton(), Qt::LeftButton);
             return true;
         }) << "New subject · Agricultural Science";
+        QTest::newRow("new branch") << Make([](const ScreenContext &c, QWidget *p) -> QWidget * {
+            return new BranchesScreen(c, p);
+        }) << "Add Campus Branch" << Fill([](QWidget *w) {
+            auto *s = static_cast<BranchesScreen *>(w);
+            QTest::mouseClick(s->addButton(), Qt::LeftButton);
+            BranchDialog *d = s->dialog();
+            if (!d->isVisible())
+                return false;
+            QTest::keyClicks(d->nameField(), "  Sunrise Annex   Lekki ");
+            QTest::keyClicks(d->codeField(), "SAL");
+            QTest::keyClicks(d->cityField(), "Lekki");
+            QTest::keyClicks(d->stateField(), "Lagos");
+            QTest::keyClick(d->stateField(), Qt::Key_Return);
+            return true;
+        }) << "New branch · Sunrise Annex Lekki";
+        QTest::newRow("calendar event") << Make([](const ScreenContext &c, QWidget *p) -> QWidget * {
+            return new CalendarScreen(c, p);
+        }) << "Add event" << Fill([](QWidget *w) {
+            auto *s = static_cast<CalendarScreen *>(w);
+            QTest::mouseClick(s->addButton(), Qt::LeftButton);
+            CalendarEventDialog *d = s->eventDialog();
+            if (!d->isOpen())
+                return false;
+            QTest::keyClicks(d->titleField(), "Inter-house sports");
+            d->startField()->setValue(QDate(2027, 2, 12));
+            QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+            return true;
+        }) << "Calendar event · Inter-house sports · Fri 12 Feb 2027";
     }
     void aClassArmWriteKeptOfflineIsNamedInWords()
     {
@@ -111,6 +145,8 @@ private Q_SLOTS:
         QFETCH(QString, ready);
         QFETCH(Fill, fill);
         QFETCH(QString, words);
+        // The school the signed-in person works in, as the sync pass records it after sign-in.
+        m_env.data->schoolStore()->setSchool(m_env.sandbox.get("/schools/director/school", m_env.token()).payload());
         m_window = std::make_unique<QWidget>();
         m_window->resize(1280, 840);
         auto *layout = new QVBoxLayout(m_window.get());
@@ -137,7 +173,8 @@ private Q_SLOTS:
         QTest::keyClicks(signIn.emailField(), owner.email);
         const QString note = signIn.waitingNotice()->text();
         QVERIFY2(note.contains(QStringLiteral("· ") + words), qPrintable(note));
-        QVERIFY2(!note.contains("/class"), qPrintable(note));
+        QVERIFY2(!note.contains("/class") && !note.contains("/branches") && !note.contains("/calendar"),
+                 qPrintable(note));
         queue->setOwner(owner);
     }
 };
