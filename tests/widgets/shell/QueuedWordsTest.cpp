@@ -9,6 +9,8 @@
 #include "screens/calendar/CalendarEventDialogs.h"
 #include "screens/calendar/CalendarScreen.h"
 #include "screens/classes/AddClassArmDialog.h"
+#include "screens/students/EnrolStudentDialog.h"
+#include "screens/students/StudentsScreen.h"
 #include "screens/classes/BulkClassArmsDialog.h"
 #include "screens/classes/ClassesScreen.h"
 #include "screens/subjects/SubjectDialog.h"
@@ -16,6 +18,7 @@
 #include "shell/SignInScreen.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -138,6 +141,45 @@ private Q_SLOTS:
             QTest::mouseClick(d->submitButton(), Qt::LeftButton);
             return true;
         }) << "Calendar event · Inter-house sports · Fri 12 Feb 2027";
+        QTest::newRow("new student") << Make([](const ScreenContext &c, QWidget *p) -> QWidget * {
+            return new StudentsScreen(c, p);
+        }) << "Enroll New Student" << Fill([](QWidget *w) {
+            auto *s = static_cast<StudentsScreen *>(w);
+            QTest::mouseClick(buttonIn(s, "Enroll New Student"), Qt::LeftButton);
+            EnrolStudentDialog *d = s->enrolDialog();
+            if (!d->isOpen())
+                return false;
+            auto field = [d](const QString &label) -> QWidget * {
+                for (QWidget *f : d->findChildren<QWidget *>())
+                    if (f->accessibleName() == label)
+                        return f;
+                return nullptr;
+            };
+            const QList<QPair<QString, QString>> typed{{"First Name *", "Ifeoma"},
+                                                       {"Last Name / Surname *", "Chukwu"},
+                                                       {"Registration Number *", "KVX/WORDS/001"},
+                                                       {"Address *", "12 Allen Avenue"},
+                                                       {"City *", "Ikeja"},
+                                                       {"State *", "Lagos"},
+                                                       {"Guardian Name *", "Ngozi Chukwu"},
+                                                       {"Relationship *", "Mother"}};
+            for (const auto &[label, text] : typed) {
+                QWidget *f = field(label);
+                if (!f)
+                    return false;
+                QTest::keyClicks(f, text);
+            }
+            auto *arm = qobject_cast<QComboBox *>(field("Class & Arm *"));
+            if (!arm)
+                return false;
+            arm->setFocus();
+            QTest::keyClick(arm, Qt::Key_Down);
+            // The words name the class the person picked: the school's first arm.
+            if (arm->currentText() != "Nursery 1 A" || !d->submitButton()->isEnabled())
+                return false;
+            QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+            return true;
+        }) << "New student · Ifeoma Chukwu · Nursery 1 A";
     }
     void aClassArmWriteKeptOfflineIsNamedInWords()
     {
@@ -173,7 +215,8 @@ private Q_SLOTS:
         QTest::keyClicks(signIn.emailField(), owner.email);
         const QString note = signIn.waitingNotice()->text();
         QVERIFY2(note.contains(QStringLiteral("· ") + words), qPrintable(note));
-        QVERIFY2(!note.contains("/class") && !note.contains("/branches") && !note.contains("/calendar"),
+        QVERIFY2(!note.contains("/class") && !note.contains("/branches") && !note.contains("/calendar") &&
+                     !note.contains("/student"),
                  qPrintable(note));
         queue->setOwner(owner);
     }
