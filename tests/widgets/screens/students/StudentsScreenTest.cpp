@@ -511,7 +511,10 @@ void StudentsScreenTest::enrolOfflineIsKeptAndReachesTheServiceOnce()
     QCOMPARE(queue.first().descriptor.path, u"/student/create"_s);
     QCOMPARE(queue.first().descriptor.payload->toObject(),
              studentforms::enrolPayload(form, s->arms().at(2).toObject()));
-    QVERIFY(!queue.first().descriptor.displaySnapshot);
+    // The pending list names the student and the class picked, not the request path.
+    QCOMPARE(summaryOf(queue.first().descriptor),
+             u"New student · %1 %2 · %3"_s.arg(form.firstName.trimmed(), form.lastName.trimmed(),
+                                               studentfields::armLabel(s->arms().at(2).toObject())));
     // The list was reloaded quietly from what is available.
     QVERIFY(waitUntil([&] { return s->showsCachedData(); }));
 
