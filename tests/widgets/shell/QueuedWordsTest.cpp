@@ -11,6 +11,9 @@
 #include "screens/classes/AddClassArmDialog.h"
 #include "screens/classes/BulkClassArmsDialog.h"
 #include "screens/classes/ClassesScreen.h"
+#include "screens/staff/StaffCard.h"
+#include "screens/staff/StaffMemberDialog.h"
+#include "screens/staff/StaffScreen.h"
 #include "screens/students/EnrolStudentDialog.h"
 #include "screens/students/StudentsScreen.h"
 #include "screens/subjects/SubjectDialog.h"
@@ -180,6 +183,35 @@ private Q_SLOTS:
             QTest::mouseClick(d->submitButton(), Qt::LeftButton);
             return true;
         }) << "New student · Ifeoma Chukwu · Nursery 1 A";
+        QTest::newRow("edit staff") << Make([](const ScreenContext &c, QWidget *p) -> QWidget * {
+            return new StaffScreen(c, p);
+        }) << "Add Staff Member" << Fill([](QWidget *w) {
+            auto *s = static_cast<StaffScreen *>(w);
+            StaffCard *card = nullptr;
+            QTest::qWaitFor(
+                [&] {
+                    for (StaffCard *c : s->cards())
+                        if (c->editButton() && c->editButton()->isVisible())
+                            card = c;
+                    return card != nullptr;
+                },
+                10000);
+            if (!card)
+                return false;
+            QTest::mouseClick(card->editButton(), Qt::LeftButton);
+            StaffMemberDialog *d = s->memberDialog();
+            if (!d->isOpen())
+                return false;
+            for (QLineEdit *f : {d->firstNameField(), d->surnameField()}) {
+                f->setFocus();
+                QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(f, Qt::Key_Delete);
+            }
+            QTest::keyClicks(d->firstNameField(), "Tolu");
+            QTest::keyClicks(d->surnameField(), " Adeyemi-Bello ");
+            QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+            return true;
+        }) << "Edit staff · Tolu Adeyemi-Bello";
     }
     void aClassArmWriteKeptOfflineIsNamedInWords()
     {
@@ -216,7 +248,8 @@ private Q_SLOTS:
         const QString note = signIn.waitingNotice()->text();
         QVERIFY2(note.contains(QStringLiteral("· ") + words), qPrintable(note));
         QVERIFY2(!note.contains("/class") && !note.contains("/branches") && !note.contains("/calendar") &&
-                     !note.contains("/student"),
+                     !note.contains("/student") &&
+                     !note.contains("/staff"),
                  qPrintable(note));
         queue->setOwner(owner);
     }
