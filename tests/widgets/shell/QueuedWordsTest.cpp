@@ -248,8 +248,7 @@ private Q_SLOTS:
         const QString note = signIn.waitingNotice()->text();
         QVERIFY2(note.contains(QStringLiteral("· ") + words), qPrintable(note));
         QVERIFY2(!note.contains("/class") && !note.contains("/branches") && !note.contains("/calendar") &&
-                     !note.contains("/student") &&
-                     !note.contains("/staff"),
+                     !note.contains("/student") && !note.contains("/staff"),
                  qPrintable(note));
         queue->setOwner(owner);
     }
