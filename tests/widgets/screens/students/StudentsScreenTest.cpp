@@ -616,6 +616,8 @@ void StudentsScreenTest::replayNeverOverwritesAnEditMadeMeanwhile()
     d->submitButton()->click();
     QVERIFY(waitUntil([&] { return !d->isOpen(); }));
     QCOMPARE(queue->mutations().size(), 1);
+    QCOMPARE(summaryOf(queue->mutations().first().descriptor),
+             u"Edit student · %1 %2"_s.arg(before.firstName.trimmed(), before.lastName.trimmed()));
 
     QVERIFY(m_env.sandbox.up());
     EditForm theirs = before;
