@@ -491,6 +491,11 @@ QCoro::Task<void> AdmissionsScreen::decide(QJsonObject application, QString stat
                          QJsonObject{{u"applicationStatus"_s, status}, {u"reviewNotes"_s, notes}},
                          id,
                          std::nullopt};
+    QString applicant = application.value(u"childFullName"_s).toString().simplified();
+    if (applicant.isEmpty())
+        applicant = admissions::personName(application.value(u"child"_s).toObject());
+    d.displaySnapshot =
+        snapshotSaying(u"Admission decision · %1 · %2"_s.arg(applicant, admissions::statusLabel(status)));
     // Based on the application as the list showed it; the service reads applications only in lists.
     BasedOn base;
     base.kind = replaycheck::kListItem;

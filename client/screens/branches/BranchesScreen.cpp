@@ -129,8 +129,9 @@ BranchesScreen::BranchesScreen(const ScreenContext &context, QWidget *parent, in
     connect(m_dialog, &BranchDialog::submitted, this, [this](const BranchForm &form) {
         if (m_dialog->isEdit()) {
             const QString id = m_dialog->branch().id;
-            QCoro::connect(save(descriptor(u"UPDATE"_s, u"PUT"_s, u"/branches/"_s + id,
-                                           updateBody(form, m_dialog->branch().description), id),
+            QCoro::connect(save(describedAs(descriptor(u"UPDATE"_s, u"PUT"_s, u"/branches/"_s + id,
+                                                       updateBody(form, m_dialog->branch().description), id),
+                                            u"Edit branch · "_s + form.branchName.simplified()),
                                 true, u"Could not update branch."_s),
                            this, [] {});
             return;
@@ -140,10 +141,11 @@ BranchesScreen::BranchesScreen(const ScreenContext &context, QWidget *parent, in
             m_dialog->setError(u"No active school context found. Please re-login and try again."_s);
             return;
         }
-        QCoro::connect(
-            save(descriptor(u"CREATE"_s, u"POST"_s, u"/branches"_s, newBranchBody(form, schoolId), std::nullopt), true,
-                 u"Could not create branch."_s),
-            this, [] {});
+        QCoro::connect(save(describedAs(descriptor(u"CREATE"_s, u"POST"_s, u"/branches"_s,
+                                                   newBranchBody(form, schoolId), std::nullopt),
+                                        u"New branch · "_s + form.branchName.simplified()),
+                            true, u"Could not create branch."_s),
+                       this, [] {});
     });
 
     showPage();
@@ -335,11 +337,13 @@ void BranchesScreen::confirmDelete(const Branch &branch)
     box->setDefaultButton(QMessageBox::Cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
     const QString id = branch.id;
-    connect(box, &QMessageBox::finished, this, [this, id, box] {
+    const QString words = u"Delete branch · "_s + branch.branchName.simplified();
+    connect(box, &QMessageBox::finished, this, [this, id, words, box] {
         if (box->clickedButton() == box->button(QMessageBox::Yes))
-            QCoro::connect(save(descriptor(u"DELETE"_s, u"DELETE"_s, u"/branches/"_s + id, std::nullopt, id), false,
-                                u"Could not delete this branch."_s),
-                           this, [] {});
+            QCoro::connect(
+                save(describedAs(descriptor(u"DELETE"_s, u"DELETE"_s, u"/branches/"_s + id, std::nullopt, id), words),
+                     false, u"Could not delete this branch."_s),
+                this, [] {});
     });
     box->open();
 }
@@ -348,10 +352,11 @@ void BranchesScreen::makeMain(const Branch &branch)
 {
     if (branch.isMainBranch)
         return;
-    QCoro::connect(
-        save(descriptor(u"UPDATE"_s, u"PATCH"_s, u"/branches/"_s + branch.id + u"/set-main"_s, std::nullopt, branch.id),
-             false, u"Could not set main campus."_s),
-        this, [] {});
+    QCoro::connect(save(describedAs(descriptor(u"UPDATE"_s, u"PATCH"_s, u"/branches/"_s + branch.id + u"/set-main"_s,
+                                               std::nullopt, branch.id),
+                                    u"Main campus · "_s + branch.branchName.simplified()),
+                        false, u"Could not set main campus."_s),
+                   this, [] {});
 }
 
 void BranchesScreen::showAlert(const QString &message)

@@ -28,6 +28,7 @@
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
@@ -95,6 +96,15 @@ MutationDescriptor write(const QString &operation, const QString &method, const 
                          std::optional<QJsonValue> payload)
 {
     return makeWrite(u"general"_s, operation, method, path, std::move(payload));
+}
+
+// "Calendar event · Inter-house sports · Fri 12 Feb 2027": the title and the day it starts.
+QString eventWords(const QJsonObject &e)
+{
+    QString words = u"Calendar event · "_s + e.value("title"_L1).toString().simplified();
+    if (const QDate start = calendar::dayOf(e.value("startDate"_L1)); start.isValid())
+        words += u" · "_s + QLocale::c().toString(start, u"ddd d MMM yyyy"_s);
+    return words;
 }
 } // namespace
 
@@ -320,8 +330,10 @@ QCoro::Task<void> CalendarScreen::save(QString id, QJsonObject form)
     QPointer<CalendarScreen> self(this);
     m_dialog->setBusy(true);
     m_dialog->setError({});
-    MutationDescriptor d = id.isEmpty() ? write(u"CREATE"_s, u"POST"_s, u"/calendar"_s, QJsonValue(form))
-                                        : write(u"UPDATE"_s, u"PUT"_s, u"/calendar/"_s + id, QJsonValue(form));
+    MutationDescriptor d =
+        describedAs(id.isEmpty() ? write(u"CREATE"_s, u"POST"_s, u"/calendar"_s, QJsonValue(form))
+                                 : write(u"UPDATE"_s, u"PUT"_s, u"/calendar/"_s + id, QJsonValue(form)),
+                    eventWords(form));
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;
@@ -354,7 +366,8 @@ QCoro::Task<void> CalendarScreen::remove(QJsonObject e)
     QPointer<CalendarScreen> self(this);
     m_deleteDialog->setBusy(true);
     MutationDescriptor d =
-        write(u"DELETE"_s, u"DELETE"_s, u"/calendar/"_s + e.value("_id"_L1).toString(), std::nullopt);
+        describedAs(write(u"DELETE"_s, u"DELETE"_s, u"/calendar/"_s + e.value("_id"_L1).toString(), std::nullopt),
+                    u"Delete calendar event · "_s + e.value("title"_L1).toString().simplified());
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)
         co_return;

@@ -381,7 +381,7 @@ QCoro::Task<void> StaffScreen::saveMember(QString memberId, MemberForm form)
     MutationDescriptor d =
         creating ? descriptor(u"CREATE"_s, u"POST"_s, u"/staff/create"_s, newMemberBody(form), std::nullopt)
                  : descriptor(u"UPDATE"_s, u"PUT"_s, u"/staff/"_s + memberId, updateBody(form), memberId);
-    d.displaySnapshot = snapshotSaying((creating ? u"New staff member · "_s : u"Edit staff member · "_s) +
+    d.displaySnapshot = snapshotSaying((creating ? u"New staff member · "_s : u"Edit staff · "_s) +
                                        (form.firstName.trimmed() + u' ' + form.surname.trimmed()).trimmed());
     const RunResult result = co_await m_context.queue->run(std::move(d));
     if (!self)

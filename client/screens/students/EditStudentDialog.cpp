@@ -170,6 +170,9 @@ QCoro::Task<void> EditStudentDialog::send(QString id, QJsonObject payload)
     d.method = u"PUT"_s;
     d.path = u"/student/update/"_s + id;
     d.payload = payload;
+    d.displaySnapshot = snapshotSaying(
+        u"Edit student · "_s +
+        (payload.value(u"firstName"_s).toString() + u' ' + payload.value(u"lastName"_s).toString()).trimmed());
     d.entityId = id;
     d.basedOn = basedOn(id, payload);
     const RunResult result = co_await m_queue->run(d);

@@ -207,6 +207,9 @@ QCoro::Task<void> EnrolStudentDialog::send(EnrolForm f, QJsonObject payload)
     d.method = u"POST"_s;
     d.path = u"/student/create"_s;
     d.payload = payload;
+    d.displaySnapshot = snapshotSaying(
+        u"New student · %1 · %2"_s.arg((f.firstName.trimmed() + u' ' + f.lastName.trimmed()).trimmed(),
+                                       studentfields::armLabel(studentdialog::armById(m_arms, f.classId))));
     const RunResult result = co_await m_queue->run(d);
     if (!self)
         co_return;

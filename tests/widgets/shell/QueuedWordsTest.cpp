@@ -1,15 +1,27 @@
 #include "SignedInSandbox.h"
 
 #include "data/MutationQueue.h"
+#include "data/SchoolStore.h"
 #include "data/SessionStore.h"
+#include "kit/DateField.h"
+#include "screens/branches/BranchDialog.h"
+#include "screens/branches/BranchesScreen.h"
+#include "screens/calendar/CalendarEventDialogs.h"
+#include "screens/calendar/CalendarScreen.h"
 #include "screens/classes/AddClassArmDialog.h"
 #include "screens/classes/BulkClassArmsDialog.h"
 #include "screens/classes/ClassesScreen.h"
+#include "screens/staff/StaffCard.h"
+#include "screens/staff/StaffMemberDialog.h"
+#include "screens/staff/StaffScreen.h"
+#include "screens/students/EnrolStudentDialog.h"
+#include "screens/students/StudentsScreen.h"
 #include "screens/subjects/SubjectDialog.h"
 #include "screens/subjects/SubjectsScreen.h"
 #include "shell/SignInScreen.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,6 +116,102 @@ private Q_SLOTS:
             QTest::mouseClick(d->submitButton(), Qt::LeftButton);
             return true;
         }) << "New subject · Agricultural Science";
+        QTest::newRow("new branch") << Make([](const ScreenContext &c, QWidget *p) -> QWidget * {
+            return new BranchesScreen(c, p);
+        }) << "Add Campus Branch" << Fill([](QWidget *w) {
+            auto *s = static_cast<BranchesScreen *>(w);
+            QTest::mouseClick(s->addButton(), Qt::LeftButton);
+            BranchDialog *d = s->dialog();
+            if (!d->isVisible())
+                return false;
+            QTest::keyClicks(d->nameField(), "  Sunrise Annex   Lekki ");
+            QTest::keyClicks(d->codeField(), "SAL");
+            QTest::keyClicks(d->cityField(), "Lekki");
+            QTest::keyClicks(d->stateField(), "Lagos");
+            QTest::keyClick(d->stateField(), Qt::Key_Return);
+            return true;
+        }) << "New branch · Sunrise Annex Lekki";
+        QTest::newRow("calendar event") << Make([](const ScreenContext &c, QWidget *p) -> QWidget * {
+            return new CalendarScreen(c, p);
+        }) << "Add event" << Fill([](QWidget *w) {
+            auto *s = static_cast<CalendarScreen *>(w);
+            QTest::mouseClick(s->addButton(), Qt::LeftButton);
+            CalendarEventDialog *d = s->eventDialog();
+            if (!d->isOpen())
+                return false;
+            QTest::keyClicks(d->titleField(), "Inter-house sports");
+            d->startField()->setValue(QDate(2027, 2, 12));
+            QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+            return true;
+        }) << "Calendar event · Inter-house sports · Fri 12 Feb 2027";
+        QTest::newRow("new student") << Make([](const ScreenContext &c, QWidget *p) -> QWidget * {
+            return new StudentsScreen(c, p);
+        }) << "Enroll New Student" << Fill([](QWidget *w) {
+            auto *s = static_cast<StudentsScreen *>(w);
+            QTest::mouseClick(buttonIn(s, "Enroll New Student"), Qt::LeftButton);
+            EnrolStudentDialog *d = s->enrolDialog();
+            if (!d->isOpen())
+                return false;
+            auto field = [d](const QString &label) -> QWidget * {
+                for (QWidget *f : d->findChildren<QWidget *>())
+                    if (f->accessibleName() == label)
+                        return f;
+                return nullptr;
+            };
+            const QList<QPair<QString, QString>> typed{{"First Name *", "Ifeoma"},
+                                                       {"Last Name / Surname *", "Chukwu"},
+                                                       {"Registration Number *", "KVX/WORDS/001"},
+                                                       {"Address *", "12 Allen Avenue"},
+                                                       {"City *", "Ikeja"},
+                                                       {"State *", "Lagos"},
+                                                       {"Guardian Name *", "Ngozi Chukwu"},
+                                                       {"Relationship *", "Mother"}};
+            for (const auto &[label, text] : typed) {
+                QWidget *f = field(label);
+                if (!f)
+                    return false;
+                QTest::keyClicks(f, text);
+            }
+            auto *arm = qobject_cast<QComboBox *>(field("Class & Arm *"));
+            if (!arm)
+                return false;
+            arm->setFocus();
+            QTest::keyClick(arm, Qt::Key_Down);
+            // The words name the class the person picked: the school's first arm.
+            if (arm->currentText() != "Nursery 1 A" || !d->submitButton()->isEnabled())
+                return false;
+            QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+            return true;
+        }) << "New student · Ifeoma Chukwu · Nursery 1 A";
+        QTest::newRow("edit staff") << Make([](const ScreenContext &c, QWidget *p) -> QWidget * {
+            return new StaffScreen(c, p);
+        }) << "Add Staff Member" << Fill([](QWidget *w) {
+            auto *s = static_cast<StaffScreen *>(w);
+            StaffCard *card = nullptr;
+            QTest::qWaitFor(
+                [&] {
+                    for (StaffCard *c : s->cards())
+                        if (c->editButton() && c->editButton()->isVisible())
+                            card = c;
+                    return card != nullptr;
+                },
+                10000);
+            if (!card)
+                return false;
+            QTest::mouseClick(card->editButton(), Qt::LeftButton);
+            StaffMemberDialog *d = s->memberDialog();
+            if (!d->isOpen())
+                return false;
+            for (QLineEdit *f : {d->firstNameField(), d->surnameField()}) {
+                f->setFocus();
+                QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(f, Qt::Key_Delete);
+            }
+            QTest::keyClicks(d->firstNameField(), "Tolu");
+            QTest::keyClicks(d->surnameField(), " Adeyemi-Bello ");
+            QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+            return true;
+        }) << "Edit staff · Tolu Adeyemi-Bello";
     }
     void aClassArmWriteKeptOfflineIsNamedInWords()
     {
@@ -111,6 +219,8 @@ private Q_SLOTS:
         QFETCH(QString, ready);
         QFETCH(Fill, fill);
         QFETCH(QString, words);
+        // The school the signed-in person works in, as the sync pass records it after sign-in.
+        m_env.data->schoolStore()->setSchool(m_env.sandbox.get("/schools/director/school", m_env.token()).payload());
         m_window = std::make_unique<QWidget>();
         m_window->resize(1280, 840);
         auto *layout = new QVBoxLayout(m_window.get());
@@ -137,7 +247,9 @@ private Q_SLOTS:
         QTest::keyClicks(signIn.emailField(), owner.email);
         const QString note = signIn.waitingNotice()->text();
         QVERIFY2(note.contains(QStringLiteral("· ") + words), qPrintable(note));
-        QVERIFY2(!note.contains("/class"), qPrintable(note));
+        QVERIFY2(!note.contains("/class") && !note.contains("/branches") && !note.contains("/calendar") &&
+                     !note.contains("/student") && !note.contains("/staff"),
+                 qPrintable(note));
         queue->setOwner(owner);
     }
 };

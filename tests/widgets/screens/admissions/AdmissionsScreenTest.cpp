@@ -435,6 +435,11 @@ private Q_SLOTS:
         QTest::mouseClick(h.screen->dossier()->approveButton(), Qt::LeftButton);
         QVERIFY(h.waitWrite());
         QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 1);
+        // The pending list names the applicant and the decision, not the request path.
+        const QString applicant = a.value("childFullName").toString().simplified();
+        QVERIFY(!applicant.isEmpty());
+        QCOMPARE(summaryOf(m_env.data->mutationQueue()->mutations().first().descriptor),
+                 "Admission decision · " + applicant + " · Accepted");
         QStringList shown = decisions();
         QCOMPARE(shown.size(), 2);
         const QString me = admissions::personName(*m_env.data->sessionStore()->state().user);

@@ -511,7 +511,10 @@ void StudentsScreenTest::enrolOfflineIsKeptAndReachesTheServiceOnce()
     QCOMPARE(queue.first().descriptor.path, u"/student/create"_s);
     QCOMPARE(queue.first().descriptor.payload->toObject(),
              studentforms::enrolPayload(form, s->arms().at(2).toObject()));
-    QVERIFY(!queue.first().descriptor.displaySnapshot);
+    // The pending list names the student and the class picked, not the request path.
+    QCOMPARE(summaryOf(queue.first().descriptor),
+             u"New student · %1 %2 · %3"_s.arg(form.firstName.trimmed(), form.lastName.trimmed(),
+                                               studentfields::armLabel(s->arms().at(2).toObject())));
     // The list was reloaded quietly from what is available.
     QVERIFY(waitUntil([&] { return s->showsCachedData(); }));
 
@@ -613,6 +616,8 @@ void StudentsScreenTest::replayNeverOverwritesAnEditMadeMeanwhile()
     d->submitButton()->click();
     QVERIFY(waitUntil([&] { return !d->isOpen(); }));
     QCOMPARE(queue->mutations().size(), 1);
+    QCOMPARE(summaryOf(queue->mutations().first().descriptor),
+             u"Edit student · %1 %2"_s.arg(before.firstName.trimmed(), before.lastName.trimmed()));
 
     QVERIFY(m_env.sandbox.up());
     EditForm theirs = before;
