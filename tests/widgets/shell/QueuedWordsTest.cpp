@@ -188,7 +188,7 @@ private Q_SLOTS:
         }) << "Add Staff Member" << Fill([](QWidget *w) {
             auto *s = static_cast<StaffScreen *>(w);
             StaffCard *card = nullptr;
-            QTest::qWaitFor(
+            const bool found = QTest::qWaitFor(
                 [&] {
                     for (StaffCard *c : s->cards())
                         if (c->editButton() && c->editButton()->isVisible())
@@ -196,7 +196,7 @@ private Q_SLOTS:
                     return card != nullptr;
                 },
                 10000);
-            if (!card)
+            if (!found || !card)
                 return false;
             QTest::mouseClick(card->editButton(), Qt::LeftButton);
             StaffMemberDialog *d = s->memberDialog();
