@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 namespace korvex {
 
@@ -237,6 +238,21 @@ void TabStore::postRequest(const QString &tabId, const QJsonObject &request)
 {
     m_requests.insert(tabId, request);
     Q_EMIT requestPosted(tabId);
+}
+
+void TabStore::followOpenRequests(QObject *receiver, const QString &tabId, const QString &kind,
+                                  std::function<void(const QJsonObject &record)> open)
+{
+    const auto take = [this, receiver, tabId, kind, open] {
+        const std::optional<QJsonObject> request = takeRequest(tabId);
+        if (request && request->value("open"_L1).toString() == kind)
+            QTimer::singleShot(0, receiver, [open, record = request->value("record"_L1).toObject()] { open(record); });
+    };
+    connect(this, &TabStore::requestPosted, receiver, [take, tabId](const QString &posted) {
+        if (posted == tabId)
+            take();
+    });
+    take();
 }
 
 std::optional<QJsonObject> TabStore::takeRequest(const QString &tabId)

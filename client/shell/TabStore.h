@@ -81,6 +81,11 @@ public:
     // it; a newer request for the same tab replaces it.
     void postRequest(const QString &tabId, const QJsonObject &request);
     std::optional<QJsonObject> takeRequest(const QString &tabId);
+    // Takes the requests for this tab that ask to open a `kind` of record, the one waiting now and
+    // every later one while the receiver lives, and hands each record to open on the next turn of the
+    // event loop (after the screen that asks has finished building).
+    void followOpenRequests(QObject *receiver, const QString &tabId, const QString &kind,
+                            std::function<void(const QJsonObject &record)> open);
     void toggleSidebar();
     void toggleCommandPalette();
     void setCommandPaletteOpen(bool open);

@@ -30,6 +30,14 @@ QVariant ClassArmModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
+int ClassArmModel::matchIndexOf(const QString &id) const
+{
+    for (qsizetype i = 0; i < m_matches.size(); ++i)
+        if (m_arms.at(m_matches.at(i)).value(QLatin1String("_id")).toString() == id)
+            return int(i);
+    return -1;
+}
+
 QJsonObject ClassArmModel::armAt(int row) const
 {
     const qsizetype i = qsizetype(m_page - 1) * m_pageSize + row;

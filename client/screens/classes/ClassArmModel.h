@@ -35,6 +35,9 @@ public:
     int page() const { return m_page; }
     int pageSize() const { return m_pageSize; }
     int matchCount() const { return int(m_matches.size()); }
+    // Where the arm stands among those the search and section match, over all pages; -1 when it is
+    // not one of them.
+    int matchIndexOf(const QString &id) const;
 
 private:
     void refilter();

@@ -24,6 +24,7 @@
 #include "kit/SearchField.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/TabStore.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -111,6 +112,43 @@ ClassesScreen::ClassesScreen(const ScreenContext &context, QWidget *parent)
                                (void)reason;
                                refresh();
                            });
+    // A class arm chosen in the command palette is shown on its card.
+    if (m_context.tabs)
+        m_context.tabs->followOpenRequests(this, u"classes"_s, u"class"_s, [this](const QJsonObject &record) {
+            showArm(record.value("_id"_L1).toString());
+        });
+    connect(this, &ClassesScreen::armsLoaded, this, [this] {
+        if (!m_pendingArm.isEmpty())
+            showArm(m_pendingArm);
+    });
+}
+
+void ClassesScreen::showArm(QString id)
+{
+    m_pendingArm = id;
+    if (m_loading || id.isEmpty())
+        return;
+    m_pendingArm.clear();
+    // A search or section chosen earlier that hides the arm gives way to it.
+    if (m_model->matchIndexOf(id) < 0) {
+        m_search->clear();
+        m_sectionFilter->setCurrentIndex(qMax(0, m_sectionFilter->findData(ClassArmModel::kAllSections)));
+    }
+    const int at = m_model->matchIndexOf(id);
+    if (at < 0)
+        return; // no longer among the school's arms
+    m_model->setPage(at / m_model->pageSize() + 1);
+    for (ClassArmCard *card : cards()) {
+        if (card->arm().value("_id"_L1).toString() != id)
+            continue;
+        card->setFocusPolicy(Qt::StrongFocus);
+        card->setFocus(Qt::OtherFocusReason);
+        if (auto *frame = findChild<PageFrame *>())
+            frame->ensureWidgetVisible(card);
+        if (m_mayWrite)
+            openEditDialog(card->arm());
+        return;
+    }
 }
 
 void ClassesScreen::buildHeader()

@@ -75,6 +75,9 @@ public Q_SLOTS:
     void openAssignDialog(const QJsonObject &arm);
     // Asks for confirmation first.
     void confirmDelete(const QJsonObject &arm);
+    // Turns to the arm's card and gives it the focus, then opens its edit form for a role that may
+    // change arms; an arm not loaded yet is shown once the list arrives.
+    void showArm(QString id);
 
 Q_SIGNALS:
     // The arms (with their form masters) were loaded and drawn.
@@ -110,6 +113,7 @@ private:
     QList<AcademicSession> m_sessions;
     QList<AcademicTerm> m_terms;
     bool m_loading = true;
+    QString m_pendingArm;   // asked for before the list was loaded
     bool m_mayWrite = true; // the signed-in role may add, edit and delete arms and assign form masters
 
     PageHeader *m_header = nullptr;

@@ -28,6 +28,7 @@
 #include "shell/QueuedOutcome.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/TabStore.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -163,6 +164,12 @@ StaffScreen::StaffScreen(const ScreenContext &context, QWidget *parent) : QWidge
     showMembers();
     reload(false);
     ScreenFreshness::watch(this, m_context, {u"/staff"_s}, [this](ScreenFreshness::Reason) { reload(true); });
+    // A staff member chosen in the command palette opens in their profile, whether the directory was
+    // open already or is built for it.
+    if (m_context.tabs)
+        m_context.tabs->followOpenRequests(this, u"staffs"_s, u"staff"_s, [this](const QJsonObject &record) {
+            openProfile(StaffMember::fromJson(record));
+        });
 }
 
 QString StaffScreen::replayedNotice() const

@@ -136,19 +136,9 @@ StudentsScreen::StudentsScreen(const ScreenContext &context, QWidget *parent)
     }
     // A student chosen in the command palette opens in their profile, whether the directory was open
     // already or is built for it.
-    if (QPointer<TabStore> tabs = context.tabs) {
-        const auto take = [this, tabs] {
-            const std::optional<QJsonObject> request = tabs ? tabs->takeRequest(u"students"_s) : std::nullopt;
-            if (request && request->value("open"_L1).toString() == u"student"_s)
-                QTimer::singleShot(0, this,
-                                   [this, student = request->value("record"_L1).toObject()] { openProfile(student); });
-        };
-        connect(tabs, &TabStore::requestPosted, this, [take](const QString &tabId) {
-            if (tabId == u"students"_s)
-                take();
-        });
-        take();
-    }
+    if (context.tabs)
+        context.tabs->followOpenRequests(this, u"students"_s, u"student"_s,
+                                         [this](const QJsonObject &student) { openProfile(student); });
 }
 
 StudentsScreen::~StudentsScreen() = default;

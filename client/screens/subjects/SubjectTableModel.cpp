@@ -62,6 +62,15 @@ void SubjectTableModel::setSearch(const QString &text)
     refilter();
 }
 
+qsizetype SubjectTableModel::matchIndexOf(const QString &id) const
+{
+    const QList<Subject> &matches = records();
+    for (qsizetype i = 0; i < matches.size(); ++i)
+        if (matches.at(i).id == id)
+            return i;
+    return -1;
+}
+
 void SubjectTableModel::refilter()
 {
     setRecords(subjects::search(m_all, m_search));

@@ -24,6 +24,8 @@ public:
     void setSearch(const QString &text);
     int matchingCount() const { return int(records().size()); }
     const Subject *subjectAt(int row) const { return recordAt(row); }
+    // Where the subject stands among those the search matches, over all pages; -1 when it is not one.
+    qsizetype matchIndexOf(const QString &id) const;
 
 private:
     void refilter();

@@ -164,6 +164,39 @@ SubjectsScreen::SubjectsScreen(const ScreenContext &context, QWidget *parent)
         this, m_context,
         {u"/subject"_s, u"/subject-class"_s, u"/section"_s, u"/session"_s, u"/term"_s, u"/class"_s, u"/staff"_s},
         [this](ScreenFreshness::Reason) { refresh(); });
+    // A subject chosen in the command palette is shown in the curriculum list.
+    if (m_context.tabs)
+        m_context.tabs->followOpenRequests(this, u"subjects"_s, u"subject"_s, [this](const QJsonObject &record) {
+            showSubject(record.value("_id"_L1).toString());
+        });
+}
+
+void SubjectsScreen::showSubject(QString id)
+{
+    m_pendingSubject = id;
+    if (m_loading || id.isEmpty())
+        return;
+    m_pendingSubject.clear();
+    // A search typed earlier that hides the subject gives way to it.
+    if (m_subjectModel->matchIndexOf(id) < 0 && !m_search->text().isEmpty())
+        m_search->clear();
+    const qsizetype at = m_subjectModel->matchIndexOf(id);
+    if (at < 0)
+        return; // no longer in the curriculum
+    const int perPage = m_subjectModel->pageSize();
+    m_subjectModel->setPage(int(at / perPage) + 1);
+    setView(View::Curriculum);
+    const QModelIndex index = m_subjectModel->index(int(at % perPage), SubjectTableModel::NameColumn);
+    m_subjectTable->setCurrentIndex(index);
+    m_subjectTable->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_subjectTable->scrollTo(index);
+    // The list grows with its rows inside the page, so the page is what scrolls.
+    if (auto *frame = findChild<PageFrame *>()) {
+        const QRect row = m_subjectTable->visualRect(index);
+        frame->ensureWidgetVisible(m_subjectTable->viewport());
+        const QPoint at = m_subjectTable->viewport()->mapTo(frame->widget(), row.center());
+        frame->ensureVisible(at.x(), at.y(), 0, row.height());
+    }
 }
 
 void SubjectsScreen::buildHeader()
@@ -411,6 +444,8 @@ void SubjectsScreen::showState()
     QString error = m_subjectError.isEmpty() ? m_allocationError : m_subjectError;
     m_error->setMessage(error);
     showCounts();
+    if (!m_pendingSubject.isEmpty() && !m_loading)
+        showSubject(m_pendingSubject);
 }
 
 void SubjectsScreen::fitTable(QTableView *table)

@@ -53,6 +53,9 @@ public:
 
     View view() const { return m_view; }
     void setView(View view);
+    // Selects the subject's row in the curriculum list, on its page, and scrolls to it; a subject not
+    // loaded yet is shown once the list arrives.
+    void showSubject(QString id);
     bool isLoading() const { return m_loading; }
     const QList<Subject> &subjects() const;
     const QList<SubjectClass> &allocations() const;
@@ -151,6 +154,7 @@ private:
     LoadingState *m_loadingState = nullptr;
     QStackedWidget *m_views = nullptr;
     QLineEdit *m_search = nullptr;
+    QString m_pendingSubject; // asked for before the list was loaded
     QLabel *m_counter = nullptr;
     QStackedWidget *m_subjectStack = nullptr;
     QTableView *m_subjectTable = nullptr;

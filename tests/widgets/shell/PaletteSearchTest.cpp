@@ -1,14 +1,24 @@
 #include "SignedInSandbox.h"
 
 #include "data/OfflineCache.h"
+#include "screens/classes/ClassArmCard.h"
+#include "screens/classes/ClassesScreen.h"
+#include "screens/classes/EditClassArmDialog.h"
+#include "screens/staff/StaffProfileDialog.h"
+#include "screens/staff/StaffScreen.h"
 #include "screens/students/StudentProfileDialog.h"
 #include "screens/students/StudentsScreen.h"
+#include "screens/subjects/SubjectTableModel.h"
+#include "screens/subjects/SubjectsScreen.h"
 #include "shell/CommandPalette.h"
 #include "shell/ShellSync.h"
 #include "shell/TabStore.h"
 
+#include <QApplication>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -27,6 +37,8 @@ private:
     CommandPalette *m_palette = nullptr;
     QJsonObject m_student; // as the service lists it
     QJsonObject m_staff;
+    QJsonObject m_arm;
+    QJsonObject m_subject; // the last the service lists, on a later page of the curriculum
 
     QJsonObject first(const QString &path, const QString &list)
     {
@@ -56,7 +68,19 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(m_env.shellSync->pushThenSyncDown())); // the sign-in's sync fills the copy
         m_student = first(u"/student?limit=20"_s, u"students"_s);
         m_staff = first(u"/staff?limit=20"_s, u"staffMembers"_s);
-        QVERIFY(!m_student.isEmpty() && !m_staff.isEmpty());
+        // The arms come grouped by section; one from a later group.
+        QJsonArray arms;
+        for (const QJsonValue group :
+             m_env.sandbox.get(u"/class?limit=200"_s, m_env.token()).object().value("data").toArray())
+            for (const QJsonValue arm : group.toObject().value("classes").toArray())
+                arms.append(arm);
+        QVERIFY(arms.size() > 7);
+        m_arm = arms.at(7).toObject();
+        const QJsonArray subjects =
+            m_env.sandbox.get(u"/subject?limit=200"_s, m_env.token()).object().value("data").toArray();
+        QVERIFY(subjects.size() > 10);
+        m_subject = subjects.last().toObject();
+        QVERIFY(!m_student.isEmpty() && !m_staff.isEmpty() && !m_arm.isEmpty());
         QVERIFY(m_env.sandbox.down()); // from here on nothing reaches the service
         m_window = std::make_unique<QWidget>();
         m_window->resize(1280, 840);
@@ -126,16 +150,22 @@ private Q_SLOTS:
         QVERIFY(m_palette->shownTitles().last().contains(u"more record"_s));
     }
 
-    void choosingAStudentOpensTheProfile()
+    // Down to the record's row, then Enter, from the keyboard.
+    void choose(const QString &typed, const QString &id)
     {
-        typeInto(m_student.value("registrationNumber").toString());
-        const int row = rowOf(u"student:"_s + m_student.value("_id").toString());
-        QVERIFY(row >= 0);
-        // Down to the row, then Enter, from the keyboard.
+        m_env.tabs->setCommandPaletteOpen(true);
+        typeInto(typed);
+        const int row = rowOf(id);
+        QVERIFY2(row >= 0, qPrintable(m_palette->shownTitles().join(u" | "_s)));
         for (int i = m_palette->list()->currentRow(); i < row; ++i)
             QTest::keyClick(m_palette->searchField(), Qt::Key_Down);
         QTest::keyClick(m_palette->searchField(), Qt::Key_Return);
         QVERIFY(!m_env.tabs->isCommandPaletteOpen());
+    }
+
+    void choosingAStudentOpensTheProfile()
+    {
+        choose(m_student.value("registrationNumber").toString(), u"student:"_s + m_student.value("_id").toString());
         QCOMPARE(m_env.tabs->activeTabId(), u"students"_s);
         // The students screen built for the tab opens on that student's profile, from the device's copy.
         QWidget host;
@@ -149,6 +179,64 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((profile = host.findChild<StudentProfileDialog *>()) && profile->isOpen(), 5000);
         QCOMPARE(profile->student().value("_id"), m_student.value("_id"));
         QVERIFY(!m_env.tabs->takeRequest(u"students"_s)); // taken once, by the screen
+    }
+
+    // The screen built for the chosen record's tab opens on the record itself, from the device's copy.
+    void choosingARecordOpensIt_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("staff member: profile") << u"staff"_s;
+        QTest::newRow("class arm: card focused, edit form open") << u"class"_s;
+        QTest::newRow("subject: row selected on its page") << u"subject"_s;
+    }
+    void choosingARecordOpensIt()
+    {
+        QFETCH(QString, kind);
+        const QJsonObject record = kind == u"staff"_s ? m_staff : kind == u"class"_s ? m_arm : m_subject;
+        const QString typed = kind == u"staff"_s   ? m_staff.value("email").toString()
+                              : kind == u"class"_s ? m_arm.value("code").toString() + m_arm.value("subclass").toString()
+                                                   : m_subject.value("subjectName").toString();
+        const QString id = record.value("_id").toString();
+        choose(typed, kind + u':' + id);
+        const QString tab = kind == u"staff"_s ? u"staffs"_s : kind == u"class"_s ? u"classes"_s : u"subjects"_s;
+        QCOMPARE(m_env.tabs->activeTabId(), tab);
+        QWidget host;
+        host.resize(1280, 840);
+        auto *layout = new QVBoxLayout(&host);
+        if (kind == u"staff"_s) {
+            layout->addWidget(new StaffScreen(m_env.context(), &host));
+            host.show();
+            StaffProfileDialog *profile = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((profile = host.findChild<StaffProfileDialog *>()) && profile->showsMember(id),
+                                     5000);
+        } else if (kind == u"class"_s) {
+            auto *screen = new ClassesScreen(m_env.context(), &host);
+            layout->addWidget(screen);
+            host.show();
+            QTRY_VERIFY_WITH_TIMEOUT(screen->editDialog()->isOpen(), 5000);
+            QCOMPARE(screen->editDialog()->arm().value("_id").toString(), id);
+            ClassArmCard *card = nullptr;
+            for (ClassArmCard *c : screen->cards())
+                if (c->arm().value("_id").toString() == id)
+                    card = c;
+            QVERIFY2(card, "the arm's card is on the page shown");
+            QVERIFY(card->hasFocus() || card->isAncestorOf(QApplication::focusWidget()) ||
+                    screen->editDialog()->isAncestorOf(QApplication::focusWidget()));
+        } else {
+            auto *screen = new SubjectsScreen(m_env.context(), &host);
+            layout->addWidget(screen);
+            host.show();
+            QTableView *table = screen->subjectTable();
+            QTRY_VERIFY_WITH_TIMEOUT(table->selectionModel()->hasSelection(), 5000);
+            const QModelIndex current = table->currentIndex();
+            QVERIFY(table->selectionModel()->isRowSelected(current.row(), {}));
+            const auto *model = qobject_cast<SubjectTableModel *>(table->model());
+            QVERIFY(model && model->page() > 1); // turned to the page that holds it
+            QCOMPARE(model->subjectAt(current.row())->id, id);
+            QVERIFY(table->isVisibleTo(&host));
+            QVERIFY(!table->visualRect(current).isEmpty());
+        }
+        QVERIFY(!m_env.tabs->takeRequest(tab)); // taken once, by the screen
     }
 };
 
