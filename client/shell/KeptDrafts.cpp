@@ -1,8 +1,10 @@
 #include "KeptDrafts.h"
 
 #include "data/LocalStorage.h"
+#include "data/SessionStore.h"
 
 #include <QDate>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -28,6 +30,75 @@ QJsonValue dataOf(const QString &text, const QString &dataName)
 QString count(qsizetype n, const QString &one, const QString &many)
 {
     return n == 1 ? u"1 "_s + one : QString::number(n) + u' ' + many;
+}
+
+QString ownerOf(const SessionStore *session)
+{
+    if (!session || !session->state().user)
+        return {};
+    return session->state().user->value(u"_id"_s).toString();
+}
+
+namespace {
+
+// Drafts kept for this run where there is no storage, under the shelf's prefix and the key.
+QHash<QString, QJsonValue> &inMemory()
+{
+    static QHash<QString, QJsonValue> kept;
+    return kept;
+}
+
+} // namespace
+
+Shelf::Shelf(LocalStorage *storage, const QString &prefix, const QString &dataName)
+    : m_storage(storage), m_prefix(prefix), m_dataName(dataName)
+{
+}
+
+void Shelf::keep(const QString &key, const QString &words, const QString &tabId, const QJsonObject &tabParams,
+                 const QJsonValue &data)
+{
+    if (m_storage)
+        m_storage->setItem(m_prefix + key, encode(words, tabId, tabParams, m_dataName, data));
+    else
+        inMemory().insert(m_prefix + key, data);
+}
+
+std::optional<QJsonValue> Shelf::take(const QString &key)
+{
+    if (!m_storage) {
+        if (!inMemory().contains(m_prefix + key))
+            return std::nullopt;
+        return inMemory().take(m_prefix + key);
+    }
+    const std::optional<QString> text = m_storage->getItem(m_prefix + key);
+    if (!text)
+        return std::nullopt;
+    m_storage->removeItem(m_prefix + key);
+    return dataOf(*text, m_dataName);
+}
+
+void Shelf::drop(const QString &key)
+{
+    if (m_storage)
+        m_storage->removeItem(m_prefix + key);
+    else
+        inMemory().remove(m_prefix + key);
+}
+
+QStringList Shelf::keysOf(const QString &userId) const
+{
+    const QString mine = m_prefix + userId + u'|';
+    QStringList out;
+    if (m_storage) {
+        for (const QString &k : m_storage->keysWithPrefix(mine))
+            out.append(k.mid(m_prefix.size()));
+    } else {
+        for (auto it = inMemory().cbegin(); it != inMemory().cend(); ++it)
+            if (it.key().startsWith(mine))
+                out.append(it.key().mid(m_prefix.size()));
+    }
+    return out;
 }
 
 namespace {

@@ -3,10 +3,14 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace korvex {
 
 class LocalStorage;
+class SessionStore;
 
 // Work set aside unsaved and kept on this computer for a user: register marks, timetable periods and
 // score sheet marks. The screens write them (under their own key prefix); the workspace reads them
@@ -41,6 +45,29 @@ void drop(LocalStorage *storage, const KeptDraft &draft);
 
 // "1 mark", "3 marks".
 QString count(qsizetype n, const QString &one, const QString &many);
+
+// The signed-in user, whose drafts a screen keeps and offers again; empty when nobody is.
+QString ownerOf(const SessionStore *session);
+
+// One screen's drafts, by the key the screen knows them by: on local storage under the screen's prefix,
+// with their words and how to open them, or, without a storage (a screen built alone in a test), in
+// memory for this run only.
+class Shelf {
+public:
+    Shelf(LocalStorage *storage, const QString &prefix, const QString &dataName);
+    void keep(const QString &key, const QString &words, const QString &tabId, const QJsonObject &tabParams,
+              const QJsonValue &data);
+    // The kept data, removed from the shelf.
+    std::optional<QJsonValue> take(const QString &key);
+    void drop(const QString &key);
+    // The keys kept for this user.
+    QStringList keysOf(const QString &userId) const;
+
+private:
+    LocalStorage *m_storage;
+    QString m_prefix;
+    QString m_dataName;
+};
 
 } // namespace keptdrafts
 

@@ -12,15 +12,14 @@ namespace korvex::attendance {
 
 namespace {
 
-const QString &kPrefix = keptdrafts::kAttendancePrefix;
+const QString kDataName = QStringLiteral("rows");
 
-// Kept for this run when there is no storage.
-QHash<QString, QList<RegisterRow>> &memory()
+keptdrafts::Shelf shelf(LocalStorage *storage)
 {
-    static QHash<QString, QList<RegisterRow>> rows;
-    return rows;
+    return keptdrafts::Shelf(storage, keptdrafts::kAttendancePrefix, kDataName);
 }
 
+// Only the marks made: a row without one has nothing to restore.
 QJsonArray encode(const QList<RegisterRow> &rows)
 {
     QJsonArray out;
@@ -31,10 +30,10 @@ QJsonArray encode(const QList<RegisterRow> &rows)
     return out;
 }
 
-QList<RegisterRow> decode(const QString &text)
+QList<RegisterRow> decode(const QJsonValue &marks)
 {
     QList<RegisterRow> out;
-    for (const QJsonValue &v : keptdrafts::dataOf(text, QStringLiteral("rows")).toArray()) {
+    for (const QJsonValue &v : marks.toArray()) {
         const QJsonObject o = v.toObject();
         out.append(
             {o.value(QStringLiteral("studentId")).toString(), {}, {}, o.value(QStringLiteral("status")).toString()});
@@ -65,59 +64,34 @@ QString Drafts::dateOf(const QString &key)
 
 void Drafts::keep(const QString &key, const QList<RegisterRow> &rows, const QString &armName)
 {
-    if (m_storage) {
-        const QJsonArray marks = encode(rows);
-        const QDate day = QDate::fromString(dateOf(key), Qt::ISODate);
-        QStringList words{QStringLiteral("Attendance register")};
-        if (!armName.isEmpty())
-            words.append(armName);
-        words.append(day.toString(QStringLiteral("ddd d MMM yyyy")));
-        words.append(keptdrafts::count(marks.size(), QStringLiteral("mark"), QStringLiteral("marks")) +
-                     QStringLiteral(" not saved"));
-        m_storage->setItem(
-            kPrefix + key,
-            keptdrafts::encode(words.join(QStringLiteral(" · ")), QStringLiteral("attendance"),
-                               {{QStringLiteral("classId"), armOf(key)}, {QStringLiteral("date"), dateOf(key)}},
-                               QStringLiteral("rows"), marks));
-    } else
-        memory().insert(key, rows);
+    const QJsonArray marks = encode(rows);
+    const QDate day = QDate::fromString(dateOf(key), Qt::ISODate);
+    QStringList words{QStringLiteral("Attendance register")};
+    if (!armName.isEmpty())
+        words.append(armName);
+    words.append(day.toString(QStringLiteral("ddd d MMM yyyy")));
+    words.append(keptdrafts::count(marks.size(), QStringLiteral("mark"), QStringLiteral("marks")) +
+                 QStringLiteral(" not saved"));
+    shelf(m_storage).keep(key, words.join(QStringLiteral(" · ")), QStringLiteral("attendance"),
+                          {{QStringLiteral("classId"), armOf(key)}, {QStringLiteral("date"), dateOf(key)}}, marks);
 }
 
 std::optional<QList<RegisterRow>> Drafts::take(const QString &key)
 {
-    if (!m_storage) {
-        if (!memory().contains(key))
-            return std::nullopt;
-        return memory().take(key);
-    }
-    const std::optional<QString> text = m_storage->getItem(kPrefix + key);
-    if (!text)
+    const std::optional<QJsonValue> marks = shelf(m_storage).take(key);
+    if (!marks)
         return std::nullopt;
-    m_storage->removeItem(kPrefix + key);
-    return decode(*text);
+    return decode(*marks);
 }
 
 void Drafts::drop(const QString &key)
 {
-    if (m_storage)
-        m_storage->removeItem(kPrefix + key);
-    else
-        memory().remove(key);
+    shelf(m_storage).drop(key);
 }
 
 QStringList Drafts::keysOf(const QString &userId) const
 {
-    const QString mine = userId + u'|';
-    QStringList out;
-    if (m_storage) {
-        for (const QString &k : m_storage->keysWithPrefix(kPrefix + mine))
-            out.append(k.mid(kPrefix.size()));
-    } else {
-        for (auto it = memory().cbegin(); it != memory().cend(); ++it)
-            if (it.key().startsWith(mine))
-                out.append(it.key());
-    }
-    return out;
+    return shelf(m_storage).keysOf(userId);
 }
 
 int restoreMarks(QList<RegisterRow> &rows, const QList<RegisterRow> &kept)

@@ -24,12 +24,14 @@
 #include "kit/Icons.h"
 #include "kit/ListStateStack.h"
 #include "kit/LoadingState.h"
+#include "kit/NoticeBanner.h"
 #include "kit/OfflineBanner.h"
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/PrintHost.h"
 #include "kit/SchoolName.h"
 #include "kit/Workbook.h"
+#include "shell/KeptDrafts.h"
 #include "shell/QueuedOutcome.h"
 #include "shell/ScreenContext.h"
 #include "shell/ScreenFreshness.h"
@@ -137,18 +139,10 @@ void AttendanceScreen::build()
     m_error->setObjectName(u"attendanceError"_s);
     frame->addWidget(m_error);
 
-    auto *notice = new QFrame;
-    notice->setProperty("banner", u"good"_s);
-    notice->setObjectName(u"attendanceNotice"_s);
-    auto *noticeRow = new QHBoxLayout(notice);
-    noticeRow->setContentsMargins(14, 10, 14, 10);
-    m_noticeText = new QLabel;
-    m_noticeText->setWordWrap(true);
-    m_noticeText->setProperty("statusDump", u"attendanceNotice"_s);
-    noticeRow->addWidget(m_noticeText, 1);
-    m_noticeBox = notice;
-    m_noticeBox->hide();
-    frame->addWidget(m_noticeBox);
+    m_notice = new NoticeBanner(u"good"_s);
+    m_notice->setObjectName(u"attendanceNotice"_s);
+    m_notice->label()->setProperty("statusDump", u"attendanceNotice"_s);
+    frame->addWidget(m_notice);
 
     frame->addWidget(buildChoiceBar());
 
@@ -379,7 +373,7 @@ QString AttendanceScreen::errorMessage() const
 
 QString AttendanceScreen::notice() const
 {
-    return m_noticeBox->isHidden() ? QString() : m_noticeText->text();
+    return m_notice->notice();
 }
 
 QString AttendanceScreen::statusLineText() const
@@ -399,15 +393,12 @@ void AttendanceScreen::setError(const QString &text)
 
 void AttendanceScreen::setNotice(const QString &text)
 {
-    m_noticeText->setText(text);
-    m_noticeBox->setVisible(!text.isEmpty());
+    m_notice->setNotice(text);
 }
 
 QString AttendanceScreen::userId() const
 {
-    if (!m_services.session || !m_services.session->state().user)
-        return {};
-    return m_services.session->state().user->value(u"_id"_s).toString();
+    return keptdrafts::ownerOf(m_services.session);
 }
 
 QString AttendanceScreen::draftKey() const

@@ -34,6 +34,7 @@ class EmptyState;
 class ErrorBanner;
 class ListStateStack;
 class MutationQueue;
+class NoticeBanner;
 class OfflineBanner;
 class OfflineCache;
 class ScreenRegistry;
@@ -176,8 +177,7 @@ private:
     LatestRequest m_summaryGuard;
 
     ErrorBanner *m_error = nullptr;
-    QWidget *m_noticeBox = nullptr;
-    QLabel *m_noticeText = nullptr;
+    NoticeBanner *m_notice = nullptr;
     QComboBox *m_classChoice = nullptr;
     QPushButton *m_registerViewButton = nullptr;
     QPushButton *m_summaryViewButton = nullptr;

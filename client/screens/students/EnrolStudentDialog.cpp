@@ -1,7 +1,6 @@
 #include "EnrolStudentDialog.h"
 
 #include "StudentFormKit.h"
-#include "StudentMessages.h"
 #include "kit/RequiredFields.h"
 #include "screens/academic-common/StudentDialogLayout.h"
 #include "screens/academic-common/StudentFields.h"
@@ -21,32 +20,18 @@ using namespace Qt::Literals::StringLiterals;
 using namespace studentformkit;
 
 EnrolStudentDialog::EnrolStudentDialog(QWidget *owner, MutationQueue *queue)
-    : Modal(owner, u"Enroll New Student"_s), m_queue(queue)
+    : StudentFormDialog(owner, u"Enroll New Student"_s, queue)
 {
     setObjectName(u"enrolStudentDialog"_s);
     setHeaderIcon(u"user-plus"_s);
-    setWide(true);
 
-    auto *body = new QWidget;
-    QVBoxLayout *column = studentdialog::bodyColumn(body, 14);
-    m_error = new ErrorBanner(body);
-    column->addWidget(m_error);
-
+    QVBoxLayout *column = beginBody();
     QGridLayout *grid = studentdialog::fieldGrid();
-    m_firstName = textInput();
-    m_lastName = textInput();
-    m_middleName = textInput();
-    m_gender = genderChoice();
     m_registration = textInput(u"e.g. KVX/2025/0142"_s);
-    m_class = new QComboBox;
-    fillArmChoice(m_class, u"Select class arm"_s, {});
     m_address = textInput();
     m_city = textInput();
     m_state = textInput();
-    addField(grid, 0, 0, u"First Name *"_s, m_firstName);
-    addField(grid, 0, 1, u"Last Name / Surname *"_s, m_lastName);
-    addField(grid, 1, 0, u"Middle Name"_s, m_middleName);
-    addField(grid, 1, 1, u"Gender *"_s, m_gender);
+    addNameFields(grid, u"Last Name / Surname *"_s);
     addField(grid, 2, 0, u"Registration Number *"_s, m_registration);
     addField(grid, 2, 1, u"Class & Arm *"_s, m_class);
     addField(grid, 3, 0, u"Address *"_s, m_address, 2);
@@ -54,50 +39,23 @@ EnrolStudentDialog::EnrolStudentDialog(QWidget *owner, MutationQueue *queue)
     addField(grid, 4, 1, u"State *"_s, m_state);
     column->addLayout(grid);
 
-    column->addWidget(sectionHeading(u"Guardian / Next of Kin"_s));
-    QGridLayout *kin = studentdialog::fieldGrid();
-    m_guardianName = textInput();
-    m_guardianPhone = textInput();
-    m_guardianPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_relationship = textInput(u"e.g. Father, Mother, Guardian"_s);
+    QGridLayout *kin = addGuardianFields(column, true, u"e.g. Father, Mother, Guardian"_s);
     m_email = textInput();
     m_email->setObjectName(u"studentEmail"_s);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_guardianEmail = textInput();
     m_guardianEmail->setObjectName(u"guardianEmail"_s);
     m_guardianEmail->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    addField(kin, 0, 0, u"Guardian Name *"_s, m_guardianName);
-    addField(kin, 0, 1, u"Guardian Phone"_s, m_guardianPhone);
-    addField(kin, 1, 0, u"Relationship *"_s, m_relationship, 2);
     addField(kin, 2, 0, u"Student Email"_s, m_email);
     addField(kin, 2, 1, u"Guardian Email"_s, m_guardianEmail);
-    column->addLayout(kin);
     auto *hint =
         new QLabel(u"Required when the student portal is on. Login details are emailed to the student or guardian."_s);
     hint->setObjectName(u"studentFormHint"_s);
     hint->setWordWrap(true);
     column->addWidget(hint);
-    setBody(body);
 
-    QPushButton *cancel = addFooterButton(u"Cancel"_s);
-    connect(cancel, &QPushButton::clicked, this, &Modal::requestClose);
-    m_submit = addFooterButton(u"Enroll Student"_s, u"primary"_s);
-    connect(m_submit, &QPushButton::clicked, this, &EnrolStudentDialog::submit);
-
-    for (QLineEdit *edit : {m_firstName, m_lastName, m_middleName, m_registration, m_address, m_city, m_state,
-                            m_guardianName, m_guardianPhone, m_relationship, m_email, m_guardianEmail}) {
-        connect(edit, &QLineEdit::textChanged, this, &EnrolStudentDialog::updateSubmit);
-        connect(edit, &QLineEdit::returnPressed, this, &EnrolStudentDialog::submit);
-    }
-    connect(m_class, &QComboBox::currentIndexChanged, this, &EnrolStudentDialog::updateSubmit);
-    updateSubmit();
-}
-
-void EnrolStudentDialog::setArms(const QJsonArray &arms)
-{
-    m_arms = arms;
-    fillArmChoice(m_class, u"Select class arm"_s, arms);
-    updateSubmit();
+    finishBody(u"Enroll Student"_s, {m_firstName, m_lastName, m_middleName, m_registration, m_address, m_city, m_state,
+                                     m_guardianName, m_guardianPhone, m_relationship, m_email, m_guardianEmail});
 }
 
 EnrolForm EnrolStudentDialog::form() const
@@ -139,11 +97,6 @@ void EnrolStudentDialog::setForm(const EnrolForm &f)
     updateSubmit();
 }
 
-QString EnrolStudentDialog::errorMessage() const
-{
-    return m_error->message();
-}
-
 void EnrolStudentDialog::open()
 {
     m_error->clear();
@@ -155,14 +108,7 @@ void EnrolStudentDialog::updateSubmit()
     const EnrolForm f = form();
     setInvalid(m_email, !f.email.trimmed().isEmpty() && !studentforms::isEmailAddress(f.email));
     setInvalid(m_guardianEmail, !f.guardianEmail.trimmed().isEmpty() && !studentforms::isEmailAddress(f.guardianEmail));
-    // The button stays pressable: a press on an incomplete form says what is missing.
-    m_submit->setEnabled(!m_busy);
-}
-
-void EnrolStudentDialog::setBusy(bool busy)
-{
-    m_busy = busy;
-    updateSubmit();
+    StudentFormDialog::updateSubmit();
 }
 
 void EnrolStudentDialog::submit()
@@ -192,38 +138,27 @@ void EnrolStudentDialog::submit()
     m_error->setMessage(problem);
     if (!problem.isEmpty() || !studentforms::enrolSubmittable(f))
         return;
-    send(f, studentforms::enrolPayload(f, studentdialog::armById(m_arms, f.classId)));
-}
-
-QCoro::Task<void> EnrolStudentDialog::send(EnrolForm f, QJsonObject payload)
-{
-    if (!m_queue)
-        co_return;
-    QPointer<EnrolStudentDialog> self(this);
-    setBusy(true);
     MutationDescriptor d;
     d.feature = u"students"_s;
     d.operation = u"CREATE"_s;
     d.method = u"POST"_s;
     d.path = u"/student/create"_s;
-    d.payload = payload;
+    d.payload = studentforms::enrolPayload(f, studentdialog::armById(m_arms, f.classId));
     d.displaySnapshot = snapshotSaying(
         u"New student · %1 · %2"_s.arg((f.firstName.trimmed() + u' ' + f.lastName.trimmed()).trimmed(),
                                        studentfields::armLabel(studentdialog::armById(m_arms, f.classId))));
-    const RunResult result = co_await m_queue->run(d);
-    if (!self)
-        co_return;
-    setBusy(false);
-    if (!result.ok()) {
-        m_error->setMessage(studentmessages::serviceOr(result.error(), u"Could not enroll student."_s));
-        co_return;
-    }
+    m_sentForm = f;
+    sendForm(d, u"Could not enroll student."_s);
+}
+
+void EnrolStudentDialog::sent(const RunOutcome &outcome)
+{
+    EnrolForm f = m_sentForm;
     const QString fallbackName = f.firstName.trimmed() + u' ' + f.lastName.trimmed();
     const QString registration = f.registrationNumber.trimmed();
-    close();
     f.clearTexts();
     setForm(f);
-    Q_EMIT enrolled(result.outcome(), fallbackName, registration);
+    Q_EMIT enrolled(outcome, fallbackName, registration);
 }
 
 } // namespace korvex

@@ -19,29 +19,13 @@ using namespace Qt::Literals::StringLiterals;
 using namespace studentformkit;
 
 PromotionDialog::PromotionDialog(QWidget *owner, MutationQueue *queue, const StudentPrompts *prompts)
-    : Modal(owner, u"Academic Promotion & Class Transfer"_s), m_queue(queue), m_prompts(prompts)
+    : StudentBatchDialog(owner, u"Academic Promotion & Class Transfer"_s, queue, prompts, false)
 {
     setObjectName(u"promotionDialog"_s);
     setHeaderIcon(u"trending-up"_s);
 
-    auto *body = new QWidget;
-    QVBoxLayout *column = studentdialog::bodyColumn(body, 12);
-    auto *text = new QLabel(u"All active students in the current class are promoted to the target class, except any "
-                            "you exclude below."_s,
-                            body);
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setObjectName(u"studentDialogText"_s);
-    column->addWidget(text);
-    m_partial = new QLabel(body);
-    m_partial->setTextFormat(Qt::PlainText);
-    m_partial->setObjectName(u"studentDialogPartial"_s);
-    m_partial->setProperty("banner", u"waiting"_s);
-    m_partial->setWordWrap(true);
-    m_partial->setTextFormat(Qt::PlainText);
-    m_partial->setMargin(8);
-    m_partial->hide();
-    column->addWidget(m_partial);
+    QVBoxLayout *column = beginBody(u"All active students in the current class are promoted to the target class, "
+                                    "except any you exclude below."_s);
 
     QGridLayout *grid = studentdialog::fieldGrid();
     m_from = new QComboBox;
@@ -55,30 +39,12 @@ PromotionDialog::PromotionDialog(QWidget *owner, MutationQueue *queue, const Stu
     addField(grid, 1, 0, u"Academic Session"_s, m_session, 2);
     column->addLayout(grid);
 
-    m_heading = fieldLabel(QString(), body);
+    m_heading = fieldLabel(QString(), column->parentWidget());
     column->addWidget(m_heading);
-    m_list = new QListWidget(body);
-    m_list->setObjectName(u"promotionExclusions"_s);
-    m_list->setMinimumHeight(180);
-    column->addWidget(m_list);
-    m_empty = new QLabel(u"No students currently in this class."_s, body);
-    m_empty->setTextFormat(Qt::PlainText);
-    m_empty->setObjectName(u"studentDialogEmpty"_s);
-    m_empty->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_empty);
-    setBody(body);
+    addStudentList(column, u"promotionExclusions"_s, 180, u"No students currently in this class."_s);
+    finishBody();
 
-    QPushButton *cancel = addFooterButton(u"Cancel"_s);
-    connect(cancel, &QPushButton::clicked, this, &Modal::requestClose);
-    m_submit = addFooterButton(QString(), u"primary"_s);
-    connect(m_submit, &QPushButton::clicked, this, &PromotionDialog::submit);
-
-    connect(m_from, &QComboBox::currentIndexChanged, this, [this] {
-        if (m_filling)
-            return;
-        m_excluded.clear();
-        rebuildList();
-    });
+    watchClass(m_from);
     connect(m_to, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)
             updateButton();
@@ -86,16 +52,6 @@ PromotionDialog::PromotionDialog(QWidget *owner, MutationQueue *queue, const Stu
     connect(m_session, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)
             m_sessionId = m_session->currentData().toString();
-    });
-    connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
-        if (m_filling)
-            return;
-        const QString id = studentchecklist::idOf(item);
-        if (item->checkState() == Qt::Checked)
-            m_excluded.insert(id);
-        else
-            m_excluded.remove(id);
-        updateButton();
     });
     fillSourceChoice();
     rebuildList();
@@ -183,24 +139,16 @@ QString PromotionDialog::sessionId() const
     return m_sessionId;
 }
 
-void PromotionDialog::open()
+void PromotionDialog::resetChoices()
 {
-    m_filling = true;
     m_from->setCurrentIndex(0);
     m_to->setCurrentIndex(0);
-    m_filling = false;
-    m_excluded.clear();
-    rebuildList();
-    Modal::open();
 }
 
 void PromotionDialog::rebuildList()
 {
-    m_filling = true;
     const QString armId = selectedValue(m_from);
-    studentchecklist::fill(m_list, m_students, armId, false,
-                           [this](const QString &id) { return m_excluded.contains(id); });
-    m_filling = false;
+    fillList(armId, false);
     const bool chosen = !armId.isEmpty();
     m_heading->setText(u"Exclude from promotion (%1 students in class)"_s.arg(m_list->count()));
     m_heading->setVisible(chosen);
@@ -263,45 +211,17 @@ void PromotionDialog::submit()
     payload.insert(u"studentIds"_s, QJsonArray::fromStringList(promotedIds()));
     m_sentCount = promotedCount();
     m_sentTarget = m_to->currentText();
-    send(payload);
+    sendBatch(describedAs(studentchecklist::batchUpdate(u"/student/promote"_s, payload),
+                          u"Promote %1 to %2"_s.arg(
+                              m_sentCount == 1 ? u"1 student"_s : u"%1 students"_s.arg(m_sentCount), m_sentTarget)),
+              u"Promotion failed."_s);
 }
 
-QCoro::Task<void> PromotionDialog::send(QJsonObject payload)
+void PromotionDialog::sent(const RunOutcome &outcome)
 {
-    if (!m_queue)
-        co_return;
-    QPointer<PromotionDialog> self(this);
-    m_busy = true;
-    updateButton();
-    // Built before the await: GCC 12 would destroy the temporaries of the awaited call twice.
-    MutationDescriptor descriptor = describedAs(
-        studentchecklist::batchUpdate(u"/student/promote"_s, payload),
-        u"Promote %1 to %2"_s.arg(m_sentCount == 1 ? u"1 student"_s : u"%1 students"_s.arg(m_sentCount), m_sentTarget));
-    const RunResult result = co_await m_queue->run(std::move(descriptor));
-    if (!self)
-        co_return;
-    m_busy = false;
-    updateButton();
-    if (!result.ok()) {
-        if (m_prompts)
-            m_prompts->alert(this, studentmessages::serviceOr(result.error(), u"Promotion failed."_s));
-        co_return;
-    }
-    close();
-    m_excluded.clear();
+    m_changedTicks.clear();
     rebuildList();
-    Q_EMIT promoted(result.outcome(), m_sentCount, m_sentTarget);
-}
-
-QString PromotionDialog::partialNote() const
-{
-    return m_partial->isHidden() ? QString() : m_partial->text();
-}
-
-void PromotionDialog::setPartialNote(const QString &note)
-{
-    m_partial->setText(note);
-    m_partial->setVisible(!note.isEmpty());
+    Q_EMIT promoted(outcome, m_sentCount, m_sentTarget);
 }
 
 } // namespace korvex

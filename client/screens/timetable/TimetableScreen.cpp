@@ -22,6 +22,7 @@
 #include "kit/Icons.h"
 #include "kit/ListQuery.h"
 #include "kit/LoadingState.h"
+#include "kit/NoticeBanner.h"
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/PrintHost.h"
@@ -60,7 +61,10 @@ QString idOf(const QJsonValue &v)
 // Periods added or removed and not saved when the screen went away or another class, session or
 // term was chosen, kept on local storage (for this run only without one) so that coming back to the
 // same timetable offers them again, after a restart too.
-const QString &kDraftPrefix = keptdrafts::kTimetablePrefix;
+keptdrafts::Shelf shelf(LocalStorage *storage)
+{
+    return keptdrafts::Shelf(storage, keptdrafts::kTimetablePrefix, u"periods"_s);
+}
 
 QString labelOf(const QJsonArray &items, const QString &id, const std::function<QString(const QJsonObject &)> &label)
 {
@@ -68,12 +72,6 @@ QString labelOf(const QJsonArray &items, const QString &id, const std::function<
         if (idOf(v) == id)
             return label(v.toObject());
     return {};
-}
-
-QHash<QString, QJsonArray> &keptEdits()
-{
-    static QHash<QString, QJsonArray> kept;
-    return kept;
 }
 
 QWidget *labelled(const QString &text, QWidget *field)
@@ -148,43 +146,30 @@ TimetableScreen::~TimetableScreen()
 
 void TimetableScreen::keepEdits(const QString &key, const QJsonArray &periods)
 {
-    if (m_services.storage) {
-        // The words name the timetable as the user chose it: class arm, then term and session.
-        const QStringList parts = key.split(u'|');
-        QStringList words{u"Timetable"_s};
-        const QString arm = labelOf(m_allArms, parts.value(3), studentfields::armLabel);
-        if (!arm.isEmpty())
-            words.append(arm);
-        const QString term = labelOf(m_terms, parts.value(2), termChoiceLabel);
-        if (!term.isEmpty())
-            words.append(term);
-        words.append(keptdrafts::count(periods.size(), u"period"_s, u"periods"_s) + u", changes not saved"_s);
-        m_services.storage->setItem(
-            kDraftPrefix + key, keptdrafts::encode(words.join(u" · "_s), u"timetable"_s, {}, u"periods"_s, periods));
-    } else
-        keptEdits().insert(key, periods);
+    // The words name the timetable as the user chose it: class arm, then term and session.
+    const QStringList parts = key.split(u'|');
+    QStringList words{u"Timetable"_s};
+    const QString arm = labelOf(m_allArms, parts.value(3), studentfields::armLabel);
+    if (!arm.isEmpty())
+        words.append(arm);
+    const QString term = labelOf(m_terms, parts.value(2), termChoiceLabel);
+    if (!term.isEmpty())
+        words.append(term);
+    words.append(keptdrafts::count(periods.size(), u"period"_s, u"periods"_s) + u", changes not saved"_s);
+    shelf(m_services.storage).keep(key, words.join(u" · "_s), u"timetable"_s, {}, periods);
 }
 
 std::optional<QJsonArray> TimetableScreen::takeEdits(const QString &key)
 {
-    if (!m_services.storage) {
-        if (!keptEdits().contains(key))
-            return std::nullopt;
-        return keptEdits().take(key);
-    }
-    const std::optional<QString> text = m_services.storage->getItem(kDraftPrefix + key);
-    if (!text)
+    const std::optional<QJsonValue> kept = shelf(m_services.storage).take(key);
+    if (!kept)
         return std::nullopt;
-    m_services.storage->removeItem(kDraftPrefix + key);
-    return keptdrafts::dataOf(*text, u"periods"_s).toArray();
+    return kept->toArray();
 }
 
 void TimetableScreen::dropEdits(const QString &key)
 {
-    if (m_services.storage)
-        m_services.storage->removeItem(kDraftPrefix + key);
-    else
-        keptEdits().remove(key);
+    shelf(m_services.storage).drop(key);
 }
 
 void TimetableScreen::build()
@@ -215,16 +200,8 @@ void TimetableScreen::build()
 
     m_error = new ErrorBanner;
     frame->addWidget(m_error);
-    auto *notice = new QFrame;
-    notice->setProperty("banner", u"waiting"_s);
-    auto *noticeRow = new QHBoxLayout(notice);
-    noticeRow->setContentsMargins(14, 10, 14, 10);
-    m_noticeText = new QLabel;
-    m_noticeText->setWordWrap(true);
-    noticeRow->addWidget(m_noticeText, 1);
-    m_noticeBox = notice;
-    m_noticeBox->hide();
-    frame->addWidget(m_noticeBox);
+    m_notice = new NoticeBanner(u"waiting"_s);
+    frame->addWidget(m_notice);
     frame->addWidget(buildChoices());
 
     m_body = new QStackedWidget;
@@ -292,7 +269,7 @@ QString TimetableScreen::errorMessage() const
 
 QString TimetableScreen::notice() const
 {
-    return m_noticeBox->isHidden() ? QString() : m_noticeText->text();
+    return m_notice->notice();
 }
 
 void TimetableScreen::setError(const QString &text)
@@ -302,8 +279,7 @@ void TimetableScreen::setError(const QString &text)
 
 void TimetableScreen::setNotice(const QString &text)
 {
-    m_noticeText->setText(text);
-    m_noticeBox->setVisible(!text.isEmpty());
+    m_notice->setNotice(text);
 }
 
 // Edits set aside for other timetables are kept on this computer and offered again when their class
@@ -316,9 +292,7 @@ bool TimetableScreen::hasUnsavedWork() const
 bool TimetableScreen::openKeptDraft(const QString &key)
 {
     const QStringList parts = key.split(u'|');
-    const QString user = m_services.session && m_services.session->state().user
-                             ? m_services.session->state().user->value(u"_id"_s).toString()
-                             : QString();
+    const QString user = keptdrafts::ownerOf(m_services.session);
     if (user.isEmpty() || parts.size() != 5 || parts.first() != user)
         return false;
     m_pendingDraft = key;
@@ -362,9 +336,7 @@ void TimetableScreen::discardUnsavedWork()
 
 QString TimetableScreen::draftKey() const
 {
-    const QString user = m_services.session && m_services.session->state().user
-                             ? m_services.session->state().user->value(u"_id"_s).toString()
-                             : QString();
+    const QString user = keptdrafts::ownerOf(m_services.session);
     return QStringList{user, m_sessionId, m_termId, m_armId, m_sectionId}.join(u'|');
 }
 

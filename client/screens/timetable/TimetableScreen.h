@@ -28,6 +28,7 @@ class ApiClient;
 class ErrorBanner;
 class LoadingState;
 class MutationQueue;
+class NoticeBanner;
 class SchoolStore;
 class ScreenRegistry;
 class SessionStore;
@@ -154,8 +155,7 @@ private:
     LatestRequest m_subjectGuard;
 
     ErrorBanner *m_error = nullptr;
-    QLabel *m_noticeText = nullptr;
-    QWidget *m_noticeBox = nullptr;
+    NoticeBanner *m_notice = nullptr;
     QComboBox *m_sectionChoice = nullptr;
     QComboBox *m_armChoice = nullptr;
     QComboBox *m_sessionChoice = nullptr;

@@ -3,16 +3,14 @@
 // <dir>/shell/sign-in-waiting.png, sign-in-cancel.png and sign-in-too-slow.png.
 #include "DataFixture.h"
 #include "HostilePeer.h"
+#include "Screenshots.h"
 
-#include "client/assets/assets.h"
 #include "data/DataLayer.h"
 #include "data/ManualNetworkMonitor.h"
 #include "data/MutationQueue.h"
 #include "data/SessionStore.h"
 #include "shell/SignInScreen.h"
 
-#include <QDir>
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -26,11 +24,7 @@ using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    assets::loadFonts();
-    app.setStyleSheet(assets::styleSheet());
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"."_s;
-    QDir().mkpath(out + u"/shell"_s);
+    Screenshots shots(argc, argv, u"."_s);
 
     HostilePeer peer;
     peer.setHandler([](QTcpSocket *s, const HostilePeer::Request &, int) {
@@ -65,24 +59,24 @@ int main(int argc, char **argv)
     if (!QTest::qWaitForWindowExposed(&screen))
         return 1;
     QTest::qWait(200);
-    bool ok = screen.grab().save(out + u"/shell/sign-in-waiting.png"_s);
+    bool ok = shots.save(screen.grab(), u"shell/sign-in-waiting.png"_s);
     QTest::keyClicks(screen.emailField(), u"director@hilltop.edu.ng"_s);
     QTest::keyClicks(screen.passwordField(), u"secret-pass"_s);
     QTest::keyClick(screen.passwordField(), Qt::Key_Return);
     QTest::qWait(400);
-    ok = screen.grab().save(out + u"/shell/sign-in-cancel.png"_s) && ok;
+    ok = shots.save(screen.grab(), u"shell/sign-in-cancel.png"_s) && ok;
     screen.resize(1280, 840);
     QTest::qWait(100);
-    ok = screen.grab().save(out + u"/shell/sign-in-cancel-1280.png"_s) && ok;
+    ok = shots.save(screen.grab(), u"shell/sign-in-cancel-1280.png"_s) && ok;
     screen.cancelButton()->click();
     screen.resize(1024, 640);
     QTest::keyClick(screen.passwordField(), Qt::Key_Return);
     ok = QTest::qWaitFor([&] { return !layer.sessionStore()->state().isLoading; }, 20000) && ok;
     QTest::qWait(100);
-    ok = screen.grab().save(out + u"/shell/sign-in-too-slow.png"_s) && ok;
+    ok = shots.save(screen.grab(), u"shell/sign-in-too-slow.png"_s) && ok;
     screen.resize(1280, 840);
     QTest::qWait(100);
-    ok = screen.grab().save(out + u"/shell/sign-in-too-slow-1280.png"_s) && ok;
+    ok = shots.save(screen.grab(), u"shell/sign-in-too-slow-1280.png"_s) && ok;
     std::printf("%s\n", ok ? "written" : "failed");
     return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "assets.h"
 #include "kit/ListStateStack.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellSync.h"
 #include "shell/Workspace.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QTest>
 
 #include <cstdio>
+
+#include <qcoro/qcorotask.h>
 
 namespace korvex::test {
 
@@ -55,6 +58,11 @@ std::unique_ptr<Workspace> Screenshots::showWorkspace(SignedInSandbox &env, cons
 std::unique_ptr<Workspace> Screenshots::showWorkspace(SignedInSandbox &env, ScreenRegistry &registry, QSize size)
 {
     return showWorkspace(env, env.context(), registry, size);
+}
+
+void Screenshots::syncDown(SignedInSandbox &env)
+{
+    QCoro::waitFor(env.shellSync->pushThenSyncDown());
 }
 
 bool Screenshots::shoot(QWidget *widget, const QString &name)

@@ -34,6 +34,9 @@ public:
     std::unique_ptr<Workspace> showWorkspace(SignedInSandbox &env, const ScreenContext &context,
                                              ScreenRegistry &registry, QSize size = {});
     std::unique_ptr<Workspace> showWorkspace(SignedInSandbox &env, ScreenRegistry &registry, QSize size = {});
+    // Runs the signed-in client's sync once, as a sign-in does: what waits is sent, then the school, the
+    // period and the figures come down.
+    static void syncDown(SignedInSandbox &env);
 
     // Waits settleMs (and, with waitForLists, until no visible list is still loading), then grabs the
     // widget into <output>/<name>.

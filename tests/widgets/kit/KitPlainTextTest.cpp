@@ -5,6 +5,7 @@
 #include "kit/ErrorBanner.h"
 #include "kit/LoadingState.h"
 #include "kit/Modal.h"
+#include "kit/NoticeBanner.h"
 #include "kit/OfflineBanner.h"
 #include "kit/PageHeader.h"
 
@@ -87,6 +88,12 @@ void KitPlainTextTest::outsideTextShownAsTyped_data()
         return m;
     };
     const Show loading = [](QWidget *host, const QString &t) { return new LoadingState(t, host); };
+    // A screen's notice gives a refusal at replay in the service's own words.
+    const Show notice = [](QWidget *host, const QString &t) {
+        auto *n = new NoticeBanner(u"good"_s, host);
+        n->setNotice(t);
+        return n;
+    };
 
     for (const QString &text : {bold, image}) {
         const char *kind = text == bold ? "bold" : "image";
@@ -99,6 +106,7 @@ void KitPlainTextTest::outsideTextShownAsTyped_data()
         QTest::addRow("modal title, %s", kind) << modalTitle << u"modalTitle"_s << text;
         QTest::addRow("modal subtitle, %s", kind) << modalSubtitle << u"modalSubtitle"_s << text;
         QTest::addRow("loading label, %s", kind) << loading << u"loadingLabel"_s << text;
+        QTest::addRow("notice banner, %s", kind) << notice << u"noticeBannerText"_s << text;
     }
 }
 

@@ -1,5 +1,7 @@
 // Renders kit pieces on the offscreen platform into the directory given as the first argument:
 // outside text holding markup shown as typed, and the two charts with hover.
+#include "Screenshots.h"
+
 #include "kit/Card.h"
 #include "kit/Chart.h"
 #include "kit/EmptyState.h"
@@ -8,10 +10,6 @@
 #include "kit/PageHeader.h"
 #include "kit/PlainText.h"
 
-#include "assets.h"
-
-#include <QApplication>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,20 +17,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
 using namespace korvex;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-bool save(QWidget *w, const QString &path)
-{
-    QTest::qWait(200);
-    const bool ok = w->grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
 
 QWidget *plainTextPage()
 {
@@ -112,17 +100,14 @@ void hover(QWidget *w, QPoint at)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    assets::loadFonts();
-    app.setStyleSheet(assets::styleSheet());
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QDir().mkpath(out);
+    test::Screenshots shots(argc, argv);
+    shots.settleMs = 200;
     bool ok = true;
 
     std::unique_ptr<QWidget> plain(plainTextPage());
     plain->resize(1024, 640);
     plain->show();
-    ok &= save(plain.get(), QDir(out).filePath(u"plain-text.png"_s));
+    ok &= shots.shoot(plain.get(), u"plain-text.png"_s);
 
     BarChart *bars = nullptr;
     DonutChart *donut = nullptr;
@@ -132,7 +117,7 @@ int main(int argc, char **argv)
     QTest::qWait(100);
     hover(bars, bars->barRect(4).center().toPoint());
     hover(donut, QPoint(donut->width() - 40, donut->height() / 2));
-    ok &= save(charts.get(), QDir(out).filePath(u"charts.png"_s));
+    ok &= shots.shoot(charts.get(), u"charts.png"_s);
 
     // Many bars with long class names, and many slices, in a narrow space.
     auto dense = std::make_unique<QWidget>();
@@ -164,6 +149,6 @@ int main(int argc, char **argv)
     row->addWidget(right, 1);
     dense->resize(1024, 640);
     dense->show();
-    ok &= save(dense.get(), QDir(out).filePath(u"charts-dense.png"_s));
+    ok &= shots.shoot(dense.get(), u"charts-dense.png"_s);
     return ok ? 0 : 1;
 }

@@ -1,9 +1,8 @@
 // Renders, into the directory given as the first argument: the pending changes naming five kinds of
 // change in words (shell/), and the register built offline on a computer that never opened it, then
 // its notice once the service refused it (attendance/).
-#include "SignedInSandbox.h"
+#include "Screenshots.h"
 
-#include "assets.h"
 #include "data/ApiClient.h"
 #include "data/MutationDescriptor.h"
 #include "data/MutationQueue.h"
@@ -20,8 +19,6 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/Workspace.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -29,24 +26,13 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
 using namespace korvex;
 using namespace korvex::test;
 
 namespace {
 
-bool save(QWidget *widget, const QString &path)
-{
-    QTest::qWait(300);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const bool ok = widget->grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
-
 // Five writes kept while the service is gone, described as their screens describe them.
-bool pendingPanel(SignedInSandbox &env, const QString &out)
+bool pendingPanel(Screenshots &shots, SignedInSandbox &env)
 {
     env.sandbox.down();
     MutationQueue *queue = env.data->mutationQueue();
@@ -75,20 +61,20 @@ bool pendingPanel(SignedInSandbox &env, const QString &out)
         return false;
     panel->show();
     window.adjustSize();
-    const bool ok = save(&window, out + "/shell/pending-changes-in-words.png");
+    const bool ok = shots.shoot(&window, "shell/pending-changes-in-words.png");
     queue->clearQueue();
     env.sandbox.up();
     return ok;
 }
 
-bool registerFirstUse(SignedInSandbox &env, ScreenRegistry &registry, const QSize &size, const QString &out, bool refuse)
+bool registerFirstUse(Screenshots &shots, SignedInSandbox &env, ScreenRegistry &registry, const QSize &size,
+                      bool refuse)
 {
-    const QString suffix = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
-    Workspace workspace(env.context(), &registry, env.sandbox.apiBaseUrl());
-    workspace.resize(size);
-    workspace.show();
-    if (!QTest::qWaitForWindowExposed(&workspace))
+    const QString suffix = Screenshots::pngSuffix(size);
+    const auto shown = shots.showWorkspace(env, registry, size);
+    if (!shown)
         return false;
+    Workspace &workspace = *shown;
     env.sandbox.down();
     env.data->schoolStore()->setOfflineMode(true);
     env.tabs->openTab(QStringLiteral("attendance"));
@@ -98,7 +84,7 @@ bool registerFirstUse(SignedInSandbox &env, ScreenRegistry &registry, const QSiz
         return false;
     screen->chooseArm(screen->arms().first().toObject().value("_id").toString());
     waitUntil([&] { return !screen->isRegisterLoading() && screen->registerModel()->rowCount() > 0; }, 15000);
-    bool ok = save(&workspace, out + "/attendance/register-built-offline-first-use" + suffix);
+    bool ok = shots.shoot(&workspace, "attendance/register-built-offline-first-use" + suffix);
     if (!refuse) {
         env.tabs->closeTab(QStringLiteral("attendance"));
         env.sandbox.up();
@@ -123,14 +109,14 @@ bool registerFirstUse(SignedInSandbox &env, ScreenRegistry &registry, const QSiz
     // Back at the top of the page, where the notice is.
     for (QScrollArea *area : screen->findChildren<QScrollArea *>())
         area->verticalScrollBar()->setValue(0);
-    ok = save(&workspace, out + "/attendance/register-refused-notice" + suffix) && ok;
+    ok = shots.shoot(&workspace, "attendance/register-refused-notice" + suffix) && ok;
     env.data->mutationQueue()->clearQueue();
     env.tabs->closeTab(QStringLiteral("attendance"));
     return ok;
 }
 
 // An issue kept on this computer in the register, and the issue dialog opened again on the same item.
-bool inventoryWaiting(SignedInSandbox &env, ScreenRegistry &registry, const QSize &size, const QString &out)
+bool inventoryWaiting(Screenshots &shots, SignedInSandbox &env, ScreenRegistry &registry, const QSize &size)
 {
     const QString token = env.data->sessionStore()->accessToken().value_or(QString());
     env.sandbox.call("POST", "/inventory",
@@ -140,11 +126,10 @@ bool inventoryWaiting(SignedInSandbox &env, ScreenRegistry &registry, const QSiz
                                  {"unitCost", 4500},
                                  {"minThreshold", 2}},
                      token);
-    Workspace workspace(env.context(), &registry, env.sandbox.apiBaseUrl());
-    workspace.resize(size);
-    workspace.show();
-    if (!QTest::qWaitForWindowExposed(&workspace))
+    const auto shown = shots.showWorkspace(env, registry, size);
+    if (!shown)
         return false;
+    Workspace &workspace = *shown;
     env.tabs->openTab(QStringLiteral("inventory"));
     InventoryScreen *screen = nullptr;
     waitUntil([&] { return (screen = workspace.findChild<InventoryScreen *>()) != nullptr; });
@@ -165,16 +150,16 @@ bool inventoryWaiting(SignedInSandbox &env, ScreenRegistry &registry, const QSiz
     QTest::keyClicks(dialog->issuedToField(), QStringLiteral("JSS2 A"));
     QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
     waitUntil([&] { return !dialog->isOpen(); });
-    const QString suffix = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
+    const QString suffix = Screenshots::pngSuffix(size);
     // The register itself says what waits: the item marked, its stock with the issue to come.
     screen->table()->clearSelection();
-    bool ok = save(&workspace, out + "/inventory/issue-waiting-list" + suffix);
+    bool ok = shots.shoot(&workspace, "inventory/issue-waiting-list" + suffix);
     clickIssue();
     dialog->quantityField()->selectAll();
     QTest::keyClicks(dialog->quantityField(), QStringLiteral("3"));
     QTest::keyClicks(dialog->issuedToField(), QStringLiteral("JSS2 B"));
     QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
-    ok = save(&workspace, out + "/inventory/issue-waiting" + suffix) && ok;
+    ok = shots.shoot(&workspace, "inventory/issue-waiting" + suffix) && ok;
     dialog->close();
     env.data->mutationQueue()->clearQueue();
     env.sandbox.up();
@@ -186,15 +171,11 @@ bool inventoryWaiting(SignedInSandbox &env, ScreenRegistry &registry, const QSiz
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    assets::loadFonts();
-    app.setStyleSheet(assets::styleSheet());
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    Screenshots shots(argc, argv);
+    shots.settleMs = 300;
     SignedInSandbox env;
-    if (!env.start(SandboxProcess::adminOfficerEmail())) {
-        std::fprintf(stderr, "the sandbox did not start or sign-in failed\n");
+    if (!shots.signIn(env, SandboxProcess::adminOfficerEmail()))
         return 1;
-    }
     env.data->schoolStore()->setAcademicPeriod(QStringLiteral("2025/2026"), QStringLiteral("Second Term"));
     // What the sign-in pass keeps for offline use; no register is ever opened online.
     RequestOptions options;
@@ -206,10 +187,10 @@ int main(int argc, char **argv)
     ScreenRegistry registry;
     AttendanceScreen::registerIn(registry);
     InventoryScreen::registerIn(registry);
-    bool ok = pendingPanel(env, out);
-    ok = inventoryWaiting(env, registry, QSize(1280, 840), out) && ok;
+    bool ok = pendingPanel(shots, env);
+    ok = inventoryWaiting(shots, env, registry, kLargeWindow) && ok;
     // Both sizes of the first use before any register is sent: a sent one is kept on the computer.
-    ok = registerFirstUse(env, registry, QSize(1024, 640), out, false) && ok;
-    ok = registerFirstUse(env, registry, QSize(1280, 840), out, true) && ok;
+    ok = registerFirstUse(shots, env, registry, kSmallWindow, false) && ok;
+    ok = registerFirstUse(shots, env, registry, kLargeWindow, true) && ok;
     return ok ? 0 : 1;
 }

@@ -46,13 +46,13 @@ int main(int argc, char **argv)
 
     ScreenRegistry registry;
     ResultsScreen::registerIn(registry);
-    Workspace workspace(env.context(), &registry, env.sandbox.apiBaseUrl());
+    const auto shown = shots.showWorkspace(env, registry, kSmallWindow);
+    if (!shown)
+        return 1;
+    Workspace &workspace = *shown;
     bool ok = true;
-    for (const QSize size : {QSize(1024, 640), QSize(1280, 840)}) {
+    for (const QSize size : {kSmallWindow, kLargeWindow}) {
         workspace.resize(size);
-        workspace.show();
-        if (!QTest::qWaitForWindowExposed(&workspace))
-            return 1;
         env.tabs->openTab(u"results"_s, {title, QJsonObject{{"subjectClassId", allocation}}});
         auto *screen = qobject_cast<ResultsScreen *>(workspace.router()->currentWidget());
         ScoreSheetView *sheet = screen ? screen->scoreSheet() : nullptr;

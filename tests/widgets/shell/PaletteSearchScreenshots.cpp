@@ -4,10 +4,8 @@
 #include "Screenshots.h"
 
 #include "data/SchoolStore.h"
-#include "data/SyncService.h"
 #include "shell/CommandPalette.h"
 #include "shell/ScreenRegistry.h"
-#include "shell/ShellSync.h"
 #include "shell/TabStore.h"
 #include "shell/Workspace.h"
 
@@ -25,14 +23,9 @@ int main(int argc, char **argv)
     SignedInSandbox env;
     if (!shots.signIn(env))
         return 1;
-    SyncService::Dependencies deps{env.data->apiClient(),    env.data->plainClient(), env.data->mutationQueue(),
-                                   env.data->sessionStore(), env.data->schoolStore(), &env.monitor};
-    SyncService sync(deps);
-    ShellSync shellSync(&sync);
     ScreenRegistry registry;
-    ScreenContext context = env.context();
-    context.sync = &shellSync;
-    QCoro::waitFor(shellSync.pushThenSyncDown()); // the device's copy as after a sign-in
+    const ScreenContext context = env.context();
+    Screenshots::syncDown(env); // the device's copy as after a sign-in
     const QJsonObject student =
         env.sandbox.get(u"/student?limit=20"_s, env.token()).object().value("students").toArray().at(7).toObject();
     const QString phone = student.value("nextOfKin").toObject().value("phoneNumber").toString();

@@ -3,11 +3,9 @@
 // (docs/screenshots/shell).
 #include "Screenshots.h"
 
-#include "data/SyncService.h"
 #include "shell/DashboardScreen.h"
 #include "shell/RoleHome.h"
 #include "shell/ScreenRegistry.h"
-#include "shell/ShellSync.h"
 #include "shell/Workspace.h"
 
 using namespace korvex;
@@ -21,14 +19,9 @@ int main(int argc, char **argv)
     SignedInSandbox env;
     if (!shots.signIn(env, SandboxProcess::teacherEmail()))
         return 1;
-    SyncService::Dependencies deps{env.data->apiClient(),    env.data->plainClient(), env.data->mutationQueue(),
-                                   env.data->sessionStore(), env.data->schoolStore(), &env.monitor};
-    SyncService sync(deps);
-    ShellSync shellSync(&sync);
     ScreenRegistry registry;
-    ScreenContext context = env.context();
-    context.sync = &shellSync;
-    QCoro::waitFor(shellSync.pushThenSyncDown()); // the school and period as after a sign-in
+    const ScreenContext context = env.context();
+    Screenshots::syncDown(env); // the school and period as after a sign-in
 
     bool ok = true;
     for (const QSize size : {QSize(1024, 640), QSize(1280, 840)}) {

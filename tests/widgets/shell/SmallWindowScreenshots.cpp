@@ -5,11 +5,9 @@
 
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
-#include "data/SyncService.h"
 #include "screens/students/StudentsScreen.h"
 #include "shell/ContentRouter.h"
 #include "shell/ScreenRegistry.h"
-#include "shell/ShellSync.h"
 #include "shell/Sidebar.h"
 #include "shell/StatusBar.h"
 #include "shell/TabStore.h"
@@ -53,15 +51,10 @@ int main(int argc, char **argv)
     SignedInSandbox env;
     if (!shots.signIn(env))
         return 1;
-    SyncService::Dependencies deps{env.data->apiClient(),    env.data->plainClient(), env.data->mutationQueue(),
-                                   env.data->sessionStore(), env.data->schoolStore(), &env.monitor};
-    SyncService sync(deps);
-    ShellSync shellSync(&sync);
     ScreenRegistry registry;
     StudentsScreen::registerIn(registry);
-    ScreenContext context = env.context();
-    context.sync = &shellSync;
-    QCoro::waitFor(shellSync.pushThenSyncDown()); // the school, period and figures as after a sign-in
+    const ScreenContext context = env.context();
+    Screenshots::syncDown(env); // the school, period and figures as after a sign-in
 
     const auto shown = shots.showWorkspace(env, context, registry, kSmallWindow);
     if (!shown)
@@ -82,7 +75,7 @@ int main(int argc, char **argv)
     env.sandbox.up();
     env.sandbox.failNext(u"/expenses/create"_s, 1, 422,
                          QJsonObject{{u"message"_s, u"An expense needs an amount above zero."_s}});
-    QCoro::waitFor(sync.tick());
+    QCoro::waitFor(env.sync->tick());
     ok = waitUntil([&] {
              const auto &m = env.data->mutationQueue()->mutations();
              return !m.isEmpty() && m.first().status == MutationQueue::kFailed;

@@ -2,7 +2,7 @@
 // the directory given as the first argument: a receipt with kobo, the debtors list, and the first page
 // of the printed transactions list and of a class broadsheet (as PNG at 60 dpi).
 #include "FinanceHarness.h"
-#include "SignedInSandbox.h"
+#include "Screenshots.h"
 
 #include "screens/fees/DebtorsDialog.h"
 #include "screens/fees/FeeModels.h"
@@ -13,11 +13,9 @@
 #include "screens/results-overview/ResultsOverviewView.h"
 #include "screens/results/ResultsScreen.h"
 
-#include "assets.h"
 #include "data/SessionStore.h"
 #include "shell/TabStore.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -33,14 +31,6 @@ using namespace korvex::test;
 
 namespace {
 
-bool save(QWidget *w, const QString &path)
-{
-    QTest::qWait(300);
-    const bool ok = w->grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
-
 bool firstPageAsPng(const QString &pdf, const QString &png)
 {
     const int rc = QProcess::execute(u"pdftoppm"_qs, {u"-png"_qs, u"-r"_qs, u"60"_qs, u"-f"_qs, u"1"_qs, u"-l"_qs,
@@ -53,14 +43,13 @@ bool firstPageAsPng(const QString &pdf, const QString &png)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    assets::loadFonts();
-    app.setStyleSheet(assets::styleSheet());
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    Screenshots shots(argc, argv);
+    shots.settleMs = 300;
+    const QString out = shots.outputDir();
     QDir().mkpath(out + u"/fees"_qs);
     QDir().mkpath(out + u"/results-overview"_qs);
     SignedInSandbox env;
-    if (!env.start(SandboxProcess::financeEmail()))
+    if (!shots.signIn(env, SandboxProcess::financeEmail()))
         return 1;
     const QString token = env.data->sessionStore()->accessToken().value_or(QString());
     const QJsonArray all =
@@ -97,14 +86,14 @@ int main(int argc, char **argv)
         fees->openReceipt(0);
         receipt.wait(15000);
         waitUntil([&] { return fees->receiptDialog()->view()->hasLogo(); }, 5000);
-        ok = save(h.window.get(), out + u"/fees/receipt-with-kobo.png"_qs) && ok;
+        ok = shots.shoot(h.window.get(), u"fees/receipt-with-kobo.png"_qs) && ok;
         fees->receiptDialog()->close();
         fees->searchField()->clear();
         QSignalSpy ready(fees, &FeesScreen::debtorsReady);
         fees->openDebtors();
         ready.wait(20000);
         fees->debtorsDialog()->resize(1100, 700);
-        ok = save(fees->debtorsDialog(), out + u"/fees/debtors-list.png"_qs) && ok;
+        ok = shots.shoot(fees->debtorsDialog(), u"fees/debtors-list.png"_qs) && ok;
         printed.clear();
         QFile::remove(h.pdfPath);
         QTest::mouseClick(fees->debtorsDialog()->printButton(), Qt::LeftButton);
@@ -135,7 +124,7 @@ int main(int argc, char **argv)
         waitUntil([&] { return !screen->overview()->isLoading() && screen->overview()->model()->rowCount() > 0; },
                   20000);
         screen->overview()->openGroup(screen->overview()->model()->groups().first().key);
-        ok = save(window.get(), out + u"/results-overview/class-cards-with-broadsheet.png"_qs) && ok;
+        ok = shots.shoot(window.get(), u"results-overview/class-cards-with-broadsheet.png"_qs) && ok;
         QSignalSpy printed(printer.get(), &PrintHost::jobFinished);
         QTest::mouseClick(screen->overview()->printBroadsheetButton(), Qt::LeftButton);
         ok = printed.wait(30000) && firstPageAsPng(pdf, out + u"/results-overview/broadsheet-printout"_qs) && ok;

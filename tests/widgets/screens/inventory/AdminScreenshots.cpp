@@ -80,11 +80,10 @@ int main(int argc, char **argv)
     for (const QSize size : {QSize(1280, 840), QSize(1024, 640)}) {
         const QString suffix = size.width() == 1280 ? QString() : QStringLiteral("-1024");
         const QString tag = size.width() == 1280 ? QStringLiteral("A") : QStringLiteral("B");
-        Workspace workspace(env.context(), &registry, env.sandbox.apiBaseUrl());
-        workspace.resize(size);
-        workspace.show();
-        if (!QTest::qWaitForWindowExposed(&workspace))
+        const auto shown = shots.showWorkspace(env, registry, size);
+        if (!shown)
             return 1;
+        Workspace &workspace = *shown;
         env.tabs->openTab(QStringLiteral("staffs"));
         auto *staff = shownScreen<StaffScreen>(&workspace);
         if (!staff)
