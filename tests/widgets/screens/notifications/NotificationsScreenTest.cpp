@@ -457,7 +457,16 @@ private Q_SLOTS:
         QCOMPARE(h.screen->notice(),
                  QStringLiteral("Announcement saved on this computer. It will be published when you are back online."));
         QCOMPARE(m_env.data->mutationQueue()->mutations().size(), qsizetype(1));
-        QCOMPARE(h.rowOf("Offline notice"), -1);
+        // Listed at once, marked, and not offered for changes until the service has it.
+        const int row = h.rowOf("Offline notice");
+        QVERIFY(row >= 0);
+        QCOMPARE(h.screen->model()->index(row).data(NotificationListModel::MarkRole).toString(),
+                 QStringLiteral("Waiting to sync"));
+        h.clickRow(row);
+        QVERIFY(waitUntil([&] { return h.screen->detailsDialog()->isOpen(); }));
+        QVERIFY(!h.screen->detailsDialog()->editButton()->isVisible());
+        QVERIFY(!h.screen->detailsDialog()->deleteButton()->isVisible());
+        h.screen->detailsDialog()->close();
 
         QVERIFY(m_env.sandbox.up());
         m_env.data->schoolStore()->setOfflineMode(false);
