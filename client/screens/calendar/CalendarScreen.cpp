@@ -85,7 +85,7 @@ QVariant CalendarTableModel::data(const QModelIndex &index, int role) const
     }
     case Type: {
         const QString type = calendar::categoryLabel(e.value("category"_L1).toString());
-        return mark.isEmpty() ? type : type + '\n' + queuedinlist::shortMark(mark, 22);
+        return mark.isEmpty() ? type : type + '\n' + queuedinlist::shortMark(mark, 32);
     }
     case Actions:
         return u"Edit    Delete"_s;

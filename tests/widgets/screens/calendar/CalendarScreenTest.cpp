@@ -271,7 +271,7 @@ private Q_SLOTS:
         };
         const int row = h.rowOf("Offline workshop");
         QVERIFY(row >= 0);
-        QCOMPARE(typeOf(row), QStringLiteral("Event\nWaiting to sync"));
+        QCOMPARE(typeOf(row), QStringLiteral("School event\nWaiting to sync"));
         QCOMPARE(m_env.data->mutationQueue()->mutations().size(), qsizetype(1));
         h.screen->table()->setFocus();
         h.screen->table()->setCurrentIndex(h.screen->model()->index(row, 0));
