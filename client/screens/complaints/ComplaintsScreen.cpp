@@ -47,9 +47,8 @@ MutationDescriptor write(const QString &operation, const QString &method, const 
 // Tickets are filed on one of two channels and answered and resolved under the school's list.
 const queuedinlist::Endpoint &ticketEndpoint()
 {
-    static const queuedinlist::Endpoint endpoint(u"/complain/school"_s,
-                                                 {u"/complain/"_s + complaints::kPlatform,
-                                                  u"/complain/"_s + complaints::kInternal});
+    static const queuedinlist::Endpoint endpoint(
+        u"/complain/school"_s, {u"/complain/"_s + complaints::kPlatform, u"/complain/"_s + complaints::kInternal});
     return endpoint;
 }
 
@@ -242,8 +241,7 @@ void ComplaintsScreen::showQueued()
         served.append(t);
     const QList<QueuedMutation> queue = m_context.queue ? m_context.queue->mutations() : QList<QueuedMutation>();
     const QJsonArray laid = queuedinlist::overlay(served, queue, ticketEndpoint());
-    const QJsonObject me =
-        m_context.session ? m_context.session->state().user.value_or(QJsonObject()) : QJsonObject();
+    const QJsonObject me = m_context.session ? m_context.session->state().user.value_or(QJsonObject()) : QJsonObject();
     m_tickets.clear();
     m_tickets.reserve(laid.size());
     for (const QJsonValue &v : laid) {
@@ -263,8 +261,8 @@ void ComplaintsScreen::showQueued()
             } else if (w.kind == Kind::Action && w.action == u"reply"_s) {
                 // A reply kept here ends its thread, saying that it waits (or why it was refused).
                 const QJsonObject one{{queuedinlist::kField, QJsonArray{QJsonObject{{u"localId"_s, w.localId},
-                                                                             {u"status"_s, w.status},
-                                                                             {u"reason"_s, w.reason}}}}};
+                                                                                    {u"status"_s, w.status},
+                                                                                    {u"reason"_s, w.reason}}}}};
                 replies.append(QJsonObject{{u"message"_s, w.payload.value("message"_L1)},
                                            {u"createdAt"_s, writtenAt(queue, w.localId)},
                                            {u"waiting"_s, queuedinlist::markOf(one)}});

@@ -77,7 +77,7 @@ private:
     ScreenContext m_context;
     ComplaintTableModel *m_model;
     LatestRequest m_guard;
-    QList<QJsonObject> m_served; // as the service or the offline copy answered
+    QList<QJsonObject> m_served;  // as the service or the offline copy answered
     QList<QJsonObject> m_tickets; // m_served with the writes still on this computer
     QString m_status = QStringLiteral("all");
     int m_page = 1;

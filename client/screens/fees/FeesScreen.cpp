@@ -427,9 +427,9 @@ QCoro::Task<FeesScreen::ListLoad> FeesScreen::loadSchedules()
 void FeesScreen::showQueuedSchedules()
 {
     static const queuedinlist::Endpoint endpoint(u"/schoolfees"_s, {u"/schoolfees/create"_s});
-    const QJsonArray laid =
-        m_context.queue ? queuedinlist::overlay(m_rawSchedules, m_context.queue->mutations(), endpoint)
-                        : m_rawSchedules;
+    const QJsonArray laid = m_context.queue
+                                ? queuedinlist::overlay(m_rawSchedules, m_context.queue->mutations(), endpoint)
+                                : m_rawSchedules;
     QList<FeeSchedule> list;
     list.reserve(laid.size());
     int waiting = 0;

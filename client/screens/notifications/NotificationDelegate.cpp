@@ -146,7 +146,8 @@ void NotificationDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
         x += drawBadge(p, x, by, QStringLiteral("Turned off"), kRed, QColor(0xfe, 0xe2, 0xe2)) + 8;
     if (!mark.isEmpty()) {
         const bool refused = markText.startsWith(QStringLiteral("Refused"));
-        drawBadge(p, x, by, mark, refused ? kRed : kAmber, refused ? QColor(0xfe, 0xe2, 0xe2) : QColor(0xfe, 0xf3, 0xc7));
+        drawBadge(p, x, by, mark, refused ? kRed : kAmber,
+                  refused ? QColor(0xfe, 0xe2, 0xe2) : QColor(0xfe, 0xf3, 0xc7));
     }
 
     const SecondLine line = secondLine(n.value(QLatin1String("message")).toString(), senderLine(n), bfm, right - left);

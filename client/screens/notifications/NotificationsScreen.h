@@ -114,7 +114,7 @@ private:
     NotificationReadState *m_read;
     NotificationListModel *m_model;
     LatestRequest m_guard;
-    QList<QJsonObject> m_served; // as the service or the offline copy answered
+    QList<QJsonObject> m_served;  // as the service or the offline copy answered
     QList<QJsonObject> m_notices; // m_served with the writes still on this computer
     notices::Filter m_filter;
     int m_page = 1;

@@ -277,16 +277,17 @@ private Q_SLOTS:
         h.screen->table()->setCurrentIndex(h.screen->model()->index(row, 0));
         QTest::keyClick(h.screen->table(), Qt::Key_Delete);
         QVERIFY(!h.screen->deleteDialog()->isOpen());
-        QCOMPARE(h.screen->notice(),
-                 QStringLiteral("This event is still waiting to sync. It can be deleted once the school service has it."));
+        QCOMPARE(
+            h.screen->notice(),
+            QStringLiteral("This event is still waiting to sync. It can be deleted once the school service has it."));
         QVERIFY(m_env.sandbox.up());
         QCoro::waitFor(m_env.data->mutationQueue()->processQueue());
         QCoro::waitFor(m_env.data->mutationQueue()->processQueue());
         m_env.settle();
         QCOMPARE(m_env.requests("POST", "/calendar").size(), 1);
         QCOMPARE(stored(m_env, "Offline workshop").value("startDate").toString(), QStringLiteral("2026-08-03"));
-        QTRY_VERIFY_WITH_TIMEOUT(h.rowOf("Offline workshop") >= 0 && !typeOf(h.rowOf("Offline workshop")).contains("Waiting"),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            h.rowOf("Offline workshop") >= 0 && !typeOf(h.rowOf("Offline workshop")).contains("Waiting"), 15000);
     }
 
     void dashboardShowsTheNextEvents()
