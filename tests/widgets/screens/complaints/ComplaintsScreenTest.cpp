@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -214,6 +215,67 @@ private Q_SLOTS:
         QCOMPARE(serviceReplies.size(), before + 1);
         QCOMPARE(serviceReplies.last().toObject().value("message").toString(), QStringLiteral("A roofer comes on Monday."));
         thread->close();
+    }
+
+    // Offline, a resolution and a reply show on the ticket at once and the open count says what
+    // waits to change it; at replay the service takes the resolution and refuses the reply, and
+    // the thread and the row name the refusal with the service's reason.
+    void queuedResolutionIsCountedAndARefusedReplyIsNamed()
+    {
+        QCOMPARE(m_env.sandbox
+                     .call("POST", "/complain/staff-to-school",
+                           QJsonObject{{"subject", "Generator noise"}, {"message", "Too loud during exams."}},
+                           m_env.token())
+                     .status,
+                 201);
+        Harness h;
+        h.open(m_env);
+        const QJsonObject t = h.ticket("Generator noise");
+        QVERIFY(!t.isEmpty());
+        const int open = complaints::openCount(h.screen->tickets());
+        const auto statusCell = [&] {
+            for (int r = 0; r < h.screen->model()->rowCount(); ++r)
+                if (h.screen->model()->ticketAt(r).value("subject") == QStringLiteral("Generator noise"))
+                    return h.screen->model()->index(r, ComplaintTableModel::Status).data().toString();
+            return QString();
+        };
+        const auto replyHead = [&]() -> QString {
+            const QList<QLabel *> heads = h.screen->threadDialog()->findChildren<QLabel *>("replyWaiting");
+            return heads.size() == 1 ? heads.first()->text() : QString();
+        };
+        QTest::keyClicks(h.screen->searchField(), "generator");
+        h.screen->openThread(t);
+        ThreadDialog *thread = h.screen->threadDialog();
+
+        QVERIFY(m_env.sandbox.down());
+        QSignalSpy written(h.screen, &ComplaintsScreen::writeFinished);
+        QTest::mouseClick(thread->resolveButton(), Qt::LeftButton);
+        QVERIFY(written.wait(15000));
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen->header()->badge(),
+                                  QStringLiteral("%1 Open Tickets, 1 waiting to be resolved").arg(open), 15000);
+        QCOMPARE(statusCell(), QStringLiteral("Resolved\nWaiting to sync"));
+        QTest::mouseClick(thread->replyButton(), Qt::LeftButton);
+        QTest::keyClicks(h.screen->replyDialog()->replyField(), "Silencer ordered.");
+        QTest::mouseClick(h.screen->replyDialog()->submitButton(), Qt::LeftButton);
+        QVERIFY(written.wait(15000));
+        QVERIFY2(replyHead().endsWith(QStringLiteral(" · Waiting to sync")), qPrintable(replyHead()));
+        QCOMPARE(thread->replyMessages().last()->text(), QStringLiteral("Silencer ordered."));
+
+        const QString replyPath = "/complain/school/" + t.value("_id").toString() + "/reply";
+        QVERIFY(m_env.sandbox.failNext(replyPath, 1, 422, QJsonObject{{"message", "Ticket is locked"}}));
+        QVERIFY(m_env.sandbox.up());
+        m_env.replayQueue();
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), qsizetype(1));
+        QTRY_VERIFY2_WITH_TIMEOUT(replyHead().endsWith(QStringLiteral(" · Refused: Ticket is locked")),
+                                  qPrintable(replyHead()), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(statusCell(), QStringLiteral("Resolved\nRefused: Ticket is locked"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen->header()->badge(), QStringLiteral("%1 Open Tickets").arg(open - 1), 15000);
+        const QJsonObject kept = stored(m_env, "Generator noise");
+        QCOMPARE(kept.value("status").toString(), QStringLiteral("resolved"));
+        QVERIFY(kept.value("replies").toArray().isEmpty());
+        QCOMPARE(m_env.requests("PATCH", "/complain/school/" + t.value("_id").toString() + "/resolve").size(), 1);
+        thread->close();
+        m_env.data->mutationQueue()->clearQueue();
     }
 
     void refusedReplyIsAnAlert()
