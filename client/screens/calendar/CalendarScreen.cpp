@@ -68,25 +68,25 @@ QVariant CalendarTableModel::data(const QModelIndex &index, int role) const
     if (role == Qt::ToolTipRole && index.column() == Event)
         return data(index, Qt::DisplayRole);
     const QJsonObject &e = m_events.at(index.row());
-    // A write kept on this computer for the event is named under its type, whole in the tooltip.
+    // A write kept on this computer for the event is named under its dates, in the column a narrow
+    // window always shows, whole in the tooltip.
     const QString mark = queuedinlist::markOf(e);
-    if (role == Qt::ToolTipRole && index.column() == Type && !mark.isEmpty())
+    if (role == Qt::ToolTipRole && index.column() == Date && !mark.isEmpty())
         return mark;
-    if (role == Qt::ForegroundRole && index.column() == Type && !mark.isEmpty())
+    if (role == Qt::ForegroundRole && index.column() == Date && !mark.isEmpty())
         return mark.startsWith("Refused"_L1) ? QColor(0xdc, 0x26, 0x26) : QColor(0xb4, 0x53, 0x09);
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
     case Date:
-        return calendar::rangeText(e);
+        return mark.isEmpty() ? calendar::rangeText(e)
+                              : calendar::rangeText(e) + '\n' + queuedinlist::shortMark(mark, 32);
     case Event: {
         const QString details = e.value("description"_L1).toString();
         return details.isEmpty() ? e.value("title"_L1).toString() : e.value("title"_L1).toString() + '\n' + details;
     }
-    case Type: {
-        const QString type = calendar::categoryLabel(e.value("category"_L1).toString());
-        return mark.isEmpty() ? type : type + '\n' + queuedinlist::shortMark(mark, 32);
-    }
+    case Type:
+        return calendar::categoryLabel(e.value("category"_L1).toString());
     case Actions:
         return u"Edit    Delete"_s;
     default:

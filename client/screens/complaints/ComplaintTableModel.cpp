@@ -73,6 +73,9 @@ QVariant ComplaintTableModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::ToolTipRole && index.column() == Status && queuedinlist::isWaiting(t))
         return queuedinlist::markOf(t);
+    if (role == Qt::ForegroundRole && index.column() == Status && queuedinlist::isWaiting(t))
+        return QBrush(queuedinlist::markOf(t).startsWith(QLatin1String("Refused")) ? QColor(0xdc, 0x26, 0x26)
+                                                                                   : QColor(0xb4, 0x53, 0x09));
     if (role == Qt::ForegroundRole && index.column() == Status)
         return QBrush(statusColor(t));
     // The state's mark comes from the icon set: a text glyph such as a stopwatch is missing from the

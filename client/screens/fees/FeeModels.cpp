@@ -113,7 +113,11 @@ QVariant FeeScheduleModel::data(const QModelIndex &index, int role) const
             return u"action"_s;
         return {};
     }
-    if (role == Qt::ToolTipRole && index.column() == StatusColumn && !s->waitingMark.isEmpty())
+    // The mark also sits under the section, which a narrow window always shows.
+    if (role == finance::SubtextRole && index.column() == SectionColumn && !s->waitingMark.isEmpty())
+        return s->waitingMark;
+    if (role == Qt::ToolTipRole && (index.column() == StatusColumn || index.column() == SectionColumn) &&
+        !s->waitingMark.isEmpty())
         return s->waitingMark;
     if (role != Qt::DisplayRole)
         return {};

@@ -448,7 +448,9 @@ void FeesScreen::showQueuedSchedules()
     m_schedules->setSchedules(std::move(list));
     place.restore();
     showCounts();
-    m_scheduleCard->setFoot(waiting > 0 ? u"%1 new schedule(s) waiting to sync"_s.arg(waiting) : QString());
+    m_scheduleCard->setFoot(waiting > 0 ? (waiting == 1 ? u"1 new schedule waiting to sync"_s
+                                                        : u"%1 new schedules waiting to sync"_s.arg(waiting))
+                                        : QString());
 }
 
 QCoro::Task<FeesScreen::ListLoad> FeesScreen::loadTransactions()

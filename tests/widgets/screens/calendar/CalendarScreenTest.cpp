@@ -266,12 +266,12 @@ private Q_SLOTS:
         QTest::mouseClick(d->submitButton(), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return !d->isOpen(); }, 20000));
         QCOMPARE(h.screen->notice(), QStringLiteral("Saved on this computer. It will sync when you are back online."));
-        const auto typeOf = [&](int row) {
-            return h.screen->model()->index(row, CalendarTableModel::Type).data().toString();
+        const auto dateOf = [&](int row) {
+            return h.screen->model()->index(row, CalendarTableModel::Date).data().toString();
         };
         const int row = h.rowOf("Offline workshop");
         QVERIFY(row >= 0);
-        QCOMPARE(typeOf(row), QStringLiteral("School event\nWaiting to sync"));
+        QCOMPARE(dateOf(row), QStringLiteral("Mon, 3 Aug 2026\nWaiting to sync"));
         QCOMPARE(m_env.data->mutationQueue()->mutations().size(), qsizetype(1));
         h.screen->table()->setFocus();
         h.screen->table()->setCurrentIndex(h.screen->model()->index(row, 0));
@@ -287,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(m_env.requests("POST", "/calendar").size(), 1);
         QCOMPARE(stored(m_env, "Offline workshop").value("startDate").toString(), QStringLiteral("2026-08-03"));
         QTRY_VERIFY_WITH_TIMEOUT(
-            h.rowOf("Offline workshop") >= 0 && !typeOf(h.rowOf("Offline workshop")).contains("Waiting"), 15000);
+            h.rowOf("Offline workshop") >= 0 && !dateOf(h.rowOf("Offline workshop")).contains("Waiting"), 15000);
     }
 
     void dashboardShowsTheNextEvents()

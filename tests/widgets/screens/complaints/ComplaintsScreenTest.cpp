@@ -60,6 +60,8 @@ private:
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_env.start(SandboxProcess::directorEmail())); }
+    // A test that stopped halfway leaves the service up and nothing queued for the next.
+    void cleanup() { QVERIFY(m_env.reset()); }
 
     void recordsAsTheDeskShowsThem_data()
     {
@@ -275,7 +277,6 @@ private Q_SLOTS:
         QVERIFY(kept.value("replies").toArray().isEmpty());
         QCOMPARE(m_env.requests("PATCH", "/complain/school/" + t.value("_id").toString() + "/resolve").size(), 1);
         thread->close();
-        m_env.data->mutationQueue()->clearQueue();
     }
 
     void refusedReplyIsAnAlert()
