@@ -183,6 +183,47 @@ private Q_SLOTS:
         thread->close();
     }
 
+    // A ticket filed offline is listed at once as the user's, open and waiting, and counted as such;
+    // it cannot be answered or resolved before the service has it, and can be once it has.
+    void ticketFiledOfflineIsListedAndAnsweredOnceSent()
+    {
+        Harness h;
+        h.open(m_env);
+        const int open = complaints::openCount(h.screen->tickets());
+        QVERIFY(m_env.sandbox.clearLog());
+        QVERIFY(m_env.sandbox.down());
+        QSignalSpy written(h.screen, &ComplaintsScreen::writeFinished);
+        QTest::mouseClick(h.screen->fileButton(), Qt::LeftButton);
+        QTest::keyClicks(h.screen->fileDialog()->subjectField(), "Broken louvres in SS1");
+        QTest::keyClicks(h.screen->fileDialog()->descriptionField(), "Three louvres fell out.");
+        QTest::mouseClick(h.screen->fileDialog()->submitButton(), Qt::LeftButton);
+        QVERIFY(written.wait(15000));
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen->header()->badge(),
+                                  QStringLiteral("%1 Open Tickets, 1 new waiting to be filed").arg(open), 15000);
+        QTest::keyClicks(h.screen->searchField(), "louvres");
+        QCOMPARE(h.screen->model()->rowCount(), 1);
+        const auto cell = [&](int column) { return h.screen->model()->index(0, column).data().toString(); };
+        QCOMPARE(cell(ComplaintTableModel::Status), QStringLiteral("Pending\nWaiting to sync"));
+        QCOMPARE(cell(ComplaintTableModel::Sender).section('\n', 0, 0),
+                 complaints::senderName(
+                     QJsonObject{{"senderId", m_env.data->sessionStore()->state().user.value_or(QJsonObject())}}));
+        h.screen->openThread(h.screen->model()->ticketAt(0));
+        ThreadDialog *thread = h.screen->threadDialog();
+        QVERIFY(!thread->replyButton()->isVisible());
+        QVERIFY(!thread->resolveButton()->isVisible());
+
+        QVERIFY(m_env.sandbox.up());
+        m_env.replayQueue();
+        QTRY_COMPARE_WITH_TIMEOUT(cell(ComplaintTableModel::Status), QStringLiteral("Pending"), 15000);
+        QCOMPARE(h.screen->header()->badge(), QStringLiteral("%1 Open Tickets").arg(open + 1));
+        QCOMPARE(m_env.requests("POST", "/complain/school-to-admin").size(), 1);
+        thread->close();
+        h.screen->openThread(h.screen->model()->ticketAt(0));
+        QVERIFY(thread->replyButton()->isVisible());
+        QVERIFY(thread->resolveButton()->isVisible());
+        thread->close();
+    }
+
     // Offline the reply shows at once with the current time; the replay delivers it once.
     void replyQueuedOfflineAndReplayedOnce()
     {
