@@ -288,8 +288,9 @@ void ComplaintsScreen::replaceTicket(const QJsonObject &t, bool inList)
         for (QJsonObject &item : m_served)
             if (complaints::idOf(item) == complaints::idOf(t))
                 item = served;
+    // A ticket in the list reaches its open thread with what still waits for it laid over.
     showQueued();
-    if (m_thread->isOpen() && complaints::idOf(m_thread->ticket()) == complaints::idOf(t))
+    if (!inList && m_thread->isOpen() && complaints::idOf(m_thread->ticket()) == complaints::idOf(t))
         m_thread->setTicket(t);
 }
 
