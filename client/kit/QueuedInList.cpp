@@ -195,7 +195,9 @@ QJsonArray overlay(const QJsonArray &records, const QList<QueuedMutation> &queue
         QJsonObject &record = out[*found];
         if (t.kind == Waiting::Kind::Edit && m.status != MutationQueue::kFailed)
             layOver(record, mark.value(u"payload"_s).toObject());
-        if (t.kind == Waiting::Kind::Action && m.status != MutationQueue::kFailed) {
+        // A switch is an action on the record ("/student/deactivate/<id>?status=") or a patch of the
+        // record itself ("/notification/<id>?status=inactive").
+        if ((t.kind == Waiting::Kind::Action || t.kind == Waiting::Kind::Edit) && m.status != MutationQueue::kFailed) {
             const QString status = statusSent(m.descriptor);
             if (!status.isEmpty() && record.value(u"status"_s).isString())
                 record.insert(u"status"_s, status);
@@ -251,6 +253,11 @@ QString markOf(const QJsonObject &record)
     if (conflict)
         return u"Changed elsewhere: decide in the pending changes"_s;
     return deleting ? u"Waiting to sync · to be deleted"_s : u"Waiting to sync"_s;
+}
+
+QString shortMark(const QString &mark, int letters)
+{
+    return mark.size() <= letters ? mark : mark.left(std::max(1, letters - 1)).trimmed() + QChar(0x2026);
 }
 
 double waitingSum(const QJsonObject &record, const QString &action, const QString &field)

@@ -56,10 +56,11 @@ struct Waiting {
 inline const QString kField = QStringLiteral("_queued");
 
 // The records with the queued writes laid over them, in the queue's order: edits write their
-// body's fields over the record's, a status switch (an action whose query or body names the new
-// `status`) sets the record's status, a create adds a record (its _id is the write's localId) before
-// the others, newest first, and every record a write waits for carries kField. A refused write marks its record with
-// the service's reason, but its fields are not laid over: the service kept its own.
+// body's fields over the record's, a status switch (an action, or a patch of the record, whose
+// query or body names the new `status`) sets the record's status, a create adds a record (its _id
+// is the write's localId) before the others, newest first, and every record a write waits for
+// carries kField. A refused write marks its record with the service's reason, but its fields are
+// not laid over: the service kept its own.
 QJsonArray overlay(const QJsonArray &records, const QList<QueuedMutation> &queue, const Endpoint &endpoint);
 
 // What a record's kField says.
@@ -69,6 +70,9 @@ bool isWaiting(const QJsonObject &record);
 // outweighs all else, then a write held because the record changed elsewhere; a record whose
 // deletion waits says so ("Waiting to sync · to be deleted").
 QString markOf(const QJsonObject &record);
+// A mark cut to `letters` for a narrow cell, ending in "…" when cut; the whole mark belongs in
+// the cell's tooltip.
+QString shortMark(const QString &mark, int letters = 30);
 // The sum of a numeric field of the bodies of the actions waiting for a record that are not
 // refused ("quantity" of the "issue" actions).
 double waitingSum(const QJsonObject &record, const QString &action, const QString &field);

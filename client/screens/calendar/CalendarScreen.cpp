@@ -17,6 +17,8 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/PlainText.h"
+#include "kit/QueuedInList.h"
+#include "kit/ViewPlace.h"
 #include "shell/CalendarDates.h"
 #include "shell/QueuedOutcome.h"
 #include "shell/ScreenFreshness.h"
@@ -65,12 +67,20 @@ QVariant CalendarTableModel::data(const QModelIndex &index, int role) const
     // The event's words wrap in their column; the whole of them shows on hover as well.
     if (role == Qt::ToolTipRole && index.column() == Event)
         return data(index, Qt::DisplayRole);
+    const QJsonObject &e = m_events.at(index.row());
+    // A write kept on this computer for the event is named under its dates, in the column a narrow
+    // window always shows, whole in the tooltip.
+    const QString mark = queuedinlist::markOf(e);
+    if (role == Qt::ToolTipRole && index.column() == Date && !mark.isEmpty())
+        return mark;
+    if (role == Qt::ForegroundRole && index.column() == Date && !mark.isEmpty())
+        return mark.startsWith("Refused"_L1) ? QColor(0xdc, 0x26, 0x26) : QColor(0xb4, 0x53, 0x09);
     if (role != Qt::DisplayRole)
         return {};
-    const QJsonObject &e = m_events.at(index.row());
     switch (index.column()) {
     case Date:
-        return calendar::rangeText(e);
+        return mark.isEmpty() ? calendar::rangeText(e)
+                              : calendar::rangeText(e) + '\n' + queuedinlist::shortMark(mark, 32);
     case Event: {
         const QString details = e.value("description"_L1).toString();
         return details.isEmpty() ? e.value("title"_L1).toString() : e.value("title"_L1).toString() + '\n' + details;
@@ -96,6 +106,15 @@ MutationDescriptor write(const QString &operation, const QString &method, const 
                          std::optional<QJsonValue> payload)
 {
     return makeWrite(u"general"_s, operation, method, path, std::move(payload));
+}
+
+// An event added here has no place at the service yet to change or delete.
+bool waitsToBeAdded(const QJsonObject &e)
+{
+    for (const queuedinlist::Waiting &w : queuedinlist::waitingOf(e))
+        if (w.kind == queuedinlist::Waiting::Kind::Create)
+            return true;
+    return false;
 }
 
 // "Calendar event · Inter-house sports · Fri 12 Feb 2027": the title and the day it starts.
@@ -178,6 +197,9 @@ CalendarScreen::CalendarScreen(const ScreenContext &context, QWidget *parent)
     // A refusal that comes after its form was closed while saving is shown here.
     FormModal::handRefusals(this, {m_dialog}, [this](const QString &m) { setNotice(m); });
     connect(m_add, &QPushButton::clicked, this, &CalendarScreen::openAdd);
+    // A write kept on this computer shows in the table at once, and its mark goes when it is sent.
+    if (m_context.queue)
+        connect(m_context.queue, &MutationQueue::changed, this, &CalendarScreen::showQueued);
     // A role the service refuses calendar changes to reads the events without the ways to change them.
     m_mayWrite = screenaccess::mayDo(m_context.session, roles::Action::WriteCalendar);
     if (!m_mayWrite) {
@@ -264,6 +286,10 @@ void CalendarScreen::openEdit(const QJsonObject &e)
 {
     if (e.isEmpty() || !m_mayWrite)
         return;
+    if (waitsToBeAdded(e)) {
+        setNotice(u"This event is still waiting to sync. It can be changed once the school service has it."_s);
+        return;
+    }
     m_dialog->setEvent(e);
     m_dialog->open();
 }
@@ -272,6 +298,10 @@ void CalendarScreen::openDelete(const QJsonObject &e)
 {
     if (e.isEmpty() || !m_mayWrite)
         return;
+    if (waitsToBeAdded(e)) {
+        setNotice(u"This event is still waiting to sync. It can be deleted once the school service has it."_s);
+        return;
+    }
     m_deleteDialog->setEvent(e);
     m_deleteDialog->setBusy(false);
     m_deleteDialog->open();
@@ -311,18 +341,35 @@ QCoro::Task<void> CalendarScreen::load()
     if (result) {
         const QJsonValue body = result.response().data;
         const QJsonValue list = body.isArray() ? body : json::member(body, u"data"_s);
-        m_events.clear();
+        m_served.clear();
         for (const QJsonValue &v : list.toArray())
-            m_events.append(v.toObject());
+            m_served.append(v.toObject());
         m_offline->setFromResponse(body);
     } else {
         // What was shown stays.
         m_error->setMessage(errorText(result.error(), u"Could not load the calendar."_s));
     }
-    m_model->setEvents(m_events);
-    markMonth();
-    m_states->setStateFor(false, m_events.isEmpty());
+    showQueued();
     Q_EMIT eventsLoaded();
+}
+
+void CalendarScreen::showQueued()
+{
+    QJsonArray served;
+    for (const QJsonObject &e : std::as_const(m_served))
+        served.append(e);
+    static const queuedinlist::Endpoint endpoint(u"/calendar"_s);
+    const QJsonArray laid =
+        m_context.queue ? queuedinlist::overlay(served, m_context.queue->mutations(), endpoint) : served;
+    m_events.clear();
+    m_events.reserve(laid.size());
+    for (const QJsonValue &v : laid)
+        m_events.append(v.toObject());
+    const ViewPlace place(m_table, CalendarTableModel::Event);
+    m_model->setEvents(m_events);
+    place.restore();
+    markMonth();
+    m_states->setStateFor(m_loading, m_events.isEmpty());
 }
 
 QCoro::Task<void> CalendarScreen::save(QString id, QJsonObject form)

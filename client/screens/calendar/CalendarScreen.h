@@ -82,6 +82,8 @@ protected:
 private:
     void actOnCell(const QModelIndex &index);
     void markMonth();
+    // The events as answered with the queue's writes for them laid over (see kit/QueuedInList.h).
+    void showQueued();
     void followQueued(const QString &localId, const QString &queuedText, const QString &sentText);
     void setNotice(const QString &text);
     QCoro::Task<void> load();
@@ -91,7 +93,8 @@ private:
     ScreenContext m_context;
     CalendarTableModel *m_model;
     LatestRequest m_guard;
-    QList<QJsonObject> m_events;
+    QList<QJsonObject> m_served; // as the service or the offline copy answered
+    QList<QJsonObject> m_events; // m_served with the writes still on this computer
     bool m_loading = true;
     bool m_mayWrite = true; // the signed-in role may add, edit and delete events
     QPoint m_lastPress; // where the table was last pressed, to tell "Edit" from delete

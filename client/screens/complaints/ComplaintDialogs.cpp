@@ -3,6 +3,7 @@
 #include "ComplaintRecords.h"
 
 #include "kit/PlainText.h"
+#include "kit/QueuedInList.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -167,6 +168,12 @@ void ThreadDialog::setTicket(const QJsonObject &t)
                                     complaints::localDateTime(r.value(QLatin1String("createdAt")).toString()),
                                 card);
         head->setProperty("hint", true);
+        // A reply kept on this computer says so until the service has it, or why it refused it.
+        if (const QString waiting = r.value(QLatin1String("waiting")).toString(); !waiting.isEmpty()) {
+            setPlainText(head, head->text() + QStringLiteral(" · ") + waiting);
+            head->setWordWrap(true);
+            head->setObjectName(QStringLiteral("replyWaiting"));
+        }
         auto *text = plainLabel(r.value(QLatin1String("message")).toString(), card);
         text->setWordWrap(true);
         cl->addWidget(head);
@@ -176,7 +183,12 @@ void ThreadDialog::setTicket(const QJsonObject &t)
     }
     m_replies->addStretch();
     m_noReplies->setVisible(replies.isEmpty());
-    m_resolve->setVisible(!complaints::isResolved(t));
+    // A ticket filed here is answered and resolved once the service has it.
+    bool filing = false;
+    for (const queuedinlist::Waiting &w : queuedinlist::waitingOf(t))
+        filing = filing || w.kind == queuedinlist::Waiting::Kind::Create;
+    m_reply->setVisible(!filing);
+    m_resolve->setVisible(!filing && !complaints::isResolved(t));
 }
 
 } // namespace korvex

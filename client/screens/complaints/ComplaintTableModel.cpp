@@ -2,6 +2,7 @@
 
 #include "ComplaintRecords.h"
 #include "kit/Icons.h"
+#include "kit/QueuedInList.h"
 
 #include <QBrush>
 #include <QColor>
@@ -59,14 +60,22 @@ QVariant ComplaintTableModel::data(const QModelIndex &index, int role) const
             return complaints::channelLabel(t.value(QLatin1String("complainType")).toString());
         case Date:
             return complaints::localDate(t.value(QLatin1String("createdAt")).toString());
-        case Status:
-            return complaints::isResolved(t) ? QStringLiteral("Resolved") : QStringLiteral("Pending");
+        case Status: {
+            const QString status = complaints::isResolved(t) ? QStringLiteral("Resolved") : QStringLiteral("Pending");
+            const QString mark = queuedinlist::markOf(t);
+            return mark.isEmpty() ? status : status + QLatin1Char('\n') + queuedinlist::shortMark(mark);
+        }
         case Action:
             return QStringLiteral("Thread (%1)").arg(t.value(QLatin1String("replies")).toArray().size());
         default:
             return {};
         }
     }
+    if (role == Qt::ToolTipRole && index.column() == Status && queuedinlist::isWaiting(t))
+        return queuedinlist::markOf(t);
+    if (role == Qt::ForegroundRole && index.column() == Status && queuedinlist::isWaiting(t))
+        return QBrush(queuedinlist::markOf(t).startsWith(QLatin1String("Refused")) ? QColor(0xdc, 0x26, 0x26)
+                                                                                   : QColor(0xb4, 0x53, 0x09));
     if (role == Qt::ForegroundRole && index.column() == Status)
         return QBrush(statusColor(t));
     // The state's mark comes from the icon set: a text glyph such as a stopwatch is missing from the

@@ -7,6 +7,7 @@
 #include "data/ApiClient.h"
 #include "data/Json.h"
 #include "data/MutationQueue.h"
+#include "data/SessionStore.h"
 #include "kit/ErrorBanner.h"
 #include "kit/ErrorText.h"
 #include "kit/Icons.h"
@@ -14,7 +15,9 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "kit/QueuedInList.h"
 #include "kit/SearchField.h"
+#include "kit/ViewPlace.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
@@ -39,6 +42,30 @@ MutationDescriptor write(const QString &operation, const QString &method, const 
                          std::optional<QJsonValue> payload, std::optional<QString> entityId)
 {
     return makeWrite(u"general"_s, operation, method, path, std::move(payload), std::move(entityId));
+}
+
+// Tickets are filed on one of two channels and answered and resolved under the school's list.
+const queuedinlist::Endpoint &ticketEndpoint()
+{
+    static const queuedinlist::Endpoint endpoint(
+        u"/complain/school"_s, {u"/complain/"_s + complaints::kPlatform, u"/complain/"_s + complaints::kInternal});
+    return endpoint;
+}
+
+QString writtenAt(const QList<QueuedMutation> &queue, const QString &localId)
+{
+    for (const QueuedMutation &m : queue)
+        if (m.localId == localId)
+            return m.createdAt;
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+bool waitsToResolve(const QJsonObject &ticket)
+{
+    for (const queuedinlist::Waiting &w : queuedinlist::waitingOf(ticket))
+        if (!w.refused() && w.kind == queuedinlist::Waiting::Kind::Action && w.action == u"resolve"_s)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -80,6 +107,9 @@ ComplaintsScreen::ComplaintsScreen(const ScreenContext &context, QWidget *parent
             [this](const QJsonObject &t) { QCoro::connect(resolve(t), this, [] {}); });
     connect(m_replyDialog, &ReplyDialog::submitted, this,
             [this](const QString &text) { QCoro::connect(postReply(text), this, [] {}); });
+    // A ticket, reply or resolution kept on this computer shows at once, and its mark goes when it is sent.
+    if (m_context.queue)
+        connect(m_context.queue, &MutationQueue::changed, this, &ComplaintsScreen::showQueued);
     applyFilters(true);
     QCoro::connect(load(false), this, [] {});
     ScreenFreshness::watch(this, m_context, {u"/complain"_s}, [this](ScreenFreshness::Reason) { refresh(); });
@@ -183,19 +213,85 @@ void ComplaintsScreen::applyFilters(bool toFirstPage)
     m_model->setRows(rows.mid(qsizetype(m_page - 1) * m_pageSize, m_pageSize));
     m_pages->setState(m_page, int(rows.size()), m_pageSize);
     m_states->setStateFor(m_loading, rows.isEmpty());
-    const int open = complaints::openCount(m_tickets);
-    m_header->setBadge(u"%1 Open Tickets"_s.arg(open));
+    m_header->setBadge(openBadge());
+}
+
+QString ComplaintsScreen::openBadge() const
+{
+    // The service's count, and what the writes still on this computer will change of it.
+    QString badge = u"%1 Open Tickets"_s.arg(complaints::openCount(m_served));
+    int resolving = 0;
+    int filing = 0;
+    for (const QJsonObject &t : m_tickets) {
+        resolving += waitsToResolve(t) ? 1 : 0;
+        for (const queuedinlist::Waiting &w : queuedinlist::waitingOf(t))
+            filing += !w.refused() && w.kind == queuedinlist::Waiting::Kind::Create ? 1 : 0;
+    }
+    if (resolving > 0)
+        badge += u", %1 waiting to be resolved"_s.arg(resolving);
+    if (filing > 0)
+        badge += u", %1 new waiting to be filed"_s.arg(filing);
+    return badge;
+}
+
+void ComplaintsScreen::showQueued()
+{
+    QJsonArray served;
+    for (const QJsonObject &t : std::as_const(m_served))
+        served.append(t);
+    const QList<QueuedMutation> queue = m_context.queue ? m_context.queue->mutations() : QList<QueuedMutation>();
+    const QJsonArray laid = queuedinlist::overlay(served, queue, ticketEndpoint());
+    const QJsonObject me = m_context.session ? m_context.session->state().user.value_or(QJsonObject()) : QJsonObject();
+    m_tickets.clear();
+    m_tickets.reserve(laid.size());
+    for (const QJsonValue &v : laid) {
+        QJsonObject t = v.toObject();
+        QJsonArray replies = t.value("replies"_L1).toArray();
+        for (const queuedinlist::Waiting &w : queuedinlist::waitingOf(t)) {
+            using Kind = queuedinlist::Waiting::Kind;
+            if (w.kind == Kind::Create) {
+                // Filed here: the signed-in user's, open, dated when it was written.
+                t.insert(u"status"_s, u"pending"_s);
+                t.insert(u"createdAt"_s, writtenAt(queue, w.localId));
+                t.insert(u"senderId"_s, QJsonObject{{u"firstName"_s, me.value("firstName"_L1)},
+                                                    {u"surname"_s, me.value("surname"_L1)},
+                                                    {u"staffType"_s, me.value("staffType"_L1)}});
+            } else if (w.kind == Kind::Action && w.action == u"resolve"_s && !w.refused()) {
+                t.insert(u"status"_s, u"resolved"_s);
+            } else if (w.kind == Kind::Action && w.action == u"reply"_s) {
+                // A reply kept here ends its thread, saying that it waits (or why it was refused).
+                const QJsonObject one{{queuedinlist::kField, QJsonArray{QJsonObject{{u"localId"_s, w.localId},
+                                                                                    {u"status"_s, w.status},
+                                                                                    {u"reason"_s, w.reason}}}}};
+                replies.append(QJsonObject{{u"message"_s, w.payload.value("message"_L1)},
+                                           {u"createdAt"_s, writtenAt(queue, w.localId)},
+                                           {u"waiting"_s, queuedinlist::markOf(one)}});
+            }
+        }
+        t.insert(u"replies"_s, replies);
+        m_tickets.append(t);
+    }
+    if (m_thread->isOpen())
+        for (const QJsonObject &t : std::as_const(m_tickets))
+            if (complaints::idOf(t) == complaints::idOf(m_thread->ticket()))
+                m_thread->setTicket(t);
+    const ViewPlace place(m_table);
+    applyFilters(false);
+    place.restore();
 }
 
 void ComplaintsScreen::replaceTicket(const QJsonObject &t, bool inList)
 {
+    QJsonObject served = t;
+    served.remove(queuedinlist::kField);
     if (inList)
-        for (QJsonObject &item : m_tickets)
+        for (QJsonObject &item : m_served)
             if (complaints::idOf(item) == complaints::idOf(t))
-                item = t;
-    if (m_thread->isOpen() && complaints::idOf(m_thread->ticket()) == complaints::idOf(t))
+                item = served;
+    // A ticket in the list reaches its open thread with what still waits for it laid over.
+    showQueued();
+    if (!inList && m_thread->isOpen() && complaints::idOf(m_thread->ticket()) == complaints::idOf(t))
         m_thread->setTicket(t);
-    applyFilters(false);
 }
 
 void ComplaintsScreen::showAlert(const QString &message)
@@ -233,14 +329,14 @@ QCoro::Task<void> ComplaintsScreen::load(bool quiet)
     if (!self || !m_guard.isLatest(ticket))
         co_return;
     m_loading = false;
-    m_tickets.clear();
+    m_served.clear();
     if (result) {
         for (const QJsonValue &v : json::member(result.response().data, u"data"_s).toArray())
-            m_tickets.append(v.toObject());
+            m_served.append(v.toObject());
     } else {
         m_error->setMessage(serviceOrOwnMessage(result.error(), u"Failed to load complaints."_s));
     }
-    applyFilters(false);
+    showQueued();
     Q_EMIT ticketsLoaded();
 }
 
@@ -287,18 +383,9 @@ QCoro::Task<void> ComplaintsScreen::postReply(QString message)
         co_return;
     }
     if (result.outcome().pending) {
-        // Shown at once in the thread and its row; the service gets it when the queue is replayed.
-        for (const QJsonObject &t : std::as_const(m_tickets)) {
-            if (complaints::idOf(t) != id)
-                continue;
-            QJsonObject changed = t;
-            QJsonArray replies = changed.value("replies"_L1).toArray();
-            replies.append(QJsonObject{{u"message"_s, message},
-                                       {u"createdAt"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}});
-            changed.insert(u"replies"_s, replies);
-            replaceTicket(changed, true);
-            break;
-        }
+        // Shown at once in the thread and its row by the queue's overlay, and on every later reading
+        // of the list, until the service has it.
+        showQueued();
     } else if (result.outcome().response) {
         const QJsonObject updated = json::member(result.outcome().response->data, u"complaint"_s).toObject();
         if (complaints::idOf(updated) == id)

@@ -64,6 +64,9 @@ private:
     QWidget *buildTable();
     void applyFilters(bool toFirstPage);
     void replaceTicket(const QJsonObject &ticket, bool inList);
+    // The tickets as answered with the queue's tickets, replies and resolutions for them laid over.
+    void showQueued();
+    QString openBadge() const;
     void showAlert(const QString &message);
 
     QCoro::Task<void> load(bool quiet);
@@ -74,7 +77,8 @@ private:
     ScreenContext m_context;
     ComplaintTableModel *m_model;
     LatestRequest m_guard;
-    QList<QJsonObject> m_tickets;
+    QList<QJsonObject> m_served;  // as the service or the offline copy answered
+    QList<QJsonObject> m_tickets; // m_served with the writes still on this computer
     QString m_status = QStringLiteral("all");
     int m_page = 1;
     int m_pageSize = 10;

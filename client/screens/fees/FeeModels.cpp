@@ -1,5 +1,6 @@
 #include "FeeModels.h"
 
+#include "kit/QueuedInList.h"
 #include "screens/finance-common/FinanceTable.h"
 
 namespace korvex {
@@ -104,12 +105,20 @@ QVariant FeeScheduleModel::data(const QModelIndex &index, int role) const
     if (!s)
         return {};
     if (role == finance::ToneRole) {
+        if (index.column() == StatusColumn && !s->waitingMark.isEmpty())
+            return s->waitingMark.startsWith(u"Refused"_s) ? u"bad"_s : u"wait"_s;
         if (index.column() == StatusColumn)
             return s->isActive() ? u"good"_s : u"neutral"_s;
         if (index.column() == ActionColumn)
             return u"action"_s;
         return {};
     }
+    // The mark also sits under the section, which a narrow window always shows.
+    if (role == finance::SubtextRole && index.column() == SectionColumn && !s->waitingMark.isEmpty())
+        return s->waitingMark;
+    if (role == Qt::ToolTipRole && (index.column() == StatusColumn || index.column() == SectionColumn) &&
+        !s->waitingMark.isEmpty())
+        return s->waitingMark;
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -124,7 +133,7 @@ QVariant FeeScheduleModel::data(const QModelIndex &index, int role) const
     case DueColumn:
         return s->closeDate;
     case StatusColumn:
-        return s->status;
+        return s->waitingMark.isEmpty() ? s->status : queuedinlist::shortMark(s->waitingMark, 22);
     case ActionColumn:
         return u"View Details"_s;
     default:

@@ -1,4 +1,6 @@
 #include "FeeRecords.h"
+
+#include "kit/QueuedInList.h"
 #include "screens/finance-common/FinanceJson.h"
 
 #include "data/ApiTypes.h"
@@ -124,6 +126,7 @@ FeeSchedule FeeSchedule::fromJson(const QJsonObject &o)
     s.openDate = fees::datePart(text(o, u"openDate"_s));
     s.closeDate = fees::datePart(text(o, u"closeDate"_s));
     s.status = text(o, u"status"_s) == u"active"_s ? u"active"_s : u"inactive"_s;
+    s.waitingMark = queuedinlist::markOf(o);
     return s;
 }
 

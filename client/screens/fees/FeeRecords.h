@@ -22,6 +22,8 @@ struct FeeSchedule {
     QString openDate;  // YYYY-MM-DD or empty
     QString closeDate; // YYYY-MM-DD or empty
     QString status;    // "active" or "inactive"
+    // What a write kept on this computer for the schedule says (see kit/QueuedInList.h), else empty.
+    QString waitingMark;
 
     bool isActive() const { return status == QLatin1String("active"); }
     static FeeSchedule fromJson(const QJsonObject &o);

@@ -29,8 +29,10 @@
 #include "kit/Pagination.h"
 #include "kit/PlainText.h"
 #include "kit/PrintHost.h"
+#include "kit/QueuedInList.h"
 #include "kit/RemoteImageLoader.h"
 #include "kit/SchoolName.h"
+#include "kit/ViewPlace.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
@@ -116,6 +118,12 @@ FeesScreen::FeesScreen(const ScreenContext &context, QWidget *parent)
 
     if (m_context.school)
         connect(m_context.school, &SchoolStore::changed, this, &FeesScreen::showPeriodBadge);
+    // A schedule created on this computer shows at once, and its mark goes when it is sent.
+    if (m_context.queue)
+        connect(m_context.queue, &MutationQueue::changed, this, [this] {
+            showQueuedSchedules();
+            showSchedules();
+        });
     showPeriodBadge();
     showView(View::Transactions);
     showCounts();
@@ -410,17 +418,39 @@ QCoro::Task<FeesScreen::ListLoad> FeesScreen::loadSchedules()
     const AllPages pages = co_await readAllPages(m_context.api, u"/schoolfees"_s, limitOf(100), shape);
     if (!self || !m_scheduleGuard.isLatest(ticket))
         co_return ListLoad{true, {}};
-    QList<FeeSchedule> list;
-    if (!pages.error) {
-        list.reserve(pages.items.size());
-        for (const QJsonValue &v : pages.items)
-            list.append(FeeSchedule::fromJson(v.toObject()));
-    }
     m_rawSchedules = pages.error ? QJsonArray() : pages.items;
-    m_schedules->setSchedules(std::move(list));
-    showCounts();
+    showQueuedSchedules();
     Q_EMIT schedulesLoaded();
     co_return pages.error ? ListLoad{false, loadFailure(pages)} : ListLoad{true, {}};
+}
+
+void FeesScreen::showQueuedSchedules()
+{
+    static const queuedinlist::Endpoint endpoint(u"/schoolfees"_s, {u"/schoolfees/create"_s});
+    const QJsonArray laid = m_context.queue
+                                ? queuedinlist::overlay(m_rawSchedules, m_context.queue->mutations(), endpoint)
+                                : m_rawSchedules;
+    QList<FeeSchedule> list;
+    list.reserve(laid.size());
+    int waiting = 0;
+    for (const QJsonValue &v : laid) {
+        QJsonObject o = v.toObject();
+        // A schedule made here names its section, session and term by id; the row shows their names.
+        for (const auto &[key, nameKey] : {std::pair{u"session"_s, u"session"_s}, std::pair{u"term"_s, u"term"_s},
+                                           std::pair{u"section"_s, u"name"_s}})
+            if (const QJsonValue id = o.value(key); id.isString())
+                o.insert(key, QJsonObject{{u"_id"_s, id}, {nameKey, m_lookupNames.value(id.toString())}});
+        for (const queuedinlist::Waiting &w : queuedinlist::waitingOf(o))
+            waiting += w.kind == queuedinlist::Waiting::Kind::Create && !w.refused() ? 1 : 0;
+        list.append(FeeSchedule::fromJson(o));
+    }
+    const ViewPlace place(m_scheduleTable);
+    m_schedules->setSchedules(std::move(list));
+    place.restore();
+    showCounts();
+    m_scheduleCard->setFoot(waiting > 0 ? (waiting == 1 ? u"1 new schedule waiting to sync"_s
+                                                        : u"%1 new schedules waiting to sync"_s.arg(waiting))
+                                        : QString());
 }
 
 QCoro::Task<FeesScreen::ListLoad> FeesScreen::loadTransactions()
@@ -469,18 +499,31 @@ QCoro::Task<void> FeesScreen::loadLookups()
         if (m_context.school)
             m_scheduleDialog->setCurrentPeriod(m_context.school->state().currentSession,
                                                m_context.school->state().currentTerm);
-        m_scheduleDialog->setSessions(choicesOf(json::member(s.response().data, u"sessions"_s), u"session"_s));
+        const auto choices = choicesOf(json::member(s.response().data, u"sessions"_s), u"session"_s);
+        for (const auto &[id, name] : choices)
+            m_lookupNames.insert(id, name);
+        m_scheduleDialog->setSessions(choices);
     }
     const ApiResult t = co_await terms;
     if (!self)
         co_return;
-    if (t && !isApproximateAnswer(t))
-        m_scheduleDialog->setTermList(PeriodChoices::termsFrom(json::member(t.response().data, u"terms"_s)));
+    if (t && !isApproximateAnswer(t)) {
+        const QList<PeriodTerm> list = PeriodChoices::termsFrom(json::member(t.response().data, u"terms"_s));
+        for (const PeriodTerm &term : list)
+            m_lookupNames.insert(term.id, term.name);
+        m_scheduleDialog->setTermList(list);
+    }
     const ApiResult c = co_await sections;
     if (!self)
         co_return;
-    if (c && !isApproximateAnswer(c))
-        m_scheduleDialog->setSections(choicesOf(json::member(c.response().data, u"sections"_s), u"name"_s));
+    if (c && !isApproximateAnswer(c)) {
+        const auto choices = choicesOf(json::member(c.response().data, u"sections"_s), u"name"_s);
+        for (const auto &[id, name] : choices)
+            m_lookupNames.insert(id, name);
+        m_scheduleDialog->setSections(choices);
+    }
+    // Schedules made here and not yet sent are named by these.
+    showQueuedSchedules();
 }
 
 QCoro::Task<void> FeesScreen::reloadSchedules()

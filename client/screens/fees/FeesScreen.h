@@ -5,6 +5,7 @@
 #include "kit/LatestRequest.h"
 #include "shell/ScreenContext.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QPointer>
 #include <QWidget>
@@ -114,6 +115,8 @@ private:
     void showTransactions();
     void showSchedules();
     void showPeriodBadge();
+    // The schedules as answered with the schedules created on this computer and not yet sent.
+    void showQueuedSchedules();
     void printReceipt();
 
     struct ListLoad {
@@ -135,6 +138,7 @@ private:
     ScreenContext m_context;
     QJsonArray m_rawSchedules; // the lists as the service (or the device) gave them, for the debtors list
     QJsonArray m_rawTransactions;
+    QHash<QString, QString> m_lookupNames; // session, term and section names by id, for schedules made here
     QPushButton *m_debtors = nullptr;
     DebtorsDialog *m_debtorsDialog = nullptr;
     FeeTransactionModel *m_transactions;

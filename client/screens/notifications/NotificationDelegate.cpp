@@ -15,6 +15,7 @@ const QColor kMuted(0x6b, 0x72, 0x80);
 const QColor kPrimary(0x00, 0x12, 0xBF);
 const QColor kBorder(0xe5, 0xe7, 0xeb);
 const QColor kRed(0xdc, 0x26, 0x26);
+const QColor kAmber(0xb4, 0x53, 0x09);
 
 // A rounded pill with its text; returns its width.
 int drawBadge(QPainter *p, int x, int y, const QString &text, const QColor &fg, const QColor &bg)
@@ -122,6 +123,14 @@ void NotificationDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     int badgesWidth = sfm.horizontalAdvance(badge) + 16 + 8;
     if (notices::isInactive(n))
         badgesWidth += sfm.horizontalAdvance(QStringLiteral("Turned off")) + 16 + 8;
+    // What waits for the notice, cut to a third of the line at most (whole in the tooltip).
+    const QString markText = index.data(NotificationListModel::MarkRole).toString();
+    QString mark;
+    if (!markText.isEmpty()) {
+        const int room = std::max(60, (right - left) / 3);
+        mark = sfm.horizontalAdvance(markText) + 2 <= room ? markText : sfm.elidedText(markText, Qt::ElideRight, room);
+        badgesWidth += sfm.horizontalAdvance(mark) + 16 + 8;
+    }
     const int titleRoom = std::max(40, right - dateWidth - 16 - left - badgesWidth);
     const QString headline = n.value(QLatin1String("header")).toString();
     const QString header = tfm.horizontalAdvance(headline) + 2 <= titleRoom
@@ -134,7 +143,12 @@ void NotificationDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     const int by = top + (tfm.height() - sfm.height() - 4) / 2;
     x += drawBadge(p, x, by, badge, kPrimary, QColor(0xe6, 0xe8, 0xff)) + 8;
     if (notices::isInactive(n))
-        drawBadge(p, x, by, QStringLiteral("Turned off"), kRed, QColor(0xfe, 0xe2, 0xe2));
+        x += drawBadge(p, x, by, QStringLiteral("Turned off"), kRed, QColor(0xfe, 0xe2, 0xe2)) + 8;
+    if (!mark.isEmpty()) {
+        const bool refused = markText.startsWith(QStringLiteral("Refused"));
+        drawBadge(p, x, by, mark, refused ? kRed : kAmber,
+                  refused ? QColor(0xfe, 0xe2, 0xe2) : QColor(0xfe, 0xf3, 0xc7));
+    }
 
     const SecondLine line = secondLine(n.value(QLatin1String("message")).toString(), senderLine(n), bfm, right - left);
     p->setFont(base);

@@ -1,5 +1,7 @@
 #include "NotificationListModel.h"
 
+#include "kit/QueuedInList.h"
+
 namespace korvex {
 
 NotificationListModel::NotificationListModel(QObject *parent) : QAbstractListModel(parent)
@@ -21,9 +23,18 @@ QVariant NotificationListModel::data(const QModelIndex &index, int role) const
         return n;
     case UnreadRole:
         return !m_read.contains(notices::idOf(n));
+    case IdRole:
+        return notices::idOf(n);
+    case MarkRole:
+        return queuedinlist::markOf(n);
+    // The delegate draws the row; these name it, with what waits for it, to readers and tests.
+    case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-    case Qt::ToolTipRole:
-        return n.value(QLatin1String("header")).toString();
+    case Qt::ToolTipRole: {
+        const QString header = n.value(QLatin1String("header")).toString();
+        const QString mark = queuedinlist::markOf(n);
+        return mark.isEmpty() ? header : header + QLatin1Char('\n') + mark;
+    }
     default:
         return {};
     }

@@ -12,7 +12,13 @@ namespace korvex {
 class NotificationListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { NoticeRole = Qt::UserRole + 1, UnreadRole };
+    enum Role {
+        NoticeRole = Qt::UserRole + 1,
+        UnreadRole,
+        IdRole,
+        // "Waiting to sync", "Refused: <reason>" while a write kept on this computer waits for the notice.
+        MarkRole
+    };
 
     explicit NotificationListModel(QObject *parent = nullptr);
 

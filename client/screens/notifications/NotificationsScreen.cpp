@@ -21,7 +21,9 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/PlainText.h"
+#include "kit/QueuedInList.h"
 #include "kit/SearchField.h"
+#include "kit/ViewPlace.h"
 #include "shell/QueuedOutcome.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
@@ -49,6 +51,14 @@ MutationDescriptor write(const QString &operation, const QString &method, const 
                          std::optional<QJsonValue> payload, std::optional<QString> entityId)
 {
     return makeWrite(kFeature, operation, method, path, std::move(payload), std::move(entityId));
+}
+
+// Where notices are written: publishing posts to the list, an edit, a switch ("?status=") and a
+// deletion go to the notice's own path.
+const queuedinlist::Endpoint &noticeEndpoint()
+{
+    static const queuedinlist::Endpoint endpoint(u"/notification"_s);
+    return endpoint;
 }
 
 } // namespace
@@ -123,6 +133,9 @@ NotificationsScreen::NotificationsScreen(const ScreenContext &context, QWidget *
     connect(m_markAll, &QPushButton::clicked, this, &NotificationsScreen::markAllRead);
     connect(m_new, &QPushButton::clicked, this, &NotificationsScreen::openCompose);
     connect(m_read, &NotificationReadState::changed, this, [this] { applyFilters(false); });
+    // A write kept on this computer shows in the list at once, and its mark goes when it is sent.
+    if (m_context.queue)
+        connect(m_context.queue, &MutationQueue::changed, this, &NotificationsScreen::showQueued);
     applyFilters(true);
     QCoro::connect(load(false), this, [] {});
     ScreenFreshness::watch(this, m_context, {u"/notification"_s}, [this](ScreenFreshness::Reason) { refresh(); });
@@ -268,8 +281,56 @@ QString NotificationsScreen::notice() const
 void NotificationsScreen::showNotices(const QList<QJsonObject> &notices)
 {
     m_loading = false;
+    m_served = notices;
     m_notices = notices;
     applyFilters(true);
+}
+
+void NotificationsScreen::showQueued()
+{
+    QJsonArray served;
+    for (const QJsonObject &n : std::as_const(m_served))
+        served.append(n);
+    const QJsonArray laid =
+        m_context.queue ? queuedinlist::overlay(served, m_context.queue->mutations(), noticeEndpoint()) : served;
+    m_notices.clear();
+    m_notices.reserve(laid.size());
+    const QString me = user().value("_id"_L1).toString();
+    for (const QJsonValue &v : laid) {
+        QJsonObject n = v.toObject();
+        // A notice published here is this user's, dated when it was written, until the service lists it.
+        for (const queuedinlist::Waiting &w : queuedinlist::waitingOf(n)) {
+            if (w.kind != queuedinlist::Waiting::Kind::Create)
+                continue;
+            if (!n.contains("createdBy"_L1) && !me.isEmpty())
+                n.insert(u"createdBy"_s, me);
+            if (!n.contains("status"_L1))
+                n.insert(u"status"_s, u"active"_s);
+            if (!n.contains("createdAt"_L1))
+                for (const QueuedMutation &m : m_context.queue->mutations())
+                    if (m.localId == w.localId)
+                        n.insert(u"createdAt"_s, m.createdAt);
+        }
+        m_notices.append(n);
+    }
+    if (m_details->isOpen())
+        for (const QJsonObject &n : std::as_const(m_notices))
+            if (notices::idOf(n) == notices::idOf(m_details->notice()))
+                m_details->setNotice(n, mayManage(n));
+    const ViewPlace place(m_list, 0, NotificationListModel::IdRole);
+    applyFilters(false);
+    place.restore();
+}
+
+bool NotificationsScreen::mayManage(const QJsonObject &n) const
+{
+    // A notice still to be published has no place at the service to edit, and one waiting to be
+    // deleted is on its way out.
+    for (const queuedinlist::Waiting &w : queuedinlist::waitingOf(n))
+        if (!w.refused() &&
+            (w.kind == queuedinlist::Waiting::Kind::Create || w.kind == queuedinlist::Waiting::Kind::Delete))
+            return false;
+    return notices::mayManage(user(), n);
 }
 
 void NotificationsScreen::applyFilters(bool toFirstPage)
@@ -344,7 +405,7 @@ void NotificationsScreen::openNotice(const QJsonObject &n)
 {
     if (n.isEmpty())
         return;
-    m_details->setNotice(n, notices::mayManage(user(), n));
+    m_details->setNotice(n, mayManage(n));
     m_details->open();
     m_read->markRead(notices::idOf(n));
 }
@@ -367,12 +428,12 @@ void NotificationsScreen::markAllRead()
 
 void NotificationsScreen::replaceNotice(const QJsonObject &n)
 {
-    for (QJsonObject &item : m_notices)
+    QJsonObject served = n;
+    served.remove(queuedinlist::kField);
+    for (QJsonObject &item : m_served)
         if (notices::idOf(item) == notices::idOf(n))
-            item = n;
-    if (m_details->isOpen() && notices::idOf(m_details->notice()) == notices::idOf(n))
-        m_details->setNotice(n, notices::mayManage(user(), n));
-    applyFilters(false);
+            item = served;
+    showQueued();
 }
 
 QCoro::Task<void> NotificationsScreen::load(bool quiet)
@@ -393,21 +454,20 @@ QCoro::Task<void> NotificationsScreen::load(bool quiet)
     m_loading = false;
     m_offlineNote->hide();
     const QString newestBefore = m_notices.isEmpty() ? QString() : notices::idOf(m_notices.first());
+    m_served.clear();
     if (result) {
-        m_notices.clear();
         const QJsonValue list = json::member(json::member(result.response().data, u"data"_s), u"notifications"_s);
         for (const QJsonValue &v : list.toArray())
-            m_notices.append(v.toObject());
+            m_served.append(v.toObject());
         if (isApproximateAnswer(result)) {
             setPlainText(m_offlineNote, u"You are offline: these notifications were saved for another list and "
                                         u"may be incomplete."_s);
             m_offlineNote->show();
         }
     } else {
-        m_notices.clear();
         m_error->setMessage(serviceOrOwnMessage(result.error(), u"Failed to load notifications."_s));
     }
-    applyFilters(false);
+    showQueued();
     // A new notice arrives at the top: the list shows it rather than staying scrolled down to older
     // ones. A reload that brings nothing new keeps the place the user scrolled to.
     const QString newest = m_notices.isEmpty() ? QString() : notices::idOf(m_notices.first());
@@ -415,7 +475,7 @@ QCoro::Task<void> NotificationsScreen::load(bool quiet)
         m_list->scrollToTop();
     m_scrollToTopOnLoad = false;
     if (result && !isApproximateAnswer(result))
-        Q_EMIT NotificationReadHub::instance()->listLoaded(m_read->key(), m_notices);
+        Q_EMIT NotificationReadHub::instance()->listLoaded(m_read->key(), m_served);
     Q_EMIT noticesLoaded();
 }
 
@@ -502,14 +562,17 @@ QCoro::Task<void> NotificationsScreen::saveEdit(QString id, QJsonObject edit)
         Q_EMIT writeFinished(false);
         co_return;
     }
-    for (const QJsonObject &n : std::as_const(m_notices)) {
-        if (notices::idOf(n) != id)
-            continue;
-        QJsonObject changed = n;
-        changed.insert(u"header"_s, edit.value("header"_L1));
-        changed.insert(u"message"_s, edit.value("message"_L1));
-        replaceNotice(changed);
-        break;
+    // Sent, the list shows the edit at once; kept here, the queue's overlay shows it.
+    if (!result.outcome().pending) {
+        for (const QJsonObject &n : std::as_const(m_served)) {
+            if (notices::idOf(n) != id)
+                continue;
+            QJsonObject changed = n;
+            changed.insert(u"header"_s, edit.value("header"_L1));
+            changed.insert(u"message"_s, edit.value("message"_L1));
+            replaceNotice(changed);
+            break;
+        }
     }
     m_edit->close();
     const QString sentText = u"Notice updated. Emails already sent are not changed."_s;
@@ -537,8 +600,10 @@ QCoro::Task<void> NotificationsScreen::switchStatus(QJsonObject n)
         Q_EMIT writeFinished(false);
         co_return;
     }
-    n.insert(u"status"_s, status);
-    replaceNotice(n);
+    if (!result.outcome().pending) {
+        n.insert(u"status"_s, status);
+        replaceNotice(n);
+    }
     if (result.outcome().pending) {
         const QString queuedText = u"Change saved on this computer; it will sync when online."_s;
         setNotice(queuedText);
@@ -561,14 +626,16 @@ QCoro::Task<void> NotificationsScreen::remove(QJsonObject n)
         Q_EMIT writeFinished(false);
         co_return;
     }
-    m_notices.erase(std::remove_if(m_notices.begin(), m_notices.end(),
-                                   [&](const QJsonObject &item) { return notices::idOf(item) == id; }),
-                    m_notices.end());
+    // A deletion kept on this computer leaves the notice listed, marked, until the service has it.
+    if (!result.outcome().pending)
+        m_served.erase(std::remove_if(m_served.begin(), m_served.end(),
+                                      [&](const QJsonObject &item) { return notices::idOf(item) == id; }),
+                       m_served.end());
     m_details->close();
     const QString queuedText = u"Deletion saved on this computer; it will sync when online."_s;
     setNotice(result.outcome().pending ? queuedText : u"Notice deleted."_s);
     followQueued(result, queuedText, u"Notice deleted."_s);
-    applyFilters(false);
+    showQueued();
     Q_EMIT writeFinished(true);
 }
 

@@ -98,6 +98,9 @@ private:
     void showAlert(const QString &message);
     void ask(const QString &question, std::function<void()> yes);
     void replaceNotice(const QJsonObject &notice);
+    // The notices as answered with the queue's writes for them laid over (see kit/QueuedInList.h).
+    void showQueued();
+    bool mayManage(const QJsonObject &notice) const;
     QJsonObject user() const;
 
     QCoro::Task<void> load(bool quiet);
@@ -111,7 +114,8 @@ private:
     NotificationReadState *m_read;
     NotificationListModel *m_model;
     LatestRequest m_guard;
-    QList<QJsonObject> m_notices;
+    QList<QJsonObject> m_served;  // as the service or the offline copy answered
+    QList<QJsonObject> m_notices; // m_served with the writes still on this computer
     notices::Filter m_filter;
     int m_page = 1;
     int m_pageSize = 10;

@@ -157,6 +157,8 @@ private Q_SLOTS:
                                                  MutationQueue::kFailed, "No")
                                         << "Ada"
                                         << "active";
+        QTest::newRow("switch as a patch of the record") << entry("PATCH", "/student/s1?status=inactive", {}) << "Ada"
+                                                         << "inactive";
     }
     void editsAndSwitchesAtPathsOfTheirOwn()
     {

@@ -2,15 +2,27 @@
 
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
+#include "kit/DateField.h"
 #include "screens/academic-common/StudentFields.h"
+#include "screens/calendar/CalendarEventDialogs.h"
+#include "screens/calendar/CalendarScreen.h"
+#include "screens/complaints/ComplaintDialogs.h"
+#include "screens/complaints/ComplaintTableModel.h"
+#include "screens/complaints/ComplaintsScreen.h"
 #include "screens/expenses/ExpenseFormDialog.h"
 #include "screens/expenses/ExpenseModel.h"
 #include "screens/expenses/ExpensesScreen.h"
+#include "screens/fees/FeeModels.h"
+#include "screens/fees/FeesScreen.h"
+#include "screens/fees/ScheduleDialog.h"
 #include "screens/finance-common/FinanceTable.h"
 #include "screens/inventory/InventoryDelegate.h"
 #include "screens/inventory/InventoryDialogs.h"
 #include "screens/inventory/InventoryScreen.h"
 #include "screens/inventory/InventoryTableModel.h"
+#include "screens/notifications/NoticeDialogs.h"
+#include "screens/notifications/NotificationListModel.h"
+#include "screens/notifications/NotificationsScreen.h"
 #include "screens/students/EditStudentDialog.h"
 #include "screens/students/EnrolStudentDialog.h"
 #include "screens/students/StudentForms.h"
@@ -22,8 +34,11 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -344,6 +359,324 @@ ListCase studentsCase(SignedInSandbox *env)
     return c;
 }
 
+// --- notifications
+
+QJsonArray storedNotices(SignedInSandbox &env)
+{
+    return env.sandbox.get("/notification?limit=500", env.token())
+        .object()
+        .value("data")
+        .toObject()
+        .value("notifications")
+        .toArray();
+}
+
+int noticeRow(NotificationsScreen *screen, const QString &header)
+{
+    for (int r = 0; r < screen->model()->rowCount(); ++r)
+        if (screen->model()->noticeAt(r).value("header").toString() == header)
+            return r;
+    return -1;
+}
+
+bool publishNotice(NotificationsScreen *screen, const QString &header)
+{
+    return written(screen, [&] {
+        QTest::mouseClick(screen->newButton(), Qt::LeftButton);
+        ComposeNoticeDialog *d = screen->composeDialog();
+        QTest::keyClicks(d->headlineField(), header);
+        QTest::keyClicks(d->messageField(), "Parents are welcome.");
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+    });
+}
+
+ListCase notificationsCase()
+{
+    ListCase c;
+    c.make = [](const ScreenContext &context, QWidget *parent) -> QWidget * {
+        return new NotificationsScreen(context, parent);
+    };
+    c.loadedSignal = SIGNAL(noticesLoaded());
+    c.prepare = [](SignedInSandbox &env) {
+        return env.sandbox
+                   .call("POST", "/notification",
+                         QJsonObject{{"header", "Sports day [q]"},
+                                     {"message", "On the field."},
+                                     {"notificationType", "school-to-both"}},
+                         env.token())
+                   .status == 201;
+    };
+    // Publishing reads the list again from the offline copy, which holds none of these writes.
+    c.create = [](QWidget *w) {
+        return publishNotice(static_cast<NotificationsScreen *>(w), "Inter-house sports [q]");
+    };
+    c.edit = [](QWidget *w) {
+        auto *screen = static_cast<NotificationsScreen *>(w);
+        const int row = noticeRow(screen, "Sports day [q]");
+        if (row < 0)
+            return false;
+        QListView *list = screen->listView();
+        list->scrollTo(screen->model()->index(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(screen->model()->index(row)).center());
+        NoticeDetailsDialog *details = screen->detailsDialog();
+        if (!waitUntil([&] { return details->isOpen(); }))
+            return false;
+        QTest::mouseClick(details->editButton(), Qt::LeftButton);
+        EditNoticeDialog *d = screen->editDialog();
+        const bool ok = written(screen, [&] {
+            typeInto(d->headlineField(), "Sports day moved to Friday [q]");
+            QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        });
+        details->close();
+        return ok;
+    };
+    c.more = [](QWidget *w) { return publishNotice(static_cast<NotificationsScreen *>(w), "Open day [q]"); };
+    c.search = [](QWidget *w, const QString &text) {
+        typeInto(static_cast<NotificationsScreen *>(w)->searchField(), text);
+    };
+    c.created = "Inter-house sports [q]";
+    c.edited = "Sports day moved to Friday [q]";
+    c.offlineCells = {{"Open day [q]", "Waiting to sync"}};
+    c.stored = [](SignedInSandbox &env) {
+        int sports = 0, moved = 0, open = 0, old = 0;
+        for (const QJsonValue &v : storedNotices(env)) {
+            const QString header = v.toObject().value("header").toString();
+            sports += header == QStringLiteral("Inter-house sports [q]") ? 1 : 0;
+            moved += header == QStringLiteral("Sports day moved to Friday [q]") ? 1 : 0;
+            open += header == QStringLiteral("Open day [q]") ? 1 : 0;
+            old += header == QStringLiteral("Sports day [q]") ? 1 : 0;
+        }
+        return sports == 1 && moved == 1 && open == 1 && old == 0;
+    };
+    return c;
+}
+
+// --- complaints
+
+QJsonObject storedTicket(SignedInSandbox &env, const QString &subject, int *count = nullptr)
+{
+    QJsonObject found;
+    int n = 0;
+    for (const QJsonValue &v : env.sandbox.get("/complain/school", env.token()).object().value("data").toArray())
+        if (v.toObject().value("subject").toString() == subject) {
+            found = v.toObject();
+            ++n;
+        }
+    if (count)
+        *count = n;
+    return found;
+}
+
+bool openTicket(ComplaintsScreen *screen, const QString &subject)
+{
+    for (int r = 0; r < screen->model()->rowCount(); ++r) {
+        if (screen->model()->ticketAt(r).value("subject").toString() != subject)
+            continue;
+        const QModelIndex action = screen->model()->index(r, ComplaintTableModel::Action);
+        screen->table()->scrollTo(action);
+        QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {},
+                          screen->table()->visualRect(action).center());
+        return waitUntil([&] { return screen->threadDialog()->isOpen(); });
+    }
+    return false;
+}
+
+ListCase complaintsCase()
+{
+    ListCase c;
+    c.make = [](const ScreenContext &context, QWidget *parent) -> QWidget * {
+        return new ComplaintsScreen(context, parent);
+    };
+    c.loadedSignal = SIGNAL(ticketsLoaded());
+    c.prepare = [](SignedInSandbox &env) {
+        return env.sandbox
+                   .call("POST", "/complain/staff-to-school",
+                         QJsonObject{{"subject", "Broken projector [q]"}, {"message", "Room 4 projector is dead."}},
+                         env.token())
+                   .status == 201;
+    };
+    // Filing reads the list again from the offline copy.
+    c.create = [](QWidget *w) {
+        auto *screen = static_cast<ComplaintsScreen *>(w);
+        return written(screen, [&] {
+            QTest::mouseClick(screen->fileButton(), Qt::LeftButton);
+            QTest::keyClicks(screen->fileDialog()->subjectField(), "Leaking roof in JSS2 [q]");
+            QTest::keyClicks(screen->fileDialog()->descriptionField(), "Water on the desks after rain.");
+            QTest::mouseClick(screen->fileDialog()->submitButton(), Qt::LeftButton);
+        });
+    };
+    // Resolving switches the ticket's status, and reads the list again as well.
+    c.edit = [](QWidget *w) {
+        auto *screen = static_cast<ComplaintsScreen *>(w);
+        if (!openTicket(screen, "Broken projector [q]"))
+            return false;
+        return written(screen, [&] { QTest::mouseClick(screen->threadDialog()->resolveButton(), Qt::LeftButton); });
+    };
+    // A reply to the open thread.
+    c.more = [](QWidget *w) {
+        auto *screen = static_cast<ComplaintsScreen *>(w);
+        const bool ok = written(screen, [&] {
+            QTest::mouseClick(screen->threadDialog()->replyButton(), Qt::LeftButton);
+            QTest::keyClicks(screen->replyDialog()->replyField(), "Technician booked for Monday.");
+            QTest::mouseClick(screen->replyDialog()->submitButton(), Qt::LeftButton);
+        });
+        screen->threadDialog()->close();
+        return ok;
+    };
+    c.search = [](QWidget *w, const QString &text) {
+        typeInto(static_cast<ComplaintsScreen *>(w)->searchField(), text);
+    };
+    c.created = "Leaking roof in JSS2 [q]";
+    c.edited = "Broken projector [q]";
+    c.offlineCells = {{"Broken projector [q]", "| Resolved\nWaiting to sync | Thread (1)"},
+                      {"Leaking roof in JSS2 [q]", "| Pending\nWaiting to sync |"}};
+    c.servedCells = {{"Broken projector [q]", "| Resolved | Thread (1)"},
+                     {"Leaking roof in JSS2 [q]", "| Pending | Thread (0)"}};
+    c.stored = [](SignedInSandbox &env) {
+        int filed = 0, projector = 0;
+        storedTicket(env, "Leaking roof in JSS2 [q]", &filed);
+        const QJsonObject t = storedTicket(env, "Broken projector [q]", &projector);
+        const QJsonArray replies = t.value("replies").toArray();
+        return filed == 1 && projector == 1 && t.value("status") == QStringLiteral("resolved") && replies.size() == 1 &&
+               replies.first().toObject().value("message") == QStringLiteral("Technician booked for Monday.");
+    };
+    return c;
+}
+
+// --- calendar
+
+int eventRow(CalendarScreen *screen, const QString &title)
+{
+    for (int r = 0; r < screen->model()->rowCount(); ++r)
+        if (screen->model()->eventAt(r).value("title").toString() == title)
+            return r;
+    return -1;
+}
+
+// Chooses the event's row and presses a key on the table, as a person does.
+bool pressOnEvent(CalendarScreen *screen, const QString &title, Qt::Key key)
+{
+    const int row = eventRow(screen, title);
+    if (row < 0)
+        return false;
+    QTableView *table = screen->table();
+    table->setFocus();
+    table->scrollTo(screen->model()->index(row, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(screen->model()->index(row, CalendarTableModel::Date)).center());
+    QTest::keyClick(table, key);
+    return true;
+}
+
+int storedEvents(SignedInSandbox &env, const QString &title)
+{
+    const QJsonValue body = env.sandbox.get("/calendar", env.token()).object().value("data");
+    int n = 0;
+    for (const QJsonValue &v : body.toArray())
+        n += v.toObject().value("title").toString() == title ? 1 : 0;
+    return n;
+}
+
+ListCase calendarCase()
+{
+    ListCase c;
+    c.make = [](const ScreenContext &context, QWidget *parent) -> QWidget * {
+        return new CalendarScreen(context, parent);
+    };
+    c.loadedSignal = SIGNAL(eventsLoaded());
+    c.prepare = [](SignedInSandbox &env) {
+        for (const char *title : {"Staff retreat [q]", "Science fair [q]"})
+            if (env.sandbox
+                    .call("POST", "/calendar",
+                          QJsonObject{{"title", title}, {"startDate", "2027-03-10"}, {"category", "event"}},
+                          env.token())
+                    .status != 201)
+                return false;
+        return true;
+    };
+    c.create = [](QWidget *w) {
+        auto *screen = static_cast<CalendarScreen *>(w);
+        return written(screen, [&] {
+            QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+            CalendarEventDialog *d = screen->eventDialog();
+            QTest::keyClicks(d->titleField(), "Mid-term break [q]");
+            d->startField()->setValue(QDate(2027, 2, 15));
+            QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        });
+    };
+    c.edit = [](QWidget *w) {
+        auto *screen = static_cast<CalendarScreen *>(w);
+        return written(screen, [&] {
+            pressOnEvent(screen, "Staff retreat [q]", Qt::Key_Return);
+            typeInto(screen->eventDialog()->titleField(), "Staff retreat, Badagry [q]");
+            QTest::mouseClick(screen->eventDialog()->submitButton(), Qt::LeftButton);
+        });
+    };
+    c.more = [](QWidget *w) {
+        auto *screen = static_cast<CalendarScreen *>(w);
+        return written(screen, [&] {
+            pressOnEvent(screen, "Science fair [q]", Qt::Key_Delete);
+            QTest::mouseClick(screen->deleteDialog()->deleteButton(), Qt::LeftButton);
+        });
+    };
+    c.search = [](QWidget *, const QString &) {}; // the calendar lists every event
+    c.created = "Mid-term break [q]";
+    c.edited = "Staff retreat, Badagry [q]";
+    c.offlineCells = {{"Science fair [q]", "Waiting to sync · to be deleted"}};
+    c.stored = [](SignedInSandbox &env) {
+        return storedEvents(env, "Mid-term break [q]") == 1 && storedEvents(env, "Staff retreat, Badagry [q]") == 1 &&
+               storedEvents(env, "Staff retreat [q]") == 0 && storedEvents(env, "Science fair [q]") == 0;
+    };
+    return c;
+}
+
+// --- fee schedules
+
+bool createSchedule(FeesScreen *screen, int section, const QString &amount)
+{
+    QTest::mouseClick(screen->schedulesTab(), Qt::LeftButton);
+    QTest::mouseClick(screen->createButton(), Qt::LeftButton);
+    ScheduleDialog *d = screen->scheduleDialog();
+    if (!waitUntil([&] { return d->sessionChoice()->count() > 0 && d->sectionChoice()->count() > section; }))
+        return false;
+    return written(screen, [&] {
+        d->sectionChoice()->setCurrentIndex(section);
+        QTest::keyClicks(d->amountField(), amount);
+        d->openField()->setValue(QDate(2027, 1, 4));
+        d->dueField()->setValue(QDate(2027, 2, 26));
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+    });
+}
+
+int storedSchedules(SignedInSandbox &env, double amount)
+{
+    int n = 0;
+    for (const QJsonValue &v :
+         env.sandbox.get("/schoolfees?limit=1000", env.token()).object().value("schoolFeess").toArray())
+        n += v.toObject().value("amount").toDouble() == amount ? 1 : 0;
+    return n;
+}
+
+// A schedule is never edited once made (the service offers no change to it), so the second write
+// is another schedule; each create reads the list again from the offline copy.
+ListCase feeSchedulesCase()
+{
+    ListCase c;
+    c.make = [](const ScreenContext &context, QWidget *parent) -> QWidget * { return new FeesScreen(context, parent); };
+    c.loadedSignal = SIGNAL(loaded());
+    c.prepare = [](SignedInSandbox &) { return true; };
+    c.create = [](QWidget *w) { return createSchedule(static_cast<FeesScreen *>(w), 1, "12,345.67"); };
+    c.edit = [](QWidget *w) { return createSchedule(static_cast<FeesScreen *>(w), 2, "23,456.78"); };
+    c.search = [](QWidget *, const QString &) {}; // the schedules are listed whole
+    c.created = "₦12,345.67";
+    c.edited = "₦23,456.78";
+    c.servedCells = {{"₦12,345.67", "| active |"}, {"₦23,456.78", "| active |"}};
+    c.stored = [](SignedInSandbox &env) {
+        return storedSchedules(env, 12345.67) == 1 && storedSchedules(env, 23456.78) == 1;
+    };
+    return c;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ListCase)
@@ -392,6 +725,10 @@ private Q_SLOTS:
         QTest::newRow("inventory") << inventoryCase();
         QTest::newRow("expenses") << expensesCase();
         QTest::newRow("students") << studentsCase(&m_env);
+        QTest::newRow("notifications") << notificationsCase();
+        QTest::newRow("complaints") << complaintsCase();
+        QTest::newRow("calendar") << calendarCase();
+        QTest::newRow("fee schedules") << feeSchedulesCase();
     }
     void queuedWritesStayInTheirListUntilTheServiceHoldsThem()
     {

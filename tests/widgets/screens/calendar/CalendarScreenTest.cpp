@@ -252,7 +252,9 @@ private Q_SLOTS:
         QVERIFY(m_env.requests("DELETE", "/calendar/" + h.screen->model()->eventAt(row).value("_id").toString()).isEmpty());
     }
 
-    void offlineAddIsQueuedAndNotReloaded()
+    // An event added offline is listed at once, marked, and is not offered for changes the service
+    // could not place; once sent it is the service's, with no mark.
+    void offlineAddIsQueuedAndListedAsWaiting()
     {
         Harness h;
         h.open(m_env);
@@ -264,14 +266,28 @@ private Q_SLOTS:
         QTest::mouseClick(d->submitButton(), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return !d->isOpen(); }, 20000));
         QCOMPARE(h.screen->notice(), QStringLiteral("Saved on this computer. It will sync when you are back online."));
-        QCOMPARE(h.rowOf("Offline workshop"), -1);
+        const auto dateOf = [&](int row) {
+            return h.screen->model()->index(row, CalendarTableModel::Date).data().toString();
+        };
+        const int row = h.rowOf("Offline workshop");
+        QVERIFY(row >= 0);
+        QCOMPARE(dateOf(row), QStringLiteral("Mon, 3 Aug 2026\nWaiting to sync"));
         QCOMPARE(m_env.data->mutationQueue()->mutations().size(), qsizetype(1));
+        h.screen->table()->setFocus();
+        h.screen->table()->setCurrentIndex(h.screen->model()->index(row, 0));
+        QTest::keyClick(h.screen->table(), Qt::Key_Delete);
+        QVERIFY(!h.screen->deleteDialog()->isOpen());
+        QCOMPARE(
+            h.screen->notice(),
+            QStringLiteral("This event is still waiting to sync. It can be deleted once the school service has it."));
         QVERIFY(m_env.sandbox.up());
         QCoro::waitFor(m_env.data->mutationQueue()->processQueue());
         QCoro::waitFor(m_env.data->mutationQueue()->processQueue());
         m_env.settle();
         QCOMPARE(m_env.requests("POST", "/calendar").size(), 1);
         QCOMPARE(stored(m_env, "Offline workshop").value("startDate").toString(), QStringLiteral("2026-08-03"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            h.rowOf("Offline workshop") >= 0 && !dateOf(h.rowOf("Offline workshop")).contains("Waiting"), 15000);
     }
 
     void dashboardShowsTheNextEvents()

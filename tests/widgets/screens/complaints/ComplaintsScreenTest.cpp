@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -59,6 +60,8 @@ private:
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_env.start(SandboxProcess::directorEmail())); }
+    // A test that stopped halfway leaves the service up and nothing queued for the next.
+    void cleanup() { QVERIFY(m_env.reset()); }
 
     void recordsAsTheDeskShowsThem_data()
     {
@@ -180,6 +183,47 @@ private Q_SLOTS:
         thread->close();
     }
 
+    // A ticket filed offline is listed at once as the user's, open and waiting, and counted as such;
+    // it cannot be answered or resolved before the service has it, and can be once it has.
+    void ticketFiledOfflineIsListedAndAnsweredOnceSent()
+    {
+        Harness h;
+        h.open(m_env);
+        const int open = complaints::openCount(h.screen->tickets());
+        QVERIFY(m_env.sandbox.clearLog());
+        QVERIFY(m_env.sandbox.down());
+        QSignalSpy written(h.screen, &ComplaintsScreen::writeFinished);
+        QTest::mouseClick(h.screen->fileButton(), Qt::LeftButton);
+        QTest::keyClicks(h.screen->fileDialog()->subjectField(), "Broken louvres in SS1");
+        QTest::keyClicks(h.screen->fileDialog()->descriptionField(), "Three louvres fell out.");
+        QTest::mouseClick(h.screen->fileDialog()->submitButton(), Qt::LeftButton);
+        QVERIFY(written.wait(15000));
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen->header()->badge(),
+                                  QStringLiteral("%1 Open Tickets, 1 new waiting to be filed").arg(open), 15000);
+        QTest::keyClicks(h.screen->searchField(), "louvres");
+        QCOMPARE(h.screen->model()->rowCount(), 1);
+        const auto cell = [&](int column) { return h.screen->model()->index(0, column).data().toString(); };
+        QCOMPARE(cell(ComplaintTableModel::Status), QStringLiteral("Pending\nWaiting to sync"));
+        QCOMPARE(cell(ComplaintTableModel::Sender).section('\n', 0, 0),
+                 complaints::senderName(
+                     QJsonObject{{"senderId", m_env.data->sessionStore()->state().user.value_or(QJsonObject())}}));
+        h.screen->openThread(h.screen->model()->ticketAt(0));
+        ThreadDialog *thread = h.screen->threadDialog();
+        QVERIFY(!thread->replyButton()->isVisible());
+        QVERIFY(!thread->resolveButton()->isVisible());
+
+        QVERIFY(m_env.sandbox.up());
+        m_env.replayQueue();
+        QTRY_COMPARE_WITH_TIMEOUT(cell(ComplaintTableModel::Status), QStringLiteral("Pending"), 15000);
+        QCOMPARE(h.screen->header()->badge(), QStringLiteral("%1 Open Tickets").arg(open + 1));
+        QCOMPARE(m_env.requests("POST", "/complain/school-to-admin").size(), 1);
+        thread->close();
+        h.screen->openThread(h.screen->model()->ticketAt(0));
+        QVERIFY(thread->replyButton()->isVisible());
+        QVERIFY(thread->resolveButton()->isVisible());
+        thread->close();
+    }
+
     // Offline the reply shows at once with the current time; the replay delivers it once.
     void replyQueuedOfflineAndReplayedOnce()
     {
@@ -213,6 +257,66 @@ private Q_SLOTS:
         const QJsonArray serviceReplies = stored(m_env, "Leaking roof in JSS2 B").value("replies").toArray();
         QCOMPARE(serviceReplies.size(), before + 1);
         QCOMPARE(serviceReplies.last().toObject().value("message").toString(), QStringLiteral("A roofer comes on Monday."));
+        thread->close();
+    }
+
+    // Offline, a resolution and a reply show on the ticket at once and the open count says what
+    // waits to change it; at replay the service takes the resolution and refuses the reply, and
+    // the thread and the row name the refusal with the service's reason.
+    void queuedResolutionIsCountedAndARefusedReplyIsNamed()
+    {
+        QCOMPARE(m_env.sandbox
+                     .call("POST", "/complain/staff-to-school",
+                           QJsonObject{{"subject", "Generator noise"}, {"message", "Too loud during exams."}},
+                           m_env.token())
+                     .status,
+                 201);
+        Harness h;
+        h.open(m_env);
+        const QJsonObject t = h.ticket("Generator noise");
+        QVERIFY(!t.isEmpty());
+        const int open = complaints::openCount(h.screen->tickets());
+        const auto statusCell = [&] {
+            for (int r = 0; r < h.screen->model()->rowCount(); ++r)
+                if (h.screen->model()->ticketAt(r).value("subject") == QStringLiteral("Generator noise"))
+                    return h.screen->model()->index(r, ComplaintTableModel::Status).data().toString();
+            return QString();
+        };
+        const auto replyHead = [&]() -> QString {
+            const QList<QLabel *> heads = h.screen->threadDialog()->findChildren<QLabel *>("replyWaiting");
+            return heads.size() == 1 ? heads.first()->text() : QString();
+        };
+        QTest::keyClicks(h.screen->searchField(), "generator");
+        h.screen->openThread(t);
+        ThreadDialog *thread = h.screen->threadDialog();
+
+        QVERIFY(m_env.sandbox.down());
+        QSignalSpy written(h.screen, &ComplaintsScreen::writeFinished);
+        QTest::mouseClick(thread->resolveButton(), Qt::LeftButton);
+        QVERIFY(written.wait(15000));
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen->header()->badge(),
+                                  QStringLiteral("%1 Open Tickets, 1 waiting to be resolved").arg(open), 15000);
+        QCOMPARE(statusCell(), QStringLiteral("Resolved\nWaiting to sync"));
+        QTest::mouseClick(thread->replyButton(), Qt::LeftButton);
+        QTest::keyClicks(h.screen->replyDialog()->replyField(), "Silencer ordered.");
+        QTest::mouseClick(h.screen->replyDialog()->submitButton(), Qt::LeftButton);
+        QVERIFY(written.wait(15000));
+        QVERIFY2(replyHead().endsWith(QStringLiteral(" · Waiting to sync")), qPrintable(replyHead()));
+        QCOMPARE(thread->replyMessages().last()->text(), QStringLiteral("Silencer ordered."));
+
+        const QString replyPath = "/complain/school/" + t.value("_id").toString() + "/reply";
+        QVERIFY(m_env.sandbox.failNext(replyPath, 1, 422, QJsonObject{{"message", "Ticket is locked"}}));
+        QVERIFY(m_env.sandbox.up());
+        m_env.replayQueue();
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), qsizetype(1));
+        QTRY_VERIFY2_WITH_TIMEOUT(replyHead().endsWith(QStringLiteral(" · Refused: Ticket is locked")),
+                                  qPrintable(replyHead()), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(statusCell(), QStringLiteral("Resolved\nRefused: Ticket is locked"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen->header()->badge(), QStringLiteral("%1 Open Tickets").arg(open - 1), 15000);
+        const QJsonObject kept = stored(m_env, "Generator noise");
+        QCOMPARE(kept.value("status").toString(), QStringLiteral("resolved"));
+        QVERIFY(kept.value("replies").toArray().isEmpty());
+        QCOMPARE(m_env.requests("PATCH", "/complain/school/" + t.value("_id").toString() + "/resolve").size(), 1);
         thread->close();
     }
 

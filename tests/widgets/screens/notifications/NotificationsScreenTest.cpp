@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -457,7 +458,16 @@ private Q_SLOTS:
         QCOMPARE(h.screen->notice(),
                  QStringLiteral("Announcement saved on this computer. It will be published when you are back online."));
         QCOMPARE(m_env.data->mutationQueue()->mutations().size(), qsizetype(1));
-        QCOMPARE(h.rowOf("Offline notice"), -1);
+        // Listed at once, marked, and not offered for changes until the service has it.
+        const int row = h.rowOf("Offline notice");
+        QVERIFY(row >= 0);
+        QCOMPARE(h.screen->model()->index(row).data(NotificationListModel::MarkRole).toString(),
+                 QStringLiteral("Waiting to sync"));
+        h.clickRow(row);
+        QVERIFY(waitUntil([&] { return h.screen->detailsDialog()->isOpen(); }));
+        QVERIFY(!h.screen->detailsDialog()->editButton()->isVisible());
+        QVERIFY(!h.screen->detailsDialog()->deleteButton()->isVisible());
+        h.screen->detailsDialog()->close();
 
         QVERIFY(m_env.sandbox.up());
         m_env.data->schoolStore()->setOfflineMode(false);
@@ -466,6 +476,59 @@ private Q_SLOTS:
         m_env.settle();
         QCOMPARE(m_env.requests("POST", "/notification").size(), 1);
         QCOMPARE(stored(m_env, "Offline notice").value("message").toString(), QStringLiteral("Sent later."));
+    }
+
+    // An edit and a switch made offline stay on the notice through a reading of the offline copy; at
+    // replay the service takes the switch and refuses the edit, and the notice then shows the
+    // service's headline, switched off, marked with the reason.
+    void writesKeptOfflineSurviveAReadingAndARefusalIsNamed()
+    {
+        const QString id = publishDirect(
+            m_env, {{"header", "Uniform inspection"}, {"message", "Tuesday."}, {"notificationType", "school-to-both"}});
+        QVERIFY(!id.isEmpty());
+        Harness h;
+        h.open(m_env);
+        const auto mark = [&](const QString &header) {
+            const int row = h.rowOf(header);
+            return row < 0 ? QStringLiteral("(not listed)")
+                           : h.screen->model()->index(row).data(NotificationListModel::MarkRole).toString();
+        };
+        QVERIFY(m_env.sandbox.down());
+        NoticeDetailsDialog *details = h.screen->detailsDialog();
+        h.clickRow(h.rowOf("Uniform inspection"));
+        QVERIFY(waitUntil([&] { return details->isOpen(); }));
+        QSignalSpy written(h.screen, &NotificationsScreen::writeFinished);
+        QTest::mouseClick(details->editButton(), Qt::LeftButton);
+        EditNoticeDialog *edit = h.screen->editDialog();
+        edit->headlineField()->selectAll();
+        QTest::keyClicks(edit->headlineField(), "Uniform inspection on Monday");
+        QTest::mouseClick(edit->submitButton(), Qt::LeftButton);
+        QVERIFY(written.wait(15000));
+        QTest::mouseClick(details->switchButton(), Qt::LeftButton);
+        answer(h.window.get(), QMessageBox::Yes);
+        QVERIFY(written.wait(15000));
+        details->close();
+
+        QSignalSpy loaded(h.screen, &NotificationsScreen::noticesLoaded);
+        QTest::mouseClick(h.screen->refreshButton(), Qt::LeftButton);
+        QVERIFY(loaded.wait(15000));
+        QCOMPARE(mark("Uniform inspection on Monday"), QStringLiteral("Waiting to sync"));
+        QVERIFY(notices::isInactive(h.screen->model()->noticeAt(h.rowOf("Uniform inspection on Monday"))));
+
+        QVERIFY(
+            m_env.sandbox.failNext("/notification/" + id, 1, 422, QJsonObject{{"message", "Headline already used"}}));
+        QVERIFY(m_env.sandbox.up());
+        m_env.replayQueue();
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), qsizetype(1));
+        QTRY_COMPARE_WITH_TIMEOUT(mark("Uniform inspection"), QStringLiteral("Refused: Headline already used"), 15000);
+        // The list follows the service by itself: the switch it took, without the edit it refused.
+        QTRY_VERIFY_WITH_TIMEOUT(notices::isInactive(h.screen->model()->noticeAt(h.rowOf("Uniform inspection"))),
+                                 15000);
+        QCOMPARE(mark("Uniform inspection"), QStringLiteral("Refused: Headline already used"));
+        QCOMPARE(h.rowOf("Uniform inspection on Monday"), -1);
+        QCOMPARE(stored(m_env, "Uniform inspection").value("status").toString(), QStringLiteral("inactive"));
+        m_env.data->mutationQueue()->clearQueue();
+        QTRY_COMPARE_WITH_TIMEOUT(mark("Uniform inspection"), QString(), 15000);
     }
 
     void teacherSeesOnlyClassBroadcasts()
