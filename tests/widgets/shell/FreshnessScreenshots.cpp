@@ -18,6 +18,7 @@
 #include "screens/inventory/InventoryTableModel.h"
 #include "shell/PendingChangesPanel.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/StatusBar.h"
 #include "shell/Workspace.h"
 
 #include <QApplication>
@@ -45,9 +46,16 @@ bool save(QWidget *widget, const QString &path)
     return ok;
 }
 
-// Five writes kept while the service is gone, described as their screens describe them.
-bool pendingPanel(SignedInSandbox &env, const QString &out)
+// Five writes kept while the service is gone, described as their screens describe them, in the
+// pending list opened from the status bar of a 1280 × 840 window: all five in view at once.
+bool pendingPanel(SignedInSandbox &env, ScreenRegistry &registry, const QString &out)
 {
+    Workspace workspace(env.context(), &registry, env.sandbox.apiBaseUrl());
+    workspace.resize(1280, 840);
+    workspace.show();
+    if (!QTest::qWaitForWindowExposed(&workspace))
+        return false;
+    env.settle(); // the home screen read while connected
     env.sandbox.down();
     MutationQueue *queue = env.data->mutationQueue();
     const QList<MutationDescriptor> writes{
@@ -64,18 +72,11 @@ bool pendingPanel(SignedInSandbox &env, const QString &out)
     };
     for (const MutationDescriptor &d : writes)
         awaitTask(queue->run(d));
-    QWidget window;
-    window.setObjectName("pendingWindow");
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(16, 16, 16, 16);
-    auto *panel = new PendingChangesPanel(queue, env.data->schoolStore(), env.shellSync.get(), &window);
-    layout->addWidget(panel);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return false;
-    panel->show();
-    window.adjustSize();
-    const bool ok = save(&window, out + "/shell/pending-changes-in-words.png");
+    StatusBar *bar = workspace.statusBar();
+    QTest::mouseClick(bar->pendingButton(), Qt::LeftButton);
+    PendingChangesPanel *panel = bar->panel();
+    bool ok = bar->isPanelOpen() && save(&workspace, out + "/shell/pending-changes-in-words-1280x840.png");
+    ok = save(panel, out + "/shell/pending-changes-in-words.png") && ok;
     queue->clearQueue();
     env.sandbox.up();
     return ok;
@@ -206,7 +207,7 @@ int main(int argc, char **argv)
     ScreenRegistry registry;
     AttendanceScreen::registerIn(registry);
     InventoryScreen::registerIn(registry);
-    bool ok = pendingPanel(env, out);
+    bool ok = pendingPanel(env, registry, out);
     ok = inventoryWaiting(env, registry, QSize(1280, 840), out) && ok;
     // Both sizes of the first use before any register is sent: a sent one is kept on the computer.
     ok = registerFirstUse(env, registry, QSize(1024, 640), out, false) && ok;
