@@ -95,8 +95,8 @@ std::optional<double> cellNumber(const QJsonValue &cell);
 // every mark empty.
 struct BuiltSheet {
     ScoreSheetData data;
-    bool built = false;   // false: something needed is not on this computer, `missing` says what
-    QString missing;      // the sentence that says what is missing
+    bool built = false;        // false: something needed is not on this computer, `missing` says what
+    QString missing;           // the sentence that says what is missing
     bool maybePartial = false; // the saved student list may stop short of the school
     int listSize = 0;
     int schoolSize = 0;
