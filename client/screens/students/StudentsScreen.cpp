@@ -811,7 +811,9 @@ QCoro::Task<void> StudentsScreen::sendPasswordReset(QJsonObject student)
         co_return;
     m_resetInFlight = false;
     if (!result.ok()) {
-        m_prompts.alert(this, studentmessages::serviceOr(result.error(), u"Could not reset the password."_s));
+        m_prompts.alert(this, result.error().isNetworkFailure()
+                                  ? u"Resetting a password needs an internet connection."_s
+                                  : studentmessages::serviceOr(result.error(), u"Could not reset the password."_s));
         Q_EMIT actionFinished();
         co_return;
     }

@@ -1,10 +1,8 @@
 // A class arm's students, as the directory filtered by class shows them, on a computer that signed in
-// online but never opened the directory: offline, the list is the one the sign-in pass kept; with no
-// list kept, the screen says what is missing rather than the transport's words.
+// online but never opened the directory: offline, the list is the one the sign-in pass kept. (With no
+// list kept the directory says what is missing: StudentsScreenTest's noCopyShowsTheFailure.)
 #include "StudentsHarness.h"
 
-#include "data/OfflineCache.h"
-#include "kit/ErrorBanner.h"
 #include "screens/students/StudentTableModel.h"
 
 #include <QComboBox>
@@ -72,21 +70,6 @@ private Q_SLOTS:
             shown.insert(s["registrationNumber"].toString());
         QCOMPARE(shown, onService);
         QVERIFY(screen->model()->rowCount() > 0);
-    }
-
-    void withNoListKeptItSaysWhatIsMissing()
-    {
-        bool cleared = false;
-        QObject context;
-        QCoro::connect(m_env.data->offlineCache()->clearAll(), &context, [&] { cleared = true; });
-        QVERIFY(waitUntil([&] { return cleared; }));
-        QVERIFY(m_env.sandbox.down());
-        m_h = std::make_unique<StudentsHarness>();
-        QVERIFY(m_h->open(m_env, false));
-        StudentsScreen *screen = m_h->screen;
-        QCOMPARE(screen->loadError(), u"The student list is not saved on this computer yet, so it cannot be shown "
-                                      "offline. Connect to the school service once to keep it."_s);
-        QCOMPARE(screen->model()->rowCount(), 0);
     }
 };
 
