@@ -74,13 +74,18 @@ ScoreSheetView::ScoreSheetView(const ScreenContext &context, QWidget *parent)
     frame->addWidget(m_error);
     m_offline = new OfflineBanner(this);
     frame->addWidget(m_offline);
-    m_builtFrom = new QLabel(this);
+    m_builtFromBox = new QFrame(this);
+    m_builtFromBox->setObjectName(u"scoreSheetBuiltFromBox"_s);
+    m_builtFromBox->setProperty("banner", u"waiting"_s);
+    auto *builtLayout = new QHBoxLayout(m_builtFromBox);
+    builtLayout->setContentsMargins(14, 10, 14, 10);
+    m_builtFrom = new QLabel(m_builtFromBox);
     m_builtFrom->setObjectName(u"scoreSheetBuiltFrom"_s);
-    m_builtFrom->setProperty("banner", u"waiting"_s);
     m_builtFrom->setTextFormat(Qt::PlainText);
     m_builtFrom->setWordWrap(true);
-    m_builtFrom->hide();
-    frame->addWidget(m_builtFrom);
+    builtLayout->addWidget(m_builtFrom);
+    m_builtFromBox->hide();
+    frame->addWidget(m_builtFromBox);
     m_notice = new QLabel(this);
     m_notice->setObjectName(u"scoreSheetNotice"_s);
     m_notice->setTextFormat(Qt::PlainText);
@@ -463,7 +468,7 @@ bool ScoreSheetView::buildFromSaved(QString &missing)
 void ScoreSheetView::showBuiltFrom(bool shown, bool maybePartial, int listSize, int schoolSize)
 {
     if (!shown) {
-        m_builtFrom->hide();
+        m_builtFromBox->hide();
         return;
     }
     QString text = u"This score sheet is built from the subject allocation and the student list saved on this "
@@ -476,7 +481,7 @@ void ScoreSheetView::showBuiltFrom(bool shown, bool maybePartial, int listSize, 
                                : u" The saved student list may not hold the whole school, so this sheet may be "
                                  "missing some of this class."_s;
     m_builtFrom->setText(text);
-    m_builtFrom->show();
+    m_builtFromBox->show();
 }
 
 void ScoreSheetView::showState()

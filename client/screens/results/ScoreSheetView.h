@@ -172,6 +172,7 @@ private:
     QPushButton *m_save = nullptr;
     ErrorBanner *m_error = nullptr;
     OfflineBanner *m_offline = nullptr;
+    QFrame *m_builtFromBox = nullptr;
     QLabel *m_builtFrom = nullptr;
     QLabel *m_notice = nullptr;
     QFrame *m_outcome = nullptr;
