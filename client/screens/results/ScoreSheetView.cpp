@@ -448,6 +448,25 @@ bool ScoreSheetView::buildFromSaved(QString &missing)
         return false;
     }
     m_sheet = built.data;
+    // Marks this computer keeps for the sheet, waiting to be sent, are what it knows of them.
+    if (m_context.queue) {
+        const QString path = u"/result/add-assignment/"_s + m_subjectClassId;
+        for (const QueuedMutation &m : m_context.queue->mutations()) {
+            if (m.descriptor.path != path || !m.descriptor.payload)
+                continue;
+            for (const QJsonValue &v : m.descriptor.payload->toObject().value(u"assignments"_s).toArray()) {
+                const QJsonObject a = v.toObject();
+                for (ScoreSheetRow &r : m_sheet.rows) {
+                    if (r.regNumber != a.value(u"registrationNumber"_s).toString())
+                        continue;
+                    r.ca1 = a.value(u"firstCA"_s).toDouble(r.ca1);
+                    r.ca2 = a.value(u"secondCA"_s).toDouble(r.ca2);
+                    r.ca3 = a.value(u"thirdCA"_s).toDouble(r.ca3);
+                    r.exam = a.value(u"exam"_s).toDouble(r.exam);
+                }
+            }
+        }
+    }
     // Nobody here has seen the service's copy: at replay, marks found there that differ from the ones
     // typed are held for the user to decide, never overwritten.
     BasedOn b;

@@ -206,6 +206,14 @@ private Q_SLOTS:
         QCOMPARE(summaryOf(queued.first().descriptor), "Score sheet · " + sheet()->header()->title() + " · " +
                                                            sheet()->header()->subtitle() + " · 1 student");
 
+        // Opened again before the connection is back: the marks waiting to be sent are on it.
+        QVERIFY(openScreen(id));
+        QVERIFY(sheet()->isBuiltFromSaved());
+        bool waitingShown = false;
+        for (const ScoreSheetRow &r : sheet()->model()->rows())
+            waitingShown = waitingShown || (r.studentId == m_newStudentId && r.ca1 == 12.0 && r.exam == 45.5);
+        QVERIFY(waitingShown);
+
         // Back online, the queue is sent: the service holds the typed marks, and the marks it had for
         // the other student are as they were.
         QVERIFY(m_env.sandbox.up());
