@@ -48,6 +48,9 @@ MutationDescriptor makeWrite(QString feature, QString operation, QString method,
 // write queued without words is named by its kind and the area it changes ("Update · Inventory"),
 // never by its request path.
 QString summaryOf(const MutationDescriptor &descriptor);
+// The area of the system a write changes, as the pending list names it ("Inventory", "Academic
+// setup"): its feature; for a write filed under "general", the screen its path belongs to.
+QString areaOf(const MutationDescriptor &descriptor);
 // The displaySnapshot that carries these words.
 QJsonValue snapshotSaying(const QString &summary);
 // The descriptor, carrying these words.

@@ -328,8 +328,11 @@ Verdict compare(const MutationDescriptor &d, const Found &now)
     if (rowsKnown && now.exists) {
         const QJsonObject mine = mineRows(d);
         const QList<Row> rows = rowsOf(base, mine, theirRows(base, now.record, mine), {}, mine.keys());
-        const bool overwrites = std::any_of(rows.cbegin(), rows.cend(), [](const Row &r) {
-            return r.take == Row::Take::Theirs || r.take == Row::Take::Ask;
+        // A score sheet's save leaves the students it does not name as they are: only its own rows
+        // can overwrite.
+        const bool ownRowsOnly = base.kind == kScoreSheet;
+        const bool overwrites = std::any_of(rows.cbegin(), rows.cend(), [&](const Row &r) {
+            return (!ownRowsOnly || mine.contains(r.key)) && (r.take == Row::Take::Theirs || r.take == Row::Take::Ask);
         });
         if (!overwrites)
             return Verdict::Unchanged;

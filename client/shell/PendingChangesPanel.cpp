@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace korvex {
@@ -119,7 +120,7 @@ QFrame *PendingChangesPanel::makeRow(const QueuedMutation &mutation)
 
     auto *detail = new QLabel(row);
     detail->setTextFormat(Qt::PlainText);
-    detail->setText(statustext::entryTitle(d.operation, d.feature) + u" · "_s +
+    detail->setText(statustext::entryTitle(d.operation, areaOf(d)) + u" · "_s +
                     statustext::entryWhen(mutation.createdAt));
     detail->setObjectName(u"pendingRowDetail"_s);
     detail->setWordWrap(true);
@@ -190,17 +191,30 @@ void PendingChangesPanel::rebuild()
     fitHeight();
 }
 
-// As tall as the rows need at the panel's width (wrapped error texts included), up to the limit;
-// beyond it the list scrolls.
+void PendingChangesPanel::setRoom(int height)
+{
+    height = qMax(120, height);
+    if (height == m_room)
+        return;
+    m_room = height;
+    if (isVisible())
+        fitHeight();
+}
+
+// As tall as the rows need at the panel's width (wrapped error texts included), up to the room the
+// window leaves; beyond it the list scrolls.
 void PendingChangesPanel::fitHeight()
 {
     QWidget *content = m_list->parentWidget();
     m_list->invalidate();
     m_list->activate();
-    const int listHeight =
-        content->hasHeightForWidth() ? content->heightForWidth(kWidth) : content->sizeHint().height();
+    // Measured as wide as the list is once its scroll bar shows: texts wrapped at that width are the
+    // tallest they get, so rows that fit never bring the scroll bar in by wrapping under it.
+    const auto *scroll = findChild<QScrollArea *>(u"pendingScroll"_s);
+    const int width = kWidth - 2 * frameWidth() - scroll->verticalScrollBar()->sizeHint().width();
+    const int listHeight = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
     const int wanted = findChild<QWidget *>(u"pendingHeader"_s)->sizeHint().height() + listHeight + 2;
-    setFixedHeight(qMin(kMaxHeight, wanted));
+    setFixedHeight(qMin(m_room, wanted));
     Q_EMIT resized();
 }
 

@@ -20,6 +20,7 @@ class PendingChangesPanel : public QFrame {
     Q_OBJECT
 public:
     static constexpr int kWidth = 420;
+    // Its height until whoever places it says how much room the window leaves it.
     static constexpr int kMaxHeight = 360;
 
     PendingChangesPanel(MutationQueue *queue, SchoolStore *school, ShellSync *sync, QWidget *parent);
@@ -30,6 +31,9 @@ public:
     // The rows in order, as of the last time the panel was open or changed while open; each carries
     // "localId".
     QList<QFrame *> rows() const { return m_rows; }
+    // The most height the window leaves it: it grows to show as many rows as fit, then scrolls.
+    void setRoom(int height);
+    int room() const { return m_room; }
 
 Q_SIGNALS:
     // Its height followed the rows; whoever anchors it places it again.
@@ -52,6 +56,7 @@ private:
     QLabel *m_empty;
     QVBoxLayout *m_list;
     QList<QFrame *> m_rows;
+    int m_room = kMaxHeight;
     bool m_stale = false; // the queue changed while the panel was closed
     // Merge answers given in conflict views, by entry and row: a rebuild of the rows keeps them.
     QHash<QString, QHash<QString, bool>> m_answers;

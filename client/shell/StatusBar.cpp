@@ -3,6 +3,7 @@
 #include "PendingChangesPanel.h"
 #include "Pulse.h"
 #include "ShellStyle.h"
+#include "TopBar.h"
 
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
@@ -180,6 +181,8 @@ void StatusBar::placePanel()
         return;
     QWidget *host = m_panel->parentWidget();
     const QPoint barRight = mapTo(host, QPoint(width(), 0));
+    // Between the top bar and this bar: as many changes show at once as the window has room for.
+    m_panel->setRoom(barRight.y() - 6 - (TopBar::kHeight + 8));
     m_panel->move(qMax(8, barRight.x() - m_panel->width() - 10), qMax(8, barRight.y() - m_panel->height() - 6));
 }
 

@@ -1,6 +1,7 @@
 #include "AttendanceRecords.h"
 
 #include "data/Json.h"
+#include "screens/academic-common/SavedClassList.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -76,21 +77,6 @@ QString idText(const QJsonValue &v)
     return {};
 }
 
-QString joinedName(const QJsonObject &s)
-{
-    QStringList parts;
-    for (const char *key : {"firstName", "middleName", "lastName"}) {
-        const QString part = s.value(QLatin1String(key)).toString().trimmed();
-        if (!part.isEmpty())
-            parts.append(part);
-    }
-    return parts.join(u' ');
-}
-
-// The directory keeps what its one read returned (at most this many); a list of that size may stop
-// short of the school.
-constexpr int kDirectoryReadLimit = 500;
-
 } // namespace
 
 bool isExactRegister(const QJsonObject &body, const QString &armId, const QString &date)
@@ -126,34 +112,13 @@ Register registerFromStudentList(const QJsonValue &cachedList, const QString &ar
     Register r;
     r.offline = true;
     r.builtFromStudents = true;
-    QJsonArray students;
-    if (cachedList.isArray()) {
-        students = cachedList.toArray();
-        r.maybePartial = students.size() >= kDirectoryReadLimit;
-    } else if (cachedList.isObject()) {
-        const QJsonObject body = cachedList.toObject();
-        const QJsonValue inner = body.value(u"data"_s);
-        students = (inner.isObject() ? inner.toObject() : body).value(u"students"_s).toArray();
-        const int total = int(json::toNumber(body.value(u"total"_s)));
-        const QJsonObject paging = body.value(u"pagination"_s).toObject();
-        const int pages = int(json::toNumber(paging.value(u"totalPages"_s)));
-        const int pagingTotal = int(json::toNumber(paging.value(u"total"_s)));
-        r.schoolSize = std::max(total > 0 ? total : 0, pagingTotal > 0 ? pagingTotal : 0);
-        r.maybePartial = r.schoolSize > students.size() || pages > 1;
-    }
-    r.listSize = int(students.size());
-    for (const QJsonValue &v : std::as_const(students)) {
-        const QJsonObject s = v.toObject();
-        bool enrolled = false;
-        for (const QJsonValue &e : s.value(u"enrollments"_s).toArray()) {
-            const QJsonObject enrolment = e.toObject();
-            if (idText(enrolment.value(u"class"_s)) == armId && enrolment.value(u"status"_s).toString() == u"active")
-                enrolled = true;
-        }
-        if (enrolled)
-            r.rows.append({json::toText(s.value(u"_id"_s)), joinedName(s), s.value(u"registrationNumber"_s).toString(),
-                           QString()});
-    }
+    const savedclasslist::ClassList list = savedclasslist::studentsOfArm(cachedList, armId);
+    r.maybePartial = list.maybePartial;
+    r.schoolSize = list.schoolSize;
+    r.listSize = list.listSize;
+    for (const QJsonObject &s : list.students)
+        r.rows.append({json::toText(s.value(u"_id"_s)), savedclasslist::fullName(s),
+                       s.value(u"registrationNumber"_s).toString(), QString()});
     return r;
 }
 

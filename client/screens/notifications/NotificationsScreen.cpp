@@ -46,6 +46,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 const QString kFeature = u"general"_s;
+// An attachment is sent to the service at once, never kept on this computer: without a connection the
+// announcement waits in its form, and can be kept on this computer without the file.
+const QString kAttachmentOffline = QString::fromUtf8(kSaveOfflineSentence) +
+                                   u" An attachment needs a connection: remove the file to keep the announcement on "
+                                   "this computer, or publish it when you are back online."_s;
 
 MutationDescriptor write(const QString &operation, const QString &method, const QString &path,
                          std::optional<QJsonValue> payload, std::optional<QString> entityId)
@@ -492,7 +497,7 @@ QCoro::Task<void> NotificationsScreen::publish(QJsonObject announcement, QString
     };
     if (!file.isEmpty()) {
         if (m_context.school && m_context.school->isOfflineMode()) {
-            fail(u"Attachments need an internet connection. Remove the file or try again when online."_s);
+            fail(kAttachmentOffline);
             co_return;
         }
         QFile f(file);
@@ -510,8 +515,7 @@ QCoro::Task<void> NotificationsScreen::publish(QJsonObject announcement, QString
         if (!uploaded) {
             fail(!uploaded.error().isNetworkFailure()
                      ? serviceOrOwnMessage(uploaded.error(), u"Could not publish announcement."_s)
-                     : u"Attachments need an internet connection. Remove the file or "
-                       u"try again when online."_s);
+                     : kAttachmentOffline);
             co_return;
         }
         const QJsonValue answer = uploaded.response().data;

@@ -1,7 +1,10 @@
 #include "ScoreSheet.h"
 
+#include "screens/academic-common/SavedClassList.h"
+
 #include "kit/FileNames.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -267,6 +270,86 @@ std::optional<double> cellNumber(const QJsonValue &cell)
     if (!m.hasMatch())
         return std::nullopt;
     return m.captured(1).toDouble();
+}
+
+namespace {
+
+// The allocation with this id anywhere in a saved answer: the service groups allocations by class
+// arm ({data: [{class, classes: [allocation…]}]}), a plain list holds them directly.
+std::optional<QJsonObject> findAllocation(const QJsonValue &v, const QString &id, int depth = 0)
+{
+    if (depth > 6)
+        return std::nullopt;
+    if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        if (o.value(QStringLiteral("_id")).toString() == id && o.value(QStringLiteral("subject")).isObject() &&
+            o.value(QStringLiteral("class")).isObject())
+            return o;
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (it.value().isArray() || it.value().isObject())
+                if (auto found = findAllocation(it.value(), id, depth + 1))
+                    return found;
+    } else if (v.isArray()) {
+        for (const QJsonValue &item : v.toArray())
+            if (auto found = findAllocation(item, id, depth + 1))
+                return found;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+BuiltSheet buildFromSaved(const std::optional<QJsonValue> &allocations, const std::optional<QJsonValue> &students,
+                          const QString &subjectClassId)
+{
+    BuiltSheet out;
+    const std::optional<QJsonObject> allocation =
+        allocations ? findAllocation(*allocations, subjectClassId) : std::nullopt;
+    if (!allocation || !students) {
+        const QString what = !allocation && !students
+                                 ? QStringLiteral("neither its subject allocation nor a student list is saved")
+                             : !allocation ? QStringLiteral("its subject allocation is not saved")
+                                           : QStringLiteral("no student list is saved");
+        out.missing = QStringLiteral("This score sheet cannot be built offline: %1 on this computer. Connect to the "
+                                     "school service once to keep it.")
+                          .arg(what);
+        return out;
+    }
+    const QJsonObject cls = allocation->value(QStringLiteral("class")).toObject();
+    out.data.subjectName =
+        allocation->value(QStringLiteral("subject")).toObject().value(QStringLiteral("subjectName")).toString();
+    if (out.data.subjectName.trimmed().isEmpty())
+        out.data.subjectName = QStringLiteral("Score Sheet");
+    out.data.classLabel =
+        joinPresent({textOf(cls.value(QStringLiteral("code"))), textOf(cls.value(QStringLiteral("subclass")))});
+    const savedclasslist::ClassList list =
+        savedclasslist::studentsOfArm(*students, cls.value(QStringLiteral("_id")).toString());
+    for (const QJsonObject &s : list.students) {
+        ScoreSheetRow row;
+        row.studentId = s.value(QStringLiteral("_id")).toString();
+        row.name = savedclasslist::fullName(s);
+        row.regNumber = textOf(s.value(QStringLiteral("registrationNumber")));
+        out.data.rows.append(row);
+    }
+    out.built = true;
+    out.maybePartial = list.maybePartial;
+    out.listSize = list.listSize;
+    out.schoolSize = list.schoolSize;
+    return out;
+}
+
+QList<ScoreSheetRow> rowsToSend(const QList<ScoreSheetRow> &rows, const QList<ScoreSheetRow> &asBuilt)
+{
+    QHash<QString, ScoreSheetRow> built;
+    for (const ScoreSheetRow &r : asBuilt)
+        built.insert(r.studentId, r);
+    QList<ScoreSheetRow> out;
+    for (const ScoreSheetRow &r : rows) {
+        const auto found = built.constFind(r.studentId);
+        if (found == built.cend() || !(*found == r))
+            out.append(r);
+    }
+    return out;
 }
 
 QJsonArray savePayload(const QList<ScoreSheetRow> &rows, int noOfCa, const std::optional<QString> &term,

@@ -90,6 +90,25 @@ double parseTyped(const QString &text);
 // else none.
 std::optional<double> cellNumber(const QJsonValue &cell);
 
+// A sheet never opened on this computer, built offline from what it keeps: the allocation's subject and
+// class arm (from the saved list of allocations) and the arm's students (from the saved student list),
+// every mark empty.
+struct BuiltSheet {
+    ScoreSheetData data;
+    bool built = false;        // false: something needed is not on this computer, `missing` says what
+    QString missing;           // the sentence that says what is missing
+    bool maybePartial = false; // the saved student list may stop short of the school
+    int listSize = 0;
+    int schoolSize = 0;
+};
+BuiltSheet buildFromSaved(const std::optional<QJsonValue> &allocations, const std::optional<QJsonValue> &students,
+                          const QString &subjectClassId);
+
+// What a save sends: every row, or (for a sheet built offline, whose marks on the service nobody here
+// has seen) only the rows whose marks differ from the sheet as built, so that marks already on the
+// service for the others stay as they are.
+QList<ScoreSheetRow> rowsToSend(const QList<ScoreSheetRow> &rows, const QList<ScoreSheetRow> &asBuilt);
+
 QJsonArray savePayload(const QList<ScoreSheetRow> &rows, int noOfCa, const std::optional<QString> &term,
                        const std::optional<QString> &session);
 

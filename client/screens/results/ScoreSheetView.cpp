@@ -11,6 +11,7 @@
 #include "data/DataLayer.h"
 #include "data/Json.h"
 #include "data/MutationQueue.h"
+#include "data/OfflineCache.h"
 #include "data/ReplayCheck.h"
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
@@ -73,6 +74,18 @@ ScoreSheetView::ScoreSheetView(const ScreenContext &context, QWidget *parent)
     frame->addWidget(m_error);
     m_offline = new OfflineBanner(this);
     frame->addWidget(m_offline);
+    m_builtFromBox = new QFrame(this);
+    m_builtFromBox->setObjectName(u"scoreSheetBuiltFromBox"_s);
+    m_builtFromBox->setProperty("banner", u"waiting"_s);
+    auto *builtLayout = new QHBoxLayout(m_builtFromBox);
+    builtLayout->setContentsMargins(14, 10, 14, 10);
+    m_builtFrom = new QLabel(m_builtFromBox);
+    m_builtFrom->setObjectName(u"scoreSheetBuiltFrom"_s);
+    m_builtFrom->setTextFormat(Qt::PlainText);
+    m_builtFrom->setWordWrap(true);
+    builtLayout->addWidget(m_builtFrom);
+    m_builtFromBox->hide();
+    frame->addWidget(m_builtFromBox);
     m_notice = new QLabel(this);
     m_notice->setObjectName(u"scoreSheetNotice"_s);
     m_notice->setTextFormat(Qt::PlainText);
@@ -312,9 +325,11 @@ void ScoreSheetView::load(const QString &subjectClassId)
     m_subjectClassId = subjectClassId;
     m_dirty = false;
     m_available = false;
+    m_builtFromSaved = false;
     m_loading = true;
     m_error->clear();
     m_offline->setState(false);
+    showBuiltFrom(false);
     setNotice({});
     setOutcome(Outcome::None);
     m_search->blockSignals(true);
@@ -380,13 +395,16 @@ void ScoreSheetView::applyAnswer(const ApiResult &result)
     QString error;
     if (result) {
         const QJsonValue body = result.response().data;
-        // Another sheet's cached answer would put its students and marks under this allocation.
+        // Another sheet's cached answer would put its students and marks under this allocation: the
+        // sheet is built from the saved lists instead.
         if (isApproximateAnswer(result)) {
-            error = kNotOnThisComputer;
+            buildFromSaved(error);
         } else {
             m_sheet = scoresheet::parse(json::payload(body));
             m_basedOn = sheetBasis(body, m_sheet.rows);
             m_available = true;
+            m_builtFromSaved = false;
+            showBuiltFrom(false);
             m_offline->setFromResponse(body);
             m_loadedRows = m_sheet.rows;
             restoreDraft();
@@ -394,9 +412,14 @@ void ScoreSheetView::applyAnswer(const ApiResult &result)
     } else {
         const ApiError &e = result.error();
         error = e.serviceMessage();
-        if (error.isEmpty())
-            error = e.isNetworkFailure() ? kNotOnThisComputer
-                                         : (e.message.isEmpty() ? u"Failed to load score sheet."_s : e.message);
+        if (error.isEmpty()) {
+            if (!e.isNetworkFailure())
+                error = e.message.isEmpty() ? u"Failed to load score sheet."_s : e.message;
+            else if (!m_context.cache)
+                error = kNotOnThisComputer;
+            else
+                buildFromSaved(error);
+        }
     }
     m_error->setMessage(error);
     m_header->setTitle(m_sheet.subjectName);
@@ -407,6 +430,77 @@ void ScoreSheetView::applyAnswer(const ApiResult &result)
     m_model->setRows(m_sheet.rows);
     showState();
     Q_EMIT sheetLoaded();
+}
+
+bool ScoreSheetView::buildFromSaved(QString &missing)
+{
+    const OfflineCache *cache = m_context.cache;
+    const auto dataOf = [cache](const QString &endpoint) -> std::optional<QJsonValue> {
+        if (!cache)
+            return std::nullopt;
+        const std::optional<CachedResponse> kept = cache->getLatestForEndpoint(endpoint);
+        return kept ? std::optional<QJsonValue>(kept->data) : std::nullopt;
+    };
+    const scoresheet::BuiltSheet built =
+        scoresheet::buildFromSaved(dataOf(u"/subject-class/get"_s), dataOf(u"/student"_s), m_subjectClassId);
+    if (!built.built) {
+        missing = built.missing;
+        return false;
+    }
+    m_sheet = built.data;
+    // Marks this computer keeps for the sheet, waiting to be sent, are what it knows of them.
+    if (m_context.queue) {
+        const QString path = u"/result/add-assignment/"_s + m_subjectClassId;
+        for (const QueuedMutation &m : m_context.queue->mutations()) {
+            if (m.descriptor.path != path || !m.descriptor.payload)
+                continue;
+            for (const QJsonValue &v : m.descriptor.payload->toObject().value(u"assignments"_s).toArray()) {
+                const QJsonObject a = v.toObject();
+                for (ScoreSheetRow &r : m_sheet.rows) {
+                    if (r.regNumber != a.value(u"registrationNumber"_s).toString())
+                        continue;
+                    r.ca1 = a.value(u"firstCA"_s).toDouble(r.ca1);
+                    r.ca2 = a.value(u"secondCA"_s).toDouble(r.ca2);
+                    r.ca3 = a.value(u"thirdCA"_s).toDouble(r.ca3);
+                    r.exam = a.value(u"exam"_s).toDouble(r.exam);
+                }
+            }
+        }
+    }
+    // Nobody here has seen the service's copy: at replay, marks found there that differ from the ones
+    // typed are held for the user to decide, never overwritten.
+    BasedOn b;
+    b.kind = replaycheck::kScoreSheet;
+    b.readPath =
+        u"/result/get-assignment?subjectClass="_s + QString::fromLatin1(QUrl::toPercentEncoding(m_subjectClassId));
+    b.exists = false;
+    m_basedOn = b;
+    m_available = true;
+    m_builtFromSaved = true;
+    m_offline->setState(true);
+    m_loadedRows = m_sheet.rows;
+    showBuiltFrom(true, built.maybePartial, built.listSize, built.schoolSize);
+    restoreDraft();
+    return true;
+}
+
+void ScoreSheetView::showBuiltFrom(bool shown, bool maybePartial, int listSize, int schoolSize)
+{
+    if (!shown) {
+        m_builtFromBox->hide();
+        return;
+    }
+    QString text = u"This score sheet is built from the subject allocation and the student list saved on this "
+                   "computer, as it has not been opened here before. Marks already on the school service are not "
+                   "shown; only the marks you type are sent, when you save and the connection is back."_s;
+    if (maybePartial)
+        text += schoolSize > 0 ? u" The saved student list holds %1 of the school's %2 students, so this sheet may be "
+                                 "missing some of this class."_s.arg(listSize)
+                                     .arg(schoolSize)
+                               : u" The saved student list may not hold the whole school, so this sheet may be "
+                                 "missing some of this class."_s;
+    m_builtFrom->setText(text);
+    m_builtFromBox->show();
 }
 
 void ScoreSheetView::showState()
@@ -573,12 +667,20 @@ QCoro::Task<bool> ScoreSheetView::send()
     d.operation = u"UPDATE"_s;
     d.method = u"POST"_s;
     d.path = u"/result/add-assignment/"_s + m_subjectClassId;
+    const QList<ScoreSheetRow> rows =
+        m_builtFromSaved ? scoresheet::rowsToSend(m_model->rows(), m_loadedRows) : m_model->rows();
+    if (rows.isEmpty() && m_builtFromSaved) {
+        const QString message = u"No marks have been typed on this sheet yet, so there is nothing to save."_s;
+        setOutcome(Outcome::Refused, u"Not saved. "_s + message);
+        Q_EMIT saveFinished(false, false);
+        co_return false;
+    }
     d.payload = QJsonObject{
-        {u"assignments"_s, scoresheet::savePayload(m_model->rows(), noOfCa, school ? school->state().currentTerm : std::nullopt,
+        {u"assignments"_s, scoresheet::savePayload(rows, noOfCa, school ? school->state().currentTerm : std::nullopt,
                                                    school ? school->state().currentSession : std::nullopt)}};
     d.entityId = m_subjectClassId;
     {
-        const qsizetype students = m_model->rows().size();
+        const qsizetype students = rows.size();
         QStringList words{u"Score sheet"_s, m_sheet.subjectName};
         if (!m_sheet.classLabel.isEmpty())
             words.append(m_sheet.classLabel);

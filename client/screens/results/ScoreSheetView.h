@@ -87,6 +87,9 @@ public:
     QPushButton *exportButton() const { return m_export; }
     QPushButton *importButton() const { return m_import; }
     QPushButton *cardsButton() const { return m_cardsButton; }
+    // What a sheet never opened on this computer was built from, shown while it is; hidden otherwise.
+    QLabel *builtFromLabel() const { return m_builtFrom; }
+    bool isBuiltFromSaved() const { return m_builtFromSaved; }
     QPushButton *tableButton() const { return m_tableButton; }
     QLineEdit *searchField() const { return m_search; }
     ScoreTableView *table() const { return m_table; }
@@ -137,6 +140,10 @@ private:
     void restoreDraft();
     LocalStorage *draftStorage() const;
     void applyImport(const WorkbookRows &rows);
+    // Offline, a sheet this computer never held is built from the saved allocation and student list;
+    // the answer is false, with what is missing in `missing`, when they are not there.
+    bool buildFromSaved(QString &missing);
+    void showBuiltFrom(bool shown, bool maybePartial = false, int listSize = 0, int schoolSize = 0);
     QCoro::Task<void> fetch(QString subjectClassId, int seq, bool quiet = false);
     QCoro::Task<bool> send();
 
@@ -148,6 +155,7 @@ private:
     QString m_draftUser;               // whose marks these are, kept even once the session ends
     ScoreSheetData m_sheet;
     bool m_available = false; // a sheet is loaded and may be saved
+    bool m_builtFromSaved = false; // built offline from the saved lists; the service's marks unseen
     bool m_loading = false;
     bool m_saving = false;
     bool m_dirty = false;
@@ -164,6 +172,8 @@ private:
     QPushButton *m_save = nullptr;
     ErrorBanner *m_error = nullptr;
     OfflineBanner *m_offline = nullptr;
+    QFrame *m_builtFromBox = nullptr;
+    QLabel *m_builtFrom = nullptr;
     QLabel *m_notice = nullptr;
     QFrame *m_outcome = nullptr;
     QLabel *m_outcomeText = nullptr;

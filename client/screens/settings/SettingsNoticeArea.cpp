@@ -1,10 +1,12 @@
 #include "SettingsNoticeArea.h"
 
+#include "kit/ErrorText.h"
 #include "kit/Icons.h"
 #include "kit/PlainText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
 
@@ -52,6 +54,21 @@ void SettingsNoticeArea::present(Kind kind, const QString &text)
     style()->polish(this);
     setVisible(true);
     setAccessibleName(text);
+    m_kept = kind == Kind::Error && text.startsWith(QString::fromUtf8(kSaveOfflineSentence));
+    if (m_kept) {
+        // Read where the form is: the page scrolls back to the notice, which no earlier schedule empties.
+        for (const QPointer<QTimer> &t : std::as_const(m_clears))
+            if (t)
+                t->deleteLater();
+        m_clears.clear();
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                area->ensureWidgetVisible(this);
+                break;
+            }
+        Q_EMIT noticeChanged();
+        return;
+    }
     auto *timer = new QTimer(this);
     timer->setSingleShot(true);
     timer->setInterval(kShownMs);

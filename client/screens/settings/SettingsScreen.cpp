@@ -150,6 +150,9 @@ void SettingsScreen::showSection(const QString &id)
 {
     if (!m_buttons.contains(id))
         return;
+    // A kept notice speaks of the section it was given in.
+    if (id != m_current && m_notices->isKept())
+        m_notices->clear();
     m_current = id;
     for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it)
         it.value()->setVisible(it.key() == id);

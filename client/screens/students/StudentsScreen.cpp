@@ -4,6 +4,7 @@
 #include "shell/TabStore.h"
 
 #include "data/MutationQueue.h"
+#include "kit/ErrorText.h"
 #include "kit/QueuedInList.h"
 
 #include <algorithm>
@@ -465,8 +466,13 @@ QCoro::Task<void> StudentsScreen::loadStudents(bool initial)
     } else {
         const ApiError &e = *pages.error;
         QString message = e.serviceMessage();
-        if (message.isEmpty())
-            message = e.message.isEmpty() ? u"Failed to load students."_s : e.message;
+        if (message.isEmpty() && e.isNetworkFailure() && !e.timedOut && !e.redirected)
+            // Offline with no copy kept: what is missing, not the transport's words.
+            message = u"The student list is not saved on this computer yet, so it cannot be shown offline. Connect "
+                      "to the school service once to keep it."_s;
+        else if (message.isEmpty())
+            message = e.isNetworkFailure() ? errorText(e, u"Failed to load students."_s)
+                                           : (e.message.isEmpty() ? u"Failed to load students."_s : e.message);
         setStudents({}, false, message);
     }
     Q_EMIT studentsLoaded();
@@ -805,7 +811,9 @@ QCoro::Task<void> StudentsScreen::sendPasswordReset(QJsonObject student)
         co_return;
     m_resetInFlight = false;
     if (!result.ok()) {
-        m_prompts.alert(this, studentmessages::serviceOr(result.error(), u"Could not reset the password."_s));
+        m_prompts.alert(this, result.error().isNetworkFailure()
+                                  ? u"Resetting a password needs an internet connection."_s
+                                  : studentmessages::serviceOr(result.error(), u"Could not reset the password."_s));
         Q_EMIT actionFinished();
         co_return;
     }

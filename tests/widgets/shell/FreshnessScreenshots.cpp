@@ -17,6 +17,7 @@
 #include "screens/inventory/InventoryTableModel.h"
 #include "shell/PendingChangesPanel.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/StatusBar.h"
 #include "shell/Workspace.h"
 
 #include <QLineEdit>
@@ -31,9 +32,16 @@ using namespace korvex::test;
 
 namespace {
 
-// Five writes kept while the service is gone, described as their screens describe them.
-bool pendingPanel(Screenshots &shots, SignedInSandbox &env)
+// Five writes kept while the service is gone, described as their screens describe them, in the
+// pending list opened from the status bar of a 1280 × 840 window: all five in view at once.
+bool pendingPanel(Screenshots &shots, SignedInSandbox &env, ScreenRegistry &registry)
 {
+    Workspace workspace(env.context(), &registry, env.sandbox.apiBaseUrl());
+    workspace.resize(1280, 840);
+    workspace.show();
+    if (!QTest::qWaitForWindowExposed(&workspace))
+        return false;
+    env.settle(); // the home screen read while connected
     env.sandbox.down();
     MutationQueue *queue = env.data->mutationQueue();
     const QList<MutationDescriptor> writes{
@@ -50,18 +58,11 @@ bool pendingPanel(Screenshots &shots, SignedInSandbox &env)
     };
     for (const MutationDescriptor &d : writes)
         awaitTask(queue->run(d));
-    QWidget window;
-    window.setObjectName("pendingWindow");
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(16, 16, 16, 16);
-    auto *panel = new PendingChangesPanel(queue, env.data->schoolStore(), env.shellSync.get(), &window);
-    layout->addWidget(panel);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return false;
-    panel->show();
-    window.adjustSize();
-    const bool ok = shots.shoot(&window, "shell/pending-changes-in-words.png");
+    StatusBar *bar = workspace.statusBar();
+    QTest::mouseClick(bar->pendingButton(), Qt::LeftButton);
+    PendingChangesPanel *panel = bar->panel();
+    bool ok = bar->isPanelOpen() && shots.shoot(&workspace, "shell/pending-changes-in-words-1280x840.png");
+    ok = shots.shoot(panel, "shell/pending-changes-in-words.png") && ok;
     queue->clearQueue();
     env.sandbox.up();
     return ok;
@@ -187,7 +188,7 @@ int main(int argc, char **argv)
     ScreenRegistry registry;
     AttendanceScreen::registerIn(registry);
     InventoryScreen::registerIn(registry);
-    bool ok = pendingPanel(shots, env);
+    bool ok = pendingPanel(shots, env, registry);
     ok = inventoryWaiting(shots, env, registry, kLargeWindow) && ok;
     // Both sizes of the first use before any register is sent: a sent one is kept on the computer.
     ok = registerFirstUse(shots, env, registry, kSmallWindow, false) && ok;

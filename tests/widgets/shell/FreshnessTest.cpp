@@ -229,6 +229,58 @@ private Q_SLOTS:
         QCOMPARE(summaryOf(d), words);
     }
 
+    // Under its words the pending list names the area of a write by the screen it belongs to, also for
+    // the many screens whose writes are filed under "general".
+    void aQueuedWritesAreaIsItsScreen_data()
+    {
+        QTest::addColumn<QString>("feature");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("area");
+        QTest::newRow("its own feature") << "results"
+                                         << "/result/add-assignment/7"
+                                         << "Results";
+        QTest::newRow("inventory issue") << "general"
+                                         << "/inventory/6/issue"
+                                         << "Inventory";
+        QTest::newRow("notice switched") << "general"
+                                         << "/notification/2?status=active"
+                                         << "Notifications";
+        QTest::newRow("ticket reply") << "general"
+                                      << "/complain/school/3/reply"
+                                      << "Complaints";
+        QTest::newRow("admission cycle") << "general"
+                                         << "/application"
+                                         << "Admissions";
+        QTest::newRow("admission decision") << "general"
+                                            << "/admission/4/status"
+                                            << "Admissions";
+        QTest::newRow("term made current") << "general"
+                                           << "/term/5"
+                                           << "Academic setup";
+        QTest::newRow("session switched off") << "general"
+                                              << "/session/deactivate/1"
+                                              << "Academic setup";
+        QTest::newRow("timetable") << "general"
+                                   << "/timetable/manage"
+                                   << "Timetable";
+        QTest::newRow("allocation") << "general"
+                                    << "/subject-class/create"
+                                    << "Subjects";
+        QTest::newRow("staff switched off") << "general"
+                                            << "/staff/deactivate/9?status=inactive"
+                                            << "Staff";
+        QTest::newRow("a path no screen writes") << "general"
+                                                 << "/somewhere/else"
+                                                 << "General";
+    }
+    void aQueuedWritesAreaIsItsScreen()
+    {
+        QFETCH(QString, feature);
+        QFETCH(QString, path);
+        QFETCH(QString, area);
+        QCOMPARE(areaOf(makeWrite(feature, "UPDATE", "PUT", path)), area);
+    }
+
     // A screen read while the service was gone shows the offline copy; when the service is back the
     // screen is read again from it without anyone pressing anything, and the words about the
     // offline copy are gone.

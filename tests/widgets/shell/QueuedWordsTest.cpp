@@ -11,6 +11,10 @@
 #include "screens/classes/AddClassArmDialog.h"
 #include "screens/classes/BulkClassArmsDialog.h"
 #include "screens/classes/ClassesScreen.h"
+#include "screens/inventory/InventoryDelegate.h"
+#include "screens/inventory/InventoryDialogs.h"
+#include "screens/inventory/InventoryScreen.h"
+#include "screens/inventory/InventoryTableModel.h"
 #include "screens/staff/StaffCard.h"
 #include "screens/staff/StaffMemberDialog.h"
 #include "screens/staff/StaffScreen.h"
@@ -18,6 +22,7 @@
 #include "screens/students/StudentsScreen.h"
 #include "screens/subjects/SubjectDialog.h"
 #include "screens/subjects/SubjectsScreen.h"
+#include "shell/PendingChangesPanel.h"
 #include "shell/SignInScreen.h"
 
 #include <QApplication>
@@ -73,6 +78,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ready"); // the button that shows the screen is ready
         QTest::addColumn<Fill>("fill");
         QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("area"); // the pending list's line under the words
         const Make classes = [](const ScreenContext &c, QWidget *p) -> QWidget * { return new ClassesScreen(c, p); };
         QTest::newRow("new arm") << classes << "Add Class Arm" << Fill([](QWidget *w) {
             auto *s = static_cast<ClassesScreen *>(w);
@@ -85,7 +91,8 @@ private Q_SLOTS:
             QTest::keyClicks(d->armField(), "C");
             QTest::keyClick(d->armField(), Qt::Key_Return);
             return true;
-        }) << "New class arm · JSS1 C";
+        }) << "New class arm · JSS1 C"
+                                 << "Create · Classes";
         QTest::newRow("arms in bulk") << classes << "Add Class Arm" << Fill([](QWidget *w) {
             auto *s = static_cast<ClassesScreen *>(w);
             QPushButton *bulk = buttonIn(s, "Generate Bulk Arms");
@@ -97,7 +104,8 @@ private Q_SLOTS:
             QTest::keyClicks(d->namesField(), "A, B");
             QTest::mouseClick(d->submitButton(), Qt::LeftButton);
             return true;
-        }) << "New class arms · JSS3 A, B";
+        }) << "New class arms · JSS3 A, B"
+                                      << "Create · Classes";
         QTest::newRow("new subject") << Make([](const ScreenContext &c, QWidget *p) -> QWidget * {
             return new SubjectsScreen(c, p);
         }) << "Add Subject" << Fill([](QWidget *s) {
@@ -115,7 +123,8 @@ private Q_SLOTS:
             QTest::keyClicks(d->codeField(), "AGR");
             QTest::mouseClick(d->submitButton(), Qt::LeftButton);
             return true;
-        }) << "New subject · Agricultural Science";
+        }) << "New subject · Agricultural Science"
+                                     << "Create · Subjects";
         QTest::newRow("new branch") << Make([](const ScreenContext &c, QWidget *p) -> QWidget * {
             return new BranchesScreen(c, p);
         }) << "Add Campus Branch" << Fill([](QWidget *w) {
@@ -130,7 +139,8 @@ private Q_SLOTS:
             QTest::keyClicks(d->stateField(), "Lagos");
             QTest::keyClick(d->stateField(), Qt::Key_Return);
             return true;
-        }) << "New branch · Sunrise Annex Lekki";
+        }) << "New branch · Sunrise Annex Lekki"
+                                    << "Create · Branches";
         QTest::newRow("calendar event") << Make([](const ScreenContext &c, QWidget *p) -> QWidget * {
             return new CalendarScreen(c, p);
         }) << "Add event" << Fill([](QWidget *w) {
@@ -143,7 +153,8 @@ private Q_SLOTS:
             d->startField()->setValue(QDate(2027, 2, 12));
             QTest::mouseClick(d->submitButton(), Qt::LeftButton);
             return true;
-        }) << "Calendar event · Inter-house sports · Fri 12 Feb 2027";
+        }) << "Calendar event · Inter-house sports · Fri 12 Feb 2027"
+                                        << "Create · Calendar";
         QTest::newRow("new student") << Make([](const ScreenContext &c, QWidget *p) -> QWidget * {
             return new StudentsScreen(c, p);
         }) << "Enroll New Student" << Fill([](QWidget *w) {
@@ -182,7 +193,8 @@ private Q_SLOTS:
                 return false;
             QTest::mouseClick(d->submitButton(), Qt::LeftButton);
             return true;
-        }) << "New student · Ifeoma Chukwu · Nursery 1 A";
+        }) << "New student · Ifeoma Chukwu · Nursery 1 A"
+                                     << "Create · Students";
         QTest::newRow("edit staff") << Make([](const ScreenContext &c, QWidget *p) -> QWidget * {
             return new StaffScreen(c, p);
         }) << "Add Staff Member" << Fill([](QWidget *w) {
@@ -211,7 +223,28 @@ private Q_SLOTS:
             QTest::keyClicks(d->surnameField(), " Adeyemi-Bello ");
             QTest::mouseClick(d->submitButton(), Qt::LeftButton);
             return true;
-        }) << "Edit staff · Tolu Adeyemi-Bello";
+        }) << "Edit staff · Tolu Adeyemi-Bello"
+                                    << "Update · Staff";
+        QTest::newRow("inventory issue") << Make([](const ScreenContext &c, QWidget *p) -> QWidget * {
+            return new InventoryScreen(c, p);
+        }) << "Add item" << Fill([](QWidget *w) {
+            auto *s = static_cast<InventoryScreen *>(w);
+            QTest::keyClicks(s->searchField(), "Footballs");
+            if (!QTest::qWaitFor([&] { return s->model()->rowCount() == 1; }, 10000))
+                return false;
+            const QRect cell = s->table()->visualRect(s->model()->index(0, InventoryTableModel::ActionsColumn));
+            QTest::mouseClick(s->table()->viewport(), Qt::LeftButton, {},
+                              InventoryDelegate::actionRect(cell, InventoryTableView::Action::Issue).center());
+            InventoryStockDialog *d = s->stockDialog();
+            if (!d->isOpen())
+                return false;
+            d->quantityField()->selectAll();
+            QTest::keyClicks(d->quantityField(), "2");
+            QTest::keyClicks(d->issuedToField(), "JSS2 A");
+            QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+            return true;
+        }) << "Issue 2 × Footballs to JSS2 A"
+                                         << "Update · Inventory";
     }
     void aClassArmWriteKeptOfflineIsNamedInWords()
     {
@@ -219,6 +252,7 @@ private Q_SLOTS:
         QFETCH(QString, ready);
         QFETCH(Fill, fill);
         QFETCH(QString, words);
+        QFETCH(QString, area);
         // The school the signed-in person works in, as the sync pass records it after sign-in.
         m_env.data->schoolStore()->setSchool(m_env.sandbox.get("/schools/director/school", m_env.token()).payload());
         m_window = std::make_unique<QWidget>();
@@ -237,6 +271,15 @@ private Q_SLOTS:
         QVERIFY(fill(screen));
         QTRY_COMPARE_WITH_TIMEOUT(queue->allMutations().size(), 1, 15000);
         QCOMPARE(summaryOf(queue->allMutations().first().descriptor), words);
+        // The pending list names the change by its words, and under them the area it belongs to.
+        {
+            PendingChangesPanel panel(queue, m_env.data->schoolStore(), nullptr, nullptr);
+            panel.show();
+            QCOMPARE(panel.rows().size(), 1);
+            QCOMPARE(panel.rows().first()->findChild<QLabel *>("pendingRowTitle")->text(), words);
+            const QString detail = panel.rows().first()->findChild<QLabel *>("pendingRowDetail")->text();
+            QVERIFY2(detail.startsWith(area + " · "), qPrintable(detail));
+        }
 
         // Signed out with the change still waiting: the sign-in screen names it to the one who made it.
         const QueueOwner owner = queue->owner();
@@ -248,7 +291,7 @@ private Q_SLOTS:
         const QString note = signIn.waitingNotice()->text();
         QVERIFY2(note.contains(QStringLiteral("· ") + words), qPrintable(note));
         QVERIFY2(!note.contains("/class") && !note.contains("/branches") && !note.contains("/calendar") &&
-                     !note.contains("/student") && !note.contains("/staff"),
+                     !note.contains("/student") && !note.contains("/staff") && !note.contains("/inventory"),
                  qPrintable(note));
         queue->setOwner(owner);
     }

@@ -213,6 +213,59 @@ private Q_SLOTS:
         m_env.data->mutationQueue()->clearQueue();
     }
 
+    // The panel grows to the room between the top bar and the status bar, so that a day of changes made
+    // offline can be read at once; what does not fit scrolls.
+    void pendingPanelShowsAsManyChangesAsTheWindowHolds_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("atLeast"); // rows wholly in view without scrolling
+        QTest::newRow("1280 × 840") << QSize(1280, 840) << 5;
+        QTest::newRow("1024 × 640") << kSmallest << 4;
+    }
+    void pendingPanelShowsAsManyChangesAsTheWindowHolds()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, atLeast);
+        openWorkspace(size);
+        QVERIFY(m_env.sandbox.down());
+        MutationQueue *queue = m_env.data->mutationQueue();
+        const QStringList words{u"Attendance register · JSS1 B · Fri 1 Jan 2027 · 44 students"_s,
+                                u"Score sheet · Basic Science · JSS1 B · 60 students"_s,
+                                u"Issue 2 × Chemistry textbook to JSS2 A"_s,
+                                u"Expense · Diesel for generator · ₦85,000.50"_s,
+                                u"Announcement · Mid-term break begins Friday"_s,
+                                u"Calendar event · Inter-house sports · Fri 12 Feb 2027"_s,
+                                u"New staff member · Tolu Adeyemi-Bello"_s,
+                                u"Reply to ticket · Broken louvres in JSS2 A"_s};
+        for (const QString &w : words + words)
+            awaitTask(queue->run(describedAs(makeWrite(u"general"_s, u"CREATE"_s, u"POST"_s, u"/calendar"_s), w)));
+        QCOMPARE(queue->mutations().size(), 2 * words.size());
+
+        StatusBar *bar = m_workspace->statusBar();
+        QTest::mouseClick(bar->pendingButton(), Qt::LeftButton);
+        QVERIFY(bar->isPanelOpen());
+        PendingChangesPanel *panel = bar->panel();
+        QCOMPARE(panel->rows().size(), 2 * words.size());
+        auto *scroll = panel->findChild<QScrollArea *>(u"pendingScroll"_s);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0); // sixteen do not fit: the rest scrolls
+        int inView = 0;
+        for (QFrame *row : panel->rows())
+            inView += scroll->viewport()->rect().contains(rectIn(row, scroll->viewport())) ? 1 : 0;
+        QVERIFY2(inView >= atLeast, qPrintable(QString::number(inView)));
+        // It fills the room it has, under the top bar and above the status bar.
+        const QRect placed = panel->geometry();
+        QVERIFY(placed.top() >= TopBar::kHeight);
+        QVERIFY2(placed.top() <= TopBar::kHeight + 16, qPrintable(QString::number(placed.top())));
+        QVERIFY(placed.bottom() < bar->mapTo(m_workspace.get(), QPoint(0, 0)).y());
+
+        // A taller window gives it more room at once.
+        const int before = panel->height();
+        m_workspace->resize(size + QSize(0, 120));
+        QTRY_COMPARE(panel->height(), before + 120);
+        QVERIFY(panel->geometry().top() >= TopBar::kHeight);
+        queue->clearQueue();
+    }
+
     // While a form is open over a screen the workspace's keys do nothing: no palette under it, no
     // screen switched behind it, no tab closed with the half-filled form. Its own Escape still closes it.
     void workspaceKeysWaitWhileADialogIsOpen()

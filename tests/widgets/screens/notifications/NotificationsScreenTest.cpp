@@ -448,7 +448,10 @@ private Q_SLOTS:
         QTest::keyClicks(d->messageField(), "Sent later.");
         QTest::mouseClick(d->submitButton(), Qt::LeftButton);
         QCOMPARE(d->error(),
-                 QStringLiteral("Attachments need an internet connection. Remove the file or try again when online."));
+                 QStringLiteral("Could not save: no connection to the school service. Your changes are still here. An "
+                                "attachment needs a connection: remove the file to keep the announcement on this "
+                                "computer, or publish it when you are back online."));
+        QCOMPARE(d->headlineField()->text(), QStringLiteral("Offline notice"));
         QVERIFY(d->isOpen());
         QCOMPARE(m_env.data->mutationQueue()->mutations().size(), qsizetype(0));
 

@@ -613,7 +613,11 @@ private Q_SLOTS:
         const QString never = m_own.last().toObject().value("_id").toString();
         openSheetTab(never);
         QVERIFY(waitUntil([&] { return !sheet()->isLoading() && sheet()->subjectClassId() == never; }));
-        QCOMPARE(sheet()->errorBanner()->message(), ScoreSheetView::kNotOnThisComputer);
+        // Nothing else on this computer to build it from (no saved allocations or student list): it
+        // says what is missing.
+        QCOMPARE(sheet()->errorBanner()->message(),
+                 u"This score sheet cannot be built offline: neither its subject allocation nor a student list is "
+                 "saved on this computer. Connect to the school service once to keep it."_s);
         // Only the true message: nothing says the class has no students.
         QVERIFY(!visibleText(u"No students enrolled"_s));
         QVERIFY(sheet()->model()->rows().isEmpty());

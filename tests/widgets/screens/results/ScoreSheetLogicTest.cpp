@@ -238,6 +238,80 @@ private Q_SLOTS:
         QCOMPARE(scoresheet::applyImport(rows, {}).unmatchedNotice(), QString());
         QCOMPARE(scoresheet::applyImport(rows, {}).textCellsNotice(), QString());
     }
+
+    // A sheet built from the saved lists: the allocation found where the service groups it, the arm's
+    // students by their active enrolment; what is missing said in words.
+    void sheetBuiltFromSavedLists_data()
+    {
+        const QJsonObject allocation{{"_id", "sc1"},
+                                     {"subject", QJsonObject{{"subjectName", "Basic Science"}}},
+                                     {"class", QJsonObject{{"_id", "arm1"}, {"code", "JSS1"}, {"subclass", "B"}}}};
+        const QJsonValue grouped(
+            QJsonObject{{"data", QJsonArray{QJsonObject{{"_id", "arm1"}, {"classes", QJsonArray{allocation}}}}}});
+        const auto student = [](const QString &id, const QString &arm, const QString &status) {
+            return QJsonObject{{"_id", id},
+                               {"firstName", "Ada"},
+                               {"lastName", id},
+                               {"registrationNumber", "REG-" + id},
+                               {"enrollments", QJsonArray{QJsonObject{{"class", arm}, {"status", status}}}}};
+        };
+        const QJsonValue list(QJsonObject{
+            {"data",
+             QJsonObject{{"students", QJsonArray{student("s1", "arm1", "active"), student("s2", "arm2", "active"),
+                                                 student("s3", "arm1", "inactive"), student("s4", "arm1", "active")}}}},
+            {"pagination", QJsonObject{{"total", 4}, {"totalPages", 1}}}});
+        QTest::addColumn<QJsonValue>("allocations"); // null: none saved
+        QTest::addColumn<QJsonValue>("students");
+        QTest::addColumn<QStringList>("regNumbers"); // empty with a sentence: not built
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("built") << grouped << list << QStringList{"REG-s1", "REG-s4"} << QString();
+        QTest::newRow("allocation not saved")
+            << QJsonValue(QJsonObject{{"data", QJsonArray{}}}) << list << QStringList{}
+            << "This score sheet cannot be built offline: its subject allocation is not saved on this computer. "
+               "Connect to the school service once to keep it.";
+        QTest::newRow("no student list") << grouped << QJsonValue() << QStringList{}
+                                         << "This score sheet cannot be built offline: no student list is saved on "
+                                            "this computer. Connect to the school service once to keep it.";
+        QTest::newRow("neither") << QJsonValue() << QJsonValue() << QStringList{}
+                                 << "This score sheet cannot be built offline: neither its subject allocation nor a "
+                                    "student list is saved on this computer. Connect to the school service once to "
+                                    "keep it.";
+    }
+    void sheetBuiltFromSavedLists()
+    {
+        QFETCH(QJsonValue, allocations);
+        QFETCH(QJsonValue, students);
+        QFETCH(QStringList, regNumbers);
+        QFETCH(QString, missing);
+        const auto held = [](const QJsonValue &v) { return v.isNull() ? std::nullopt : std::optional<QJsonValue>(v); };
+        const scoresheet::BuiltSheet built = scoresheet::buildFromSaved(held(allocations), held(students), "sc1");
+        QCOMPARE(built.built, missing.isEmpty());
+        QCOMPARE(built.missing, missing);
+        QStringList shown;
+        for (const ScoreSheetRow &r : built.data.rows) {
+            shown.append(r.regNumber);
+            QCOMPARE(r.ca1 + r.ca2 + r.ca3 + r.exam, 0.0);
+        }
+        QCOMPARE(shown, regNumbers);
+        if (built.built) {
+            QCOMPARE(built.data.subjectName, QString("Basic Science"));
+            QCOMPARE(built.data.classLabel, QString("JSS1 B"));
+            QCOMPARE(built.data.rows.first().name, QString("Ada s1"));
+            QVERIFY(!built.maybePartial);
+        }
+    }
+
+    // A built sheet sends only the rows whose marks were typed.
+    void aBuiltSheetSendsOnlyTypedRows()
+    {
+        const QList<ScoreSheetRow> asBuilt{row("1", 0, 0, 0, 0), row("2", 0, 0, 0, 0), row("3", 0, 0, 0, 0)};
+        QList<ScoreSheetRow> typed = asBuilt;
+        typed[1].exam = 40;
+        const QList<ScoreSheetRow> sent = scoresheet::rowsToSend(typed, asBuilt);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().regNumber, QString("2"));
+        QVERIFY(scoresheet::rowsToSend(asBuilt, asBuilt).isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(ScoreSheetLogicTest)

@@ -37,6 +37,8 @@ int main(int argc, char **argv)
         return 1;
     env.useCurrentPeriod();
     env.data->schoolStore()->setNoOfCa(3);
+    // What the sign-in pass keeps for offline use: a sheet never opened is built from it.
+    awaitDone(env.sync->prefetchLists(u"admin-officer"_s));
     ScreenRegistry registry;
     SubjectsScreen::registerIn(registry);
     ResultsScreen::registerIn(registry);
@@ -63,6 +65,7 @@ int main(int argc, char **argv)
         subjects->allocationDialog()->close();
 
         const SubjectClass first = subjects->allocations().first();
+        const QString never = subjects->allocations().last().id; // opened only offline, further down
         subjects->openScoreSheet(first);
         ResultsScreen *results = shownScreen<ResultsScreen>(&workspace);
         ScoreSheetView *sheet = results ? results->scoreSheet() : nullptr;
@@ -104,6 +107,20 @@ int main(int argc, char **argv)
         sheet->save();
         saved.wait(15000);
         ok = shots.shoot(&workspace, u"results/score-sheet-saved-in-view"_s + suffix) && ok;
+
+        // Offline, a sheet never opened on this computer: built from the saved allocation and students.
+        env.sandbox.down();
+        env.tabs->closeTab(u"results"_s);
+        env.tabs->openTab(u"results"_s, {u"Sheet"_s, QJsonObject{{u"subjectClassId"_s, never}}});
+        results = shownScreen<ResultsScreen>(&workspace);
+        sheet = results ? results->scoreSheet() : nullptr;
+        if (!sheet)
+            return 1;
+        waitUntil([&] { return !sheet->isLoading() && sheet->subjectClassId() == never; }, 15000);
+        if (auto *page = sheet->findChild<QScrollArea *>())
+            page->verticalScrollBar()->setValue(0);
+        ok = shots.shoot(&workspace, u"results/score-sheet-built-offline"_s + suffix) && ok;
+        env.sandbox.up();
         env.tabs->closeTab(u"results"_s);
         env.tabs->closeTab(u"subjects"_s);
     }

@@ -299,7 +299,10 @@ void StudentsScreenTest::noCopyShowsTheFailure_data()
                                      << u"Service unavailable"_s;
     QTest::newRow("no message: the failure's own")
         << 500 << QJsonObject{{"detail", "no message here"}} << u"Request failed with status code 500"_s;
-    QTest::newRow("no network") << 0 << QJsonObject{} << QString();
+    QTest::newRow("no network: what is missing, never the transport's words")
+        << 0 << QJsonObject{}
+        << u"The student list is not saved on this computer yet, so it cannot be shown offline. Connect to the school "
+           "service once to keep it."_s;
 }
 
 void StudentsScreenTest::noCopyShowsTheFailure()
@@ -318,15 +321,6 @@ void StudentsScreenTest::noCopyShowsTheFailure()
     QVERIFY(s->students().isEmpty());
     QCOMPARE(s->model()->rowCount(), 0);
     QVERIFY(!s->showsCachedData());
-    if (!status) {
-        // Without an answer the failure's own words are shown: the same as a direct request gets.
-        RequestOptions options;
-        options.params.append({u"limit"_s, 500});
-        const ApiResult direct = awaitTask(m_env.data->apiClient()->get(u"/student"_s, options));
-        QVERIFY(!direct.ok() && direct.error().isNetworkFailure());
-        expected = direct.error().message;
-        QVERIFY(!expected.isEmpty());
-    }
     QCOMPARE(s->loadError(), expected);
     QCOMPARE(s->header()->badge(), u"0 Total"_s);
 }
@@ -825,11 +819,12 @@ void StudentsScreenTest::passwordResetFailureSaysSo()
     QVERIFY(m_env.sandbox.failNext(path, 1, 403, {{"message", "Only management may reset passwords"}}));
     s->resetPassword(student);
     QVERIFY(done.wait());
-    // The network drops after the check: the screen's own sentence.
+    // The network drops after the check: the screen says it needs a connection.
     QVERIFY(m_env.sandbox.down());
     s->resetPassword(student);
     QVERIFY(done.wait());
-    QCOMPARE(m_h.alerts, (QStringList{u"Only management may reset passwords"_s, u"Could not reset the password."_s}));
+    QCOMPARE(m_h.alerts, (QStringList{u"Only management may reset passwords"_s,
+                                      u"Resetting a password needs an internet connection."_s}));
     QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
 }
 
