@@ -241,13 +241,15 @@ void BranchesScreen::showPage()
                                                ? u"This school has no additional branches configured yet."_s
                                                : u"No satellite branches match your search criteria."_s);
     m_states->setStateFor(m_loading, m_page.branches.isEmpty());
-    m_showing->setText(branches::showingText(int(m_page.branches.size()), m_page.total));
+
     // The campus card counts the school, not the page or the search: a search for "zz" leaves the
     // school with its campuses, and the main campus on another page is still not a satellite.
     // The count is the service's; campuses still to be added say so under it.
     const qsizetype adding =
         std::count_if(m_page.branches.cbegin(), m_page.branches.cend(), [](const Branch &b) { return b.queuedCreate; });
     const QString waiting = adding > 0 ? u" · %1 waiting to be added"_s.arg(adding) : QString();
+    // "Showing n of N" counts what the service holds; campuses still to be added are told apart.
+    m_showing->setText(branches::showingText(int(m_page.branches.size() - adding), m_page.total));
     if (m_summary) {
         m_campuses->setValue(QString::number(m_summary->total()));
         m_campuses->setNote(campusSplit(*m_summary) + waiting);

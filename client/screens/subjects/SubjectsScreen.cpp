@@ -260,6 +260,8 @@ QWidget *SubjectsScreen::buildCurriculum()
     m_search->setMinimumWidth(140);
     m_counter = new QLabel(bar);
     m_counter->setObjectName(u"subjectCounter"_s);
+    // The count grows a second line, rather than the page a scroll bar, when writes wait.
+    m_counter->setWordWrap(true);
     barLayout->addWidget(m_search, 1);
     barLayout->addWidget(m_counter);
     barLayout->addWidget(m_export);
@@ -503,6 +505,9 @@ void SubjectsScreen::setSubjectActions(int row, const Subject &subject)
     connect(edit, &QPushButton::clicked, this, [this, subject] { openEdit(subject); });
     connect(toggle, &QPushButton::clicked, this, [this, subject] { toggleStatus(subject); });
     m_subjectTable->setIndexWidget(m_subjectModel->index(row, SubjectTableModel::ActionsColumn), cell);
+    // Buttons made while the table is on screen take their style now, so that the column is sized
+    // to them as they are drawn.
+    cell->ensurePolished();
 }
 
 void SubjectsScreen::fillSubjectActions()
@@ -530,6 +535,7 @@ void SubjectsScreen::fillSubjectActions()
         statusLayout->addStretch();
         m_subjectTable->setIndexWidget(m_subjectModel->index(row, SubjectTableModel::StatusColumn), statusCell);
     }
+    m_subjectTable->resizeColumnToContents(SubjectTableModel::ActionsColumn);
     fitTable(m_subjectTable);
     showState();
 }
