@@ -241,21 +241,19 @@ void BranchesScreen::showPage()
                                                ? u"This school has no additional branches configured yet."_s
                                                : u"No satellite branches match your search criteria."_s);
     m_states->setStateFor(m_loading, m_page.branches.isEmpty());
-
-    // The campus card counts the school, not the page or the search: a search for "zz" leaves the
-    // school with its campuses, and the main campus on another page is still not a satellite.
-    // The count is the service's; campuses still to be added say so under it.
+    // The counts are the service's; campuses still to be added are told apart.
     const qsizetype adding =
         std::count_if(m_page.branches.cbegin(), m_page.branches.cend(), [](const Branch &b) { return b.queuedCreate; });
-    const QString waiting = adding > 0 ? u" · %1 waiting to be added"_s.arg(adding) : QString();
-    // "Showing n of N" counts what the service holds; campuses still to be added are told apart.
+    const QString waiting = adding > 0 ? u"%1 waiting to be added"_s.arg(adding) : QString();
     m_showing->setText(branches::showingText(int(m_page.branches.size() - adding), m_page.total));
+    // The campus card counts the school, not the page or the search: a search for "zz" leaves the
+    // school with its campuses, and the main campus on another page is still not a satellite.
     if (m_summary) {
         m_campuses->setValue(QString::number(m_summary->total()));
-        m_campuses->setNote(campusSplit(*m_summary) + waiting);
+        m_campuses->setNote(campusSplit(*m_summary) + (waiting.isEmpty() ? QString() : u" · "_s + waiting));
     } else {
         m_campuses->setValue(m_appliedSearch.isEmpty() && !m_loading ? QString::number(m_page.total) : u"—"_s);
-        m_campuses->setNote(waiting.mid(3));
+        m_campuses->setNote(waiting);
     }
     m_students->setValue(QString::number(pageSum(m_page.branches, true)));
     m_staff->setValue(QString::number(pageSum(m_page.branches, false)));

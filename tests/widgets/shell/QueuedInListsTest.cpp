@@ -450,7 +450,8 @@ ListCase classesCase()
         QTest::mouseClick(card->masterButton(), Qt::LeftButton);
         AssignFormMasterDialog *d = screen->assignDialog();
         d->teacherField()->setFocus();
-        QTest::keyClicks(d->teacherField(), kFormMaster);
+        // Typing picks the teacher by name (a space would open the list instead).
+        QTest::keyClicks(d->teacherField(), QStringLiteral("Obiageli"));
         if (!d->teacherField()->currentText().startsWith(kFormMaster))
             return false;
         return written(screen, [&] { QTest::mouseClick(d->submitButton(), Qt::LeftButton); });
