@@ -269,8 +269,8 @@ QJsonArray subjectsWithQueued(const QJsonArray &subjects, const QList<QueuedMuta
 }
 
 QJsonArray allocationsWithQueued(const QJsonArray &allocations, const QList<QueuedMutation> &queue,
-                                 const QList<Subject> &subjects, const QList<AcademicSession> &sessions,
-                                 const QList<AcademicTerm> &terms)
+                                 const QList<Subject> &subjects, const QJsonArray &arms,
+                                 const QList<AcademicSession> &sessions, const QList<AcademicTerm> &terms)
 {
     QJsonArray out;
     for (const QJsonValue &v : queuedinlist::overlay(allocations, queue, allocationEndpoint())) {
@@ -279,12 +279,22 @@ QJsonArray allocationsWithQueued(const QJsonArray &allocations, const QList<Queu
             out.append(a);
             continue;
         }
+        // The subject and the arm by the ids the allocation was made with, else by name and code.
         const QString subjectName = text(a.value("subjectName"_L1));
+        const QString subjectId = text(a.value("subjectId"_L1));
         QJsonObject subject{{u"subjectName"_s, subjectName}};
-        const auto known = std::find_if(subjects.cbegin(), subjects.cend(),
-                                        [&](const Subject &s) { return s.subjectName == subjectName; });
+        const auto known = std::find_if(subjects.cbegin(), subjects.cend(), [&](const Subject &s) {
+            return subjectId.isEmpty() ? s.subjectName == subjectName : s.id == subjectId;
+        });
         if (known != subjects.cend() && !known->subjectCode.isEmpty())
             subject.insert(u"subjectCode"_s, known->subjectCode);
+        QJsonObject arm{{u"code"_s, a.value("classCode"_L1)}};
+        for (const QJsonValue &v : arms)
+            if (const QJsonObject o = v.toObject();
+                !text(a.value("classId"_L1)).isEmpty() && text(o.value("_id"_L1)) == text(a.value("classId"_L1)))
+                arm = QJsonObject{{u"_id"_s, o.value("_id"_L1)},
+                                  {u"code"_s, o.value("code"_L1)},
+                                  {u"subclass"_s, o.value("subclass"_L1)}};
         QString session, term;
         for (const AcademicSession &s : sessions)
             if (s.id == text(a.value("session"_L1)))
@@ -294,7 +304,7 @@ QJsonArray allocationsWithQueued(const QJsonArray &allocations, const QList<Queu
                 term = t.term;
         QJsonObject made{{u"_id"_s, a.value("_id"_L1)},
                          {u"subject"_s, subject},
-                         {u"class"_s, QJsonObject{{u"code"_s, a.value("classCode"_L1)}}},
+                         {u"class"_s, arm},
                          {u"teacher"_s, QJsonObject{{u"firstName"_s, a.value("teacherEmail"_L1)}}},
                          {u"session"_s, QJsonObject{{u"session"_s, session}}},
                          {u"term"_s, QJsonObject{{u"term"_s, term}}},

@@ -93,11 +93,11 @@ bool changesAllocations(const QueuedMutation &entry);
 // subjects (one or a sheet of them) first, edits with their section, status switches, each marked.
 QJsonArray subjectsWithQueued(const QJsonArray &subjects, const QList<QueuedMutation> &queue);
 // The allocations (the groups' `classes`, flattened) with the allocations waiting to be made first,
-// in the service's shape: the subject's code, the sessions' and terms' names found from what is
-// loaded, and the teacher named by the e-mail address the allocation was made with.
+// in the service's shape: the subject's code, the class arm, the session's and term's names found
+// from what is loaded, and the teacher named by the e-mail address the allocation was made with.
 QJsonArray allocationsWithQueued(const QJsonArray &allocations, const QList<QueuedMutation> &queue,
-                                 const QList<Subject> &subjects, const QList<AcademicSession> &sessions,
-                                 const QList<AcademicTerm> &terms);
+                                 const QList<Subject> &subjects, const QJsonArray &arms,
+                                 const QList<AcademicSession> &sessions, const QList<AcademicTerm> &terms);
 
 } // namespace subjects
 

@@ -435,7 +435,7 @@ void SubjectsScreen::layQueued(bool answered)
     } else {
         m_subjectModel->setSubjects(Subject::listFrom(subjects::subjectsWithQueued(m_subjectsAnswered, queue)));
         m_allocationModel->setAllocations(SubjectClass::listFrom(
-            subjects::allocationsWithQueued(m_allocationsAnswered, queue, subjects(), m_sessions, m_terms)));
+            subjects::allocationsWithQueued(m_allocationsAnswered, queue, subjects(), m_arms, m_sessions, m_terms)));
     }
     m_allocationDialog->setSubjects(subjects());
     showState();
@@ -731,8 +731,6 @@ QCoro::Task<void> SubjectsScreen::loadChoices()
         m_terms = AcademicTerm::listFrom(json::member(terms.response().data, u"terms"_s));
         m_allocationDialog->setTerms(m_terms);
     }
-    // Waiting allocations name their session and term from these.
-    layQueued(false);
     const ApiResult arms = co_await m_context.api->get(u"/class"_s, limitOf(200));
     if (!self)
         co_return;
@@ -742,6 +740,8 @@ QCoro::Task<void> SubjectsScreen::loadChoices()
             for (const QJsonValue &c : g.toObject().value("classes"_L1).toArray())
                 m_arms.append(c);
     m_allocationDialog->setArms(m_arms);
+    // Waiting allocations name their session, term and arm from these.
+    layQueued(false);
 }
 
 void SubjectsScreen::openAdd()

@@ -79,18 +79,23 @@ private Q_SLOTS:
             AcademicTerm::listFrom(QJsonArray{QJsonObject{{"_id", "t2"}, {"term", "Second Term"}}});
         const QueuedMutation allocate = queued("POST", "/subject-class/create",
                                                {{"classCode", "JSS1"},
+                                                {"classId", "jss1b"},
                                                 {"subjectName", "Basic Science"},
+                                                {"subjectId", "b"},
                                                 {"teacherEmail", "ada@school.ng"},
                                                 {"session", "s25"},
                                                 {"term", "t2"}});
         QVERIFY(subjects::changesAllocations(allocate) && !subjects::changesSubjects(allocate));
+        // Two arms share the level's code: the allocation names the one it was made for.
+        const QJsonArray arms{QJsonObject{{"_id", "jss1a"}, {"code", "JSS1"}, {"subclass", "A"}},
+                              QJsonObject{{"_id", "jss1b"}, {"code", "JSS1"}, {"subclass", "B"}}};
         const QJsonArray answered{QJsonObject{{"_id", "x"}, {"subject", QJsonObject{{"subjectName", "English"}}}}};
         const QList<SubjectClass> shown =
-            SubjectClass::listFrom(subjects::allocationsWithQueued(answered, {allocate}, known, sessions, terms));
+            SubjectClass::listFrom(subjects::allocationsWithQueued(answered, {allocate}, known, arms, sessions, terms));
         QCOMPARE(shown.size(), 2);
         const SubjectClass &a = shown.first();
         QCOMPARE(a.subjectLabel(), u"Basic Science (BSC)"_s);
-        QCOMPARE(a.classLabel(), u"JSS1"_s);
+        QCOMPARE(a.classLabel(), u"JSS1 B"_s);
         QCOMPARE(a.teacher, u"ada@school.ng"_s);
         QCOMPARE(a.periodLabel(), u"2025/2026 / Second Term"_s);
         QVERIFY(a.queuedCreate);
