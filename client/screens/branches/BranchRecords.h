@@ -24,7 +24,7 @@ struct Branch {
     QJsonValue staffCount;
     QJsonObject raw;
     // "Waiting to sync", "Refused: <reason>": a write of this computer waits for the branch.
-    QString waitingMark;
+    QString waitingMark{};
     bool queuedCreate = false; // added on this computer, not yet made by the service
 
     static Branch fromJson(const QJsonObject &o);

@@ -39,7 +39,7 @@ struct StaffMember {
     QStringList classes;  // assigned classes, "JSS1 A"
     QJsonObject raw;
     // "Waiting to sync", "Refused: <reason>": a write of this computer waits for the member.
-    QString waitingMark;
+    QString waitingMark{};
     // An account added on this computer that the service has not created yet.
     bool queuedCreate = false;
 

@@ -23,7 +23,7 @@ struct Subject {
     QString status;
     QString createdBy; // the creator's short name, "—" when none
     // "Waiting to sync", "Refused: <reason>": a write of this computer waits for the subject.
-    QString waitingMark;
+    QString waitingMark{};
     bool queuedCreate = false; // added on this computer, not yet made by the service
 
     bool isActive() const { return status == QLatin1String("active"); }
@@ -49,7 +49,7 @@ struct SubjectClass {
     QString session;
     QString term;
     QString status;
-    QString waitingMark;       // as a subject's
+    QString waitingMark{};     // as a subject's
     bool queuedCreate = false; // allocated on this computer: no score sheet yet
 
     friend bool operator==(const SubjectClass &, const SubjectClass &) = default;
