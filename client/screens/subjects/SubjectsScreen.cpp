@@ -438,7 +438,27 @@ void SubjectsScreen::layQueued(bool answered)
             subjects::allocationsWithQueued(m_allocationsAnswered, queue, subjects(), m_arms, m_sessions, m_terms)));
     }
     m_allocationDialog->setSubjects(subjects());
+    showOwn();
     showState();
+}
+
+// The user's own allocations, with those waiting to be made for their e-mail address first. A reload
+// that brings the same allocations leaves the cards (and the focus on one) as they are.
+void SubjectsScreen::showOwn()
+{
+    QList<SubjectClass> own;
+    const QString email = m_context.session && m_context.session->state().user
+                              ? m_context.session->state().user->value("email"_L1).toString()
+                              : QString();
+    for (const SubjectClass &a : allocations())
+        if (a.queuedCreate && !m_ownUnavailable && !email.isEmpty() &&
+            a.teacher.compare(email, Qt::CaseInsensitive) == 0)
+            own.append(a);
+    own.append(m_ownAnswered);
+    if (own == m_own)
+        return;
+    m_own = own;
+    fillOwnCards();
 }
 
 void SubjectsScreen::showCounts()
@@ -694,12 +714,9 @@ QCoro::Task<void> SubjectsScreen::loadOwn(int seq)
             unavailable = pages.error->isNetworkFailure();
         }
     }
-    // A reload that brings the same allocations leaves the cards (and the focus on one) as they are.
-    const bool changed = own != m_own;
-    m_own = own;
+    m_ownAnswered = own;
     m_ownUnavailable = unavailable;
-    if (changed)
-        fillOwnCards();
+    showOwn();
     showState();
 }
 

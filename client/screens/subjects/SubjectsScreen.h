@@ -117,6 +117,7 @@ private:
     void fitTable(QTableView *table);
     // `answered`: a new answer came, so the lists are taken again even when nothing waits.
     void layQueued(bool answered);
+    void showOwn();
     void showAlert(const QString &message);
 
     QCoro::Task<void> load(bool quiet);
@@ -135,7 +136,8 @@ private:
     QJsonArray m_subjectsAnswered;    // the last answers, from the service or the offline copy
     QJsonArray m_allocationsAnswered; // flattened
     bool m_showsQueued = false;       // the lists show writes kept on this computer
-    QList<SubjectClass> m_own;
+    QList<SubjectClass> m_ownAnswered; // the signed-in user's own, as last answered
+    QList<SubjectClass> m_own;         // with their allocations waiting to be made first
     bool m_ownUnavailable = false;
     bool m_subjectsPartial = false;
     QList<SchoolSection> m_sections;

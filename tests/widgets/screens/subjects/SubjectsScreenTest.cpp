@@ -255,6 +255,9 @@ private Q_SLOTS:
                    m_screen->findChild<QLabel *>(u"allocationHeading"_s)->text().endsWith(u"· 1 waiting to be added"_s);
         };
         QVERIFY(waitingFirst());
+        // Another teacher's allocation is not among the user's own.
+        for (AllocationCard *card : m_screen->ownCards())
+            QVERIFY(!card->allocation().queuedCreate);
         QSignalSpy loaded(m_screen, &SubjectsScreen::loaded);
         m_screen->refresh();
         QVERIFY(loaded.wait(10000));
@@ -275,6 +278,35 @@ private Q_SLOTS:
                              [](const SubjectClass &a) { return a.queuedCreate || !a.waitingMark.isEmpty(); }),
             15000);
         QVERIFY(!m_screen->findChild<QLabel *>(u"allocationHeading"_s)->text().contains(u"waiting"_s));
+    }
+
+    // An allocation made offline for the signed-in user's own address is among their own subjects,
+    // marked, with no score sheet to open until the service has made it.
+    void anOwnAllocationMadeOfflineWaitsAmongTheOwn()
+    {
+        QVERIFY(open(m_admin));
+        const QString email = m_admin.data->sessionStore()->state().user->value("email").toString();
+        const qsizetype before = m_screen->ownAllocations().size();
+        QVERIFY(m_admin.sandbox.down());
+        m_screen->openAssign();
+        AllocationDialog *d = m_screen->allocationDialog();
+        choose(d->subjectChoice(), u"Mathematics (MTH) · Junior Secondary"_s);
+        choose(d->classChoice(), u"JSS1 B"_s);
+        QTest::keyClicks(d->emailField(), email.toUpper());
+        QSignalSpy written(m_screen, &SubjectsScreen::writeFinished);
+        QTest::keyClick(d->emailField(), Qt::Key_Return);
+        QVERIFY(written.wait(10000));
+        m_screen->setView(SubjectsScreen::View::Mine);
+        QCOMPARE(m_screen->ownAllocations().size(), before + 1);
+        QCOMPARE(m_screen->viewButton(SubjectsScreen::View::Mine)->text(),
+                 QStringLiteral("My Teaching Subjects (%1)").arg(before + 1));
+        AllocationCard *card = m_screen->ownCards().first();
+        QVERIFY(card->allocation().queuedCreate);
+        QCOMPARE(card->findChild<WaitingMark *>()->mark(), u"Waiting to sync"_s);
+        QVERIFY(card->findChild<WaitingMark *>()->isVisibleTo(card));
+        QVERIFY(!card->openButton()->isVisibleTo(card));
+        m_admin.data->mutationQueue()->clearQueue();
+        QTRY_COMPARE(m_screen->ownAllocations().size(), before);
     }
 
     void bulkImportKeepsNamedRowsWithASection()
