@@ -212,6 +212,39 @@ QJsonArray overlay(const QJsonArray &records, const QList<QueuedMutation> &queue
     return result;
 }
 
+void markWith(QJsonObject &record, const QueuedMutation &entry, Waiting::Kind kind, const QString &action)
+{
+    addMark(record, markFor(entry, Target{true, kind, {}, action}));
+}
+
+QJsonArray expandCreated(const QJsonArray &records, const QString &listKey)
+{
+    QJsonArray out;
+    for (const QJsonValue &v : records) {
+        const QJsonObject record = v.toObject();
+        const QJsonValue list = record.value(listKey);
+        if (!isQueuedCreate(record) || !list.isArray()) {
+            out.append(record);
+            continue;
+        }
+        const QString localId = waitingOf(record).constFirst().localId;
+        int n = 0;
+        for (const QJsonValue &entry : list.toArray()) {
+            QJsonObject made = entry.toObject();
+            made.insert(u"_id"_s, localId + u'-' + QString::number(++n));
+            made.insert(kField, record.value(kField));
+            out.append(made);
+        }
+    }
+    return out;
+}
+
+bool isQueuedCreate(const QJsonObject &record)
+{
+    const QList<Waiting> waiting = waitingOf(record);
+    return !waiting.isEmpty() && waiting.constFirst().kind == Waiting::Kind::Create;
+}
+
 QList<Waiting> waitingOf(const QJsonObject &record)
 {
     QList<Waiting> out;

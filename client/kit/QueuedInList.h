@@ -81,6 +81,19 @@ double waitingSum(const QJsonObject &record, const QString &action, const QStrin
 // of the queue concerns its list.
 bool concerns(const QueuedMutation &entry, const Endpoint &endpoint);
 
+// Marks a record with a queued write that its list's paths do not name: a write to another
+// resource that changes what the record shows (a form master assigned to a class arm).
+void markWith(QJsonObject &record, const QueuedMutation &entry, Waiting::Kind kind, const QString &action = {});
+
+// A write that creates several records at once holds them in a list of its body (`classes`,
+// `subjects`, `staffArray`). The record overlay made of that body becomes one record per entry,
+// each with the write's mark and the id "<localId>-<n>"; other records are left as they are.
+QJsonArray expandCreated(const QJsonArray &records, const QString &listKey);
+
+// Whether a record exists only on this computer: a queued create the service has not made yet,
+// which nothing can be written to by its id.
+bool isQueuedCreate(const QJsonObject &record);
+
 } // namespace queuedinlist
 
 } // namespace korvex

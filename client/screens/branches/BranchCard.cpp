@@ -2,6 +2,7 @@
 
 #include "kit/Icons.h"
 #include "kit/SmallBlocks.h"
+#include "kit/WaitingMark.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -58,6 +59,9 @@ BranchCard::BranchCard(const Branch &branch, QWidget *parent) : Card(parent), m_
     code->setProperty("badge", QStringLiteral("neutral"));
     auto *status = plain(statusLabel(branch.status), QStringLiteral("branchStatus"), this);
     status->setProperty("badge", statusTone(branch.status));
+    // A campus still to be added has neither its code (the service makes one) nor a status yet.
+    code->setVisible(!branch.branchCode.isEmpty());
+    status->setVisible(!branch.queuedCreate);
     top->addWidget(code);
     top->addWidget(status);
     top->addStretch();
@@ -121,6 +125,10 @@ BranchCard::BranchCard(const Branch &branch, QWidget *parent) : Card(parent), m_
     contentLayout()->setSpacing(10);
     contentLayout()->addLayout(top);
     contentLayout()->addWidget(name);
+    // A write of this computer waiting for the branch says so on its card.
+    auto *mark = new WaitingMark(this);
+    mark->setMark(branch.waitingMark);
+    contentLayout()->addWidget(mark, 0, Qt::AlignLeft);
     contentLayout()->addWidget(address);
     contentLayout()->addLayout(facts);
     contentLayout()->addLayout(counts);
@@ -138,6 +146,11 @@ BranchCard::BranchCard(const Branch &branch, QWidget *parent) : Card(parent), m_
     }
     contentLayout()->addStretch();
 
+    // A campus that exists only on this computer has no id at the service to write to yet.
+    if (branch.queuedCreate)
+        for (QPushButton *b : {m_makeMain, m_edit, m_delete, m_context})
+            if (b)
+                b->hide();
     connect(m_edit, &QPushButton::clicked, this, [this] { Q_EMIT editRequested(m_branch); });
     if (m_delete)
         connect(m_delete, &QPushButton::clicked, this, [this] { Q_EMIT deleteRequested(m_branch); });

@@ -1,5 +1,7 @@
 #include "BranchRecords.h"
 
+#include "kit/QueuedInList.h"
+
 #include <QJsonArray>
 #include <QStringList>
 
@@ -31,6 +33,8 @@ Branch Branch::fromJson(const QJsonObject &o)
     b.description = textOf(o, "description");
     b.status = textOf(o, "status");
     b.isMainBranch = o.value(QLatin1String("isMainBranch")).toBool();
+    b.waitingMark = queuedinlist::markOf(o);
+    b.queuedCreate = queuedinlist::isQueuedCreate(o);
     const QJsonValue manager = o.value(QLatin1String("branchManager"));
     if (manager.isObject()) {
         const QJsonObject m = manager.toObject();
@@ -50,6 +54,47 @@ QString Branch::addressLine() const
         if (!p.isEmpty())
             parts.append(p);
     return parts.isEmpty() ? QStringLiteral("No address on file") : parts.join(QStringLiteral(", "));
+}
+
+namespace {
+const queuedinlist::Endpoint &branchEndpoint()
+{
+    static const queuedinlist::Endpoint endpoint(QStringLiteral("/branches"));
+    return endpoint;
+}
+} // namespace
+
+bool changesBranches(const QueuedMutation &entry)
+{
+    return queuedinlist::concerns(entry, branchEndpoint());
+}
+
+QJsonArray withQueued(const QJsonArray &page, const QList<QueuedMutation> &queue, bool firstPage, const QString &search)
+{
+    const QString needle = search.trimmed().toLower();
+    QList<QJsonObject> laid;
+    QString madeMain;
+    for (const QJsonValue &v : queuedinlist::overlay(page, queue, branchEndpoint())) {
+        const QJsonObject branch = v.toObject();
+        if (queuedinlist::isQueuedCreate(branch)) {
+            bool found = needle.isEmpty();
+            for (const char *key : {"branchName", "branchCode", "state", "address"})
+                found = found || textOf(branch, key).toLower().contains(needle);
+            if (!firstPage || !found)
+                continue;
+        }
+        for (const queuedinlist::Waiting &w : queuedinlist::waitingOf(branch))
+            if (!w.refused() && w.action == QLatin1String("set-main"))
+                madeMain = textOf(branch, "_id");
+        laid.append(branch);
+    }
+    QJsonArray out;
+    for (QJsonObject &branch : laid) {
+        if (!madeMain.isEmpty())
+            branch.insert(QStringLiteral("isMainBranch"), textOf(branch, "_id") == madeMain);
+        out.append(branch);
+    }
+    return out;
 }
 
 BranchPage pageFrom(const QJsonValue &body)

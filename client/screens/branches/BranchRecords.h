@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/MutationDescriptor.h"
+
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -20,6 +23,9 @@ struct Branch {
     QJsonValue studentCount; // shown as "—" when missing
     QJsonValue staffCount;
     QJsonObject raw;
+    // "Waiting to sync", "Refused: <reason>": a write of this computer waits for the branch.
+    QString waitingMark{};
+    bool queuedCreate = false; // added on this computer, not yet made by the service
 
     static Branch fromJson(const QJsonObject &o);
     // Address, city and state, empty ones dropped, joined with ", "; else "No address on file".
@@ -51,6 +57,15 @@ QString showingText(int shown, int total);
 qint64 pageSum(const QList<Branch> &page, bool students);
 // A count as the card shows it.
 QString countText(const QJsonValue &count);
+
+// Whether a write kept on this computer changes the branch cards.
+bool changesBranches(const QueuedMutation &entry);
+// A page of branches (the `data` of GET /branches) with the queue's waiting writes laid over it,
+// each such branch marked: edits, deletions, and a branch made main (which the others then are
+// not). Branches waiting to be added come first on the first page, where the search (matched
+// here as the service matches names, codes, states and addresses) lets them.
+QJsonArray withQueued(const QJsonArray &page, const QList<QueuedMutation> &queue, bool firstPage,
+                      const QString &search);
 
 // The bodies of POST /branches and PUT /branches/<_id>.
 struct BranchForm {

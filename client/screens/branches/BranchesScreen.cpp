@@ -152,6 +152,15 @@ BranchesScreen::BranchesScreen(const ScreenContext &context, QWidget *parent, in
     startLoad(false);
     refreshSummary();
     ScreenFreshness::watch(this, m_context, {u"/branches"_s}, [this](ScreenFreshness::Reason) { startLoad(true); });
+    // A write kept on this computer shows on the cards at once, and its mark goes when it is sent.
+    if (m_context.queue)
+        connect(m_context.queue, &MutationQueue::changed, this, [this] {
+            const QList<QueuedMutation> &queue = m_context.queue->mutations();
+            if (m_loading || (!m_showsQueued && std::none_of(queue.cbegin(), queue.cend(), changesBranches)))
+                return;
+            layQueued();
+            showPage();
+        });
 }
 
 QWidget *BranchesScreen::buildTotals()
@@ -204,6 +213,20 @@ QList<BranchCard *> BranchesScreen::cards() const
     return m_grid->findChildren<BranchCard *>(Qt::FindDirectChildrenOnly);
 }
 
+// The page with the writes kept on this computer laid over it, whether the service or the offline
+// copy answered: a reload from the offline copy never hides what the user did.
+void BranchesScreen::layQueued()
+{
+    const QList<QueuedMutation> queue = m_context.queue ? m_context.queue->mutations() : QList<QueuedMutation>();
+    m_showsQueued = std::any_of(queue.cbegin(), queue.cend(), branches::changesBranches);
+    const QJsonArray laid =
+        m_showsQueued ? branches::withQueued(m_answered, queue, m_pageNumber == 1, m_appliedSearch) : m_answered;
+    m_page.branches.clear();
+    for (const QJsonValue &v : laid)
+        if (v.isObject())
+            m_page.branches.append(Branch::fromJson(v.toObject()));
+}
+
 void BranchesScreen::showPage()
 {
     m_grid->clear();
@@ -218,15 +241,19 @@ void BranchesScreen::showPage()
                                                ? u"This school has no additional branches configured yet."_s
                                                : u"No satellite branches match your search criteria."_s);
     m_states->setStateFor(m_loading, m_page.branches.isEmpty());
-    m_showing->setText(branches::showingText(int(m_page.branches.size()), m_page.total));
+    // The counts are the service's; campuses still to be added are told apart.
+    const qsizetype adding =
+        std::count_if(m_page.branches.cbegin(), m_page.branches.cend(), [](const Branch &b) { return b.queuedCreate; });
+    const QString waiting = adding > 0 ? u"%1 waiting to be added"_s.arg(adding) : QString();
+    m_showing->setText(branches::showingText(int(m_page.branches.size() - adding), m_page.total));
     // The campus card counts the school, not the page or the search: a search for "zz" leaves the
     // school with its campuses, and the main campus on another page is still not a satellite.
     if (m_summary) {
         m_campuses->setValue(QString::number(m_summary->total()));
-        m_campuses->setNote(campusSplit(*m_summary));
+        m_campuses->setNote(campusSplit(*m_summary) + (waiting.isEmpty() ? QString() : u" · "_s + waiting));
     } else {
         m_campuses->setValue(m_appliedSearch.isEmpty() && !m_loading ? QString::number(m_page.total) : u"—"_s);
-        m_campuses->setNote({});
+        m_campuses->setNote(waiting);
     }
     m_students->setValue(QString::number(pageSum(m_page.branches, true)));
     m_staff->setValue(QString::number(pageSum(m_page.branches, false)));
@@ -301,14 +328,17 @@ QCoro::Task<void> BranchesScreen::load(bool quiet)
     if (result) {
         const ApiResponse &response = result.response();
         m_page = pageFrom(response.data);
+        m_answered = response.data.toObject().value("data"_L1).toArray();
         m_offline->setState(response.fromOfflineCache(), response.cachedAt());
         m_approximate->setVisible(response.fromOfflineCache() && response.offlineApproximate());
     } else {
         m_page = BranchPage();
+        m_answered = {};
         m_offline->setState(false);
         m_approximate->hide();
         m_error->setMessage(failureText(result.error(), u"Failed to load campus branches."_s));
     }
+    layQueued();
     showPage();
     Q_EMIT pageLoaded();
 }

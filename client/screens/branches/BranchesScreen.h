@@ -85,6 +85,7 @@ private:
     QWidget *buildTotals();
     QWidget *buildSearch();
     void showPage();
+    void layQueued();
     void startLoad(bool quiet);
     void showAlert(const QString &message);
     QCoro::Task<void> load(bool quiet);
@@ -94,7 +95,9 @@ private:
     QCoro::Task<void> save(MutationDescriptor descriptor, bool fromDialog, QString fallback);
 
     ScreenContext m_context;
-    branches::BranchPage m_page;
+    branches::BranchPage m_page; // its branches with the writes kept on this computer laid over them
+    QJsonArray m_answered;       // the page's branches as the service or the offline copy answered
+    bool m_showsQueued = false;  // the cards show writes kept on this computer
     int m_pageNumber = 1;
     int m_pageSize = 9;
     bool m_loading = true;

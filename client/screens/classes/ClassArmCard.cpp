@@ -3,6 +3,8 @@
 #include "ClassArmFormat.h"
 
 #include "kit/Icons.h"
+#include "kit/QueuedInList.h"
+#include "kit/WaitingMark.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -86,6 +88,10 @@ ClassArmCard::ClassArmCard(const QJsonObject &arm, QWidget *parent)
     contentLayout()->setSpacing(10);
     contentLayout()->addLayout(top);
     contentLayout()->addWidget(title);
+    // A write of this computer waiting for the arm says so on its card.
+    auto *mark = new WaitingMark(this);
+    mark->setMark(queuedinlist::markOf(arm));
+    contentLayout()->addWidget(mark, 0, Qt::AlignLeft);
     contentLayout()->addLayout(facts);
     contentLayout()->addStretch();
     contentLayout()->addLayout(actions);

@@ -1,5 +1,8 @@
 #include "ClassArmFormat.h"
 
+#include "data/MutationQueue.h"
+#include "kit/QueuedInList.h"
+
 namespace korvex::classarms {
 
 namespace {
@@ -33,6 +36,18 @@ QList<QJsonObject> objectsOf(const QJsonArray &array)
             out.append(v.toObject());
     }
     return out;
+}
+const queuedinlist::Endpoint &armsEndpoint()
+{
+    static const queuedinlist::Endpoint endpoint(QStringLiteral("/class"),
+                                                 {QStringLiteral("/class"), QStringLiteral("/class/bulk")});
+    return endpoint;
+}
+
+bool isAssignment(const QueuedMutation &entry)
+{
+    return entry.descriptor.method.toUpper() == QLatin1String("POST") &&
+           entry.descriptor.path.section(QLatin1Char('?'), 0, 0).toLower() == QLatin1String("/teacherclass/assign");
 }
 } // namespace
 
@@ -240,6 +255,63 @@ QList<QJsonObject> teachersFrom(const QJsonValue &body)
         return objectsOf(staff.toArray());
     const QJsonValue data = o.value(QLatin1String("data"));
     return data.isArray() ? objectsOf(data.toArray()) : QList<QJsonObject>{};
+}
+
+bool changesArms(const QueuedMutation &entry)
+{
+    return queuedinlist::concerns(entry, armsEndpoint()) || isAssignment(entry);
+}
+
+QList<QJsonObject> withQueued(const QList<QJsonObject> &arms, const QList<QueuedMutation> &queue,
+                              const QList<SchoolSection> &sections, const QList<QJsonObject> &teachers)
+{
+    QJsonArray records;
+    for (const QJsonObject &arm : arms)
+        records.append(arm);
+    records =
+        queuedinlist::expandCreated(queuedinlist::overlay(records, queue, armsEndpoint()), QStringLiteral("classes"));
+    QList<QJsonObject> out = objectsOf(records);
+    QHash<QString, qsizetype> at;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        at.insert(field(out.at(i), "_id"), i);
+    for (QJsonObject &arm : out) {
+        for (const queuedinlist::Waiting &w : queuedinlist::waitingOf(arm)) {
+            if (w.refused())
+                continue;
+            // One arm is added with its section's id, several and edits with its name; the card
+            // names the section either way.
+            const QString sectionId = field(w.payload, "sectionId");
+            if (w.kind == queuedinlist::Waiting::Kind::Create && !sectionId.isEmpty()) {
+                for (const SchoolSection &s : sections)
+                    if (s.id == sectionId)
+                        arm.insert(QStringLiteral("section"),
+                                   QJsonObject{{QStringLiteral("_id"), s.id}, {QStringLiteral("name"), s.name}});
+            }
+            if (w.kind == queuedinlist::Waiting::Kind::Edit && w.payload.value(QLatin1String("section")).isString())
+                arm.insert(QStringLiteral("section"), w.payload.value(QLatin1String("section")));
+        }
+        if (queuedinlist::isQueuedCreate(arm) && !arm.contains(QLatin1String("formMaster")))
+            arm.insert(QStringLiteral("formMaster"), QStringLiteral("Unassigned"));
+    }
+    for (const QueuedMutation &m : queue) {
+        if (!isAssignment(m) || !m.descriptor.payload)
+            continue;
+        const QJsonObject payload = m.descriptor.payload->toObject();
+        const auto found = at.constFind(field(payload, "classId"));
+        if (found == at.constEnd())
+            continue;
+        QJsonObject &arm = out[*found];
+        if (m.status != MutationQueue::kFailed) {
+            for (const QJsonObject &t : teachers)
+                if (field(t, "_id") == field(payload, "teacherId")) {
+                    const QString name = joinedName(t);
+                    arm.insert(QStringLiteral("formMaster"),
+                               name.isEmpty() ? QStringLiteral("Assigned Teacher") : name);
+                }
+        }
+        queuedinlist::markWith(arm, m, queuedinlist::Waiting::Kind::Edit, QStringLiteral("assign"));
+    }
+    return out;
 }
 
 } // namespace korvex::classarms

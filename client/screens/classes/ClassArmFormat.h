@@ -2,6 +2,8 @@
 
 #include "screens/academic-common/AcademicRecords.h"
 
+#include "data/MutationDescriptor.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -70,5 +72,15 @@ QString teacherLabel(const QJsonObject &teacher);
 
 // The teachers of GET /staff: `staffMembers`, else `data` when that is a list.
 QList<QJsonObject> teachersFrom(const QJsonValue &body);
+
+// Whether a write kept on this computer changes what the arm cards show: an arm added (one or
+// several at once), edited or deleted, or a form master assigned.
+bool changesArms(const QueuedMutation &entry);
+
+// The arms with the queue's waiting writes laid over them, each such arm marked: new arms first
+// with the section they were added to, an edit with its code, arm and section, and an assignment
+// with its teacher as form master. A refused write marks its arm but changes nothing on it.
+QList<QJsonObject> withQueued(const QList<QJsonObject> &arms, const QList<QueuedMutation> &queue,
+                              const QList<SchoolSection> &sections, const QList<QJsonObject> &teachers);
 
 } // namespace korvex::classarms

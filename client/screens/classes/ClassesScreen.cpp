@@ -21,6 +21,7 @@
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
+#include "kit/QueuedInList.h"
 #include "kit/SearchField.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
@@ -99,6 +100,9 @@ ClassesScreen::ClassesScreen(const ScreenContext &context, QWidget *parent)
                             [this](const QString &m) { showAlert(m); });
     connectDialogs();
     connect(m_model, &QAbstractItemModel::modelReset, this, &ClassesScreen::showArms);
+    // A write kept on this computer shows on the cards at once, and its mark goes when it is sent.
+    if (m_context.queue)
+        connect(m_context.queue, &MutationQueue::changed, this, [this] { layQueued(false); });
 
     showArms();
     reloadArms();
@@ -265,7 +269,8 @@ void ClassesScreen::showArms()
     m_grid->clear();
     for (int row = 0; row < m_model->rowCount(); ++row) {
         auto *card = new ClassArmCard(m_model->armAt(row), m_grid);
-        if (!m_mayWrite)
+        // An arm that exists only on this computer has no id at the service to write to yet.
+        if (!m_mayWrite || queuedinlist::isQueuedCreate(card->arm()))
             card->hideChanges();
         connect(card, &ClassArmCard::assignRequested, this, &ClassesScreen::openAssignDialog);
         connect(card, &ClassArmCard::editRequested, this, &ClassesScreen::openEditDialog);
@@ -384,8 +389,24 @@ QCoro::Task<void> ClassesScreen::loadArms()
     m_loading = false;
     m_refresh->setEnabled(true);
     m_error->setMessage(error);
-    m_model->setArms(arms);
+    m_answered = arms;
+    m_showsQueued = false;
+    layQueued(true);
     Q_EMIT armsLoaded();
+}
+
+// The arms with the writes kept on this computer laid over them, whether the service or the offline
+// copy answered: a reload from the offline copy never hides what the user did.
+void ClassesScreen::layQueued(bool answered)
+{
+    if (m_loading)
+        return;
+    const QList<QueuedMutation> queue = m_context.queue ? m_context.queue->mutations() : QList<QueuedMutation>();
+    const bool waiting = std::any_of(queue.cbegin(), queue.cend(), classarms::changesArms);
+    if (!answered && !waiting && !m_showsQueued)
+        return;
+    m_showsQueued = waiting;
+    m_model->setArms(waiting ? classarms::withQueued(m_answered, queue, m_sections, m_teachers) : m_answered);
 }
 
 QCoro::Task<void> ClassesScreen::loadSections()
@@ -399,6 +420,7 @@ QCoro::Task<void> ClassesScreen::loadSections()
     m_addDialog->setSections(m_sections);
     m_bulkDialog->setSections(m_sections);
     fillSectionFilter();
+    layQueued(false);
     Q_EMIT choicesLoaded();
 }
 
@@ -411,6 +433,7 @@ QCoro::Task<void> ClassesScreen::loadTeachers()
     if (result)
         m_teachers = classarms::teachersFrom(result.response().data);
     m_assignDialog->setTeachers(m_teachers);
+    layQueued(false);
     Q_EMIT choicesLoaded();
 }
 

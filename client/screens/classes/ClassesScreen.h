@@ -94,6 +94,8 @@ private:
     void connectDialogs();
     void closeDialogs();
     void showArms();
+    // `answered`: a new answer came, so the cards are drawn even when nothing waits.
+    void layQueued(bool answered);
     void fillSectionFilter();
     void showAlert(const QString &message);
 
@@ -108,6 +110,8 @@ private:
 
     ScreenContext m_context;
     ClassArmModel *m_model;
+    QList<QJsonObject> m_answered; // the arms of the last answer, from the service or the offline copy
+    bool m_showsQueued = false;    // the cards show writes kept on this computer
     QList<SchoolSection> m_sections;
     QList<QJsonObject> m_teachers;
     QList<AcademicSession> m_sessions;

@@ -2,6 +2,7 @@
 
 #include "kit/Icons.h"
 #include "kit/SmallBlocks.h"
+#include "kit/WaitingMark.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -69,11 +70,17 @@ StaffCard::StaffCard(const StaffMember &member, bool mayAct, QWidget *parent) : 
     role->setProperty("badge", QStringLiteral("neutral"));
     auto *status = plain(member.status, QStringLiteral("staffStatus"), this);
     status->setProperty("badge", member.isActive() ? QStringLiteral("good") : QStringLiteral("bad"));
+    // An account still to be created has no status at the service yet.
+    status->setVisible(!member.status.isEmpty());
     roleRow->addWidget(role);
     roleRow->addWidget(status);
     roleRow->addStretch();
     names->addWidget(name);
     names->addLayout(roleRow);
+    // A write of this computer waiting for the member says so on the card.
+    auto *mark = new WaitingMark(this);
+    mark->setMark(member.waitingMark);
+    names->addWidget(mark, 0, Qt::AlignLeft);
     top->addWidget(initials, 0, Qt::AlignTop);
     top->addLayout(names, 1);
 

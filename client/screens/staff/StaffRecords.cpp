@@ -1,6 +1,7 @@
 #include "StaffRecords.h"
 
 #include "data/RoleRules.h"
+#include "kit/QueuedInList.h"
 
 #include <QJsonArray>
 
@@ -58,6 +59,8 @@ StaffMember StaffMember::fromJson(const QJsonObject &o)
     m.gender = textOf(o, "gender");
     m.staffType = textOf(o, "staffType");
     m.status = textOf(o, "status");
+    m.waitingMark = queuedinlist::markOf(o);
+    m.queuedCreate = queuedinlist::isQueuedCreate(o);
     for (const QJsonValue &p : o.value(QLatin1String("permissions")).toArray())
         if (p.isString())
             m.permissions.append(p.toString());

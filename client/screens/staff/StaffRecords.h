@@ -38,6 +38,10 @@ struct StaffMember {
     QStringList subjects;     // assigned subjects' names, each once
     QStringList classes;  // assigned classes, "JSS1 A"
     QJsonObject raw;
+    // "Waiting to sync", "Refused: <reason>": a write of this computer waits for the member.
+    QString waitingMark{};
+    // An account added on this computer that the service has not created yet.
+    bool queuedCreate = false;
 
     static StaffMember fromJson(const QJsonObject &o);
     QString fullName() const;

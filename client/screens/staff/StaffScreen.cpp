@@ -23,6 +23,7 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/PendingCredentials.h"
+#include "kit/QueuedInList.h"
 #include "kit/SignInCredential.h"
 #include "kit/Workbook.h"
 #include "shell/QueuedOutcome.h"
@@ -70,6 +71,13 @@ QStringList refusedRows(const ApiError &error)
             out.append(line);
     }
     return out;
+}
+
+const queuedinlist::Endpoint &staffEndpoint()
+{
+    static const queuedinlist::Endpoint endpoint(u"/staff"_s, {u"/staff/create"_s, u"/staff/bulk-create"_s},
+                                                 {u"/staff/deactivate"_s});
+    return endpoint;
 }
 
 } // namespace
@@ -163,6 +171,9 @@ StaffScreen::StaffScreen(const ScreenContext &context, QWidget *parent) : QWidge
 
     showMembers();
     reload(false);
+    // A write kept on this computer shows on the cards at once, and its mark goes when it is sent.
+    if (m_context.queue)
+        connect(m_context.queue, &MutationQueue::changed, this, [this] { layQueued(false); });
     ScreenFreshness::watch(this, m_context, {u"/staff"_s}, [this](ScreenFreshness::Reason) { reload(true); });
     // A staff member chosen in the command palette opens in their profile, whether the directory was
     // open already or is built for it.
@@ -272,7 +283,31 @@ QList<StaffMember> StaffScreen::filteredMembers() const
 
 bool StaffScreen::mayActOn(const StaffMember &member) const
 {
-    return m_manager.mayActOn(member);
+    // An account that exists only on this computer has no id at the service to write to yet.
+    return !member.queuedCreate && m_manager.mayActOn(member);
+}
+
+// The directory with the writes kept on this computer laid over it, whether the service or the
+// offline copy answered: new accounts first, edits and switches on their cards, each marked.
+void StaffScreen::layQueued(bool answered)
+{
+    const QList<QueuedMutation> queue = m_context.queue ? m_context.queue->mutations() : QList<QueuedMutation>();
+    const bool waiting = std::any_of(queue.cbegin(), queue.cend(), [](const QueuedMutation &m) {
+        return queuedinlist::concerns(m, staffEndpoint());
+    });
+    if (!answered && !waiting && !m_showsQueued)
+        return;
+    m_showsQueued = waiting;
+    const QJsonArray laid =
+        waiting
+            ? queuedinlist::expandCreated(queuedinlist::overlay(m_answered, queue, staffEndpoint()), u"staffArray"_s)
+            : m_answered;
+    m_members.clear();
+    for (const QJsonValue &v : laid)
+        if (v.isObject())
+            m_members.append(StaffMember::fromJson(v.toObject()));
+    if (!answered)
+        showMembers();
 }
 
 void StaffScreen::showMembers()
@@ -290,7 +325,12 @@ void StaffScreen::showMembers()
     }
     m_states->setStateFor(m_loading, cards().isEmpty());
     m_pages->setState(m_page, int(shown.size()), m_pageSize);
-    m_header->setBadge(u"%1 Personnel"_s.arg(m_members.size()));
+    // The count is the service's; accounts still to be created say so beside it.
+    const qsizetype adding =
+        std::count_if(m_members.cbegin(), m_members.cend(), [](const StaffMember &m) { return m.queuedCreate; });
+    m_header->setBadge(adding > 0
+                           ? u"%1 Personnel · %2 waiting to be added"_s.arg(m_members.size() - adding).arg(adding)
+                           : u"%1 Personnel"_s.arg(m_members.size()));
 }
 
 void StaffScreen::reload(bool quiet)
@@ -315,14 +355,12 @@ QCoro::Task<void> StaffScreen::load(bool quiet)
         co_return;
     m_loading = false;
     m_refresh->setEnabled(true);
-    m_members.clear();
+    m_answered = {};
     if (all.error) {
         m_partial->hide();
         m_error->setMessage(failureText(*all.error, u"Failed to load staff directory."_s));
     } else {
-        for (const QJsonValue &v : all.items)
-            if (v.isObject())
-                m_members.append(StaffMember::fromJson(v.toObject()));
+        m_answered = all.items;
         m_partial->setVisible(!all.complete || all.offlineApproximate);
         if (!all.complete)
             m_partial->setText(u"Only part of the directory could be read (%1 of %2 pages); the list below is "
@@ -332,6 +370,8 @@ QCoro::Task<void> StaffScreen::load(bool quiet)
             m_partial->setText(u"Offline: this directory was saved on this computer for another request and may be "
                                u"incomplete."_s);
     }
+    m_showsQueued = false;
+    layQueued(true);
     showMembers();
     Q_EMIT membersLoaded();
 }

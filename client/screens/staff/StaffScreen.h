@@ -6,6 +6,7 @@
 #include "kit/LatestRequest.h"
 #include "shell/ScreenContext.h"
 
+#include <QJsonArray>
 #include <QPointer>
 #include <QWidget>
 
@@ -95,6 +96,8 @@ private:
     void buildHeader();
     QWidget *buildFilters();
     void showMembers();
+    // `answered`: a new answer came, so the members are taken again even when nothing waits.
+    void layQueued(bool answered);
     void showAlert(const QString &message);
     void showCredentials(const QList<SignInCredential> &credentials);
     void refreshReplayedNotice();
@@ -109,6 +112,8 @@ private:
     ScreenContext m_context;
     staff::Manager m_manager;
     QList<staff::StaffMember> m_members;
+    QJsonArray m_answered;      // the members of the last answer, from the service or the offline copy
+    bool m_showsQueued = false; // the cards show writes kept on this computer
     bool m_loading = true;
     LatestRequest m_loads;
     int m_page = 1;

@@ -1,6 +1,7 @@
 #include "AllocationCard.h"
 
 #include "kit/Icons.h"
+#include "kit/WaitingMark.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,6 +41,8 @@ AllocationCard::AllocationCard(const SubjectClass &allocation, QWidget *parent)
     QLabel *status = plain(allocation.statusLabel(), this, u"allocationStatus"_s);
     status->setWordWrap(false);
     status->setProperty("badge", allocation.status == u"active"_s ? u"good"_s : u"neutral"_s);
+    // An allocation still to be made has no status at the service yet.
+    status->setVisible(!allocation.queuedCreate);
     top->addWidget(status);
     layout->addLayout(top);
     layout->addWidget(plain(allocation.subjectName, this, u"allocationSubject"_s));
@@ -50,6 +53,11 @@ AllocationCard::AllocationCard(const SubjectClass &allocation, QWidget *parent)
     m_open->setProperty("primary", true);
     layout->addSpacing(4);
     layout->addWidget(m_open);
+    // Nor a score sheet: the card says what waits instead.
+    auto *mark = new WaitingMark(this);
+    mark->setMark(allocation.waitingMark);
+    layout->addWidget(mark, 0, Qt::AlignLeft);
+    m_open->setVisible(!allocation.queuedCreate);
     connect(m_open, &QPushButton::clicked, this, [this] { Q_EMIT openRequested(m_allocation); });
 }
 

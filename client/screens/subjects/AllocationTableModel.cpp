@@ -1,5 +1,7 @@
 #include "AllocationTableModel.h"
 
+#include <QColor>
+
 using namespace Qt::StringLiterals;
 
 namespace korvex {
@@ -12,6 +14,13 @@ AllocationTableModel::AllocationTableModel(QObject *parent)
 
 QVariant AllocationTableModel::data(const QModelIndex &index, int role) const
 {
+    // What waits for an allocation lies under the badge that draws it.
+    if (role == Qt::ForegroundRole && index.column() == SheetColumn)
+        return QColor(Qt::transparent);
+    if (role == Qt::AccessibleTextRole && index.column() == SheetColumn) {
+        const SubjectClass *a = index.isValid() ? allocationAt(index.row()) : nullptr;
+        return a && !a->waitingMark.isEmpty() ? QVariant(a->waitingMark) : QVariant();
+    }
     const SubjectClass *a = displayed(index, role);
     if (!a)
         return {};
@@ -24,6 +33,8 @@ QVariant AllocationTableModel::data(const QModelIndex &index, int role) const
         return a->teacher;
     case PeriodColumn:
         return a->periodLabel();
+    case SheetColumn:
+        return a->waitingMark;
     default:
         return {};
     }

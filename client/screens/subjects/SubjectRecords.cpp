@@ -1,6 +1,10 @@
 #include "SubjectRecords.h"
 
+#include "kit/QueuedInList.h"
+
 #include <QJsonArray>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +38,18 @@ QJsonValue cell(const OrderedRecord &row, const QString &key)
     }
     return QJsonValue::Undefined;
 }
+const queuedinlist::Endpoint &subjectEndpoint()
+{
+    static const queuedinlist::Endpoint endpoint(u"/subject"_s, {u"/subject"_s, u"/subject/bulk"_s}, {},
+                                                 {u"/subject/update"_s});
+    return endpoint;
+}
+
+const queuedinlist::Endpoint &allocationEndpoint()
+{
+    static const queuedinlist::Endpoint endpoint(u"/subject-class"_s, {u"/subject-class/create"_s});
+    return endpoint;
+}
 } // namespace
 
 QString Subject::sectionLabel() const
@@ -61,6 +77,8 @@ Subject Subject::fromJson(const QJsonObject &o)
     s.sectionName = text(o.value("section"_L1).toObject().value("name"_L1));
     s.status = text(o.value("status"_L1));
     s.createdBy = subjects::shortName(o.value("createdBy"_L1));
+    s.waitingMark = queuedinlist::markOf(o);
+    s.queuedCreate = queuedinlist::isQueuedCreate(o);
     return s;
 }
 
@@ -113,6 +131,8 @@ SubjectClass SubjectClass::fromJson(const QJsonObject &o)
     a.session = text(o.value("session"_L1).toObject().value("session"_L1));
     a.term = text(o.value("term"_L1).toObject().value("term"_L1));
     a.status = text(o.value("status"_L1));
+    a.waitingMark = queuedinlist::markOf(o);
+    a.queuedCreate = queuedinlist::isQueuedCreate(o);
     return a;
 }
 
@@ -122,6 +142,23 @@ QList<SubjectClass> SubjectClass::listFromGroups(const QJsonValue &groups)
     for (const QJsonValue &g : groups.toArray())
         for (const QJsonValue &c : g.toObject().value("classes"_L1).toArray())
             out.append(fromJson(c.toObject()));
+    return out;
+}
+
+QJsonArray SubjectClass::flatten(const QJsonValue &groups)
+{
+    QJsonArray out;
+    for (const QJsonValue &g : groups.toArray())
+        for (const QJsonValue &c : g.toObject().value("classes"_L1).toArray())
+            out.append(c);
+    return out;
+}
+
+QList<SubjectClass> SubjectClass::listFrom(const QJsonArray &flat)
+{
+    QList<SubjectClass> out;
+    for (const QJsonValue &c : flat)
+        out.append(fromJson(c.toObject()));
     return out;
 }
 
@@ -197,6 +234,84 @@ QJsonObject subjectPayload(const QString &title, const QString &code, const QStr
     if (!code.trimmed().isEmpty())
         o.insert(u"subjectCode"_s, code.trimmed());
     return o;
+}
+
+bool changesSubjects(const QueuedMutation &entry)
+{
+    return queuedinlist::concerns(entry, subjectEndpoint());
+}
+
+bool changesAllocations(const QueuedMutation &entry)
+{
+    return queuedinlist::concerns(entry, allocationEndpoint());
+}
+
+QJsonArray subjectsWithQueued(const QJsonArray &subjects, const QList<QueuedMutation> &queue)
+{
+    QJsonArray out;
+    const QJsonArray laid =
+        queuedinlist::expandCreated(queuedinlist::overlay(subjects, queue, subjectEndpoint()), u"subjects"_s);
+    for (const QJsonValue &v : laid) {
+        QJsonObject subject = v.toObject();
+        // The writes name the section by its name; the list holds it as an object.
+        for (const queuedinlist::Waiting &w : queuedinlist::waitingOf(subject)) {
+            const QJsonValue section = w.kind == queuedinlist::Waiting::Kind::Create ? subject.value("section"_L1)
+                                                                                     : w.payload.value("section"_L1);
+            if (!w.refused() && section.isString() &&
+                (w.kind == queuedinlist::Waiting::Kind::Create || w.kind == queuedinlist::Waiting::Kind::Edit))
+                subject.insert(u"section"_s, QJsonObject{{u"name"_s, section}});
+        }
+        if (queuedinlist::isQueuedCreate(subject) && !subject.contains("status"_L1))
+            subject.insert(u"status"_s, u"active"_s);
+        out.append(subject);
+    }
+    return out;
+}
+
+QJsonArray allocationsWithQueued(const QJsonArray &allocations, const QList<QueuedMutation> &queue,
+                                 const QList<Subject> &subjects, const QJsonArray &arms,
+                                 const QList<AcademicSession> &sessions, const QList<AcademicTerm> &terms)
+{
+    QJsonArray out;
+    for (const QJsonValue &v : queuedinlist::overlay(allocations, queue, allocationEndpoint())) {
+        QJsonObject a = v.toObject();
+        if (!queuedinlist::isQueuedCreate(a)) {
+            out.append(a);
+            continue;
+        }
+        // The subject and the arm by the ids the allocation was made with, else by name and code.
+        const QString subjectName = text(a.value("subjectName"_L1));
+        const QString subjectId = text(a.value("subjectId"_L1));
+        QJsonObject subject{{u"subjectName"_s, subjectName}};
+        const auto known = std::find_if(subjects.cbegin(), subjects.cend(), [&](const Subject &s) {
+            return subjectId.isEmpty() ? s.subjectName == subjectName : s.id == subjectId;
+        });
+        if (known != subjects.cend() && !known->subjectCode.isEmpty())
+            subject.insert(u"subjectCode"_s, known->subjectCode);
+        QJsonObject arm{{u"code"_s, a.value("classCode"_L1)}};
+        for (const QJsonValue &v : arms)
+            if (const QJsonObject o = v.toObject();
+                !text(a.value("classId"_L1)).isEmpty() && text(o.value("_id"_L1)) == text(a.value("classId"_L1)))
+                arm = QJsonObject{{u"_id"_s, o.value("_id"_L1)},
+                                  {u"code"_s, o.value("code"_L1)},
+                                  {u"subclass"_s, o.value("subclass"_L1)}};
+        QString session, term;
+        for (const AcademicSession &s : sessions)
+            if (s.id == text(a.value("session"_L1)))
+                session = s.session;
+        for (const AcademicTerm &t : terms)
+            if (t.id == text(a.value("term"_L1)))
+                term = t.term;
+        QJsonObject made{{u"_id"_s, a.value("_id"_L1)},
+                         {u"subject"_s, subject},
+                         {u"class"_s, arm},
+                         {u"teacher"_s, QJsonObject{{u"firstName"_s, a.value("teacherEmail"_L1)}}},
+                         {u"session"_s, QJsonObject{{u"session"_s, session}}},
+                         {u"term"_s, QJsonObject{{u"term"_s, term}}},
+                         {queuedinlist::kField, a.value(queuedinlist::kField)}};
+        out.append(made);
+    }
+    return out;
 }
 
 } // namespace subjects

@@ -1,5 +1,7 @@
 #include "SubjectTableModel.h"
 
+#include <QColor>
+
 using namespace Qt::StringLiterals;
 
 namespace korvex {
@@ -24,9 +26,12 @@ QVariant SubjectTableModel::data(const QModelIndex &index, int role) const
         return s->status.toUpper();
     // The status is drawn as a badge and the actions are buttons over the cell: a screen reader reads
     // the badge's word and what the cell offers.
+    // The cell's own words lie under the badges that draw them.
+    if (role == Qt::ForegroundRole && index.column() == StatusColumn)
+        return QColor(Qt::transparent);
     if (role == Qt::AccessibleTextRole) {
         if (index.column() == StatusColumn)
-            return s->status.toUpper();
+            return s->waitingMark.isEmpty() ? s->status.toUpper() : s->status.toUpper() + u" · "_s + s->waitingMark;
         if (index.column() == ActionsColumn)
             return s->isActive() ? u"Edit, Deactivate"_s : u"Edit, Activate"_s;
         return data(index, Qt::DisplayRole);
@@ -41,7 +46,8 @@ QVariant SubjectTableModel::data(const QModelIndex &index, int role) const
     case SectionColumn:
         return s->sectionLabel();
     case StatusColumn:
-        return {}; // drawn by the row's badge
+        // Drawn by the row's badges: its status and what waits for it.
+        return s->waitingMark.isEmpty() ? s->status.toUpper() : s->status.toUpper() + u" · "_s + s->waitingMark;
     case CreatedByColumn:
         return s->createdBy;
     default:

@@ -25,6 +25,7 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/SearchField.h"
+#include "kit/WaitingMark.h"
 #include "kit/Workbook.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
@@ -136,6 +137,9 @@ SubjectsScreen::SubjectsScreen(const ScreenContext &context, QWidget *parent)
     connectDialogs();
     connect(m_subjectModel, &QAbstractItemModel::modelReset, this, &SubjectsScreen::fillSubjectActions);
     connect(m_allocationModel, &QAbstractItemModel::modelReset, this, &SubjectsScreen::fillAllocationActions);
+    // A write kept on this computer shows in its list at once, and its mark goes when it is sent.
+    if (m_context.queue)
+        connect(m_context.queue, &MutationQueue::changed, this, [this] { layQueued(false); });
 
     // Keyboard use: Ctrl+1, Ctrl+2 and Ctrl+3 switch the views; the own subjects' first sheet button
     // then takes the focus.
@@ -256,6 +260,8 @@ QWidget *SubjectsScreen::buildCurriculum()
     m_search->setMinimumWidth(140);
     m_counter = new QLabel(bar);
     m_counter->setObjectName(u"subjectCounter"_s);
+    // The count grows a second line, rather than the page a scroll bar, when writes wait.
+    m_counter->setWordWrap(true);
     barLayout->addWidget(m_search, 1);
     barLayout->addWidget(m_counter);
     barLayout->addWidget(m_export);
@@ -275,7 +281,7 @@ QWidget *SubjectsScreen::buildCurriculum()
     m_subjectTable->horizontalHeader()->setSectionResizeMode(SubjectTableModel::SectionColumn, QHeaderView::Stretch);
     m_subjectTable->horizontalHeader()->setSectionResizeMode(SubjectTableModel::CreatedByColumn, QHeaderView::Stretch);
     m_subjectTable->horizontalHeader()->resizeSection(SubjectTableModel::CodeColumn, 110);
-    m_subjectTable->horizontalHeader()->resizeSection(SubjectTableModel::StatusColumn, 110);
+    m_subjectTable->horizontalHeader()->resizeSection(SubjectTableModel::StatusColumn, 130);
     m_subjectTable->horizontalHeader()->setSectionResizeMode(SubjectTableModel::ActionsColumn,
                                                              QHeaderView::ResizeToContents);
     listLayout->addWidget(m_subjectTable);
@@ -412,17 +418,67 @@ void SubjectsScreen::setView(View view)
     showState();
 }
 
+// The lists with the writes kept on this computer laid over them, whether the service or the
+// offline copy answered: a reload from the offline copy never hides what the user did.
+void SubjectsScreen::layQueued(bool answered)
+{
+    const QList<QueuedMutation> queue = m_context.queue ? m_context.queue->mutations() : QList<QueuedMutation>();
+    const bool waiting = std::any_of(queue.cbegin(), queue.cend(), [](const QueuedMutation &m) {
+        return subjects::changesSubjects(m) || subjects::changesAllocations(m);
+    });
+    if (!answered && !waiting && !m_showsQueued)
+        return;
+    m_showsQueued = waiting;
+    if (!waiting) {
+        m_subjectModel->setSubjects(Subject::listFrom(m_subjectsAnswered));
+        m_allocationModel->setAllocations(SubjectClass::listFrom(m_allocationsAnswered));
+    } else {
+        m_subjectModel->setSubjects(Subject::listFrom(subjects::subjectsWithQueued(m_subjectsAnswered, queue)));
+        m_allocationModel->setAllocations(SubjectClass::listFrom(
+            subjects::allocationsWithQueued(m_allocationsAnswered, queue, subjects(), m_arms, m_sessions, m_terms)));
+    }
+    m_allocationDialog->setSubjects(subjects());
+    showOwn();
+    showState();
+}
+
+// The user's own allocations, with those waiting to be made for their e-mail address first. A reload
+// that brings the same allocations leaves the cards (and the focus on one) as they are.
+void SubjectsScreen::showOwn()
+{
+    QList<SubjectClass> own;
+    const QString email = m_context.session && m_context.session->state().user
+                              ? m_context.session->state().user->value("email"_L1).toString()
+                              : QString();
+    for (const SubjectClass &a : allocations())
+        if (a.queuedCreate && !m_ownUnavailable && !email.isEmpty() &&
+            a.teacher.compare(email, Qt::CaseInsensitive) == 0)
+            own.append(a);
+    own.append(m_ownAnswered);
+    if (own == m_own)
+        return;
+    m_own = own;
+    fillOwnCards();
+}
+
 void SubjectsScreen::showCounts()
 {
+    // A list that holds records still to be made on the service says how many.
+    const auto adding = [](const auto &list) {
+        const qsizetype n =
+            std::count_if(list.cbegin(), list.cend(), [](const auto &record) { return record.queuedCreate; });
+        return n > 0 ? QStringLiteral(" · %1 waiting to be added").arg(n) : QString();
+    };
     m_curriculumButton->setText(QStringLiteral("Curriculum Directory (%1)").arg(subjects().size()));
     m_allocationsButton->setText(QStringLiteral("Teacher Allocations (%1)").arg(allocations().size()));
     m_mineButton->setText(QStringLiteral("My Teaching Subjects (%1)").arg(m_own.size()));
     if (m_counter)
         m_counter->setText(
             QStringLiteral("Showing %1 of %2 Subjects").arg(m_subjectModel->matchingCount()).arg(subjects().size()) +
-            (m_subjectsPartial ? u" (the list could not be read to its end)"_s : QString()));
+            (m_subjectsPartial ? u" (the list could not be read to its end)"_s : QString()) + adding(subjects()));
     if (m_allocationHeading)
-        m_allocationHeading->setText(QStringLiteral("Allocated Subject Teachers (%1)").arg(allocations().size()));
+        m_allocationHeading->setText(QStringLiteral("Allocated Subject Teachers (%1)").arg(allocations().size()) +
+                                     adding(allocations()));
 }
 
 void SubjectsScreen::showState()
@@ -469,6 +525,9 @@ void SubjectsScreen::setSubjectActions(int row, const Subject &subject)
     connect(edit, &QPushButton::clicked, this, [this, subject] { openEdit(subject); });
     connect(toggle, &QPushButton::clicked, this, [this, subject] { toggleStatus(subject); });
     m_subjectTable->setIndexWidget(m_subjectModel->index(row, SubjectTableModel::ActionsColumn), cell);
+    // Buttons made while the table is on screen take their style now, so that the column is sized
+    // to them as they are drawn.
+    cell->ensurePolished();
 }
 
 void SubjectsScreen::fillSubjectActions()
@@ -476,18 +535,27 @@ void SubjectsScreen::fillSubjectActions()
     m_subjectTable->setColumnHidden(SubjectTableModel::ActionsColumn, !m_mayWrite);
     for (int row = 0; row < m_subjectModel->rowCount(); ++row) {
         const Subject *s = m_subjectModel->subjectAt(row);
-        if (m_mayWrite)
+        // A subject that exists only on this computer has no id at the service to write to yet.
+        if (m_mayWrite && !s->queuedCreate)
             setSubjectActions(row, *s);
         auto *status = new QLabel(s->status.toUpper());
         status->setTextFormat(Qt::PlainText);
         status->setAlignment(Qt::AlignCenter);
         status->setProperty("badge", s->isActive() ? u"good"_s : u"bad"_s);
         auto *statusCell = new QWidget;
-        auto *statusLayout = new QHBoxLayout(statusCell);
-        statusLayout->setContentsMargins(6, 4, 6, 4);
-        statusLayout->addWidget(status, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        auto *statusLayout = new QVBoxLayout(statusCell);
+        statusLayout->setContentsMargins(6, 3, 6, 3);
+        statusLayout->setSpacing(2);
+        statusLayout->addStretch();
+        statusLayout->addWidget(status, 0, Qt::AlignLeft);
+        // A write of this computer waiting for the subject says so under its status.
+        auto *mark = new WaitingMark(statusCell);
+        mark->setMark(s->waitingMark);
+        statusLayout->addWidget(mark, 0, Qt::AlignLeft);
+        statusLayout->addStretch();
         m_subjectTable->setIndexWidget(m_subjectModel->index(row, SubjectTableModel::StatusColumn), statusCell);
     }
+    m_subjectTable->resizeColumnToContents(SubjectTableModel::ActionsColumn);
     fitTable(m_subjectTable);
     showState();
 }
@@ -499,6 +567,14 @@ void SubjectsScreen::fillAllocationActions()
         auto *cell = new QWidget;
         auto *layout = new QHBoxLayout(cell);
         layout->setContentsMargins(6, 4, 6, 4);
+        // An allocation still to be made has no score sheet yet: the cell says what waits.
+        if (allocation.queuedCreate) {
+            auto *mark = new WaitingMark(cell);
+            mark->setMark(allocation.waitingMark);
+            layout->addWidget(mark);
+            m_allocationTable->setIndexWidget(m_allocationModel->index(row, AllocationTableModel::SheetColumn), cell);
+            continue;
+        }
         QPushButton *enter = smallButton(u"Enter Marks"_s, u"enterMarks"_s, u"primary"_s, cell);
         layout->addWidget(enter);
         connect(enter, &QPushButton::clicked, this, [this, allocation] { openScoreSheet(allocation); });
@@ -587,14 +663,13 @@ QCoro::Task<void> SubjectsScreen::loadSubjects(int seq)
     if (!pages.error) {
         m_subjectError.clear();
         m_subjectsPartial = !pages.complete;
-        m_subjectModel->setSubjects(Subject::listFrom(pages.items));
+        m_subjectsAnswered = pages.items;
     } else {
         m_subjectError = loadError(*pages.error, u"Failed to load curriculum data."_s);
         m_subjectsPartial = false;
-        m_subjectModel->setSubjects({});
+        m_subjectsAnswered = {};
     }
-    m_allocationDialog->setSubjects(subjects());
-    showState();
+    layQueued(true);
 }
 
 QCoro::Task<void> SubjectsScreen::loadAllocations(int seq)
@@ -606,13 +681,13 @@ QCoro::Task<void> SubjectsScreen::loadAllocations(int seq)
         co_return;
     m_allocationError.clear();
     if (!pages.error)
-        m_allocationModel->setAllocations(SubjectClass::listFromGroups(pages.items));
+        m_allocationsAnswered = SubjectClass::flatten(pages.items);
     else {
         if (pages.error->status() != 404)
             m_allocationError = loadError(*pages.error, u"Failed to load curriculum data."_s);
-        m_allocationModel->setAllocations({});
+        m_allocationsAnswered = {};
     }
-    showState();
+    layQueued(true);
 }
 
 QCoro::Task<void> SubjectsScreen::loadOwn(int seq)
@@ -639,12 +714,9 @@ QCoro::Task<void> SubjectsScreen::loadOwn(int seq)
             unavailable = pages.error->isNetworkFailure();
         }
     }
-    // A reload that brings the same allocations leaves the cards (and the focus on one) as they are.
-    const bool changed = own != m_own;
-    m_own = own;
+    m_ownAnswered = own;
     m_ownUnavailable = unavailable;
-    if (changed)
-        fillOwnCards();
+    showOwn();
     showState();
 }
 
@@ -685,6 +757,8 @@ QCoro::Task<void> SubjectsScreen::loadChoices()
             for (const QJsonValue &c : g.toObject().value("classes"_L1).toArray())
                 m_arms.append(c);
     m_allocationDialog->setArms(m_arms);
+    // Waiting allocations name their session, term and arm from these.
+    layQueued(false);
 }
 
 void SubjectsScreen::openAdd()
@@ -711,8 +785,12 @@ void SubjectsScreen::openImport()
 
 void SubjectsScreen::exportSubjects()
 {
+    // The file lists the curriculum the service holds, not subjects still waiting to be added.
+    QList<Subject> held;
+    std::copy_if(subjects().cbegin(), subjects().cend(), std::back_inserter(held),
+                 [](const Subject &s) { return !s.queuedCreate; });
     const auto outcome =
-        exportWorkbook(subjects::exportRows(subjects()), u"Curriculum"_s, u"Korvex_School_Subjects.xlsx"_s, this);
+        exportWorkbook(subjects::exportRows(held), u"Curriculum"_s, u"Korvex_School_Subjects.xlsx"_s, this);
     if (outcome.status == fileDialogs::SaveOutcome::Status::Failed)
         showAlert(outcome.error);
 }

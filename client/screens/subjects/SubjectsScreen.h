@@ -115,6 +115,9 @@ private:
     void fillAllocationActions();
     void fillOwnCards();
     void fitTable(QTableView *table);
+    // `answered`: a new answer came, so the lists are taken again even when nothing waits.
+    void layQueued(bool answered);
+    void showOwn();
     void showAlert(const QString &message);
 
     QCoro::Task<void> load(bool quiet);
@@ -130,7 +133,11 @@ private:
     bool m_mayWrite = true; // the signed-in role may change the curriculum
     QString m_subjectError;
     QString m_allocationError;
-    QList<SubjectClass> m_own;
+    QJsonArray m_subjectsAnswered;    // the last answers, from the service or the offline copy
+    QJsonArray m_allocationsAnswered; // flattened
+    bool m_showsQueued = false;       // the lists show writes kept on this computer
+    QList<SubjectClass> m_ownAnswered; // the signed-in user's own, as last answered
+    QList<SubjectClass> m_own;         // with their allocations waiting to be made first
     bool m_ownUnavailable = false;
     bool m_subjectsPartial = false;
     QList<SchoolSection> m_sections;

@@ -184,6 +184,63 @@ private Q_SLOTS:
         QVERIFY(!queuedinlist::concerns(entry("POST", "/student", {{"firstName", "Ada"}}), students));
         QCOMPARE(queuedinlist::overlay({}, {enrol}, students).size(), 1);
     }
+
+    // A write that adds several records at once shows each of them, apart, with the write's mark;
+    // none of them can be written to by an id the service has not given yet.
+    void aWriteOfSeveralRecordsShowsEachOfThem_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("waiting") << MutationQueue::kPending << "Waiting to sync";
+        QTest::newRow("refused") << MutationQueue::kFailed << "Refused: Class JSS 1 B already exists";
+    }
+    void aWriteOfSeveralRecordsShowsEachOfThem()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, mark);
+        const queuedinlist::Endpoint endpoint("/class", {"/class", "/class/bulk"});
+        const QueuedMutation bulk = entry(
+            "POST", "/class/bulk",
+            {{"classes", QJsonArray{QJsonObject{{"code", "JSS 1"}, {"subclass", "A"}},
+                                    QJsonObject{{"code", "JSS 1"}, {"subclass", "B"}}}}},
+            status, status == MutationQueue::kFailed ? QStringLiteral("Class JSS 1 B already exists") : QString());
+        const QJsonArray laid =
+            queuedinlist::expandCreated(queuedinlist::overlay(kRecords, {bulk}, endpoint), "classes");
+        QCOMPARE(laid.size(), 4);
+        QStringList ids;
+        for (int i = 0; i < 2; ++i) {
+            const QJsonObject made = laid.at(i).toObject();
+            QCOMPARE(made.value("subclass").toString(), i == 0 ? QStringLiteral("A") : QStringLiteral("B"));
+            QVERIFY(!made.contains("classes"));
+            QVERIFY(queuedinlist::isQueuedCreate(made));
+            QCOMPARE(queuedinlist::markOf(made), mark);
+            ids << made.value("_id").toString();
+        }
+        QVERIFY(ids.at(0) != ids.at(1));
+        QVERIFY(ids.at(0).startsWith(bulk.localId));
+        // The service's records stay as they were, and are not taken for creates.
+        QCOMPARE(laid.at(2).toObject(), kRecords.at(0).toObject());
+        QVERIFY(!queuedinlist::isQueuedCreate(laid.at(2).toObject()));
+        const QJsonObject edited =
+            queuedinlist::overlay(kRecords, {entry("PUT", "/class/a1", {{"code", "X"}})}, endpoint).at(0).toObject();
+        QVERIFY(queuedinlist::isWaiting(edited));
+        QVERIFY(!queuedinlist::isQueuedCreate(edited));
+    }
+
+    // A write to another resource marks the record it changes, as the lists' own writes do.
+    void aWriteElsewhereMarksTheRecordItChanges()
+    {
+        QJsonObject record = kRecords.at(0).toObject();
+        const QueuedMutation assign =
+            entry("POST", "/teacherClass/assign", {{"classId", "a1"}}, MutationQueue::kFailed, "Teacher not found");
+        queuedinlist::markWith(record, assign, queuedinlist::Waiting::Kind::Edit, "assign");
+        QCOMPARE(queuedinlist::markOf(record), QStringLiteral("Refused: Teacher not found"));
+        const QList<queuedinlist::Waiting> waiting = queuedinlist::waitingOf(record);
+        QCOMPARE(waiting.size(), 1);
+        QCOMPARE(waiting.first().localId, assign.localId);
+        QCOMPARE(waiting.first().action, QStringLiteral("assign"));
+        QCOMPARE(waiting.first().payload.value("classId").toString(), QStringLiteral("a1"));
+    }
 };
 
 QTEST_GUILESS_MAIN(QueuedInListTest)

@@ -2,10 +2,23 @@
 
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
+#include "kit/Card.h"
 #include "kit/DateField.h"
+#include "kit/FormModal.h"
+#include "kit/QueuedInList.h"
+#include "kit/WaitingMark.h"
 #include "screens/academic-common/StudentFields.h"
+#include "screens/branches/BranchCard.h"
+#include "screens/branches/BranchDialog.h"
+#include "screens/branches/BranchesScreen.h"
 #include "screens/calendar/CalendarEventDialogs.h"
 #include "screens/calendar/CalendarScreen.h"
+#include "screens/classes/AddClassArmDialog.h"
+#include "screens/classes/AssignFormMasterDialog.h"
+#include "screens/classes/ClassArmCard.h"
+#include "screens/classes/ClassesScreen.h"
+#include "screens/classes/EditClassArmDialog.h"
+#include "screens/classes/SectionChoice.h"
 #include "screens/complaints/ComplaintDialogs.h"
 #include "screens/complaints/ComplaintTableModel.h"
 #include "screens/complaints/ComplaintsScreen.h"
@@ -23,10 +36,16 @@
 #include "screens/notifications/NoticeDialogs.h"
 #include "screens/notifications/NotificationListModel.h"
 #include "screens/notifications/NotificationsScreen.h"
+#include "screens/staff/StaffCard.h"
+#include "screens/staff/StaffMemberDialog.h"
+#include "screens/staff/StaffScreen.h"
 #include "screens/students/EditStudentDialog.h"
 #include "screens/students/EnrolStudentDialog.h"
 #include "screens/students/StudentForms.h"
 #include "screens/students/StudentsScreen.h"
+#include "screens/subjects/SubjectDialog.h"
+#include "screens/subjects/SubjectTableModel.h"
+#include "screens/subjects/SubjectsScreen.h"
 #include "shell/ScreenFreshness.h"
 
 #include <QAbstractItemView>
@@ -35,6 +54,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -70,9 +90,12 @@ struct ListCase {
     std::function<bool(SignedInSandbox &)> stored;
 };
 
-// Every row of every list view under the screen, its cells joined by " | ".
+// Every row of every list view under the screen, its cells joined by " | ", then every card's
+// visible words the same way.
 QStringList rowsOf(QWidget *screen)
 {
+    // Cards laid out anew are shown once the events posted for them are handled.
+    QCoreApplication::processEvents();
     QStringList rows;
     for (QAbstractItemView *view : screen->findChildren<QAbstractItemView *>()) {
         QAbstractItemModel *model = view->model();
@@ -84,6 +107,21 @@ QStringList rowsOf(QWidget *screen)
                 cells.append(model->index(r, c).data(Qt::DisplayRole).toString());
             rows.append(cells.join(QStringLiteral(" | ")));
         }
+    }
+    for (Card *card : screen->findChildren<Card *>()) {
+        if (!card->isVisibleTo(screen))
+            continue;
+        QStringList words;
+        for (QLabel *label : card->findChildren<QLabel *>()) {
+            if (!label->isVisibleTo(card))
+                continue;
+            // A mark may be drawn cut short on a narrow card; its words are whole.
+            auto *mark = qobject_cast<WaitingMark *>(label);
+            const QString text = mark ? mark->mark() : label->text();
+            if (!text.isEmpty())
+                words.append(text);
+        }
+        rows.append(words.join(QStringLiteral(" | ")));
     }
     return rows;
 }
@@ -355,6 +393,344 @@ ListCase studentsCase(SignedInSandbox *env)
                       o.value("lastName").toString() == QStringLiteral("Zzqueued");
         }
         return created == 1 && edited == 1;
+    };
+    return c;
+}
+
+// --- classes
+
+const QString kFormMaster = QStringLiteral("Obiageli Nwosu"); // a teacher added before the screen opens
+QString g_editedArm;                                          // the arm edited, chosen from the cards
+
+ClassArmCard *armCard(ClassesScreen *screen, const QString &id)
+{
+    for (ClassArmCard *card : screen->cards())
+        if (card->arm().value("_id").toString() == id)
+            return card;
+    return nullptr;
+}
+
+ListCase classesCase()
+{
+    ListCase c;
+    c.make = [](const ScreenContext &context, QWidget *parent) -> QWidget * {
+        return new ClassesScreen(context, parent);
+    };
+    c.loadedSignal = SIGNAL(armsLoaded());
+    c.prepare = [](SignedInSandbox &env) {
+        const auto r = env.sandbox.call("POST", "/staff/create",
+                                        QJsonObject{{"firstName", "Obiageli"},
+                                                    {"surname", "Nwosu"},
+                                                    {"staffId", "STF/Q90"},
+                                                    {"phoneNumber", "08031230090"},
+                                                    {"gender", "Female"},
+                                                    {"staffType", "teacher"}},
+                                        env.token());
+        return r.status == 200 || r.status == 201;
+    };
+    c.create = [](QWidget *w) {
+        auto *screen = static_cast<ClassesScreen *>(w);
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        AddClassArmDialog *d = screen->addDialog();
+        if (!waitUntil([&] { return d->sectionField()->chosen() != nullptr; }))
+            return false;
+        return written(screen, [&] {
+            QTest::keyClicks(d->codeField(), "JSS 3");
+            QTest::keyClicks(d->armField(), "Emerald [q]");
+            QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        });
+    };
+    c.edit = [](QWidget *w) {
+        auto *screen = static_cast<ClassesScreen *>(w);
+        ClassArmCard *card = nullptr;
+        for (ClassArmCard *candidate : screen->cards())
+            if (!queuedinlist::isQueuedCreate(candidate->arm()))
+                card = card ? card : candidate;
+        if (!card)
+            return false;
+        g_editedArm = card->arm().value("_id").toString();
+        QTest::mouseClick(card->editButton(), Qt::LeftButton);
+        EditClassArmDialog *d = screen->editDialog();
+        return written(screen, [&] {
+            typeInto(d->armField(), "Gold [q]");
+            QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        });
+    };
+    // A form master for the edited arm: an assignment is written to another path than the arm's.
+    c.more = [](QWidget *w) {
+        auto *screen = static_cast<ClassesScreen *>(w);
+        ClassArmCard *card = armCard(screen, g_editedArm);
+        if (!card)
+            return false;
+        QTest::mouseClick(card->masterButton(), Qt::LeftButton);
+        AssignFormMasterDialog *d = screen->assignDialog();
+        d->teacherField()->setFocus();
+        // Typing picks the teacher by name (a space would open the list instead).
+        QTest::keyClicks(d->teacherField(), QStringLiteral("Obiageli"));
+        if (!d->teacherField()->currentText().startsWith(kFormMaster))
+            return false;
+        return written(screen, [&] { QTest::mouseClick(d->submitButton(), Qt::LeftButton); });
+    };
+    c.search = [](QWidget *w, const QString &text) { typeInto(static_cast<ClassesScreen *>(w)->searchField(), text); };
+    c.created = "JSS 3 (Emerald [q])";
+    c.edited = "(Gold [q])";
+    c.offlineCells = {{"(Gold [q])", "| " + kFormMaster}};
+    c.servedCells = {{"(Gold [q])", "| " + kFormMaster}};
+    c.stored = [](SignedInSandbox &env) {
+        int emerald = 0, gold = 0;
+        const QJsonObject body = env.sandbox.get("/class?limit=200", env.token()).object();
+        for (const QJsonValue &g : body.value("data").toArray())
+            for (const QJsonValue &a : g.toObject().value("classes").toArray()) {
+                const QJsonObject arm = a.toObject();
+                emerald += arm.value("subclass") == QStringLiteral("Emerald [q]") ? 1 : 0;
+                gold += arm.value("subclass") == QStringLiteral("Gold [q]") && arm.value("_id") == g_editedArm;
+            }
+        int current = 0;
+        for (const QJsonValue &v :
+             env.sandbox.get("/teacherClass/history", env.token()).object().value("data").toArray()) {
+            const QJsonObject h = v.toObject();
+            current += h.value("isCurrent").toBool() && h.value("class").toObject().value("_id") == g_editedArm &&
+                       h.value("teacher").toObject().value("firstName") == QStringLiteral("Obiageli");
+        }
+        return emerald == 1 && gold == 1 && current == 1;
+    };
+    return c;
+}
+
+// --- subjects
+
+QPushButton *firstSubjectButton(SubjectsScreen *screen, const QString &name)
+{
+    for (int row = 0; row < screen->subjectModel()->rowCount(); ++row)
+        if (QPushButton *b = screen->rowButton(row, name))
+            return b;
+    return nullptr;
+}
+
+ListCase subjectsCase()
+{
+    ListCase c;
+    c.make = [](const ScreenContext &context, QWidget *parent) -> QWidget * {
+        return new SubjectsScreen(context, parent);
+    };
+    c.loadedSignal = SIGNAL(loaded());
+    c.prepare = [](SignedInSandbox &) { return true; };
+    c.create = [](QWidget *w) {
+        auto *screen = static_cast<SubjectsScreen *>(w);
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        SubjectDialog *d = screen->subjectDialog();
+        if (!waitUntil([&] { return d->sectionChoice()->count() > 0; }))
+            return false;
+        return written(screen, [&] {
+            QTest::keyClicks(d->titleField(), "Further Mathematics [q]");
+            QTest::keyClicks(d->codeField(), "FMQ");
+            QTest::keyClick(d->codeField(), Qt::Key_Return);
+        });
+    };
+    c.edit = [](QWidget *w) {
+        auto *screen = static_cast<SubjectsScreen *>(w);
+        QPushButton *edit = firstSubjectButton(screen, "editSubject");
+        if (!edit)
+            return false;
+        QTest::mouseClick(edit, Qt::LeftButton);
+        SubjectDialog *d = screen->subjectDialog();
+        return written(screen, [&] {
+            typeInto(d->titleField(), "Civic Education [q]");
+            QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        });
+    };
+    // The edited subject switched off: the switch is written to a path of its own.
+    c.more = [](QWidget *w) {
+        auto *screen = static_cast<SubjectsScreen *>(w);
+        typeInto(screen->searchField(), "Civic Education [q]");
+        QPushButton *toggle = firstSubjectButton(screen, "toggleSubject");
+        if (!toggle || toggle->text() != QStringLiteral("Deactivate"))
+            return false;
+        return written(screen, [&] { QTest::mouseClick(toggle, Qt::LeftButton); });
+    };
+    c.search = [](QWidget *w, const QString &text) { typeInto(static_cast<SubjectsScreen *>(w)->searchField(), text); };
+    c.created = "Further Mathematics [q]";
+    c.edited = "Civic Education [q]";
+    c.offlineCells = {{"Civic Education [q]", "| INACTIVE · Waiting to sync |"}};
+    c.servedCells = {{"Civic Education [q]", "| INACTIVE |"}, {"Further Mathematics [q]", "| FMQ |"}};
+    c.stored = [](SignedInSandbox &env) {
+        int added = 0, edited = 0;
+        for (const QJsonValue &v :
+             env.sandbox.get("/subject?limit=200", env.token()).object().value("data").toArray()) {
+            const QJsonObject o = v.toObject();
+            added += o.value("subjectName") == QStringLiteral("Further Mathematics [q]") ? 1 : 0;
+            edited += o.value("subjectName") == QStringLiteral("Civic Education [q]") &&
+                      o.value("status") == QStringLiteral("inactive");
+        }
+        return added == 1 && edited == 1;
+    };
+    return c;
+}
+
+// --- staff
+
+QString g_editedMember; // the member edited, chosen from the cards
+
+StaffCard *staffCard(StaffScreen *screen, const QString &id)
+{
+    for (StaffCard *card : screen->cards())
+        if (card->member().id == id)
+            return card;
+    return nullptr;
+}
+
+bool confirm(QWidget *screen, const QString &name)
+{
+    QMessageBox *box = nullptr;
+    if (!waitUntil([&] { return (box = screen->findChild<QMessageBox *>(name)) && box->isVisible(); }))
+        return false;
+    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    return true;
+}
+
+ListCase staffCase()
+{
+    ListCase c;
+    c.make = [](const ScreenContext &context, QWidget *parent) -> QWidget * {
+        return new StaffScreen(context, parent);
+    };
+    c.loadedSignal = SIGNAL(membersLoaded());
+    c.prepare = [](SignedInSandbox &) { return true; };
+    c.create = [](QWidget *w) {
+        auto *screen = static_cast<StaffScreen *>(w);
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        StaffMemberDialog *d = screen->memberDialog();
+        return written(screen, [&] {
+            QTest::keyClicks(d->firstNameField(), "Chiamaka");
+            QTest::keyClicks(d->surnameField(), "Obi [q]");
+            QTest::keyClicks(d->staffIdField(), "STF/Q01");
+            QTest::keyClicks(d->phoneField(), "08031112222");
+            QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        });
+    };
+    c.edit = [](QWidget *w) {
+        auto *screen = static_cast<StaffScreen *>(w);
+        StaffCard *card = nullptr;
+        for (StaffCard *candidate : screen->cards())
+            if (!card && candidate->editButton() && candidate->member().staffType == QStringLiteral("teacher") &&
+                candidate->member().isActive())
+                card = candidate;
+        if (!card)
+            return false;
+        g_editedMember = card->member().id;
+        QTest::mouseClick(card->editButton(), Qt::LeftButton);
+        StaffMemberDialog *d = screen->memberDialog();
+        return written(screen, [&] {
+            typeInto(d->surnameField(), "Adeyemi [q]");
+            QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        });
+    };
+    // The edited member's account switched off, written to a path of its own.
+    c.more = [](QWidget *w) {
+        auto *screen = static_cast<StaffScreen *>(w);
+        StaffCard *card = staffCard(screen, g_editedMember);
+        if (!card || !card->statusButton())
+            return false;
+        return written(screen, [&] {
+            QTest::mouseClick(card->statusButton(), Qt::LeftButton);
+            confirm(screen, "staffStatusConfirm");
+        });
+    };
+    c.search = [](QWidget *w, const QString &text) { typeInto(static_cast<StaffScreen *>(w)->searchField(), text); };
+    c.created = "Chiamaka Obi [q]";
+    c.edited = "Adeyemi [q]";
+    c.offlineCells = {{"Adeyemi [q]", "| inactive |"}};
+    c.servedCells = {{"Adeyemi [q]", "| inactive |"}, {"Chiamaka Obi [q]", "| active |"}};
+    c.stored = [](SignedInSandbox &env) {
+        int added = 0, edited = 0;
+        for (const QJsonValue &v :
+             env.sandbox.get("/staff?limit=300", env.token()).object().value("staffMembers").toArray()) {
+            const QJsonObject o = v.toObject();
+            added += o.value("surname") == QStringLiteral("Obi [q]") ? 1 : 0;
+            edited += o.value("_id") == g_editedMember && o.value("surname") == QStringLiteral("Adeyemi [q]") &&
+                      o.value("status") == QStringLiteral("inactive");
+        }
+        return added == 1 && edited == 1;
+    };
+    return c;
+}
+
+// --- branches
+
+QString g_editedBranch; // the campus edited, chosen from the cards
+
+BranchCard *branchCard(BranchesScreen *screen, const QString &id)
+{
+    for (BranchCard *card : screen->cards())
+        if (card->branch().id == id)
+            return card;
+    return nullptr;
+}
+
+bool editFirstSatellite(BranchesScreen *screen, const QString &name)
+{
+    BranchCard *card = nullptr;
+    for (BranchCard *candidate : screen->cards())
+        if (!card && candidate->deleteButton() && !candidate->branch().queuedCreate)
+            card = candidate;
+    if (!card)
+        return false;
+    g_editedBranch = card->branch().id;
+    QTest::mouseClick(card->editButton(), Qt::LeftButton);
+    BranchDialog *d = screen->dialog();
+    return written(screen, [&] {
+        typeInto(d->nameField(), name);
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+    });
+}
+
+ListCase branchesCase()
+{
+    ListCase c;
+    c.make = [](const ScreenContext &context, QWidget *parent) -> QWidget * {
+        return new BranchesScreen(context, parent);
+    };
+    c.loadedSignal = SIGNAL(pageLoaded());
+    // The school the new campuses belong to, as the sync pass records it after sign-in.
+    c.prepare = [](SignedInSandbox &env) {
+        env.data->schoolStore()->setSchool(env.sandbox.get("/schools/director/school", env.token()).payload());
+        return true;
+    };
+    c.create = [](QWidget *w) {
+        auto *screen = static_cast<BranchesScreen *>(w);
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        BranchDialog *d = screen->dialog();
+        return written(screen, [&] {
+            QTest::keyClicks(d->nameField(), "Lekki Phase 2 [q]");
+            QTest::keyClicks(d->stateField(), "Lagos");
+            QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        });
+    };
+    c.edit = [](QWidget *w) { return editFirstSatellite(static_cast<BranchesScreen *>(w), "Yaba Annex [q]"); };
+    // The edited campus made the main one, written to a path of its own.
+    c.more = [](QWidget *w) {
+        auto *screen = static_cast<BranchesScreen *>(w);
+        BranchCard *card = branchCard(screen, g_editedBranch);
+        if (!card || !card->makeMainButton())
+            return false;
+        return written(screen, [&] { QTest::mouseClick(card->makeMainButton(), Qt::LeftButton); });
+    };
+    c.search = [](QWidget *w, const QString &text) { typeInto(static_cast<BranchesScreen *>(w)->searchField(), text); };
+    c.created = "Lekki Phase 2 [q]";
+    c.edited = "Yaba Annex [q]";
+    c.offlineCells = {{"Yaba Annex [q]", "| Headquarters |"}};
+    c.servedCells = {{"Yaba Annex [q]", "| Headquarters |"}};
+    c.stored = [](SignedInSandbox &env) {
+        int added = 0, edited = 0, main = 0;
+        for (const QJsonValue &v :
+             env.sandbox.get("/branches?page=1&limit=100", env.token()).object().value("data").toArray()) {
+            const QJsonObject o = v.toObject();
+            added += o.value("branchName") == QStringLiteral("Lekki Phase 2 [q]") ? 1 : 0;
+            edited += o.value("_id") == g_editedBranch && o.value("branchName") == QStringLiteral("Yaba Annex [q]") &&
+                      o.value("isMainBranch").toBool();
+            main += o.value("isMainBranch").toBool() ? 1 : 0;
+        }
+        return added == 1 && edited == 1 && main == 1;
     };
     return c;
 }
@@ -725,6 +1101,10 @@ private Q_SLOTS:
         QTest::newRow("inventory") << inventoryCase();
         QTest::newRow("expenses") << expensesCase();
         QTest::newRow("students") << studentsCase(&m_env);
+        QTest::newRow("classes") << classesCase();
+        QTest::newRow("subjects") << subjectsCase();
+        QTest::newRow("staff") << staffCase();
+        QTest::newRow("branches") << branchesCase();
         QTest::newRow("notifications") << notificationsCase();
         QTest::newRow("complaints") << complaintsCase();
         QTest::newRow("calendar") << calendarCase();
@@ -787,6 +1167,49 @@ private Q_SLOTS:
         for (const auto &[row, words] : std::as_const(c.servedCells))
             QVERIFY2(rowWith(rows, row).contains(words), qPrintable(shown));
         QVERIFY(!m_env.data->schoolStore()->isOfflineMode());
+    }
+
+    // A write the service refuses at replay stays on its card, saying why in the service's words;
+    // the card shows what the service holds, not what was refused.
+    void aWriteRefusedAtReplayIsMarkedWithTheServiceReason()
+    {
+        const ListCase c = branchesCase();
+        QVERIFY(c.prepare(m_env));
+        auto *screen = static_cast<BranchesScreen *>(open(c));
+        QVERIFY(screen);
+        m_env.settle();
+        QVERIFY(m_env.sandbox.down());
+        QVERIFY(editFirstSatellite(screen, "Refused campus [q]"));
+        QVERIFY(m_env.sandbox.up());
+        const QString before = [&] {
+            for (const QJsonValue &v :
+                 m_env.sandbox.get("/branches?page=1&limit=100", m_env.token()).object().value("data").toArray())
+                if (v.toObject().value("_id") == g_editedBranch)
+                    return v.toObject().value("branchName").toString();
+            return QString();
+        }();
+        QVERIFY(!before.isEmpty());
+        const QString reason = QStringLiteral("A campus with this name already exists in another school district, "
+                                              "choose a name of its own");
+        QVERIFY(m_env.sandbox.failNext("/branches/" + g_editedBranch, 1, 422, QJsonObject{{"message", reason}}));
+        m_env.replayQueue();
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 1);
+        QCOMPARE(m_env.data->mutationQueue()->mutations().first().status, MutationQueue::kFailed);
+
+        const auto markShown = [&] {
+            BranchCard *card = branchCard(screen, g_editedBranch);
+            auto *mark = card ? card->findChild<WaitingMark *>() : nullptr;
+            return mark && mark->isVisibleTo(card) && mark->mark() == QStringLiteral("Refused: ") + reason &&
+                   card->text("branchName") == before;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(markShown(), qPrintable(rowsOf(screen).join(QLatin1Char('\n'))), 15000);
+        // The long reason is cut to the card's width, and said whole in the tooltip.
+        BranchCard *card = branchCard(screen, g_editedBranch);
+        auto *mark = card->findChild<WaitingMark *>();
+        QVERIFY(mark->width() <= card->width());
+        QCOMPARE(mark->toolTip(), QStringLiteral("Refused: ") + reason);
+        QVERIFY(mark->text().endsWith(QChar(0x2026)));
+        QCOMPARE(mark->property("badge").toString(), QStringLiteral("bad"));
     }
 };
 

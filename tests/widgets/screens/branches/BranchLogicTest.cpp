@@ -1,9 +1,13 @@
 #include "screens/branches/BranchRecords.h"
 
+#include "data/MutationQueue.h"
+
 #include <QJsonArray>
 #include <QTest>
 
 using namespace korvex::branches;
+
+using korvex::QueuedMutation;
 
 namespace {
 Branch branch(bool main, const QJsonValue &students = 10, const QJsonValue &staff = 2)
@@ -11,12 +15,78 @@ Branch branch(bool main, const QJsonValue &students = 10, const QJsonValue &staf
     return Branch::fromJson(
         QJsonObject{{"_id", "b"}, {"isMainBranch", main}, {"studentCount", students}, {"staffCount", staff}});
 }
+QueuedMutation queued(const QString &method, const QString &path, const QJsonObject &payload = {},
+                      const QString &status = korvex::MutationQueue::kPending)
+{
+    QueuedMutation m;
+    m.descriptor = korvex::makeWrite(QStringLiteral("general"), QStringLiteral("UPDATE"), method, path,
+                                     payload.isEmpty() ? std::nullopt : std::optional<QJsonValue>(payload));
+    m.localId = korvex::MutationQueue::makeLocalId();
+    m.status = status;
+    if (status == korvex::MutationQueue::kFailed)
+        m.errorMessage = QStringLiteral("Not allowed");
+    return m;
+}
+
+const QJsonArray kPage = {
+    QJsonObject{{"_id", "hq"}, {"branchName", "Ikeja (Main)"}, {"isMainBranch", true}},
+    QJsonObject{{"_id", "yb"}, {"branchName", "Yaba"}, {"isMainBranch", false}},
+};
 } // namespace
+
+Q_DECLARE_METATYPE(QList<korvex::QueuedMutation>)
 
 // How the campus list reads the service's page and what it sends back.
 class BranchLogicTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // What the cards of one page show while writes wait: {branch id or "new", name, main, mark}.
+    void waitingWritesOnAPage_data()
+    {
+        QTest::addColumn<QList<QueuedMutation>>("queue");
+        QTest::addColumn<bool>("firstPage");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("shown"); // "<name>|<main>|<mark>" per card, in order
+
+        const QueuedMutation add = queued("POST", "/branches", {{"branchName", "Lekki Phase 2"}, {"state", "Lagos"}});
+        QTest::newRow("a campus to add, first page")
+            << QList<QueuedMutation>{add} << true << QString()
+            << QStringList{"Lekki Phase 2|0|Waiting to sync", "Ikeja (Main)|1|", "Yaba|0|"};
+        QTest::newRow("a campus to add, later page")
+            << QList<QueuedMutation>{add} << false << QString() << QStringList{"Ikeja (Main)|1|", "Yaba|0|"};
+        QTest::newRow("a campus to add, found by the search")
+            << QList<QueuedMutation>{add} << true << "  lekki "
+            << QStringList{"Lekki Phase 2|0|Waiting to sync", "Ikeja (Main)|1|", "Yaba|0|"};
+        QTest::newRow("a campus to add, not found by the search")
+            << QList<QueuedMutation>{add} << true << "Kano" << QStringList{"Ikeja (Main)|1|", "Yaba|0|"};
+        QTest::newRow("made main") << QList<QueuedMutation>{queued("PATCH", "/branches/yb/set-main")} << true
+                                   << QString() << QStringList{"Ikeja (Main)|0|", "Yaba|1|Waiting to sync"};
+        QTest::newRow("made main, refused")
+            << QList<QueuedMutation>{queued("PATCH", "/branches/yb/set-main", {}, korvex::MutationQueue::kFailed)}
+            << true << QString() << QStringList{"Ikeja (Main)|1|", "Yaba|0|Refused: Not allowed"};
+        QTest::newRow("renamed and to be deleted")
+            << QList<QueuedMutation>{queued("PUT", "/branches/yb", {{"branchName", "Yaba Annex"}}),
+                                     queued("DELETE", "/branches/yb")}
+            << true << QString() << QStringList{"Ikeja (Main)|1|", "Yaba Annex|0|Waiting to sync · to be deleted"};
+    }
+    void waitingWritesOnAPage()
+    {
+        QFETCH(QList<QueuedMutation>, queue);
+        QFETCH(bool, firstPage);
+        QFETCH(QString, search);
+        QFETCH(QStringList, shown);
+        QStringList cards;
+        for (const QJsonValue &v : withQueued(kPage, queue, firstPage, search)) {
+            const Branch b = Branch::fromJson(v.toObject());
+            cards << QStringLiteral("%1|%2|%3").arg(b.branchName).arg(int(b.isMainBranch)).arg(b.waitingMark);
+            QCOMPARE(b.queuedCreate, b.id == queue.first().localId);
+        }
+        QCOMPARE(cards, shown);
+        for (const QueuedMutation &m : queue)
+            QVERIFY(changesBranches(m));
+        QVERIFY(!changesBranches(queued("POST", "/branchesx")));
+    }
+
     void campusSplit_data()
     {
         QTest::addColumn<QList<Branch>>("all");

@@ -341,6 +341,10 @@ private Q_SLOTS:
         QTest::mouseClick(screen->dialog()->submitButton(), Qt::LeftButton);
         QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
         QVERIFY(!screen->dialog()->isOpen());
+        // The cards are drawn anew with the campus waiting to be added.
+        for (BranchCard *c : screen->cards())
+            if (c->branch().id == id)
+                satellite = c;
         QTest::mouseClick(satellite->makeMainButton(), Qt::LeftButton);
         QVERIFY(waitFor(screen, SIGNAL(writeFinished(bool))));
         const auto queued = m_env.data->mutationQueue()->mutations();

@@ -1,6 +1,9 @@
 #include "screens/classes/ClassArmFormat.h"
 #include "screens/classes/ClassArmModel.h"
 
+#include "data/MutationQueue.h"
+#include "kit/QueuedInList.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -29,11 +32,66 @@ QJsonObject sectionObject(const QString &id, const QString &name)
 {
     return {{"_id", id}, {"name", name}};
 }
+
+QueuedMutation queued(const QString &path, const QString &method, const QJsonObject &payload,
+                      const QString &refusal = {})
+{
+    QueuedMutation m;
+    m.descriptor = makeWrite(QStringLiteral("classes"), QStringLiteral("UPDATE"), method, path, payload);
+    m.localId = MutationQueue::makeLocalId();
+    m.status = refusal.isEmpty() ? MutationQueue::kPending : MutationQueue::kFailed;
+    if (!refusal.isEmpty())
+        m.errorMessage = refusal;
+    return m;
+}
 } // namespace
 
 class ClassArmFormatTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The cards while writes wait: a new arm in the section it was added to, an edit moving an arm
+    // to another section, and a form master assigned, waiting or refused.
+    void waitingWritesOnTheArms()
+    {
+        const QList<SchoolSection> sections{{"s1", "Junior Secondary", "active", {}, {}},
+                                            {"s2", "Senior Secondary", "active", {}, {}}};
+        const QList<QJsonObject> teachers{QJsonObject{
+            {"_id", "t1"}, {"firstName", "Ada"}, {"otherName", "Ngozi"}, {"surname", "Obi"}, {"email", "ada@x.ng"}}};
+        const QList<QJsonObject> arms{arm("a1", "JSS 1", "A", sectionObject("s1", "Junior Secondary"), "Unassigned"),
+                                      arm("a2", "SSS 1", "B", sectionObject("s2", "Senior Secondary"), "Mr Eze")};
+        const QList<QueuedMutation> queue{
+            queued("/class", "POST", addPayload("s2", "SSS 2", "Gold")),
+            queued("/class/a1", "PUT", editPayload("Senior Secondary", "JSS 1", "Diamond")),
+            queued("/teacherClass/assign", "POST", assignPayload("a1", "t1", "term", "session")),
+            queued("/teacherClass/assign", "POST", assignPayload("a2", "t1", "term", "session"), "Teacher is on leave"),
+        };
+        for (const QueuedMutation &m : queue)
+            QVERIFY(changesArms(m));
+        QVERIFY(!changesArms(queued("/teacherClass/history", "POST", {})));
+
+        const QList<QJsonObject> shown = withQueued(arms, queue, sections, teachers);
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(heading(shown.at(0)), QStringLiteral("SSS 2 (Gold)"));
+        QCOMPARE(sectionName(shown.at(0)), QStringLiteral("Senior Secondary"));
+        QCOMPARE(shown.at(0).value("formMaster").toString(), QStringLiteral("Unassigned"));
+        QVERIFY(queuedinlist::isQueuedCreate(shown.at(0)));
+        QCOMPARE(queuedinlist::markOf(shown.at(0)), QStringLiteral("Waiting to sync"));
+
+        QCOMPARE(heading(shown.at(1)), QStringLiteral("JSS 1 (Diamond)"));
+        QCOMPARE(sectionName(shown.at(1)), QStringLiteral("Senior Secondary"));
+        QCOMPARE(shown.at(1).value("formMaster").toString(), QStringLiteral("Ada Ngozi Obi"));
+        QCOMPARE(queuedinlist::waitingOf(shown.at(1)).size(), 2);
+        QCOMPARE(queuedinlist::markOf(shown.at(1)), QStringLiteral("Waiting to sync"));
+        // The section the edit form starts at is the one the waiting edit moved the arm to.
+        QCOMPARE(editSectionIndex(shown.at(1), sections), 1);
+
+        // A refused assignment leaves the form master the service has, and says why.
+        QCOMPARE(shown.at(2).value("formMaster").toString(), QStringLiteral("Mr Eze"));
+        QCOMPARE(queuedinlist::markOf(shown.at(2)), QStringLiteral("Refused: Teacher is on leave"));
+        // Nothing waits: the arms as answered.
+        QCOMPARE(withQueued(arms, {}, sections, teachers), arms);
+    }
+
     void groupsFlattenedInOrder()
     {
         const QJsonObject body{

@@ -2,6 +2,7 @@
 #include "SignedInSandbox.h"
 
 #include "kit/ListStateStack.h"
+#include "kit/QueuedInList.h"
 #include "screens/classes/AddClassArmDialog.h"
 #include "screens/classes/AssignFormMasterDialog.h"
 #include "screens/classes/BulkClassArmsDialog.h"
@@ -529,7 +530,7 @@ private Q_SLOTS:
             QCOMPARE(a.value("formMaster").toString(), "Unassigned");
     }
 
-    void offlineWritesAreQueuedAndTheListStays()
+    void offlineWritesAreQueuedAndShownWaiting()
     {
         m_harness.open(m_env);
         ClassesScreen *screen = m_harness.screen;
@@ -569,8 +570,14 @@ private Q_SLOTS:
         QCOMPARE(summaryOf(queued[1].descriptor),
                  ("Delete class arm · " + arm.value("code").toString() + " " + arm.value("subclass").toString()).trimmed());
 
-        // The quiet reloads were answered from the cache: the list is as it was.
-        QVERIFY(waitUntil([&] { return screen->model()->arms().size() == before; }));
+        // The quiet reloads were answered from the cache, and the writes kept on this computer lie over
+        // it: the new arm first, the arm to delete still there, each marked.
+        QVERIFY(waitUntil([&] { return screen->model()->arms().size() == before + 1; }));
+        const QList<QJsonObject> shown = screen->model()->arms();
+        QCOMPARE(classarms::heading(shown.first()), QStringLiteral("Primary 7 (Emerald)"));
+        QCOMPARE(queuedinlist::markOf(shown.first()), QStringLiteral("Waiting to sync"));
+        QCOMPARE(shown.at(1).value("_id"), arm.value("_id"));
+        QCOMPARE(queuedinlist::markOf(shown.at(1)), QStringLiteral("Waiting to sync · to be deleted"));
         QVERIFY(m_env.sandbox.up());
     }
 

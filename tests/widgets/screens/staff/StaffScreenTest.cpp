@@ -2,6 +2,7 @@
 #include "SignedInSandbox.h"
 
 #include "kit/SmallBlocks.h"
+#include "kit/WaitingMark.h"
 #include "screens/staff/StaffCard.h"
 #include "screens/staff/StaffImportDialog.h"
 #include "screens/staff/StaffMemberDialog.h"
@@ -284,9 +285,15 @@ private Q_SLOTS:
         QCOMPARE(queued[0].descriptor.entityId.value_or(QString()), member.id);
         QCOMPARE(screen->profileDialog()->value("profileStatus"), QStringLiteral("inactive"));
         QVERIFY(waitUntil([&] { return !screen->isLoading(); }));
+        // The card shows the switch waiting for the service, read again from the offline copy.
+        bool shown = false;
         for (StaffCard *c : screen->cards())
-            if (c->member().id == member.id)
-                QCOMPARE(c->text("staffStatus"), QStringLiteral("active"));
+            if (c->member().id == member.id) {
+                QCOMPARE(c->text("staffStatus"), QStringLiteral("inactive"));
+                QCOMPARE(c->findChild<WaitingMark *>()->mark(), QStringLiteral("Waiting to sync"));
+                shown = true;
+            }
+        QVERIFY(shown);
 
         QVERIFY(m_env.sandbox.up());
         m_env.replayQueue();

@@ -1,15 +1,108 @@
 #include "screens/subjects/SubjectRecords.h"
 
+#include "data/MutationQueue.h"
+
 #include <QJsonArray>
 #include <QTest>
 
 using namespace korvex;
 using namespace Qt::StringLiterals;
 
+namespace {
+QueuedMutation queued(const QString &method, const QString &path, const QJsonObject &payload = {},
+                      const QString &refusal = {})
+{
+    QueuedMutation m;
+    m.descriptor = makeWrite(u"general"_s, u"CREATE"_s, method, path,
+                             payload.isEmpty() ? std::nullopt : std::optional<QJsonValue>(payload));
+    m.localId = MutationQueue::makeLocalId();
+    m.status = refusal.isEmpty() ? MutationQueue::kPending : MutationQueue::kFailed;
+    if (!refusal.isEmpty())
+        m.errorMessage = refusal;
+    return m;
+}
+} // namespace
+
 // Subjects and allocations as the screen reads, shows, exports and imports them.
 class SubjectLogicTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The curriculum while writes wait: subjects added one at a time or from a sheet, in the
+    // section they were added to, an edit moving one to another section, a switch, a refusal.
+    void waitingWritesOnTheCurriculum()
+    {
+        const QJsonArray answered{
+            QJsonObject{{"_id", "m"},
+                        {"subjectName", "Mathematics"},
+                        {"status", "active"},
+                        {"section", QJsonObject{{"name", "Junior Secondary"}}}},
+            QJsonObject{{"_id", "e"},
+                        {"subjectName", "English"},
+                        {"status", "active"},
+                        {"section", QJsonObject{{"name", "Junior Secondary"}}}},
+        };
+        const QList<QueuedMutation> queue{
+            queued("POST", "/subject", subjects::subjectPayload("Further Mathematics", "FMTH", "Senior Secondary")),
+            queued("POST", "/subject/bulk",
+                   {{"subjects", QJsonArray{QJsonObject{{"subjectName", "Yoruba"}, {"section", "Junior Secondary"}}}}}),
+            queued("PUT", "/subject/update/m", subjects::subjectPayload("Mathematics", "MTH", "Senior Secondary")),
+            queued("PATCH", "/subject/m/deactivate?status=inactive", QJsonObject()),
+            queued("PUT", "/subject/update/e", subjects::subjectPayload("English Studies", "", "Senior Secondary"),
+                   "Subject name already exists"),
+        };
+        for (const QueuedMutation &m : queue)
+            QVERIFY(subjects::changesSubjects(m) && !subjects::changesAllocations(m));
+        const QList<Subject> shown = Subject::listFrom(subjects::subjectsWithQueued(answered, queue));
+        QCOMPARE(shown.size(), 4);
+        QCOMPARE(shown.at(0).subjectName, u"Yoruba"_s);
+        QCOMPARE(shown.at(0).sectionLabel(), u"Junior Secondary"_s);
+        QCOMPARE(shown.at(1).subjectName, u"Further Mathematics"_s);
+        QCOMPARE(shown.at(1).sectionLabel(), u"Senior Secondary"_s);
+        QVERIFY(shown.at(0).queuedCreate && shown.at(1).queuedCreate);
+        QCOMPARE(shown.at(1).waitingMark, u"Waiting to sync"_s);
+        QCOMPARE(shown.at(2).subjectCode, u"MTH"_s);
+        QCOMPARE(shown.at(2).sectionLabel(), u"Senior Secondary"_s);
+        QCOMPARE(shown.at(2).status, u"inactive"_s);
+        QVERIFY(!shown.at(2).queuedCreate);
+        QCOMPARE(shown.at(3).subjectName, u"English"_s);
+        QCOMPARE(shown.at(3).sectionLabel(), u"Junior Secondary"_s);
+        QCOMPARE(shown.at(3).waitingMark, u"Refused: Subject name already exists"_s);
+    }
+
+    // An allocation waiting to be made reads as the service will list it.
+    void aWaitingAllocationReadsAsTheServiceWillListIt()
+    {
+        const QList<Subject> known = Subject::listFrom(
+            QJsonArray{QJsonObject{{"_id", "b"}, {"subjectName", "Basic Science"}, {"subjectCode", "BSC"}}});
+        const QList<AcademicSession> sessions{{"s25", "2025/2026", {}, {}, "active", {}}};
+        const QList<AcademicTerm> terms =
+            AcademicTerm::listFrom(QJsonArray{QJsonObject{{"_id", "t2"}, {"term", "Second Term"}}});
+        const QueuedMutation allocate = queued("POST", "/subject-class/create",
+                                               {{"classCode", "JSS1"},
+                                                {"classId", "jss1b"},
+                                                {"subjectName", "Basic Science"},
+                                                {"subjectId", "b"},
+                                                {"teacherEmail", "ada@school.ng"},
+                                                {"session", "s25"},
+                                                {"term", "t2"}});
+        QVERIFY(subjects::changesAllocations(allocate) && !subjects::changesSubjects(allocate));
+        // Two arms share the level's code: the allocation names the one it was made for.
+        const QJsonArray arms{QJsonObject{{"_id", "jss1a"}, {"code", "JSS1"}, {"subclass", "A"}},
+                              QJsonObject{{"_id", "jss1b"}, {"code", "JSS1"}, {"subclass", "B"}}};
+        const QJsonArray answered{QJsonObject{{"_id", "x"}, {"subject", QJsonObject{{"subjectName", "English"}}}}};
+        const QList<SubjectClass> shown =
+            SubjectClass::listFrom(subjects::allocationsWithQueued(answered, {allocate}, known, arms, sessions, terms));
+        QCOMPARE(shown.size(), 2);
+        const SubjectClass &a = shown.first();
+        QCOMPARE(a.subjectLabel(), u"Basic Science (BSC)"_s);
+        QCOMPARE(a.classLabel(), u"JSS1 B"_s);
+        QCOMPARE(a.teacher, u"ada@school.ng"_s);
+        QCOMPARE(a.periodLabel(), u"2025/2026 / Second Term"_s);
+        QVERIFY(a.queuedCreate);
+        QCOMPARE(a.waitingMark, u"Waiting to sync"_s);
+        QVERIFY(!shown.at(1).queuedCreate && shown.at(1).waitingMark.isEmpty());
+    }
+
     void importHeaderFallbacks()
     {
         const WorkbookRows sheet{

@@ -11,11 +11,13 @@
 
 #include "data/ApiClient.h"
 #include "data/DataChanges.h"
-#include "data/SyncService.h"
+#include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
 #include "data/SessionStore.h"
+#include "data/SyncService.h"
 #include "kit/ErrorBanner.h"
 #include "kit/ListQuery.h"
+#include "kit/WaitingMark.h"
 #include "shell/TabStore.h"
 
 #include <QApplication>
@@ -215,6 +217,96 @@ private Q_SLOTS:
         }
         QVERIFY(found);
         QCOMPARE(m_screen->allocations().size(), serviceAllocations(m_admin.sandbox, token).size());
+    }
+
+    // An allocation made offline is in the list at once, marked, with no score sheet to open yet,
+    // through a reload from the offline copy; once the service has it, the list is the service's.
+    void anAllocationMadeOfflineWaitsInTheList()
+    {
+        QVERIFY(open(m_admin));
+        m_screen->setView(SubjectsScreen::View::Allocations);
+        const qsizetype before = m_screen->allocations().size();
+        QVERIFY(m_admin.sandbox.down());
+        QTest::mouseClick(m_screen->findChild<QPushButton *>(u"assignNewClass"_s), Qt::LeftButton);
+        AllocationDialog *d = m_screen->allocationDialog();
+        choose(d->subjectChoice(), u"Mathematics (MTH) · Junior Secondary"_s);
+        choose(d->classChoice(), u"JSS1 B"_s);
+        QTest::keyClicks(d->emailField(), u"newteacher@sunriseheights.example"_s);
+        // A term no allocation of the school's is for yet.
+        choose(d->termChoice(), d->termChoice()->itemText(d->termChoice()->count() - 1));
+        const QString term = d->termChoice()->currentText();
+        QSignalSpy written(m_screen, &SubjectsScreen::writeFinished);
+        QTest::keyClick(d->emailField(), Qt::Key_Return);
+        QVERIFY(written.wait(10000));
+        QVERIFY(written.first().at(0).toBool());
+        QCOMPARE(m_admin.data->mutationQueue()->mutations().size(), 1);
+
+        const auto waitingFirst = [&] {
+            const QList<SubjectClass> &shown = m_screen->allocations();
+            if (shown.size() != before + 1)
+                return false;
+            const SubjectClass &a = shown.first();
+            QWidget *cell = m_screen->allocationTable()->indexWidget(
+                m_screen->allocationModel()->index(0, AllocationTableModel::SheetColumn));
+            auto *mark = cell ? cell->findChild<WaitingMark *>() : nullptr;
+            return a.subjectLabel() == u"Mathematics (MTH)"_s && a.classLabel() == u"JSS1 B"_s &&
+                   a.periodLabel().endsWith(u" / "_s + term) && a.teacher == u"newteacher@sunriseheights.example"_s &&
+                   mark && mark->mark() == u"Waiting to sync"_s && !cell->findChild<QPushButton *>() &&
+                   m_screen->findChild<QLabel *>(u"allocationHeading"_s)->text().endsWith(u"· 1 waiting to be added"_s);
+        };
+        QVERIFY(waitingFirst());
+        // Another teacher's allocation is not among the user's own.
+        for (AllocationCard *card : m_screen->ownCards())
+            QVERIFY(!card->allocation().queuedCreate);
+        QSignalSpy loaded(m_screen, &SubjectsScreen::loaded);
+        m_screen->refresh();
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(waitingFirst());
+
+        QVERIFY(m_admin.sandbox.up());
+        m_admin.replayQueue();
+        const QList<QueuedMutation> left = m_admin.data->mutationQueue()->mutations();
+        m_admin.data->mutationQueue()->clearQueue(); // the next test starts with none
+        QVERIFY2(left.isEmpty(), qPrintable(left.isEmpty() ? QString()
+                                                           : left.first().status + u' ' +
+                                                                 left.first().errorMessage.value_or(QString())));
+        const QString token = m_admin.sandbox.signIn(SandboxProcess::adminOfficerEmail());
+        QCOMPARE(serviceAllocations(m_admin.sandbox, token).size(), before + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_screen->allocations().size() == before + 1 &&
+                std::none_of(m_screen->allocations().cbegin(), m_screen->allocations().cend(),
+                             [](const SubjectClass &a) { return a.queuedCreate || !a.waitingMark.isEmpty(); }),
+            15000);
+        QVERIFY(!m_screen->findChild<QLabel *>(u"allocationHeading"_s)->text().contains(u"waiting"_s));
+    }
+
+    // An allocation made offline for the signed-in user's own address is among their own subjects,
+    // marked, with no score sheet to open until the service has made it.
+    void anOwnAllocationMadeOfflineWaitsAmongTheOwn()
+    {
+        QVERIFY(open(m_admin));
+        const QString email = m_admin.data->sessionStore()->state().user->value("email").toString();
+        const qsizetype before = m_screen->ownAllocations().size();
+        QVERIFY(m_admin.sandbox.down());
+        m_screen->openAssign();
+        AllocationDialog *d = m_screen->allocationDialog();
+        choose(d->subjectChoice(), u"Mathematics (MTH) · Junior Secondary"_s);
+        choose(d->classChoice(), u"JSS1 B"_s);
+        QTest::keyClicks(d->emailField(), email.toUpper());
+        QSignalSpy written(m_screen, &SubjectsScreen::writeFinished);
+        QTest::keyClick(d->emailField(), Qt::Key_Return);
+        QVERIFY(written.wait(10000));
+        m_screen->setView(SubjectsScreen::View::Mine);
+        QCOMPARE(m_screen->ownAllocations().size(), before + 1);
+        QCOMPARE(m_screen->viewButton(SubjectsScreen::View::Mine)->text(),
+                 QStringLiteral("My Teaching Subjects (%1)").arg(before + 1));
+        AllocationCard *card = m_screen->ownCards().first();
+        QVERIFY(card->allocation().queuedCreate);
+        QCOMPARE(card->findChild<WaitingMark *>()->mark(), u"Waiting to sync"_s);
+        QVERIFY(card->findChild<WaitingMark *>()->isVisibleTo(card));
+        QVERIFY(!card->openButton()->isVisibleTo(card));
+        m_admin.data->mutationQueue()->clearQueue();
+        QTRY_COMPARE(m_screen->ownAllocations().size(), before);
     }
 
     void bulkImportKeepsNamedRowsWithASection()
