@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -305,8 +304,7 @@ void AcceptanceLetterDialog::printLetter()
 {
     QPrinter printer(QPrinter::HighResolution);
     PrintHost::preparePrinter(printer);
-    QPrintDialog dialog(&printer, window());
-    if (dialog.exec() != QDialog::Accepted)
+    if (!PrintHost::askToPrint(printer, window()))
         return;
     std::unique_ptr<QWidget> page(buildPage());
     PrintHost::renderPages({page.get()}, printer);
