@@ -45,6 +45,8 @@ SignInScreen::SignInScreen(SessionStore *session, NetworkMonitor *network, QWidg
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Its bars were styled before it had its name.
+    shellstyle::restyleScrollBars(scroll);
     auto *page = new QWidget(scroll->viewport());
     page->setObjectName(u"signInPage"_s);
     auto *column = new QVBoxLayout(page);

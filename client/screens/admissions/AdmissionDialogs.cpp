@@ -124,6 +124,8 @@ void DossierDialog::show(const QJsonObject &a)
     setSubtitle(a.value(u"trackingId"_s).toString());
     m_content = new QWidget;
     m_lines = new QVBoxLayout(m_content);
+    // The record's lines start where the heading's name does.
+    m_lines->setContentsMargins(24, 16, 24, 16);
     m_lines->setSpacing(6);
     const auto line = [this](const QString &label, const QString &value) {
         auto *row = new QLabel;
