@@ -331,7 +331,7 @@ private Q_SLOTS:
             if (m_printed == before) {
                 for (QDialog *own : openWindows()) {
                     checkTopLevel(own, kSmallScreen, windowFaults);
-                    shoot(own, own->objectName());
+                    shoot(own, u"window-"_s + own->objectName());
                 }
             }
         }
