@@ -220,6 +220,16 @@ private Q_SLOTS:
                 dialog.show();
                 checkTopLevel(&dialog, kSmallScreen, m_dialogFaults);
                 shoot(&dialog, u"print-dialog"_s);
+                // With its options shown (copies, pages, paper) it grows: it must still fit.
+                for (QPushButton *b : dialog.findChildren<QPushButton *>()) {
+                    if (b->isVisible() && b->text().remove(u'&').startsWith(u"Options"_s)) {
+                        QTest::mouseClick(b, Qt::LeftButton);
+                        dialog.adjustSize();
+                        checkTopLevel(&dialog, kSmallScreen, m_dialogFaults);
+                        shoot(&dialog, u"print-dialog-options"_s);
+                        break;
+                    }
+                }
                 dialog.reject();
             }
             m_pdf = m_pdfs.filePath(u"printout-%1.pdf"_s.arg(++m_printed));
