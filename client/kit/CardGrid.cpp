@@ -162,6 +162,9 @@ void CardGrid::clear()
         delete item->widget();
         delete item;
     }
+    // Taking items out of a grid layout keeps the size it worked out for them: an empty grid would
+    // go on asking for the height of the cards it held.
+    m_layout->invalidate();
 }
 
 void CardGrid::place(QWidget *card)

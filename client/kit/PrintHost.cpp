@@ -93,6 +93,11 @@ PrintHost::DialogHook PrintHost::setDialogHook(DialogHook hook)
     return std::exchange(dialogHook(), std::move(hook));
 }
 
+bool PrintHost::askToPrint(QPrinter &printer, QWidget *parent)
+{
+    return runDialog(printer, parent);
+}
+
 void PrintHost::preparePrinter(QPrinter &printer)
 {
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,

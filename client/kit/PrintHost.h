@@ -44,6 +44,9 @@ public:
     bool hasPendingJob() const { return !m_pages.empty() || m_document.has_value(); }
 
     static DialogHook setDialogHook(DialogHook hook);
+    // The system print dialog for a printer (or the hook that stands in for it); true when the user
+    // chose to print. Printouts made without the host (the acceptance letter) ask through it too.
+    static bool askToPrint(QPrinter &printer, QWidget *parent);
 
     // Sets A4 portrait with 10 mm margins on a printer.
     static void preparePrinter(QPrinter &printer);

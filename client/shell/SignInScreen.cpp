@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSvgWidget>
 #include <QVBoxLayout>
 
@@ -35,10 +36,32 @@ SignInScreen::SignInScreen(SessionStore *session, NetworkMonitor *network, QWidg
 {
     setObjectName(u"signInScreen"_s);
     setAttribute(Qt::WA_StyledBackground);
+    // On a short window (a laptop's 640 px with a failed attempt and changes waiting both showing)
+    // the card scrolls inside the screen rather than making the window taller than the display.
     auto *layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    layout->addWidget(buildCard(), 0, Qt::AlignHCenter);
-    layout->addStretch(1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(u"signInScroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Its bars were styled before it had its name.
+    shellstyle::restyleScrollBars(scroll);
+    auto *page = new QWidget(scroll->viewport());
+    page->setObjectName(u"signInPage"_s);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(12, 12, 12, 12);
+    // Centred between stretches rather than by alignment, so that the column asks the card for its
+    // height at the card's own width.
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(buildCard(page));
+    row->addStretch(1);
+    column->addStretch(1);
+    column->addLayout(row);
+    column->addStretch(1);
+    scroll->setWidget(page);
+    layout->addWidget(scroll);
 
     connect(m_session, &SessionStore::changed, this, &SignInScreen::refresh);
     if (MutationQueue *queue = m_session->mutationQueue())
@@ -53,9 +76,9 @@ SignInScreen::SignInScreen(SessionStore *session, NetworkMonitor *network, QWidg
     refreshWaiting();
 }
 
-QWidget *SignInScreen::buildCard()
+QWidget *SignInScreen::buildCard(QWidget *parent)
 {
-    auto *card = new QFrame(this);
+    auto *card = new QFrame(parent);
     card->setObjectName(u"authCard"_s);
     card->setAttribute(Qt::WA_StyledBackground);
     card->setFixedWidth(kCardWidth);
@@ -262,10 +285,10 @@ void SignInScreen::fitToText(QLabel *label)
     label->setMinimumHeight(0); // the text's own height, not the one set before
     if (label->text().isEmpty())
         return;
-    const QMargins pad = label->contentsMargins();
-    const int textHeight = label->heightForWidth(kCardInnerWidth - pad.left() - pad.right());
-    if (textHeight > 0)
-        label->setMinimumHeight(textHeight + pad.top() + pad.bottom());
+    // The label's height for a width counts its padding and border (the style's contents margins).
+    const int height = label->heightForWidth(kCardInnerWidth);
+    if (height > 0)
+        label->setMinimumHeight(height);
 }
 
 void SignInScreen::refreshNetwork()

@@ -43,7 +43,7 @@ protected:
 
 private:
     QCoro::Task<void> signIn(QString email, QString password);
-    QWidget *buildCard();
+    QWidget *buildCard(QWidget *parent);
     void refresh();
     void refreshNetwork();
     void refreshWaiting();

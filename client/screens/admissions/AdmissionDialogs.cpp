@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -125,6 +124,8 @@ void DossierDialog::show(const QJsonObject &a)
     setSubtitle(a.value(u"trackingId"_s).toString());
     m_content = new QWidget;
     m_lines = new QVBoxLayout(m_content);
+    // The record's lines start where the heading's name does.
+    m_lines->setContentsMargins(24, 16, 24, 16);
     m_lines->setSpacing(6);
     const auto line = [this](const QString &label, const QString &value) {
         auto *row = new QLabel;
@@ -305,8 +306,7 @@ void AcceptanceLetterDialog::printLetter()
 {
     QPrinter printer(QPrinter::HighResolution);
     PrintHost::preparePrinter(printer);
-    QPrintDialog dialog(&printer, window());
-    if (dialog.exec() != QDialog::Accepted)
+    if (!PrintHost::askToPrint(printer, window()))
         return;
     std::unique_ptr<QWidget> page(buildPage());
     PrintHost::renderPages({page.get()}, printer);

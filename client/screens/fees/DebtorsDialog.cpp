@@ -93,7 +93,7 @@ DebtorsDialog::DebtorsDialog(QWidget *parent)
     : QDialog(parent), m_session(new QComboBox(this)), m_term(new QComboBox(this)), m_section(new QComboBox(this)),
       m_class(new QComboBox(this)), m_source(new QLabel(this)), m_totals(new QLabel(this)),
       m_table(new QTableView(this)), m_model(new DebtorsModel(this)),
-      m_print(new QPushButton(icon(u"printer"_s), u"Print"_s, this)),
+      m_print(new QPushButton(icon(u"printer"_s, Qt::white), u"Print"_s, this)),
       m_export(new QPushButton(icon(u"download"_s), u"Export Excel"_s, this))
 {
     setObjectName(u"debtorsDialog"_s);

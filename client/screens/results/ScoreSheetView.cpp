@@ -542,8 +542,13 @@ void ScoreSheetView::refreshStats()
 
 void ScoreSheetView::refreshCards()
 {
-    if (m_view != View::Cards)
+    if (m_view != View::Cards) {
+        // The stack is as tall as its tallest page: cards kept behind the table would leave their
+        // height empty under its rows.
+        if (!m_grid->findChildren<ScoreSheetCard *>(Qt::FindDirectChildrenOnly).isEmpty())
+            m_grid->clear();
         return;
+    }
     m_grid->setUpdatesEnabled(false);
     m_grid->clear();
     for (const ScoreSheetRow &row : m_model->pageRows()) {
@@ -556,6 +561,12 @@ void ScoreSheetView::refreshCards()
 
 void ScoreSheetView::fitTable()
 {
+    if (m_view != View::Table) {
+        // Hidden, it holds the card view to no height of its own.
+        m_table->setMinimumHeight(0);
+        m_table->setMaximumHeight(QWIDGETSIZE_MAX);
+        return;
+    }
     // The page scrolls, not the table: it is as tall as its rows.
     const int rows = m_model->rowCount();
     const int height = m_table->horizontalHeader()->sizeHint().height() +

@@ -37,7 +37,6 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QLabel>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -687,8 +686,7 @@ void TimetableScreen::printPrepared(const PrintDocument &doc)
     }
     QPrinter printer(QPrinter::HighResolution);
     prepareDocumentPrinter(doc, printer);
-    QPrintDialog dialog(&printer, window());
-    if (dialog.exec() != QDialog::Accepted)
+    if (!PrintHost::askToPrint(printer, window()))
         return;
     if (!korvex::printDocument(doc, printer))
         setError(u"The schedule could not be printed."_s);

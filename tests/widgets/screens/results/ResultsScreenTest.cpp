@@ -269,6 +269,8 @@ private Q_SLOTS:
 
         auto *page = sheet()->findChild<QScrollArea *>();
         QVERIFY(page);
+        // The page is laid out again for the longer table before it is scrolled to its foot.
+        QTRY_COMPARE(sheet()->table()->parentWidget()->height(), sheet()->table()->height());
         QTRY_VERIFY(page->verticalScrollBar()->maximum() > 0);
         page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
         typeInto(all - 1, ScoreSheetModel::Exam, u"33"_s);
