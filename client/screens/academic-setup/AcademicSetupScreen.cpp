@@ -8,6 +8,7 @@
 #include "SectionCard.h"
 #include "SessionTableModel.h"
 #include "TermTableModel.h"
+#include "kit/ChoiceBar.h"
 #include "kit/ListQuery.h"
 #include "kit/ListStateStack.h"
 #include "screens/academic-common/AcademicFormat.h"
@@ -277,6 +278,7 @@ QWidget *AcademicSetupScreen::buildSwitch()
     m_sessionsButton = make(View::Sessions);
     m_termsButton = make(View::Terms);
     m_sectionsButton = make(View::Sections);
+    choicebar::join({m_sessionsButton, m_termsButton, m_sectionsButton});
     layout->addStretch();
     updateCounts();
     return bar;

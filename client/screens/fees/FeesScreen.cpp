@@ -8,6 +8,7 @@
 #include "ReceiptView.h"
 #include "ScheduleDetailsDialog.h"
 #include "ScheduleDialog.h"
+#include "kit/ChoiceBar.h"
 #include "kit/SearchField.h"
 #include "kit/StatCard.h"
 #include "screens/finance-common/FinanceTable.h"
@@ -169,6 +170,7 @@ QWidget *FeesScreen::buildTabs()
         b->setProperty("secondary", true);
         layout->addWidget(b);
     }
+    choicebar::join({m_transactionsTab, m_schedulesTab});
     layout->addStretch();
     // Beside the two lists it is worked out from, where the header's actions leave it room at 1024 wide.
     m_debtors = new QPushButton(icon(u"users"_s), u"Debtors List"_s, row);

@@ -15,6 +15,7 @@
 #include "data/RoleRules.h"
 #include "data/SessionStore.h"
 #include "kit/CardGrid.h"
+#include "kit/ChoiceBar.h"
 #include "kit/EmptyState.h"
 #include "kit/ErrorBanner.h"
 #include "kit/ErrorText.h"
@@ -233,6 +234,7 @@ QWidget *SubjectsScreen::buildSwitch()
         b->setCheckable(true);
         layout->addWidget(b);
     }
+    choicebar::join({m_curriculumButton, m_allocationsButton, m_mineButton});
     layout->addStretch();
     layout->addWidget(m_refresh); // beside the lists it reloads
     connect(m_curriculumButton, &QPushButton::clicked, this, [this] { setView(View::Curriculum); });

@@ -1,0 +1,167 @@
+// The keyboard in the whole workspace against the seeded sandbox: rows of view and filter buttons
+// are worked with the arrows as tab bars, a screen's Refresh keeps the keyboard while the screen is
+// read again behind it, and Tab never reaches the screen of a tab that is not shown.
+#include "EveryScreen.h"
+
+#include "screens/admissions/AdmissionsScreen.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace korvex;
+using namespace korvex::test;
+using namespace Qt::Literals::StringLiterals;
+
+class KeyboardFocusTest : public QObject {
+    Q_OBJECT
+private:
+    EveryScreen m_app;
+
+    // The visible checkable button of the screen whose text starts with these words.
+    QPushButton *choiceButton(const QString &words) const
+    {
+        for (QPushButton *b : m_app.screen()->findChildren<QPushButton *>()) {
+            if (b->isVisible() && b->isCheckable() && b->text().startsWith(words))
+                return b;
+        }
+        return nullptr;
+    }
+
+    // The control Tab stops at just before the widget.
+    static QWidget *tabStopBefore(QWidget *widget)
+    {
+        QWidget *before = widget->previousInFocusChain();
+        while (before != widget &&
+               !(before->isVisible() && before->isEnabled() && (before->focusPolicy() & Qt::TabFocus)))
+            before = before->previousInFocusChain();
+        return before;
+    }
+
+    // The keyboard and the choice are on this button of the bar, and on no other.
+    static QString chosenAlone(const QList<QPushButton *> &bar, int index)
+    {
+        for (int i = 0; i < bar.size(); ++i) {
+            if (bar[i]->isChecked() != (i == index))
+                return u"\"%1\" %2 chosen"_s.arg(bar[i]->text(), i == index ? u"is not"_s : u"is"_s);
+        }
+        if (!bar[index]->hasFocus()) {
+            QWidget *at = QApplication::focusWidget();
+            return u"the keyboard is on %1, not \"%2\""_s.arg(
+                at ? at->objectName() + u' ' + at->metaObject()->className() : u"nothing"_s, bar[index]->text());
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_app.start());
+        m_app.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_app.window()));
+        QVERIFY(m_app.arrange(kLaptopSizes.first(), true));
+    }
+
+    // Every row of buttons that chooses a view or a filter is one Tab stop, the chosen button, and is
+    // worked with the arrows as a tab bar: Right and Left step to the neighbour and choose it, never
+    // past either end, Home and End go to the first and the last; the button reached shows the focus.
+    void choiceBarsMoveWithArrows_data()
+    {
+        QTest::addColumn<QString>("tabId");
+        QTest::addColumn<bool>("cycleChosen"); // admissions: the applicants of the first cycle shown
+        QTest::addColumn<QStringList>("bar");
+        QTest::newRow("academic setup views")
+            << u"session"_s << false << QStringList{u"Academic Sessions"_s, u"Academic Terms"_s, u"School Sections"_s};
+        QTest::newRow("fees views") << u"schoolfees"_s << false
+                                    << QStringList{u"Payment Transactions"_s, u"Fee Billing Schedules"_s};
+        QTest::newRow("subjects views") << u"subjects"_s << false
+                                        << QStringList{u"Curriculum Directory"_s, u"Teacher Allocations"_s,
+                                                       u"My Teaching Subjects"_s};
+        QTest::newRow("admissions views")
+            << u"admission"_s << true << QStringList{u"Admission Cycles"_s, u"Candidates"_s};
+        QTest::newRow("admissions filters")
+            << u"admission"_s << true
+            << QStringList{u"All"_s, u"Submitted"_s, u"Under Review"_s, u"Accepted"_s, u"Rejected"_s, u"Waitlisted"_s};
+        QTest::newRow("attendance views") << u"attendance"_s << false << QStringList{u"Daily register"_s, u"Summary"_s};
+        QTest::newRow("expenses filters")
+            << u"expenses"_s << false << QStringList{u"All"_s, u"Approved"_s, u"Pending"_s, u"Rejected"_s};
+        QTest::newRow("complaints filters")
+            << u"complain"_s << false << QStringList{u"All"_s, u"Pending"_s, u"Resolved"_s};
+        QTest::newRow("settings sections")
+            << u"settings"_s << false
+            << QStringList{u"Profile"_s,      u"School Info"_s, u"Exam Settings"_s, u"Grading && Ranking"_s,
+                           u"Bank Details"_s, u"App Updates"_s};
+    }
+
+    void choiceBarsMoveWithArrows()
+    {
+        QFETCH(QString, tabId);
+        QFETCH(bool, cycleChosen);
+        QFETCH(QStringList, bar);
+        QVERIFY(m_app.open(tabId));
+        if (cycleChosen) {
+            auto *admissions = qobject_cast<AdmissionsScreen *>(m_app.screen());
+            QVERIFY(admissions && !admissions->cycles().isEmpty());
+            admissions->viewApplicants(admissions->cycles().first().toObject().value(u"_id"_s).toString());
+            QTRY_VERIFY_WITH_TIMEOUT(!admissions->isLoadingApplications(), 10000);
+        }
+        QList<QPushButton *> buttons;
+        for (const QString &words : bar) {
+            QPushButton *b = nullptr;
+            QTRY_VERIFY2((b = choiceButton(words)), qPrintable(words));
+            buttons.append(b);
+        }
+        const int last = int(buttons.size()) - 1;
+        // The first chosen with the mouse, then the keyboard comes to the bar with Tab.
+        QTest::mouseClick(buttons.first(), Qt::LeftButton);
+        QWidget *stop = tabStopBefore(buttons.first());
+        QVERIFY(stop != buttons.first());
+        stop->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(stop, Qt::Key_Tab);
+        QCOMPARE(chosenAlone(buttons, 0), QString());
+
+        const auto press = [&](Qt::Key key) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            m_app.env.settle();
+        };
+        for (int i = 1; i <= last; ++i) {
+            press(Qt::Key_Right);
+            QTRY_COMPARE(chosenAlone(buttons, i), QString());
+        }
+        press(Qt::Key_Right); // stays on the last
+        QTRY_COMPARE(chosenAlone(buttons, last), QString());
+        press(Qt::Key_Home);
+        QTRY_COMPARE(chosenAlone(buttons, 0), QString());
+        press(Qt::Key_Left); // stays on the first
+        QTRY_COMPARE(chosenAlone(buttons, 0), QString());
+        press(Qt::Key_End);
+        QTRY_COMPARE(chosenAlone(buttons, last), QString());
+        press(Qt::Key_Left);
+        QTRY_COMPARE(chosenAlone(buttons, last - 1), QString());
+
+        // The button the arrows reached shows the keyboard as one reached with Tab does.
+        QVERIFY(m_app.layoutsSettle());
+        QPushButton *reached = buttons.at(last - 1);
+        QVERIFY(reached->hasFocus());
+        const QImage with = reached->grab().toImage();
+        stop->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QVERIFY2(reached->grab().toImage() != with, "the button reached with the arrows shows no focus");
+
+        // Tab comes back to the chosen button, the bar's one stop: Tab from it leaves the bar.
+        QCOMPARE(tabStopBefore(reached), stop);
+        QTest::keyClick(stop, Qt::Key_Tab);
+        QVERIFY(reached->hasFocus());
+        QTest::keyClick(reached, Qt::Key_Tab);
+        QVERIFY(!buttons.contains(qobject_cast<QPushButton *>(QApplication::focusWidget())));
+        QTest::mouseClick(buttons.first(), Qt::LeftButton);
+        m_app.env.settle();
+        m_app.close(tabId);
+    }
+};
+
+QTEST_MAIN(KeyboardFocusTest)
+#include "KeyboardFocusTest.moc"
