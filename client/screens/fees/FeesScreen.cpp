@@ -32,6 +32,7 @@
 #include "kit/PrintHost.h"
 #include "kit/RemoteImageLoader.h"
 #include "kit/SchoolName.h"
+#include "shell/BusyButton.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
@@ -133,7 +134,10 @@ void FeesScreen::buildHeader()
     m_refresh = m_header->addAction({Kind::Refresh, {}, {}, u"refreshFees"_s, u"Refresh fees data"_s});
     m_verify = m_header->addAction({Kind::Secondary, u"shield-check"_s, u"Verify Payment"_s, u"verifyPayment"_s});
     m_create = m_header->addAction({Kind::Primary, u"plus"_s, u"Create Fee Schedule"_s, u"createSchedule"_s});
-    connect(m_refresh, &QPushButton::clicked, this, &FeesScreen::refresh);
+    connect(m_refresh, &QPushButton::clicked, this, [this] {
+        if (busybutton::start(m_refresh))
+            refresh();
+    });
     connect(m_verify, &QPushButton::clicked, this, &FeesScreen::openVerifyDialog);
     connect(m_create, &QPushButton::clicked, this, &FeesScreen::openScheduleDialog);
 }
@@ -384,7 +388,6 @@ QCoro::Task<void> FeesScreen::load(bool silent)
         showSchedules();
     }
     m_error->clear();
-    m_refresh->setEnabled(false);
     QCoro::connect(loadLookups(), this, [] {});
     auto schedules = loadSchedules();
     auto transactions = loadTransactions();
@@ -397,7 +400,7 @@ QCoro::Task<void> FeesScreen::load(bool silent)
     if (!s.ok || !t.ok)
         m_error->setMessage(firstFailure(firstFailure(s.error, t.error), u"Failed to load school fees data."_s));
     m_loading = false;
-    m_refresh->setEnabled(true);
+    busybutton::stop(m_refresh);
     showTransactions();
     showSchedules();
     Q_EMIT loaded();

@@ -27,6 +27,7 @@
 #include "kit/Pagination.h"
 #include "kit/SearchField.h"
 #include "kit/Workbook.h"
+#include "shell/BusyButton.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/TabStore.h"
@@ -211,7 +212,10 @@ void SubjectsScreen::buildHeader()
     m_bulk = PageHeader::makeButton({Kind::Secondary, u"upload"_s, u"Bulk Upload"_s}, this);
     m_assign = m_header->addAction({Kind::Secondary, u"user-check"_s, u"Assign Subject"_s});
     m_add = m_header->addAction({Kind::Primary, u"plus"_s, u"Add Subject"_s});
-    connect(m_refresh, &QPushButton::clicked, this, &SubjectsScreen::refresh);
+    connect(m_refresh, &QPushButton::clicked, this, [this] {
+        if (busybutton::start(m_refresh))
+            refresh();
+    });
     connect(m_export, &QPushButton::clicked, this, &SubjectsScreen::exportSubjects);
     connect(m_bulk, &QPushButton::clicked, this, &SubjectsScreen::openImport);
     connect(m_assign, &QPushButton::clicked, this, &SubjectsScreen::openAssign);
@@ -563,7 +567,6 @@ QCoro::Task<void> SubjectsScreen::load(bool quiet)
         m_loading = true;
         showState();
     }
-    m_refresh->setEnabled(false);
     // The four parts run at once; a failing one does not hold up the others.
     QCoro::connect(loadChoices(), this, [] {});
     QCoro::connect(loadOwn(++m_ownSeq), this, [] {});
@@ -574,7 +577,7 @@ QCoro::Task<void> SubjectsScreen::load(bool quiet)
     if (!self)
         co_return;
     m_loading = false;
-    m_refresh->setEnabled(true);
+    busybutton::stop(m_refresh);
     showState();
     Q_EMIT loaded();
 }

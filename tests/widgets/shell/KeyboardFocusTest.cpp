@@ -4,12 +4,16 @@
 #include "EveryScreen.h"
 
 #include "screens/admissions/AdmissionsScreen.h"
+#include "shell/BusyButton.h"
+#include "shell/ScreenFreshness.h"
+#include "shell/ShellSync.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace korvex;
@@ -159,6 +163,73 @@ private Q_SLOTS:
         QVERIFY(!buttons.contains(qobject_cast<QPushButton *>(QApplication::focusWidget())));
         QTest::mouseClick(buttons.first(), Qt::LeftButton);
         m_app.env.settle();
+        m_app.close(tabId);
+    }
+
+    // A keyboard user on a screen's Refresh stays there while a sync pass reads the screen again behind
+    // them (a disabled button would hand the keyboard to the next control), and the key still reads
+    // the screen from the service; the read they asked for keeps the keyboard on the button too.
+    void refreshKeepsTheKeyboardThroughAReload_data()
+    {
+        QTest::addColumn<QString>("tabId");
+        QTest::addColumn<QString>("refresh"); // object name, or text
+        QTest::addColumn<QString>("path");    // what the screen reads
+        QTest::newRow("subjects") << u"subjects"_s << u"refreshSubjects"_s << u"/subject"_s;
+        QTest::newRow("fees") << u"schoolfees"_s << u"refreshFees"_s << u"/schoolfees"_s;
+        QTest::newRow("activity log") << u"activity_log"_s << u"Refresh Audit"_s << u"/activity-logs/school"_s;
+        QTest::newRow("academic setup") << u"session"_s << u"refreshAcademic"_s << u"/session"_s;
+        QTest::newRow("results overview") << u"results"_s << u"refreshResults"_s << u"/result/results"_s;
+        QTest::newRow("staff") << u"staffs"_s << u"refreshStaff"_s << u"/staff"_s;
+        QTest::newRow("classes") << u"classes"_s << u"refreshClasses"_s << u"/class"_s;
+    }
+
+    void refreshKeepsTheKeyboardThroughAReload()
+    {
+        QFETCH(QString, tabId);
+        QFETCH(QString, refresh);
+        QFETCH(QString, path);
+        QVERIFY(m_app.open(tabId));
+        QPushButton *button = nullptr;
+        for (QPushButton *b : m_app.screen()->findChildren<QPushButton *>()) {
+            if (b->isVisible() && (b->objectName() == refresh || b->text() == refresh))
+                button = b;
+        }
+        QVERIFY2(button, qPrintable(refresh));
+        QWidget *stop = tabStopBefore(button);
+        QVERIFY(stop != button);
+        stop->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(stop, Qt::Key_Tab);
+        QVERIFY(button->hasFocus());
+
+        // A sync pass: the screen is read again behind the user, the button left as it was.
+        ScreenFreshness *freshness = ScreenFreshness::of(m_app.screen());
+        QVERIFY(freshness);
+        QSignalSpy reloads(freshness, &ScreenFreshness::reloading);
+        bool passed = false;
+        QObject context;
+        QCoro::connect(m_app.env.shellSync->syncDown(), &context, [&](bool) { passed = true; });
+        QVERIFY(waitUntil([&] { return passed; }, 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!reloads.isEmpty(), 10000);
+        QCOMPARE(reloads.first().first().value<DataChanges::Reason>(), DataChanges::Reason::SyncedDown);
+        m_app.env.settle();
+        QApplication::processEvents();
+        QVERIFY(button->isEnabled());
+        QVERIFY(!busybutton::isBusy(button));
+        QVERIFY2(button->hasFocus(),
+                 qPrintable(u"the keyboard went to "_s +
+                            (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : u"nothing"_s)));
+
+        // Enter on it reads the screen from the service, and the keyboard stays on it all the while.
+        m_app.env.sandbox.clearLog();
+        QTest::keyClick(button, Qt::Key_Return);
+        QVERIFY(busybutton::isBusy(button));
+        QVERIFY(button->isEnabled());
+        QVERIFY(button->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app.env.requests(u"GET"_s, path).isEmpty(), 10000);
+        m_app.env.settle();
+        QTRY_VERIFY(!busybutton::isBusy(button));
+        QVERIFY(button->isEnabled());
+        QVERIFY(button->hasFocus());
         m_app.close(tabId);
     }
 };
