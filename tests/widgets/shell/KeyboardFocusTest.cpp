@@ -232,6 +232,63 @@ private Q_SLOTS:
         QVERIFY(button->hasFocus());
         m_app.close(tabId);
     }
+
+    // With another tab shown, Tab goes round the whole window (the screen, the tab strip, the bars and
+    // the sidebar) and never reaches a control of a screen that is not shown: not the dashboard's
+    // "Sync Now" or "View Classes →", not a screen whose tab was left.
+    void tabNeverReachesAHiddenScreen_data()
+    {
+        QTest::addColumn<QStringList>("tabs"); // opened in turn; the last one stays shown
+        QTest::newRow("students over the dashboard") << QStringList{u"students"_s};
+        QTest::newRow("classes after subjects") << QStringList{u"subjects"_s, u"classes"_s};
+        QTest::newRow("back to the dashboard") << QStringList{u"subjects"_s, u"dashboard"_s};
+    }
+
+    void tabNeverReachesAHiddenScreen()
+    {
+        QFETCH(QStringList, tabs);
+        // The keyboard was on the dashboard's "Sync Now" when the user moved on.
+        QPushButton *syncNow = nullptr;
+        for (QPushButton *b : m_app.screen()->findChildren<QPushButton *>())
+            if (b->text() == u"Sync Now"_s)
+                syncNow = b;
+        QVERIFY(syncNow);
+        syncNow->setFocus(Qt::TabFocusReason);
+        for (const QString &tab : tabs)
+            QVERIFY(m_app.open(tab));
+        QWidget *screen = m_app.screen();
+        QVERIFY(screen);
+        QWidget *content = screen->parentWidget();
+        while (content && !content->inherits("korvex::ContentRouter"))
+            content = content->parentWidget();
+        QVERIFY(content);
+        QWidget *first = m_app.navButton(tabs.last());
+        QVERIFY(first);
+        first->setFocus(Qt::TabFocusReason);
+        QStringList strays;
+        QSet<QWidget *> seen;
+        for (int i = 0; i < 400; ++i) {
+            QWidget *at = QApplication::focusWidget();
+            if (!at || seen.contains(at))
+                break;
+            seen.insert(at);
+            const bool inContent = at != content && content->isAncestorOf(at);
+            if (at->window() != m_app.window() || !at->isVisible() || (inContent && !screen->isAncestorOf(at)))
+                strays.append(u"%1 \"%2\" (%3)"_s.arg(QString::fromLatin1(at->metaObject()->className()),
+                                                      at->property("text").toString(), at->objectName()));
+            QTest::keyClick(at, Qt::Key_Tab);
+            // A table or a text box keeps Tab for itself: Control+Tab moves on from it.
+            if (QApplication::focusWidget() == at)
+                QTest::keyClick(at, Qt::Key_Tab, Qt::ControlModifier);
+        }
+        QVERIFY2(seen.size() > 10, "Tab went round the window");
+        QVERIFY2(QApplication::focusWidget() == first, "Tab came back to where it started");
+        for (const QString &tab : tabs) {
+            if (tab != u"dashboard"_s)
+                m_app.close(tab);
+        }
+        QVERIFY2(strays.isEmpty(), qPrintable(u"Tab reached "_s + strays.join(u", "_s)));
+    }
 };
 
 QTEST_MAIN(KeyboardFocusTest)
