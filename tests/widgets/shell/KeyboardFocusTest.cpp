@@ -4,9 +4,12 @@
 #include "EveryScreen.h"
 
 #include "screens/admissions/AdmissionsScreen.h"
+#include "screens/results/ResultsScreen.h"
+#include "screens/results/ScoreSheetView.h"
 #include "shell/BusyButton.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ShellSync.h"
+#include "shell/TabStore.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,11 +28,11 @@ class KeyboardFocusTest : public QObject {
 private:
     EveryScreen m_app;
 
-    // The visible checkable button of the screen whose text starts with these words.
+    // The visible checkable button of the screen whose text starts with these words (or so named).
     QPushButton *choiceButton(const QString &words) const
     {
         for (QPushButton *b : m_app.screen()->findChildren<QPushButton *>()) {
-            if (b->isVisible() && b->isCheckable() && b->text().startsWith(words))
+            if (b->isVisible() && b->isCheckable() && (b->text().startsWith(words) || b->objectName() == words))
                 return b;
         }
         return nullptr;
@@ -76,36 +79,57 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tabId");
         QTest::addColumn<bool>("cycleChosen"); // admissions: the applicants of the first cycle shown
-        QTest::addColumn<QStringList>("bar");
+        QTest::addColumn<bool>("sheetOpened"); // results: a score sheet opened in place of the overview
+        QTest::addColumn<QStringList>("bar");  // the buttons' first words, or their names
+        const QStringList settings{u"Profile"_s,      u"School Info"_s, u"Exam Settings"_s, u"Grading && Ranking"_s,
+                                   u"Bank Details"_s, u"App Updates"_s};
+        const QStringList admissionStatuses{u"All"_s,      u"Submitted"_s, u"Under Review"_s,
+                                            u"Accepted"_s, u"Rejected"_s,  u"Waitlisted"_s};
         QTest::newRow("academic setup views")
-            << u"session"_s << false << QStringList{u"Academic Sessions"_s, u"Academic Terms"_s, u"School Sections"_s};
-        QTest::newRow("fees views") << u"schoolfees"_s << false
+            << u"session"_s << false << false
+            << QStringList{u"Academic Sessions"_s, u"Academic Terms"_s, u"School Sections"_s};
+        QTest::newRow("fees views") << u"schoolfees"_s << false << false
                                     << QStringList{u"Payment Transactions"_s, u"Fee Billing Schedules"_s};
-        QTest::newRow("subjects views") << u"subjects"_s << false
+        QTest::newRow("subjects views") << u"subjects"_s << false << false
                                         << QStringList{u"Curriculum Directory"_s, u"Teacher Allocations"_s,
                                                        u"My Teaching Subjects"_s};
+        QTest::newRow("score sheet views")
+            << u"results"_s << false << true << QStringList{u"cardsView"_s, u"tableView"_s};
         QTest::newRow("admissions views")
-            << u"admission"_s << true << QStringList{u"Admission Cycles"_s, u"Candidates"_s};
-        QTest::newRow("admissions filters")
-            << u"admission"_s << true
-            << QStringList{u"All"_s, u"Submitted"_s, u"Under Review"_s, u"Accepted"_s, u"Rejected"_s, u"Waitlisted"_s};
-        QTest::newRow("attendance views") << u"attendance"_s << false << QStringList{u"Daily register"_s, u"Summary"_s};
+            << u"admission"_s << true << false << QStringList{u"Admission Cycles"_s, u"Candidates"_s};
+        QTest::newRow("admissions filters") << u"admission"_s << true << false << admissionStatuses;
+        QTest::newRow("attendance views")
+            << u"attendance"_s << false << false << QStringList{u"Daily register"_s, u"Summary"_s};
         QTest::newRow("expenses filters")
-            << u"expenses"_s << false << QStringList{u"All"_s, u"Approved"_s, u"Pending"_s, u"Rejected"_s};
+            << u"expenses"_s << false << false << QStringList{u"All"_s, u"Approved"_s, u"Pending"_s, u"Rejected"_s};
         QTest::newRow("complaints filters")
-            << u"complain"_s << false << QStringList{u"All"_s, u"Pending"_s, u"Resolved"_s};
-        QTest::newRow("settings sections")
-            << u"settings"_s << false
-            << QStringList{u"Profile"_s,      u"School Info"_s, u"Exam Settings"_s, u"Grading && Ranking"_s,
-                           u"Bank Details"_s, u"App Updates"_s};
+            << u"complain"_s << false << false << QStringList{u"All"_s, u"Pending"_s, u"Resolved"_s};
+        QTest::newRow("settings sections") << u"settings"_s << false << false << settings;
     }
 
     void choiceBarsMoveWithArrows()
     {
         QFETCH(QString, tabId);
         QFETCH(bool, cycleChosen);
+        QFETCH(bool, sheetOpened);
         QFETCH(QStringList, bar);
-        QVERIFY(m_app.open(tabId));
+        if (sheetOpened) {
+            const QJsonArray groups = m_app.env.sandbox.get(u"/subject-class/get?limit=5"_s, m_app.env.token())
+                                          .object()
+                                          .value(u"data"_s)
+                                          .toArray();
+            QVERIFY(!groups.isEmpty());
+            const QString sheet =
+                groups.first().toObject().value(u"classes"_s).toArray().first().toObject().value(u"_id"_s).toString();
+            QVERIFY(!sheet.isEmpty());
+            m_app.env.tabs->openTab(tabId, {{}, QJsonObject{{u"subjectClassId"_s, sheet}}});
+            auto *results = qobject_cast<ResultsScreen *>(m_app.screen());
+            QVERIFY(results);
+            QTRY_VERIFY_WITH_TIMEOUT(results->scoreSheet()->isVisible() && !results->scoreSheet()->isLoading(), 15000);
+            m_app.env.settle();
+        } else {
+            QVERIFY(m_app.open(tabId));
+        }
         if (cycleChosen) {
             auto *admissions = qobject_cast<AdmissionsScreen *>(m_app.screen());
             QVERIFY(admissions && !admissions->cycles().isEmpty());
