@@ -262,23 +262,36 @@ private Q_SLOTS:
     // "Sync Now" or "View Classes →", not a screen whose tab was left.
     void tabNeverReachesAHiddenScreen_data()
     {
-        QTest::addColumn<QStringList>("tabs"); // opened in turn; the last one stays shown
-        QTest::newRow("students over the dashboard") << QStringList{u"students"_s};
-        QTest::newRow("classes after subjects") << QStringList{u"subjects"_s, u"classes"_s};
-        QTest::newRow("back to the dashboard") << QStringList{u"subjects"_s, u"dashboard"_s};
+        QTest::addColumn<QString>("pressed");  // a dashboard button pressed with Space to open the first tab
+        QTest::addColumn<QStringList>("tabs"); // opened in turn (through the sidebar); the last one stays shown
+        QTest::newRow("students over the dashboard") << QString() << QStringList{u"students"_s};
+        QTest::newRow("classes after subjects") << QString() << QStringList{u"subjects"_s, u"classes"_s};
+        QTest::newRow("back to the dashboard") << QString() << QStringList{u"subjects"_s, u"dashboard"_s};
+        QTest::newRow("classes from the dashboard's link") << u"View Classes →"_s << QStringList{u"classes"_s};
+        QTest::newRow("students from a quick operation") << u"Student Directory"_s << QStringList{u"students"_s};
     }
 
     void tabNeverReachesAHiddenScreen()
     {
+        QFETCH(QString, pressed);
         QFETCH(QStringList, tabs);
-        // The keyboard was on the dashboard's "Sync Now" when the user moved on.
-        QPushButton *syncNow = nullptr;
+        // The keyboard was on one of the dashboard's buttons when the user moved on.
+        const QString from = pressed.isEmpty() ? u"Sync Now"_s : pressed;
+        QPushButton *button = nullptr;
         for (QPushButton *b : m_app.screen()->findChildren<QPushButton *>())
-            if (b->text() == u"Sync Now"_s)
-                syncNow = b;
-        QVERIFY(syncNow);
-        syncNow->setFocus(Qt::TabFocusReason);
-        for (const QString &tab : tabs)
+            if (b->text() == from || b->accessibleName().startsWith(from))
+                button = b;
+        QVERIFY2(button, qPrintable(from));
+        button->setFocus(Qt::TabFocusReason);
+        QWidget *dashboard = m_app.screen();
+        qsizetype opened = 0;
+        if (!pressed.isEmpty()) {
+            QTest::keyClick(button, Qt::Key_Space);
+            QTRY_VERIFY(m_app.screen() != dashboard);
+            QVERIFY(m_app.layoutsSettle());
+            opened = 1;
+        }
+        for (const QString &tab : tabs.mid(opened))
             QVERIFY(m_app.open(tab));
         QWidget *screen = m_app.screen();
         QVERIFY(screen);
@@ -286,9 +299,18 @@ private Q_SLOTS:
         while (content && !content->inherits("korvex::ContentRouter"))
             content = content->parentWidget();
         QVERIFY(content);
-        QWidget *first = m_app.navButton(tabs.last());
-        QVERIFY(first);
-        first->setFocus(Qt::TabFocusReason);
+        QWidget *first = nullptr;
+        if (pressed.isEmpty()) {
+            first = m_app.navButton(tabs.last());
+            QVERIFY(first);
+            first->setFocus(Qt::TabFocusReason);
+        } else {
+            // Tab from wherever the press left the keyboard (from the window when nothing has it).
+            if (!QApplication::focusWidget())
+                QTest::keyClick(m_app.window(), Qt::Key_Tab);
+            first = QApplication::focusWidget();
+            QVERIFY2(first, "Tab gives the keyboard to a control");
+        }
         QStringList strays;
         QSet<QWidget *> seen;
         for (int i = 0; i < 400; ++i) {
@@ -305,13 +327,14 @@ private Q_SLOTS:
             if (QApplication::focusWidget() == at)
                 QTest::keyClick(at, Qt::Key_Tab, Qt::ControlModifier);
         }
-        QVERIFY2(seen.size() > 10, "Tab went round the window");
-        QVERIFY2(QApplication::focusWidget() == first, "Tab came back to where it started");
+        const bool round = QApplication::focusWidget() == first;
         for (const QString &tab : tabs) {
             if (tab != u"dashboard"_s)
                 m_app.close(tab);
         }
         QVERIFY2(strays.isEmpty(), qPrintable(u"Tab reached "_s + strays.join(u", "_s)));
+        QVERIFY2(seen.size() > 10, "Tab went round the window");
+        QVERIFY2(round, "Tab came back to where it started");
     }
 };
 
