@@ -1,5 +1,7 @@
 #include "SignedInSandbox.h"
 
+#include "data/MutationDescriptor.h"
+#include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
 #include "data/SessionStore.h"
 #include "kit/ErrorBanner.h"
@@ -126,6 +128,21 @@ private:
     }
 
     bool goOffline(SignedInSandbox &env) { return env.sandbox.down(); }
+
+    // The section, term and session an expense of the finance officer's is filed under.
+    QJsonObject expensePeriod()
+    {
+        QJsonObject ids;
+        for (const char *list : {"section", "term", "session"}) {
+            const QJsonObject body =
+                m_finance.sandbox.get(QStringLiteral("/%1?limit=100").arg(list), m_finance.token()).object();
+            const QJsonValue inData = body.value("data").toObject().value(QLatin1String(list) + "s");
+            const QJsonArray items =
+                inData.isArray() ? inData.toArray() : body.value(QLatin1String(list) + "s").toArray();
+            ids.insert(list, items.first().toObject().value("_id"));
+        }
+        return ids;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -284,6 +301,29 @@ private Q_SLOTS:
         QVERIFY(m_dashboard->errorBanner()->message().isEmpty());
     }
 
+    // An expense recorded offline: once the queue has replayed it, the finance officer's home counts it
+    // as waiting, read again with no click.
+    void financeHomeFollowsAReplayedWrite()
+    {
+        RoleHome *home = openHome(m_finance);
+        QVERIFY(home);
+        m_finance.settle();
+        const int before = home->pendingExpenses();
+        const qint64 beforeAmount = home->pendingExpensesAmount();
+        QJsonObject expense = expensePeriod();
+        expense.insert("reason", "Generator diesel");
+        expense.insert("amountSpent", 5000.25);
+        QVERIFY(goOffline(m_finance));
+        const RunResult queued = awaitTask(
+            m_finance.data->mutationQueue()->run(makeWrite("expenses", "CREATE", "POST", "/expenses", expense)));
+        QVERIFY(queued.ok() && queued.outcome().pending);
+        QVERIFY(m_finance.sandbox.up());
+        m_finance.replayQueue();
+        QVERIFY(m_finance.data->mutationQueue()->mutations().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(home->pendingExpenses(), before + 1, 15000);
+        QCOMPARE(home->pendingExpensesAmount(), beforeAmount + 500025);
+    }
+
     void financeOfficerSeesCollectionsAndPendingExpenses()
     {
         const QString token = m_finance.token();
@@ -348,19 +388,7 @@ private Q_SLOTS:
         QVERIFY(home->pendingExpenses() > 0);
 
         // A new expense waits for a decision: one more, its amount added to the kobo.
-        const QJsonObject first = [&] {
-            QJsonObject ids;
-            for (const char *list : {"section", "term", "session"}) {
-                const QJsonObject body =
-                    m_finance.sandbox.get(QStringLiteral("/%1?limit=100").arg(list), token).object();
-                const QJsonValue inData = body.value("data").toObject().value(QLatin1String(list) + "s");
-                const QJsonArray items =
-                    inData.isArray() ? inData.toArray() : body.value(QLatin1String(list) + "s").toArray();
-                ids.insert(list, items.first().toObject().value("_id"));
-            }
-            return ids;
-        }();
-        QJsonObject expense = first;
+        QJsonObject expense = expensePeriod();
         expense.insert("reason", "Borehole pump repair");
         expense.insert("amountSpent", 12345.67);
         const int before = home->pendingExpenses();
