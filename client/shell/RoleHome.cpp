@@ -1,5 +1,6 @@
 #include "RoleHome.h"
 
+#include "ScreenFreshness.h"
 #include "ShellStyle.h"
 #include "TabStore.h"
 
@@ -10,6 +11,7 @@
 #include "kit/Money.h"
 #include "kit/PlainText.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,6 +94,13 @@ RoleHome::RoleHome(const ScreenContext &context, Kind kind, QWidget *parent)
     addSection(teacher ? u"My classes · today's register"_s : u"Today's collections"_s, &m_first);
     addSection(teacher ? u"My score sheets with missing marks"_s : u"Expenses waiting for a decision"_s, &m_second);
     reload();
+    // Read again, quietly, after every sync pass, a replayed write of these lists and reconnection,
+    // with the same requests as on opening (the device copy answers them offline).
+    const QStringList endpoints = teacher ? QStringList{u"/attendance/my-classes"_s, u"/attendance/register"_s,
+                                                        u"/subject-class/get"_s, u"/result/get-assignment"_s}
+                                          : QStringList{u"/payment/get-all-school-fees-transaction"_s, u"/expenses"_s};
+    if (kind != Kind::None)
+        ScreenFreshness::watch(this, context, endpoints, [this](ScreenFreshness::Reason) { reload(); });
 }
 
 QLabel *RoleHome::addSection(const QString &title, QVBoxLayout **rows)
@@ -113,6 +122,43 @@ void RoleHome::clearRows(QVBoxLayout *rows)
         delete item->widget();
         delete item;
     }
+}
+
+void RoleHome::rebuildRows(const std::function<void()> &build)
+{
+    QString key;
+    bool byKeyboard = false;
+    if (QWidget *at = QApplication::focusWidget(); at && isAncestorOf(at)) {
+        for (QWidget *w = at; w && w != this; w = w->parentWidget())
+            if (const QString k = w->property("homeKey").toString(); !k.isEmpty()) {
+                key = k;
+                byKeyboard = w->property("keyboardFocus").toBool();
+                break;
+            }
+        // Held by the home while its rows are replaced, so the keyboard is not sent elsewhere.
+        if (!key.isEmpty())
+            setFocus(Qt::OtherFocusReason);
+    }
+    clearRows(m_first);
+    clearRows(m_second);
+    build();
+    if (key.isEmpty())
+        return;
+    QPushButton *again = nullptr;
+    const QList<QPushButton *> rows = findChildren<QPushButton *>();
+    for (QPushButton *b : rows)
+        if (b->property("homeKey").toString() == key)
+            again = b;
+    // The row is gone (its sheet got all its marks): the keyboard goes to the first row left.
+    if (!again && !rows.isEmpty())
+        again = rows.first();
+    if (!again)
+        return;
+    // A widget added to a shown layout appears only at the next turn of the event loop, and a hidden
+    // one cannot take the keyboard.
+    if (isVisible())
+        again->show();
+    again->setFocus(byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
 void RoleHome::reload()
@@ -201,11 +247,13 @@ QCoro::Task<void> RoleHome::loadTeacher(quint64 ticket)
             sheet.missing += marked.contains(s.toObject().value("_id"_L1).toString()) ? 0 : 1;
         sheet.known = true;
     }
+    const bool same = m_loaded && classes == m_classes && sheets == m_sheets && gap == m_offlineGap;
     m_classes = classes;
     m_sheets = sheets;
     m_offlineGap = gap;
     m_loaded = true;
-    showTeacher();
+    if (!same)
+        showTeacher();
     Q_EMIT loaded();
 }
 
@@ -250,13 +298,16 @@ QCoro::Task<void> RoleHome::loadFinance(quint64 ticket)
             ++pending;
             pendingAmount += koboFromJson(e.value("amountSpent"_L1)).value_or(0);
         }
+    const bool same = m_loaded && collected == m_collectedToday && count == m_paymentsToday &&
+                      pending == m_pendingExpenses && pendingAmount == m_pendingAmount && gap == m_offlineGap;
     m_collectedToday = collected;
     m_paymentsToday = count;
     m_pendingExpenses = pending;
     m_pendingAmount = pendingAmount;
     m_offlineGap = gap;
     m_loaded = true;
-    showFinance();
+    if (!same)
+        showFinance();
     Q_EMIT loaded();
 }
 
@@ -286,13 +337,19 @@ QPushButton *rowButton(const QString &text, const QString &status, const QString
 
 void RoleHome::showTeacher()
 {
-    clearRows(m_first);
-    clearRows(m_second);
+    rebuildRows([this] { buildTeacherRows(); });
+    m_note->setText(u"Some of this is not on this computer yet; it appears once you are online."_s);
+    m_note->setVisible(m_offlineGap);
+}
+
+void RoleHome::buildTeacherRows()
+{
     for (const ClassRow &c : std::as_const(m_classes)) {
         const QString status = !c.taken   ? u"Not known offline"_s
                                : *c.taken ? u"Register taken"_s
                                           : u"Register not yet taken"_s;
         auto *b = rowButton(c.label, status, u"homeClass"_s, this);
+        b->setProperty("homeKey", u"class:"_s + c.id);
         shellstyle::setStyleProperty(b->findChildren<QLabel *>().last(), "status",
                                      c.taken && *c.taken ? u"good"_s : u"waiting"_s);
         connect(b, &QPushButton::clicked, this, [this] {
@@ -310,6 +367,7 @@ void RoleHome::showTeacher()
         const QString status =
             !s.known ? u"Not known offline"_s : u"%1 of %2 without exam marks"_s.arg(s.missing).arg(s.students);
         auto *b = rowButton(s.label, status, u"homeSheet"_s, this);
+        b->setProperty("homeKey", u"sheet:"_s + s.subjectClassId);
         connect(b, &QPushButton::clicked, this, [this, id = s.subjectClassId] {
             if (m_ctx.tabs)
                 m_ctx.tabs->openTab(u"results"_s, {{}, QJsonObject{{u"subjectClassId"_s, id}}});
@@ -321,17 +379,21 @@ void RoleHome::showTeacher()
         m_second->addWidget(plainLabel(m_sheets.isEmpty() ? u"No score sheet is allocated to you."_s
                                                           : u"Every score sheet of yours has its marks."_s,
                                        this));
-    m_note->setText(u"Some of this is not on this computer yet; it appears once you are online."_s);
-    m_note->setVisible(m_offlineGap);
 }
 
 void RoleHome::showFinance()
 {
-    clearRows(m_first);
-    clearRows(m_second);
+    rebuildRows([this] { buildFinanceRows(); });
+    m_note->setText(u"Some of this is not on this computer yet; it appears once you are online."_s);
+    m_note->setVisible(m_offlineGap);
+}
+
+void RoleHome::buildFinanceRows()
+{
     auto *collected = rowButton(formatNairaKobo(m_collectedToday),
                                 m_paymentsToday == 1 ? u"1 payment"_s : u"%1 payments"_s.arg(m_paymentsToday),
                                 u"homeCollections"_s, this);
+    collected->setProperty("homeKey", u"collections"_s);
     connect(collected, &QPushButton::clicked, this, [this] {
         if (m_ctx.tabs)
             m_ctx.tabs->openTab(u"payments"_s);
@@ -340,13 +402,12 @@ void RoleHome::showFinance()
     auto *pending = rowButton(formatNairaKobo(m_pendingAmount),
                               m_pendingExpenses == 1 ? u"1 pending"_s : u"%1 pending"_s.arg(m_pendingExpenses),
                               u"homePendingExpenses"_s, this);
+    pending->setProperty("homeKey", u"pending"_s);
     connect(pending, &QPushButton::clicked, this, [this] {
         if (m_ctx.tabs)
             m_ctx.tabs->openTab(u"expenses"_s);
     });
     m_second->addWidget(pending);
-    m_note->setText(u"Some of this is not on this computer yet; it appears once you are online."_s);
-    m_note->setVisible(m_offlineGap);
 }
 
 } // namespace korvex

@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 class QLabel;
 class QVBoxLayout;
 
@@ -38,11 +40,13 @@ public:
     struct ClassRow {
         QString id, label;
         std::optional<bool> taken; // unknown: no answer for today on this computer
+        bool operator==(const ClassRow &) const = default;
     };
     struct SheetRow {
         QString subjectClassId, label;
         int students = 0, missing = 0;
         bool known = false;
+        bool operator==(const SheetRow &) const = default;
     };
     const QList<ClassRow> &classes() const { return m_classes; }
     const QList<SheetRow> &sheets() const { return m_sheets; }
@@ -62,7 +66,12 @@ private:
     QCoro::Task<void> loadFinance(quint64 ticket);
     void showTeacher();
     void showFinance();
+    void buildTeacherRows();
+    void buildFinanceRows();
     void clearRows(QVBoxLayout *rows);
+    // The rows are built anew when what they say changed; the row that had the keyboard (by the class,
+    // sheet or figure it stands for) takes it back, so a reload behind the user leaves them in place.
+    void rebuildRows(const std::function<void()> &build);
     QLabel *addSection(const QString &title, QVBoxLayout **rows);
 
     ScreenContext m_ctx;

@@ -1,5 +1,6 @@
 #include "Workspace.h"
 #include "kit/AccessibleNames.h"
+#include "kit/ButtonKeys.h"
 #include "kit/ChoiceKeys.h"
 
 #include "CommandPalette.h"
@@ -55,6 +56,7 @@ Workspace::Workspace(const ScreenContext &context, ScreenRegistry *registry, QSt
     shellstyle::trackKeyboardFocus();
     accessibility::nameControlsByTheirHints();
     choicekeys::openListsInsteadOfStepping();
+    buttonkeys::pressWithEnter();
     if (registry)
         addDashboard(*registry, baseUrl);
     // The one print host lives as long as the workspace; every screen is handed it.

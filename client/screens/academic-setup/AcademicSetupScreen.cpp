@@ -1,5 +1,6 @@
 #include "AcademicSetupScreen.h"
 
+#include "shell/BusyButton.h"
 #include "shell/ScreenAccess.h"
 
 #include "AddSectionDialog.h"
@@ -8,6 +9,7 @@
 #include "SectionCard.h"
 #include "SessionTableModel.h"
 #include "TermTableModel.h"
+#include "kit/ChoiceBar.h"
 #include "kit/ListQuery.h"
 #include "kit/ListStateStack.h"
 #include "screens/academic-common/AcademicFormat.h"
@@ -250,7 +252,10 @@ void AcademicSetupScreen::buildHeader()
         {Kind::Refresh, {}, {}, QStringLiteral("refreshAcademic"), QStringLiteral("Refresh academic data")});
     // Its text follows the chosen tab.
     m_create = m_header->addAction({Kind::Primary, QStringLiteral("plus"), {}, QStringLiteral("createAcademic")});
-    connect(m_refresh, &QPushButton::clicked, this, &AcademicSetupScreen::refresh);
+    connect(m_refresh, &QPushButton::clicked, this, [this] {
+        if (busybutton::start(m_refresh))
+            refresh();
+    });
     connect(m_create, &QPushButton::clicked, this, &AcademicSetupScreen::openCreateDialog);
     // A role the service refuses changes to sessions, terms and sections reads them without the buttons
     // that make them.
@@ -277,6 +282,7 @@ QWidget *AcademicSetupScreen::buildSwitch()
     m_sessionsButton = make(View::Sessions);
     m_termsButton = make(View::Terms);
     m_sectionsButton = make(View::Sections);
+    choicebar::join({m_sessionsButton, m_termsButton, m_sectionsButton});
     layout->addStretch();
     updateCounts();
     return bar;
@@ -528,7 +534,6 @@ void AcademicSetupScreen::refresh()
 {
     setError({});
     m_refreshing = 3;
-    m_refresh->setEnabled(false);
     reloadSessions();
     reloadTerms();
     reloadSections();
@@ -566,7 +571,7 @@ void AcademicSetupScreen::reloadSessions()
 {
     QCoro::connect(loadSessions(), this, [this] {
         if (m_refreshing > 0 && --m_refreshing == 0)
-            m_refresh->setEnabled(true);
+            busybutton::stop(m_refresh);
     });
 }
 
@@ -574,7 +579,7 @@ void AcademicSetupScreen::reloadTerms()
 {
     QCoro::connect(loadTerms(), this, [this] {
         if (m_refreshing > 0 && --m_refreshing == 0)
-            m_refresh->setEnabled(true);
+            busybutton::stop(m_refresh);
     });
 }
 
@@ -582,7 +587,7 @@ void AcademicSetupScreen::reloadSections()
 {
     QCoro::connect(loadSections(), this, [this] {
         if (m_refreshing > 0 && --m_refreshing == 0)
-            m_refresh->setEnabled(true);
+            busybutton::stop(m_refresh);
     });
 }
 

@@ -13,6 +13,7 @@
 #include "kit/Pagination.h"
 #include "kit/PlainText.h"
 #include "kit/SearchField.h"
+#include "shell/BusyButton.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
@@ -77,7 +78,10 @@ ActivityLogScreen::ActivityLogScreen(const ScreenContext &context, QWidget *pare
                                   u"Try resetting search query or module filters"_s, content, this);
     frame->addWidget(m_states, 1);
 
-    connect(m_refresh, &QPushButton::clicked, this, &ActivityLogScreen::refresh);
+    connect(m_refresh, &QPushButton::clicked, this, [this] {
+        if (busybutton::start(m_refresh))
+            refresh();
+    });
     connect(m_pages, &Pagination::pageSizeChanged, this, [this](int size) { m_pageSize = size; });
     connect(m_pages, &Pagination::pageChanged, this, [this](int page) {
         m_page = page;
@@ -172,7 +176,6 @@ QCoro::Task<void> ActivityLogScreen::load(bool quiet)
         regroup();
     }
     m_error->clear();
-    m_refresh->setEnabled(false);
     RequestOptions options;
     options.params.append({u"page"_s, m_page});
     options.params.append({u"limit"_s, m_pageSize});
@@ -185,7 +188,7 @@ QCoro::Task<void> ActivityLogScreen::load(bool quiet)
     if (!self || !m_guard.isLatest(ticket))
         co_return;
     m_loading = false;
-    m_refresh->setEnabled(true);
+    busybutton::stop(m_refresh);
     QList<QJsonObject> entries;
     int total = 0;
     // Offline, the cache may answer with another page or filter: shown, but said so.

@@ -12,6 +12,7 @@
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "kit/Card.h"
+#include "kit/ChoiceBar.h"
 #include "kit/ErrorBanner.h"
 #include "kit/ErrorText.h"
 #include "kit/Icons.h"
@@ -130,6 +131,7 @@ void AdmissionsScreen::build()
     }
     viewRow->addStretch();
     m_cyclesButton->setChecked(true);
+    choicebar::join({m_cyclesButton, m_applicantsButton});
     connect(m_cyclesButton, &QPushButton::clicked, this, [this] { setView(View::Cycles); });
     connect(m_applicantsButton, &QPushButton::clicked, this, [this] { setView(View::Applicants); });
     frame->addWidget(views);
@@ -239,6 +241,7 @@ QWidget *AdmissionsScreen::buildApplicants()
         m_filterButtons.append(b);
         connect(b, &QPushButton::clicked, this, [this, value] { setStatusFilter(value); });
     }
+    choicebar::join({m_filterButtons.cbegin(), m_filterButtons.cend()});
     filterRow->addStretch();
     card->addWidget(filters);
 

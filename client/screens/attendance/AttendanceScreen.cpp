@@ -17,6 +17,7 @@
 #include "data/SessionStore.h"
 #include "kit/Card.h"
 #include "kit/Chart.h"
+#include "kit/ChoiceBar.h"
 #include "kit/DateField.h"
 #include "kit/EmptyState.h"
 #include "kit/ErrorBanner.h"
@@ -189,6 +190,7 @@ QWidget *AttendanceScreen::buildChoiceBar()
         group->addButton(b);
     }
     m_registerViewButton->setChecked(true);
+    choicebar::join({m_registerViewButton, m_summaryViewButton});
     connect(m_registerViewButton, &QPushButton::clicked, this, [this] { setView(View::Register); });
     connect(m_summaryViewButton, &QPushButton::clicked, this, [this] { setView(View::Summary); });
     auto *views = new QWidget;

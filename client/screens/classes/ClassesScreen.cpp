@@ -1,5 +1,6 @@
 #include "ClassesScreen.h"
 
+#include "shell/BusyButton.h"
 #include "shell/ScreenAccess.h"
 
 #include "AddClassArmDialog.h"
@@ -165,7 +166,10 @@ void ClassesScreen::buildHeader()
         {Kind::Refresh, {}, {}, QStringLiteral("refreshClasses"), QStringLiteral("Refresh Classes")});
     m_bulk = m_header->addAction({Kind::Secondary, QStringLiteral("layers"), QStringLiteral("Generate Bulk Arms")});
     m_add = m_header->addAction({Kind::Primary, QStringLiteral("plus"), QStringLiteral("Add Class Arm")});
-    connect(m_refresh, &QPushButton::clicked, this, &ClassesScreen::refresh);
+    connect(m_refresh, &QPushButton::clicked, this, [this] {
+        if (busybutton::start(m_refresh))
+            refresh();
+    });
     connect(m_bulk, &QPushButton::clicked, this, &ClassesScreen::openBulkDialog);
     connect(m_add, &QPushButton::clicked, this, &ClassesScreen::openAddDialog);
     // A role the service refuses class changes to reads the classes without the buttons that make them.
@@ -365,7 +369,6 @@ QCoro::Task<void> ClassesScreen::loadArms()
 {
     QPointer<ClassesScreen> self(this);
     ApiClient *api = m_context.api;
-    m_refresh->setEnabled(false);
     const ApiResult result = co_await api->get(u"/class"_s, limitOf(200));
     if (!self)
         co_return;
@@ -387,7 +390,7 @@ QCoro::Task<void> ClassesScreen::loadArms()
             error = e.message.isEmpty() ? u"Failed to load classes."_s : e.message;
     }
     m_loading = false;
-    m_refresh->setEnabled(true);
+    busybutton::stop(m_refresh);
     m_error->setMessage(error);
     m_answered = arms;
     m_showsQueued = false;

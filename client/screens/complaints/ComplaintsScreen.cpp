@@ -8,6 +8,7 @@
 #include "data/Json.h"
 #include "data/MutationQueue.h"
 #include "data/SessionStore.h"
+#include "kit/ChoiceBar.h"
 #include "kit/ErrorBanner.h"
 #include "kit/ErrorText.h"
 #include "kit/Icons.h"
@@ -140,6 +141,7 @@ QWidget *ComplaintsScreen::buildFilters()
             applyFilters(true);
         });
     }
+    choicebar::join({m_statusButtons.cbegin(), m_statusButtons.cend()});
     m_refresh = new QPushButton(icon(u"refresh-cw"_s), QString(), bar);
     m_refresh->setToolTip(u"Refresh tickets"_s);
     m_refresh->setAccessibleName(u"Refresh tickets"_s);

@@ -5,6 +5,7 @@
 #include "ExpenseFormDialog.h"
 #include "ExpenseLedgerPrint.h"
 #include "ExpenseModel.h"
+#include "kit/ChoiceBar.h"
 #include "kit/SearchField.h"
 #include "kit/StatCard.h"
 #include "screens/finance-common/FinanceTable.h"
@@ -181,6 +182,7 @@ QWidget *ExpensesScreen::buildFilters()
         m_statusGroup->addButton(b, i);
         layout->addWidget(b);
     }
+    choicebar::join(m_statusGroup->buttons());
     m_section = new QComboBox(bar);
     m_section->setObjectName(u"expenseSectionFilter"_s);
     m_section->setMinimumWidth(180);

@@ -8,6 +8,7 @@
 #include "ReceiptView.h"
 #include "ScheduleDetailsDialog.h"
 #include "ScheduleDialog.h"
+#include "kit/ChoiceBar.h"
 #include "kit/SearchField.h"
 #include "kit/StatCard.h"
 #include "screens/finance-common/FinanceTable.h"
@@ -33,6 +34,7 @@
 #include "kit/RemoteImageLoader.h"
 #include "kit/SchoolName.h"
 #include "kit/ViewPlace.h"
+#include "shell/BusyButton.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
@@ -140,7 +142,10 @@ void FeesScreen::buildHeader()
     m_refresh = m_header->addAction({Kind::Refresh, {}, {}, u"refreshFees"_s, u"Refresh fees data"_s});
     m_verify = m_header->addAction({Kind::Secondary, u"shield-check"_s, u"Verify Payment"_s, u"verifyPayment"_s});
     m_create = m_header->addAction({Kind::Primary, u"plus"_s, u"Create Fee Schedule"_s, u"createSchedule"_s});
-    connect(m_refresh, &QPushButton::clicked, this, &FeesScreen::refresh);
+    connect(m_refresh, &QPushButton::clicked, this, [this] {
+        if (busybutton::start(m_refresh))
+            refresh();
+    });
     connect(m_verify, &QPushButton::clicked, this, &FeesScreen::openVerifyDialog);
     connect(m_create, &QPushButton::clicked, this, &FeesScreen::openScheduleDialog);
 }
@@ -177,6 +182,7 @@ QWidget *FeesScreen::buildTabs()
         b->setProperty("secondary", true);
         layout->addWidget(b);
     }
+    choicebar::join({m_transactionsTab, m_schedulesTab});
     layout->addStretch();
     // Beside the two lists it is worked out from, where the header's actions leave it room at 1024 wide.
     m_debtors = new QPushButton(icon(u"users"_s), u"Debtors List"_s, row);
@@ -390,7 +396,6 @@ QCoro::Task<void> FeesScreen::load(bool silent)
         showSchedules();
     }
     m_error->clear();
-    m_refresh->setEnabled(false);
     QCoro::connect(loadLookups(), this, [] {});
     auto schedules = loadSchedules();
     auto transactions = loadTransactions();
@@ -403,7 +408,7 @@ QCoro::Task<void> FeesScreen::load(bool silent)
     if (!s.ok || !t.ok)
         m_error->setMessage(firstFailure(firstFailure(s.error, t.error), u"Failed to load school fees data."_s));
     m_loading = false;
-    m_refresh->setEnabled(true);
+    busybutton::stop(m_refresh);
     showTransactions();
     showSchedules();
     Q_EMIT loaded();

@@ -25,6 +25,7 @@
 #include "kit/PrintHost.h"
 #include "kit/RemoteImageLoader.h"
 #include "kit/Workbook.h"
+#include "shell/BusyButton.h"
 #include "shell/TabStore.h"
 
 #include <QHeaderView>
@@ -250,7 +251,10 @@ ResultsOverviewView::ResultsOverviewView(const ScreenContext &context, QWidget *
     m_chooser->setObjectName(u"classChooser"_s);
     m_chooser->setSubtitle(u"Pick a class to see and print every student's report card."_s);
 
-    connect(m_refresh, &QPushButton::clicked, this, &ResultsOverviewView::reload);
+    connect(m_refresh, &QPushButton::clicked, this, [this] {
+        if (busybutton::start(m_refresh))
+            reload();
+    });
     connect(m_generate, &QPushButton::clicked, m_generateDialog, &ResultsOverviewGenerateDialog::open);
     connect(m_generateDialog, &ResultsOverviewGenerateDialog::generated, this, &ResultsOverviewView::reload);
     connect(m_classCards, &QPushButton::clicked, this, &ResultsOverviewView::openChooser);
@@ -319,7 +323,6 @@ QCoro::Task<void> ResultsOverviewView::load(quint64 ticket)
     QPointer<ResultsOverviewView> self(this);
     ApiClient *api = m_context.api;
     m_loading = true;
-    m_refresh->setEnabled(false);
     if (m_rows.isEmpty())
         m_state->setState(ListStateStack::State::Loading);
     const QString path = u"/result/results"_s;
@@ -330,7 +333,7 @@ QCoro::Task<void> ResultsOverviewView::load(quint64 ticket)
     if (!self || !m_guard.isLatest(ticket))
         co_return;
     m_loading = false;
-    m_refresh->setEnabled(true);
+    busybutton::stop(m_refresh);
     if (pages.error) {
         // A refusal or a broken service is said as such, not passed off as "no results".
         m_error->setMessage(errorText(*pages.error, u"Could not load the results."_s));

@@ -16,6 +16,7 @@
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "kit/CardGrid.h"
+#include "kit/ChoiceBar.h"
 #include "kit/ErrorBanner.h"
 #include "kit/ErrorText.h"
 #include "kit/Icons.h"
@@ -227,6 +228,7 @@ void ScoreSheetView::buildHeader()
     for (QPushButton *b : {m_cardsButton, m_tableButton})
         b->setCheckable(true);
     m_cardsButton->setChecked(true);
+    choicebar::join({m_cardsButton, m_tableButton});
     m_export = m_header->addAction({Kind::Secondary, u"download"_s, u"Export Excel"_s, u"exportSheet"_s});
     m_import = m_header->addAction({Kind::Secondary, u"upload"_s, u"Import Excel"_s, u"importSheet"_s});
     m_save = m_header->addAction({Kind::Primary, u"save"_s, kSaveText, u"saveSheet"_s});

@@ -13,6 +13,7 @@
 
 #include "data/SessionStore.h"
 #include "data/UpdateManager.h"
+#include "kit/ChoiceBar.h"
 #include "kit/PageFrame.h"
 #include "kit/PageHeader.h"
 #include "shell/Pulse.h"
@@ -127,6 +128,7 @@ QWidget *SettingsScreen::buildChoice()
             m_updatePulse = new Pulse(m_updateDot);
         }
     }
+    choicebar::join(m_choice->buttons());
     row->addStretch();
     return bar;
 }

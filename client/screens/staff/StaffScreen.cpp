@@ -26,6 +26,7 @@
 #include "kit/QueuedInList.h"
 #include "kit/SignInCredential.h"
 #include "kit/Workbook.h"
+#include "shell/BusyButton.h"
 #include "shell/QueuedOutcome.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
@@ -220,7 +221,10 @@ void StaffScreen::buildHeader()
     m_export = PageHeader::makeButton({Kind::Secondary, u"download"_s, u"Export XLSX"_s}, this);
     m_import = PageHeader::makeButton({Kind::Secondary, u"upload"_s, u"Bulk Upload"_s}, this);
     m_add = m_header->addAction({Kind::Primary, u"user-plus"_s, u"Add Staff Member"_s, u"addStaff"_s});
-    connect(m_refresh, &QPushButton::clicked, this, [this] { reload(true); });
+    connect(m_refresh, &QPushButton::clicked, this, [this] {
+        if (busybutton::start(m_refresh))
+            reload(true);
+    });
     connect(m_export, &QPushButton::clicked, this, &StaffScreen::exportDirectory);
     connect(m_import, &QPushButton::clicked, this, &StaffScreen::openImport);
     connect(m_add, &QPushButton::clicked, this, &StaffScreen::openAdd);
@@ -347,14 +351,13 @@ QCoro::Task<void> StaffScreen::load(bool quiet)
         m_loading = true;
         m_states->setState(ListStateStack::State::Loading);
     }
-    m_refresh->setEnabled(false);
     PageShape shape;
     shape.listKey = u"staffMembers"_s;
     const AllPages all = co_await readAllPages(m_context.api, u"/staff"_s, limitOf(300), shape);
     if (!self || !m_loads.isLatest(ticket))
         co_return;
     m_loading = false;
-    m_refresh->setEnabled(true);
+    busybutton::stop(m_refresh);
     m_answered = {};
     if (all.error) {
         m_partial->hide();

@@ -15,6 +15,7 @@
 #include "data/RoleRules.h"
 #include "data/SessionStore.h"
 #include "kit/CardGrid.h"
+#include "kit/ChoiceBar.h"
 #include "kit/EmptyState.h"
 #include "kit/ErrorBanner.h"
 #include "kit/ErrorText.h"
@@ -27,6 +28,7 @@
 #include "kit/SearchField.h"
 #include "kit/WaitingMark.h"
 #include "kit/Workbook.h"
+#include "shell/BusyButton.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/TabStore.h"
@@ -214,7 +216,10 @@ void SubjectsScreen::buildHeader()
     m_bulk = PageHeader::makeButton({Kind::Secondary, u"upload"_s, u"Bulk Upload"_s}, this);
     m_assign = m_header->addAction({Kind::Secondary, u"user-check"_s, u"Assign Subject"_s});
     m_add = m_header->addAction({Kind::Primary, u"plus"_s, u"Add Subject"_s});
-    connect(m_refresh, &QPushButton::clicked, this, &SubjectsScreen::refresh);
+    connect(m_refresh, &QPushButton::clicked, this, [this] {
+        if (busybutton::start(m_refresh))
+            refresh();
+    });
     connect(m_export, &QPushButton::clicked, this, &SubjectsScreen::exportSubjects);
     connect(m_bulk, &QPushButton::clicked, this, &SubjectsScreen::openImport);
     connect(m_assign, &QPushButton::clicked, this, &SubjectsScreen::openAssign);
@@ -237,6 +242,7 @@ QWidget *SubjectsScreen::buildSwitch()
         b->setCheckable(true);
         layout->addWidget(b);
     }
+    choicebar::join({m_curriculumButton, m_allocationsButton, m_mineButton});
     layout->addStretch();
     layout->addWidget(m_refresh); // beside the lists it reloads
     connect(m_curriculumButton, &QPushButton::clicked, this, [this] { setView(View::Curriculum); });
@@ -637,7 +643,6 @@ QCoro::Task<void> SubjectsScreen::load(bool quiet)
         m_loading = true;
         showState();
     }
-    m_refresh->setEnabled(false);
     // The four parts run at once; a failing one does not hold up the others.
     QCoro::connect(loadChoices(), this, [] {});
     QCoro::connect(loadOwn(++m_ownSeq), this, [] {});
@@ -648,7 +653,7 @@ QCoro::Task<void> SubjectsScreen::load(bool quiet)
     if (!self)
         co_return;
     m_loading = false;
-    m_refresh->setEnabled(true);
+    busybutton::stop(m_refresh);
     showState();
     Q_EMIT loaded();
 }

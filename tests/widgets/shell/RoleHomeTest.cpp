@@ -1,17 +1,24 @@
 #include "SignedInSandbox.h"
 
+#include "data/MutationDescriptor.h"
+#include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
 #include "data/SessionStore.h"
 #include "kit/ErrorBanner.h"
 #include "kit/Money.h"
 #include "shell/DashboardScreen.h"
 #include "shell/RoleHome.h"
+#include "shell/ShellStyle.h"
+#include "shell/ShellSync.h"
 #include "shell/SummaryCard.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -122,6 +129,21 @@ private:
 
     bool goOffline(SignedInSandbox &env) { return env.sandbox.down(); }
 
+    // The section, term and session an expense of the finance officer's is filed under.
+    QJsonObject expensePeriod()
+    {
+        QJsonObject ids;
+        for (const char *list : {"section", "term", "session"}) {
+            const QJsonObject body =
+                m_finance.sandbox.get(QStringLiteral("/%1?limit=100").arg(list), m_finance.token()).object();
+            const QJsonValue inData = body.value("data").toObject().value(QLatin1String(list) + "s");
+            const QJsonArray items =
+                inData.isArray() ? inData.toArray() : body.value(QLatin1String(list) + "s").toArray();
+            ids.insert(list, items.first().toObject().value("_id"));
+        }
+        return ids;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -134,6 +156,87 @@ private Q_SLOTS:
         QVERIFY(m_finance.reset());
     }
     void cleanup() { m_window.reset(); }
+
+    // Another user takes a register of the teacher's class: after the next sync pass the teacher's home
+    // says it is taken, with no click, and the keyboard and the scroll stay where the teacher left them.
+    void teacherHomeFollowsASyncPass()
+    {
+        // As in the workspace: a button reached with the keyboard is marked so.
+        shellstyle::trackKeyboardFocus();
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1024, 420);
+        auto *layout = new QVBoxLayout(m_window.get());
+        auto *area = new QScrollArea(m_window.get());
+        area->setWidgetResizable(true);
+        layout->addWidget(area);
+        m_dashboard = new DashboardScreen(m_teacher.context(), m_teacher.sandbox.apiBaseUrl(), area->viewport());
+        area->setWidget(m_dashboard);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        RoleHome *home = m_dashboard->roleHome();
+        QVERIFY(home);
+        QTRY_VERIFY_WITH_TIMEOUT(home->isLoaded(), 15000);
+        m_teacher.settle();
+
+        QString armId;
+        const QMap<QString, bool> registers = serviceRegisters();
+        for (auto it = registers.cbegin(); it != registers.cend(); ++it)
+            if (!it.value())
+                armId = it.key();
+        QVERIFY2(!armId.isEmpty(), "a class of the teacher's without today's register");
+        QCOMPARE(shownRegisters(home).value(armId, true), false);
+
+        // The keyboard on that class's row, brought there with Tab.
+        QPushButton *row = nullptr;
+        for (QPushButton *b : home->findChildren<QPushButton *>())
+            if (b->property("homeKey").toString() == u"class:"_s + armId)
+                row = b;
+        QVERIFY(row);
+        QWidget *before = row->previousInFocusChain();
+        while (before != row && !(before->isVisible() && (before->focusPolicy() & Qt::TabFocus)))
+            before = before->previousInFocusChain();
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(row->hasFocus());
+        // And the page scrolled to its end, as the wheel leaves it.
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        const int scrolled = area->verticalScrollBar()->value();
+        QVERIFY2(scrolled > 0, "the home is taller than the window");
+
+        const QString principal = m_teacher.sandbox.signIn(SandboxProcess::principalEmail());
+        QVERIFY(!principal.isEmpty());
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QJsonArray records;
+        for (const QJsonValue &s :
+             m_teacher.sandbox.get("/attendance/register?classId=" + armId + "&date=" + today, principal)
+                 .object()
+                 .value("data")
+                 .toObject()
+                 .value("students")
+                 .toArray())
+            records.append(QJsonObject{{"studentId", s.toObject().value("studentId")}, {"status", "present"}});
+        QVERIFY(!records.isEmpty());
+        const auto put =
+            m_teacher.sandbox.call("PUT", "/attendance/register",
+                                   QJsonObject{{"classId", armId}, {"date", today}, {"records", records}}, principal);
+        QVERIFY2(put.status == 200 || put.status == 201, put.body.constData());
+        QCOMPARE(serviceRegisters().value(armId), true);
+        QCOMPARE(shownRegisters(home).value(armId), false);
+
+        bool passed = false;
+        QObject context;
+        QCoro::connect(m_teacher.shellSync->syncDown(), &context, [&](bool) { passed = true; });
+        QVERIFY(waitUntil([&] { return passed; }, 30000));
+        QTRY_COMPARE_WITH_TIMEOUT(shownRegisters(home).value(armId), true, 15000);
+        QCOMPARE(shownRegisters(home), serviceRegisters());
+        QWidget *at = QApplication::focusWidget();
+        QVERIFY(at);
+        QCOMPARE(at->property("homeKey").toString(), u"class:"_s + armId);
+        QVERIFY2(at->property("keyboardFocus").toBool(), "the row shows it still has the keyboard");
+        QVERIFY(at->findChildren<QLabel *>().last()->text() == u"Register taken"_s);
+        QCOMPARE(area->verticalScrollBar()->value(), scrolled);
+    }
 
     void teacherSeesTheirWorkNotARefusal()
     {
@@ -196,6 +299,29 @@ private Q_SLOTS:
         QVERIFY(home->classes().isEmpty() || !home->classes().first().taken);
         QVERIFY(home->findChild<QLabel *>("roleHomeNote")->isVisibleTo(home));
         QVERIFY(m_dashboard->errorBanner()->message().isEmpty());
+    }
+
+    // An expense recorded offline: once the queue has replayed it, the finance officer's home counts it
+    // as waiting, read again with no click.
+    void financeHomeFollowsAReplayedWrite()
+    {
+        RoleHome *home = openHome(m_finance);
+        QVERIFY(home);
+        m_finance.settle();
+        const int before = home->pendingExpenses();
+        const qint64 beforeAmount = home->pendingExpensesAmount();
+        QJsonObject expense = expensePeriod();
+        expense.insert("reason", "Generator diesel");
+        expense.insert("amountSpent", 5000.25);
+        QVERIFY(goOffline(m_finance));
+        const RunResult queued = awaitTask(
+            m_finance.data->mutationQueue()->run(makeWrite("expenses", "CREATE", "POST", "/expenses", expense)));
+        QVERIFY(queued.ok() && queued.outcome().pending);
+        QVERIFY(m_finance.sandbox.up());
+        m_finance.replayQueue();
+        QVERIFY(m_finance.data->mutationQueue()->mutations().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(home->pendingExpenses(), before + 1, 15000);
+        QCOMPARE(home->pendingExpensesAmount(), beforeAmount + 500025);
     }
 
     void financeOfficerSeesCollectionsAndPendingExpenses()
@@ -262,19 +388,7 @@ private Q_SLOTS:
         QVERIFY(home->pendingExpenses() > 0);
 
         // A new expense waits for a decision: one more, its amount added to the kobo.
-        const QJsonObject first = [&] {
-            QJsonObject ids;
-            for (const char *list : {"section", "term", "session"}) {
-                const QJsonObject body =
-                    m_finance.sandbox.get(QStringLiteral("/%1?limit=100").arg(list), token).object();
-                const QJsonValue inData = body.value("data").toObject().value(QLatin1String(list) + "s");
-                const QJsonArray items =
-                    inData.isArray() ? inData.toArray() : body.value(QLatin1String(list) + "s").toArray();
-                ids.insert(list, items.first().toObject().value("_id"));
-            }
-            return ids;
-        }();
-        QJsonObject expense = first;
+        QJsonObject expense = expensePeriod();
         expense.insert("reason", "Borehole pump repair");
         expense.insert("amountSpent", 12345.67);
         const int before = home->pendingExpenses();
