@@ -152,13 +152,21 @@ private Q_SLOTS:
     {
         SignedInSandbox env;
         QVERIFY(env.start(SandboxProcess::examOfficerEmail()));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Failed to load /schools/director/school: "_s));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Failed to load /school-bank-details: "_s));
+        // The exam officer may not read the school's record nor its bank details: both loads fail,
+        // each with a warning, whenever they answer: the bank details answer well after the profile.
+        QVERIFY(env.sandbox.setDelay(800, u"/school-bank-details"_s));
+        const QRegularExpression schoolRefused(u"^Failed to load /schools/director/school: "_s);
+        const QRegularExpression bankRefused(u"^Failed to load /school-bank-details: "_s);
+        QTest::ignoreMessage(QtWarningMsg, schoolRefused);
+        QTest::ignoreMessage(QtWarningMsg, bankRefused);
+        const LoggedMessages logged;
         SettingsHarness h;
         h.open(env);
         ProfileSection *p = h.screen->profile();
         QSignalSpy loaded(p, &ProfileSection::profileLoaded);
         QVERIFY(loaded.wait(10000) || loaded.size() == 1);
+        QVERIFY(logged.waitFor(schoolRefused));
+        QVERIFY(logged.waitFor(bankRefused));
         const QJsonObject me = env.sandbox.get(u"/staff/me"_s, env.token()).object().value("staffMember").toObject();
         QCOMPARE(p->nameText(), me.value("firstName").toString() + u' ' + me.value("surname").toString());
         QCOMPARE(p->roleText(), u"Exam-officer"_s);
@@ -177,11 +185,15 @@ private Q_SLOTS:
         QVERIFY(env.sandbox.failNext(u"/staff/me"_s, 1, 500, QJsonObject{{"message", "Profile store unavailable"}}));
         QVERIFY(env.sandbox.failNext(u"/schools/director/school"_s, 1, 503));
         QTest::ignoreMessage(QtWarningMsg, "Failed to load /staff/me: Profile store unavailable");
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Failed to load /schools/director/school: .+"_s));
+        const QRegularExpression schoolFailed(u"^Failed to load /schools/director/school: .+"_s);
+        QTest::ignoreMessage(QtWarningMsg, schoolFailed);
+        const LoggedMessages logged;
         SettingsHarness h;
         h.open(env);
         QSignalSpy accounts(h.screen->bankDetails(), &BankDetailsSection::accountsLoaded);
         QVERIFY(accounts.wait(10000));
+        QVERIFY(logged.waitFor(QRegularExpression(u"^Failed to load /staff/me: "_s)));
+        QVERIFY(logged.waitFor(schoolFailed));
         env.settle();
         QCOMPARE(h.screen->profile()->nameText(), u"Staff Member"_s);
         QCOMPARE(h.screen->profile()->field(u"Gender"_s)->text(), u"Male"_s);
