@@ -30,6 +30,7 @@
 #include "shell/PendingChangesPanel.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QFrame>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -461,6 +462,108 @@ private Q_SLOTS:
         QCOMPARE(stored.at(0).toObject().value("status").toString(), QStringLiteral("present"));
         QCOMPARE(stored.at(1).toObject().value("status").toString(), QStringLiteral("late"));
         QCOMPARE(stored.at(2).toObject().value("status").toString(), QStringLiteral("present"));
+    }
+
+    // A register saved online reads offline as saved, with its marks, not as the copy loaded before
+    // the save. Marked again offline, it reaches the service as a change of the teacher's own save:
+    // no conflict, unless somebody else took it in between, which still holds the change.
+    void registerSavedOnlineReadsSavedOfflineAndReplaysAsItsOwnChange_data()
+    {
+        QTest::addColumn<bool>("officeMeanwhile");
+        QTest::addColumn<int>("daysBack"); // a day of its own for each row
+        QTest::newRow("nobody else took it") << false << 8;
+        QTest::newRow("the office took it in between") << true << 9;
+    }
+    void registerSavedOnlineReadsSavedOfflineAndReplaysAsItsOwnChange()
+    {
+        QFETCH(bool, officeMeanwhile);
+        QFETCH(int, daysBack);
+        MutationQueue *queue = m_env.data->mutationQueue();
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.choose(0));
+        const QString arm = h.screen->chosenArm();
+        const QString other = h.screen->arms().at(1).toObject().value("_id").toString();
+        const QDate day = attendance::schoolToday().addDays(-daysBack);
+        const QString date = day.toString(Qt::ISODate);
+        h.screen->setRegisterDate(day);
+        QVERIFY(waitUntil([&] { return !h.screen->isRegisterLoading(); }));
+        // Loaded online, and so kept on this computer as it stood before the save below.
+        const int n = h.screen->registerModel()->rowCount();
+        QVERIFY(n >= 3);
+        QTest::mouseClick(h.screen->markAllButton(), Qt::LeftButton);
+        h.screen->registerTable()->setCurrentIndex(h.screen->registerModel()->index(0, 0));
+        h.type(QStringLiteral("a"));
+        const QDateTime savedFrom = QDateTime::currentDateTimeUtc().addSecs(-1);
+        QVERIFY(h.saveAndWait());
+        QCOMPARE(h.screen->notice(), QStringLiteral("Attendance saved."));
+
+        // Offline, another class and back: the copy on this computer is the saved register.
+        QVERIFY(m_env.sandbox.down());
+        h.screen->chooseArm(other);
+        QVERIFY(waitUntil([&] { return !h.screen->isRegisterLoading(); }));
+        h.screen->chooseArm(arm);
+        QVERIFY(waitUntil([&] { return !h.screen->isRegisterLoading(); }));
+        QVERIFY(h.screen->loadedRegister().offline);
+        QVERIFY(!h.screen->loadedRegister().builtFromStudents);
+        QVERIFY(h.screen->isTaken());
+        QVERIFY2(h.screen->statusLineText().startsWith("Register already taken for this day."),
+                 qPrintable(h.screen->statusLineText()));
+        QVERIFY(h.screen->statusLineText().endsWith(QStringLiteral("%1 present · 0 late · 1 absent · 0 excused").arg(n - 1)));
+        QStringList saved = QStringList(n, QStringLiteral("present"));
+        saved[0] = QStringLiteral("absent");
+        QCOMPARE(h.marks(), saved);
+        QVERIFY(QDateTime::fromString(h.screen->loadedRegister().cachedAt, Qt::ISODateWithMs) >= savedFrom);
+        QCOMPARE(h.screen->saveButton()->text(), QStringLiteral("Update register"));
+
+        // The second child is late after all.
+        h.screen->registerTable()->setCurrentIndex(h.screen->registerModel()->index(1, 0));
+        h.type(QStringLiteral("l"));
+        QVERIFY(h.saveAndWait());
+        QCOMPARE(queue->mutations().size(), 1);
+        QVERIFY(queue->mutations().first().descriptor.basedOn->exists);
+
+        QVERIFY(m_env.sandbox.up());
+        QStringList expected = saved;
+        expected[1] = QStringLiteral("late");
+        if (officeMeanwhile) {
+            QJsonArray office;
+            QStringList officeMarks;
+            for (const auto &row : h.screen->registerModel()->rows()) {
+                officeMarks.append(officeMarks.size() == 2 ? "excused" : "present");
+                office.append(QJsonObject{{"studentId", row.studentId}, {"status", officeMarks.last()}});
+            }
+            const QString admin = m_env.sandbox.signIn(SandboxProcess::adminOfficerEmail());
+            QCOMPARE(m_env.sandbox
+                         .call("PUT", "/attendance/register",
+                               QJsonObject{{"classId", arm}, {"date", date}, {"records", office}}, admin)
+                         .status,
+                     200);
+            expected = officeMarks;
+        }
+        m_env.sandbox.clearLog();
+        QCoro::waitFor(queue->processQueue());
+        if (officeMeanwhile) {
+            QCOMPARE(queue->mutations().size(), 1);
+            QCOMPARE(queue->mutations().first().status, MutationQueue::kConflict);
+            QVERIFY(m_env.requests("PUT", "/attendance/register").isEmpty());
+            // The office saved after the change was made here, and the note says so with both times.
+            PendingChangesPanel panel(queue, m_env.data->schoolStore(), m_env.shellSync.get(), nullptr);
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+            QCOMPARE(panel.rows().size(), 1);
+            auto *view = panel.rows().first()->findChild<ConflictView *>();
+            QVERIFY(view);
+            QVERIFY2(view->noteLabel()->text().contains("after this change was made here at"),
+                     qPrintable(view->noteLabel()->text()));
+        } else {
+            QVERIFY(queue->mutations().isEmpty());
+            QCOMPARE(m_env.requests("PUT", "/attendance/register").size(), 1);
+        }
+        QStringList stored;
+        for (const QJsonValue &v : storedRegister(arm, date).value("students").toArray())
+            stored.append(v.toObject().value("status").toString());
+        QCOMPARE(stored, expected);
     }
 
     void offlineRegisterBuiltFromTheSavedStudentList_data()
