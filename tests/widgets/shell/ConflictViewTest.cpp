@@ -66,8 +66,9 @@ private Q_SLOTS:
             << true << u"2027-01-04T08:28:37.000Z"_s << u"2027-01-04T08:33:45.000Z"_s
             << u"was saved on the service at %1, before this change was made here at %2, but this computer had not "
                u"read that copy"_s;
-        QTest::newRow("no time given") << true << QString() << QString()
-                                       << u"does not say when this register last changed, so this computer cannot tell"_s;
+        QTest::newRow("no time given")
+            << true << QString() << QString()
+            << u"does not say when this register last changed, so this computer cannot tell"_s;
         QTest::newRow("gone") << false << QString() << QString() << u"no longer holds this register"_s;
     }
     void saysWhatTheServiceHolds()

@@ -509,7 +509,8 @@ private Q_SLOTS:
         QVERIFY(h.screen->isTaken());
         QVERIFY2(h.screen->statusLineText().startsWith("Register already taken for this day."),
                  qPrintable(h.screen->statusLineText()));
-        QVERIFY(h.screen->statusLineText().endsWith(QStringLiteral("%1 present · 0 late · 1 absent · 0 excused").arg(n - 1)));
+        QVERIFY(h.screen->statusLineText().endsWith(
+            QStringLiteral("%1 present · 0 late · 1 absent · 0 excused").arg(n - 1)));
         QStringList saved = QStringList(n, QStringLiteral("present"));
         saved[0] = QStringLiteral("absent");
         QCOMPARE(h.marks(), saved);
