@@ -42,6 +42,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -121,6 +122,54 @@ AttendanceScreen::AttendanceScreen(const ScreenContext &context, QWidget *parent
 AttendanceScreen::~AttendanceScreen()
 {
     keepDraft();
+    keepShown();
+}
+
+QString AttendanceScreen::shownKey() const
+{
+    return kShownKeyPrefix + userId();
+}
+
+// What the screen showed when it went (the tab left, the window closed): the class, the view and
+// the day, the day only for the day it was left on, so that tomorrow starts on tomorrow.
+void AttendanceScreen::keepShown()
+{
+    if (!m_services.storage || userId().isEmpty() || !m_armsLoaded)
+        return;
+    if (m_armId.isEmpty()) {
+        m_services.storage->removeItem(shownKey());
+        return;
+    }
+    const QJsonObject shown{{u"classId"_s, m_armId},
+                            {u"date"_s, m_date.toString(Qt::ISODate)},
+                            {u"view"_s, m_view == View::Summary ? u"summary"_s : u"register"_s},
+                            {u"on"_s, attendance::schoolToday().toString(Qt::ISODate)}};
+    m_services.storage->setItem(shownKey(), QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact)));
+}
+
+bool AttendanceScreen::restoreShown()
+{
+    if (!m_services.storage || userId().isEmpty())
+        return false;
+    const std::optional<QString> text = m_services.storage->getItem(shownKey());
+    if (!text)
+        return false;
+    const QJsonObject shown = QJsonDocument::fromJson(text->toUtf8()).object();
+    const QString arm = shown.value(u"classId"_s).toString();
+    if (arm.isEmpty() || m_classChoice->findData(arm) < 0)
+        return false;
+    const QDate day = QDate::fromString(shown.value(u"date"_s).toString(), Qt::ISODate);
+    const QDate today = attendance::schoolToday();
+    if (shown.value(u"on"_s).toString() == today.toString(Qt::ISODate) && day.isValid() && day <= today &&
+        day != m_date) {
+        m_date = day;
+        const QSignalBlocker block(m_dateField);
+        m_dateField->setValue(day);
+    }
+    if (shown.value(u"view"_s).toString() == u"summary"_s)
+        setView(View::Summary);
+    chooseArm(arm);
+    return true;
 }
 
 void AttendanceScreen::build()
@@ -381,6 +430,11 @@ QString AttendanceScreen::statusLineText() const
     return m_statusLine->text();
 }
 
+bool AttendanceScreen::registerCardShown() const
+{
+    return m_page->currentWidget() == m_registerCard;
+}
+
 QString AttendanceScreen::partialWarning() const
 {
     return m_partialLabel->isHidden() ? QString() : m_partialLabel->text();
@@ -391,9 +445,39 @@ void AttendanceScreen::setError(const QString &text)
     m_error->setMessage(text);
 }
 
-void AttendanceScreen::setNotice(const QString &text)
+void AttendanceScreen::setNotice(const QString &text, const QString &tone)
 {
-    m_notice->setNotice(text);
+    m_notice->setNotice(text, tone);
+}
+
+QString AttendanceScreen::noticeTone() const
+{
+    return m_notice->tone();
+}
+
+// The notice of a register kept on this computer follows its write: saved once the service took it,
+// gone when discarded, and a refusal or a conflict in their own kind, whatever the notice says now.
+void AttendanceScreen::followQueued(const QString &localId, const QString &queuedText, const QString &sentText)
+{
+    queuedoutcome::follow(this, m_services.queue, localId,
+                          [this, queuedText, sentText](queuedoutcome::End end, const QueuedMutation &entry) {
+                              if (end == queuedoutcome::End::Refused) {
+                                  setNotice(queuedoutcome::refusedText(entry), u"bad"_s);
+                                  return;
+                              }
+                              if (end == queuedoutcome::End::Conflict) {
+                                  setNotice(queuedoutcome::conflictText(), u"waiting"_s);
+                                  return;
+                              }
+                              const QString shown = notice();
+                              if (shown != queuedText && shown != queuedoutcome::refusedText(entry) &&
+                                  shown != queuedoutcome::conflictText())
+                                  return;
+                              if (end == queuedoutcome::End::Sent)
+                                  setNotice(sentText, u"good"_s);
+                              else
+                                  setNotice({});
+                          });
 }
 
 QString AttendanceScreen::userId() const
@@ -499,9 +583,10 @@ QCoro::Task<void> AttendanceScreen::loadArms()
         m_classChoice->addItem(studentfields::armLabel(arm), json::toText(arm.value(u"_id"_s)));
     }
     m_classChoice->setCurrentIndex(-1);
+    // Back on the class and day it showed when it was left; else a teacher's only class.
     if (!m_pendingDraft.isEmpty())
         openPendingDraft();
-    else if (!m_management && m_arms.size() == 1)
+    else if (!restoreShown() && !m_management && m_arms.size() == 1)
         chooseArm(json::toText(m_arms.first().toObject().value(u"_id"_s)));
     refreshPage();
     // The keyboard starts where the work starts: the class choice, or the register once it is chosen.
@@ -696,7 +781,7 @@ QCoro::Task<void> AttendanceScreen::loadRegister(bool quiet)
     if (focusTable && m_registerModel->rowCount() > 0)
         m_registerTable->setFocus();
     if (restored)
-        setNotice(u"Your unsaved marks for this day were kept. Save the register to send them."_s);
+        setNotice(u"Your unsaved marks for this day were kept. Save the register to send them."_s, u"waiting"_s);
     Q_EMIT registerLoaded();
 }
 
@@ -823,13 +908,10 @@ QCoro::Task<bool> AttendanceScreen::sendRegister()
         const QString text = result.outcome().pending
                                  ? u"Saved on this computer. It will sync when you are back online."_s + extra
                                  : sentText;
-        setNotice(text);
-        if (result.outcome().pending) {
-            // Until the service answers, then what it made of the register.
-            queuedoutcome::followNotice(
-                this, m_services.queue, result.outcome().localId, [this] { return notice(); },
-                [this](const QString &text) { setNotice(text); }, text, sentText);
-        }
+        setNotice(text, result.outcome().pending ? u"waiting"_s : u"good"_s);
+        // Until the service answers, then what it made of the register.
+        if (result.outcome().pending)
+            followQueued(result.outcome().localId, text, sentText);
     } else {
         setError(errorText(result.error(), u"Could not save attendance."_s));
     }

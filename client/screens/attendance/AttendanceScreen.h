@@ -51,6 +51,8 @@ class AttendanceScreen : public QWidget, public LeaveGuard {
     Q_OBJECT
 public:
     static inline const QString kScreenName = QStringLiteral("attendance");
+    // Local storage key (+ the user's id) of the class, view and day shown when the screen went.
+    static inline const QString kShownKeyPrefix = QStringLiteral("korvex-attendance-shown:");
     enum class View { Register, Summary };
 
     static void registerIn(ScreenRegistry &registry);
@@ -81,6 +83,8 @@ public:
     bool isTaken() const { return m_register.taken; }
     QString errorMessage() const;
     QString notice() const;
+    // The notice's kind: "good" (saved), "waiting" (kept on this computer), "bad" (refused).
+    QString noticeTone() const;
     QString statusLineText() const;
     QString partialWarning() const;
 
@@ -104,6 +108,7 @@ public:
     ListStateStack *registerState() const { return m_registerState; }
     ListStateStack *summaryState() const { return m_summaryState; }
     EmptyState *pageEmptyState() const { return m_pageEmpty; }
+    bool registerCardShown() const;
     BarChart *summaryChart() const { return m_chart; }
 
     bool hasUnsavedWork() const override;
@@ -152,8 +157,12 @@ private:
     void refreshCounts();
     void refreshChart();
     void setError(const QString &text);
-    void setNotice(const QString &text);
+    void setNotice(const QString &text, const QString &tone = QStringLiteral("good"));
+    void followQueued(const QString &localId, const QString &queuedText, const QString &sentText);
     void keepDraft();
+    QString shownKey() const;
+    void keepShown();
+    bool restoreShown();
     void openPendingDraft();
     QString draftKey() const;
     QString userId() const;

@@ -33,6 +33,7 @@
 #include <QDateTime>
 #include <QFrame>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPrinter>
@@ -118,6 +119,10 @@ private Q_SLOTS:
         QVERIFY(m_env.sandbox.up());
         m_env.sandbox.resetControls();
         m_env.data->mutationQueue()->clearQueue();
+        // Each test opens the screen as a first visit does.
+        LocalStorage *local = m_env.data->localStorage();
+        for (const QString &key : local->keysWithPrefix(AttendanceScreen::kShownKeyPrefix))
+            local->removeItem(key);
     }
 
     void teacherTakesTheRegisterByKeyboardOnline()
@@ -656,6 +661,54 @@ private Q_SLOTS:
         QVERIFY(h.screen->arms().isEmpty());
         QCOMPARE(h.screen->errorMessage(), QStringLiteral("You appear to be offline. This needs an internet connection."));
         QCOMPARE(h.screen->pageEmptyState()->title(), QStringLiteral("No class assigned"));
+    }
+
+    // Leaving the tab and coming back opens the class and day it showed, the day only on the day it
+    // was left: a screen left yesterday starts on today.
+    void comingBackShowsTheClassAndDayItShowed_data()
+    {
+        QTest::addColumn<bool>("leftToday");
+        QTest::newRow("left today") << true;
+        QTest::newRow("left on an earlier day") << false;
+    }
+    void comingBackShowsTheClassAndDayItShowed()
+    {
+        QFETCH(bool, leftToday);
+        auto h = std::make_unique<Harness>();
+        QVERIFY(h->open(m_env));
+        QVERIFY(h->choose(1));
+        const QString arm = h->screen->chosenArm();
+        const QDate day = attendance::schoolToday().addDays(-10);
+        h->screen->setRegisterDate(day);
+        QVERIFY(waitUntil([&] { return !h->screen->isRegisterLoading(); }));
+        QTest::mouseClick(h->screen->markAllButton(), Qt::LeftButton);
+        QVERIFY(h->saveAndWait());
+        h.reset(); // the tab is left
+        LocalStorage *local = m_env.data->localStorage();
+        const QString key = local->keysWithPrefix(AttendanceScreen::kShownKeyPrefix).value(0);
+        QVERIFY(!key.isEmpty());
+        if (!leftToday) {
+            QJsonObject shown = QJsonDocument::fromJson(local->getItem(key).value_or(QString()).toUtf8()).object();
+            shown.insert("on", attendance::schoolToday().addDays(-1).toString(Qt::ISODate));
+            QVERIFY(local->setItem(key, QString::fromUtf8(QJsonDocument(shown).toJson())));
+        }
+
+        Harness again;
+        QVERIFY(again.open(m_env));
+        QVERIFY(waitUntil([&] { return !again.screen->isRegisterLoading() && again.screen->registerModel()->rowCount(); }));
+        QCOMPARE(again.screen->chosenArm(), arm);
+        QCOMPARE(again.screen->classChoice()->currentData().toString(), arm);
+        QVERIFY(again.screen->registerCardShown());
+        const QDate expected = leftToday ? day : attendance::schoolToday();
+        QCOMPARE(again.screen->registerDate(), expected);
+        QCOMPARE(again.screen->dateField()->value(), expected);
+        if (leftToday) {
+            QVERIFY(again.screen->isTaken());
+            QCOMPARE(again.marks(), QStringList(again.screen->registerModel()->rowCount(), QStringLiteral("present")));
+        }
+        const QJsonArray asked = m_env.requests("GET", "/attendance/register");
+        QVERIFY(!asked.isEmpty());
+        QVERIFY(asked.last().toObject().value("query").toString().contains("date=" + expected.toString(Qt::ISODate)));
     }
 
     void unsavedMarksComeBackOnTheNextVisit()
