@@ -42,6 +42,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
@@ -180,6 +181,7 @@ void AttendanceScreen::build()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *frame = new PageFrame(this);
+    m_frame = frame;
     outer->addWidget(frame);
     frame->addWidget(new PageHeader(u"clipboard-check"_s, u"Attendance"_s,
                                     u"Take the daily class register and see attendance over time"_s));
@@ -208,7 +210,62 @@ void AttendanceScreen::build()
         m_page->addWidget(w);
     frame->addWidget(m_page);
     frame->addStretch();
+    // The register is as tall as the page allows, and the student whose mark the keys set is in view.
+    frame->viewport()->installEventFilter(this);
+    m_registerCard->installEventFilter(this);
+    m_registerTable->installEventFilter(this);
+    connect(m_registerTable->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (m_registerTable->hasFocus())
+            revealCurrentStudent();
+    });
+    connect(m_registerModel, &QAbstractItemModel::modelReset, this, &AttendanceScreen::fitRegister);
     refreshPage();
+}
+
+bool AttendanceScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && (watched == m_frame->viewport() || watched == m_registerCard))
+        fitRegister();
+    else if (event->type() == QEvent::FocusIn && watched == m_registerTable)
+        QMetaObject::invokeMethod(this, &AttendanceScreen::revealCurrentStudent, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+// The register's card fills the page's height, no more than its students need: scrolled to it, the
+// header and the choices go out of view and every row the window allows shows, with Save below.
+void AttendanceScreen::fitRegister()
+{
+    const int rows = m_registerModel->rowCount();
+    const int rowHeight = m_registerTable->verticalHeader()->defaultSectionSize();
+    const int frameWidth = 2 * m_registerTable->frameWidth();
+    const int needed = m_registerTable->horizontalHeader()->sizeHint().height() + rows * rowHeight + frameWidth +
+                       m_registerTable->horizontalScrollBar()->sizeHint().height();
+    // What the card holds beside the table: the status line, the banners, Save and the margins.
+    const int around = m_registerCard->sizeHint().height() - m_registerTable->minimumHeight();
+    const int page = m_frame->viewport()->height() - 2 * PageFrame::kSpacing / 3;
+    const int least = m_registerTable->horizontalHeader()->sizeHint().height() + 3 * rowHeight + frameWidth;
+    const int height = std::max(least, std::min(needed, page - around));
+    if (m_registerTable->height() != height || m_registerTable->minimumHeight() != height)
+        m_registerTable->setFixedHeight(height);
+}
+
+void AttendanceScreen::revealCurrentStudent()
+{
+    if (!m_registerTable->hasFocus() || !m_registerCard->isVisible())
+        return;
+    QWidget *page = m_frame->widget();
+    // The register from its status line to Save, then the student's row within it.
+    const QPoint top = m_statusLine->mapTo(page, QPoint(0, 0));
+    const QPoint bottom = m_saveButton->mapTo(page, QPoint(0, m_saveButton->height()));
+    const int half = (bottom.y() - top.y()) / 2;
+    m_frame->ensureVisible(top.x(), top.y() + half, 0, half + 4);
+    const QModelIndex current = m_registerTable->currentIndex();
+    if (!current.isValid())
+        return;
+    m_registerTable->scrollTo(current);
+    const QRect row = m_registerTable->visualRect(current);
+    const QPoint centre = m_registerTable->viewport()->mapTo(page, row.center());
+    m_frame->ensureVisible(centre.x(), centre.y(), 0, row.height() / 2 + 4);
 }
 
 QWidget *AttendanceScreen::buildChoiceBar()
@@ -321,7 +378,7 @@ QWidget *AttendanceScreen::buildRegisterCard()
 
     m_registerTable = new AttendanceRegisterView;
     m_registerTable->setRegisterModel(m_registerModel);
-    m_registerTable->setMinimumHeight(260);
+    m_registerTable->setFixedHeight(260); // until the page's height is known
     connect(m_registerTable, &AttendanceRegisterView::submitRequested, this, &AttendanceScreen::save);
     column->addWidget(m_registerTable, 1);
 
@@ -640,7 +697,7 @@ void AttendanceScreen::refreshPage()
     m_dateBox->setVisible(m_view == View::Register);
     m_rangeBox->setVisible(m_view == View::Summary);
     if (!m_armsLoaded) {
-        m_page->setCurrentWidget(m_loadingClasses);
+        showPage(m_loadingClasses);
         return;
     }
     if (m_arms.isEmpty()) {
@@ -648,16 +705,27 @@ void AttendanceScreen::refreshPage()
         m_pageEmpty->setDescription(
             m_management ? u"Create classes first."_s
                          : u"Only class teachers take attendance. Ask your admin officer to assign you a class."_s);
-        m_page->setCurrentWidget(m_pageEmpty);
+        showPage(m_pageEmpty);
         return;
     }
     if (m_armId.isEmpty()) {
         m_pageEmpty->setTitle(u"Select a class"_s);
         m_pageEmpty->setDescription(u"Choose a class to take or view its register."_s);
-        m_page->setCurrentWidget(m_pageEmpty);
+        showPage(m_pageEmpty);
         return;
     }
-    m_page->setCurrentWidget(m_view == View::Register ? m_registerCard : m_summaryCard);
+    showPage(m_view == View::Register ? m_registerCard : m_summaryCard);
+}
+
+void AttendanceScreen::showPage(QWidget *page)
+{
+    // The page is as tall as what it shows, not as the tallest of the others.
+    for (int i = 0; i < m_page->count(); ++i) {
+        QWidget *w = m_page->widget(i);
+        w->setSizePolicy(QSizePolicy::Preferred, w == page ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    m_page->setCurrentWidget(page);
+    m_page->updateGeometry();
 }
 
 // ---- the register -------------------------------------------------------------------------------

@@ -37,6 +37,7 @@ class MutationQueue;
 class NoticeBanner;
 class OfflineBanner;
 class OfflineCache;
+class PageFrame;
 class ScreenRegistry;
 class SessionStore;
 struct ScreenContext;
@@ -137,8 +138,13 @@ Q_SIGNALS:
     void summaryLoaded();
     void saveFinished();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void build();
+    void fitRegister();
+    void revealCurrentStudent();
     QWidget *buildChoiceBar();
     QWidget *buildRegisterCard();
     QWidget *buildSummaryCard();
@@ -153,6 +159,7 @@ private:
     BasedOn basedOn() const;
     void showRegister(attendance::Register reg, bool unsaved);
     void refreshPage();
+    void showPage(QWidget *page);
     void refreshRegisterFace();
     void refreshCounts();
     void refreshChart();
@@ -197,6 +204,7 @@ private:
     DateField *m_dateField = nullptr;
     DateField *m_fromField = nullptr;
     DateField *m_toField = nullptr;
+    PageFrame *m_frame = nullptr;
     QStackedWidget *m_page = nullptr;
     QWidget *m_loadingClasses = nullptr;
     EmptyState *m_pageEmpty = nullptr;

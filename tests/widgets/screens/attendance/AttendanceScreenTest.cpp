@@ -270,6 +270,7 @@ private Q_SLOTS:
         h.type(QStringLiteral("a"));
         QVERIFY(h.saveAndWait());
         QCOMPARE(h.screen->notice(), QStringLiteral("Saved on this computer. It will sync when you are back online."));
+        QCOMPARE(h.screen->noticeTone(), QStringLiteral("waiting"));
         QCOMPARE(h.screen->saveButton()->text(), QStringLiteral("Update register"));
         const auto &queued = m_env.data->mutationQueue()->mutations();
         QCOMPARE(queued.size(), 1);
@@ -284,6 +285,8 @@ private Q_SLOTS:
         QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
         QCoro::waitFor(m_env.data->mutationQueue()->processQueue()); // nothing is sent twice
         QCOMPARE(m_env.requests("PUT", "/attendance/register").size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen->notice(), QStringLiteral("Attendance saved."), 10000);
+        QCOMPARE(h.screen->noticeTone(), QStringLiteral("good"));
         const QJsonArray stored = storedRegister(h.screen->chosenArm(), today()).value("students").toArray();
         QCOMPARE(stored.size(), h.screen->registerModel()->rowCount());
         QCOMPARE(stored.at(0).toObject().value("status").toString(), QStringLiteral("absent"));
@@ -308,6 +311,9 @@ private Q_SLOTS:
         QCOMPARE(queued.first().status, MutationQueue::kFailed);
         QCOMPARE(queued.first().errorMessage.value_or(QString()),
                  QStringLiteral("Only this class's form master can take its register"));
+        // The register's notice turns into the refusal, told as one.
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen->notice(), queuedoutcome::refusedText(queued.first()), 10000);
+        QCOMPARE(h.screen->noticeTone(), QStringLiteral("bad"));
     }
 
     // Offline, a day's register this computer never saw is marked all present and saved; the office

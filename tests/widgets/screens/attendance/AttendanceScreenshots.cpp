@@ -49,6 +49,14 @@ bool shootSize(Screenshots &shots, SignedInSandbox &env, ScreenRegistry &registr
     attendance->registerTable()->setCurrentIndex(model->index(6, 0));
     ok = shots.shoot(&workspace, QStringLiteral("attendance/attendance-register") + suffix) && ok;
 
+    // From the keyboard: the first student, five Tabs down and "p": the page follows the student.
+    attendance->registerTable()->setFocus();
+    attendance->registerTable()->setCurrentIndex(model->index(0, 0));
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(attendance->registerTable(), Qt::Key_Tab);
+    QTest::keyClick(attendance->registerTable(), Qt::Key_P);
+    ok = shots.shoot(&workspace, QStringLiteral("attendance/attendance-register-keyboard") + suffix) && ok;
+
     attendance->setView(AttendanceScreen::View::Summary);
     waitUntil([&] { return !attendance->isSummaryLoading(); }, 15000);
     ok = shots.shoot(&workspace, QStringLiteral("attendance/attendance-summary") + suffix) && ok;
