@@ -25,10 +25,12 @@
 #include "kit/FileDialogs.h"
 #include "kit/ListStateStack.h"
 #include "kit/OfflineBanner.h"
+#include "kit/PageFrame.h"
 #include "shell/ConflictView.h"
 #include "shell/KeptDrafts.h"
 #include "shell/PendingChangesPanel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFrame>
@@ -88,6 +90,9 @@ struct Harness : ScreenWindow<AttendanceScreen> {
         return out;
     }
 };
+
+// What the workspace leaves a screen of a 1024 x 640 window with the sidebar open.
+constexpr QSize kWorkspacePage{784, 438};
 
 QString today()
 {
@@ -219,6 +224,79 @@ private Q_SLOTS:
                 marks[i] = before.at(i);
         }
         QCOMPARE(h.marks().mid(0, 5), marks);
+    }
+
+    // In the page a 1024 x 640 window leaves a screen (sidebar open), choosing a class hands the
+    // keys to the register; five Tabs and "p" mark the sixth student, whose row is then in view, and
+    // the register shows as many rows as the page allows.
+    void keysKeepTheirStudentInView()
+    {
+        Harness h;
+        QVERIFY(h.show(m_env.context(), kWorkspacePage));
+        QVERIFY(waitUntil([&] { return h.screen->armsLoaded(); }));
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        QVERIFY(h.choose(0));
+        AttendanceRegisterView *table = h.screen->registerTable();
+        QTRY_VERIFY(table->hasFocus());
+        QVERIFY(h.screen->registerModel()->rowCount() >= 8);
+        QCOMPARE(table->currentIndex().row(), 0);
+        QStringList marked = h.marks(); // today's register may have been taken already
+        if (marked.at(5) == QStringLiteral("present"))
+            h.screen->registerModel()->setMark(5, QStringLiteral("absent"));
+        marked = h.marks();
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(table, Qt::Key_Tab);
+        QTest::keyClick(table, Qt::Key_P);
+        marked[5] = QStringLiteral("present");
+        QCOMPARE(h.marks(), marked);
+        QCOMPARE(table->currentIndex().row(), 6);
+
+        auto *page = h.screen->findChild<PageFrame *>();
+        QVERIFY(page);
+        const QRect shown = page->viewport()->rect();
+        const auto inView = [&](int row) {
+            const QRect r = table->visualRect(h.screen->registerModel()->index(row, 0));
+            const QRect onPage(table->viewport()->mapTo(page->viewport(), r.topLeft()), r.size());
+            return shown.contains(onPage);
+        };
+        QTRY_VERIFY(inView(5) && inView(6));
+        int rows = 0;
+        for (int row = 0; row < h.screen->registerModel()->rowCount(); ++row)
+            rows += inView(row) ? 1 : 0;
+        QVERIFY2(rows >= 5, qPrintable(QString::number(rows)));
+        // Save stays in reach below the register.
+        const QRect save(h.screen->saveButton()->mapTo(page->viewport(), QPoint(0, 0)), h.screen->saveButton()->size());
+        QVERIFY(shown.contains(save));
+    }
+
+    // Marks move only between students, and Tab past the last one (Shift+Tab before the first)
+    // leaves the register for the control beside it.
+    void tabLeavesTheRegisterAtItsEnds_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("Tab from the last student") << true;
+        QTest::newRow("Shift+Tab from the first student") << false;
+    }
+    void tabLeavesTheRegisterAtItsEnds()
+    {
+        QFETCH(bool, forward);
+        Harness h;
+        QVERIFY(h.show(m_env.context(), kWorkspacePage));
+        QVERIFY(waitUntil([&] { return h.screen->armsLoaded(); }));
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        QVERIFY(h.choose(0));
+        AttendanceRegisterView *table = h.screen->registerTable();
+        QTRY_VERIFY(table->hasFocus());
+        const int last = h.screen->registerModel()->rowCount() - 1;
+        const QStringList before = h.marks();
+        QTest::keyClick(table, forward ? Qt::Key_End : Qt::Key_Home);
+        QCOMPARE(table->currentIndex().row(), forward ? last : 0);
+        QTest::keyClick(table, forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QTRY_VERIFY(!table->hasFocus());
+        QCOMPARE(QApplication::focusWidget(),
+                 forward ? static_cast<QWidget *>(h.screen->saveButton()) : h.screen->markAllButton());
+        QCOMPARE(table->currentIndex().row(), forward ? last : 0);
+        QCOMPARE(h.marks(), before); // nothing was marked on the way out
     }
 
     void wheelWithoutFocusChangesNoChoice()
