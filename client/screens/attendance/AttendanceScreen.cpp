@@ -946,6 +946,9 @@ QCoro::Task<bool> AttendanceScreen::sendRegister()
         records.size() == 1 ? u"1 student"_s : u"%1 students"_s.arg(records.size())));
     m_saving = true;
     setError({});
+    // Save is disabled while it works: the keys stay with the register instead of leaving the page.
+    if (m_saveButton->hasFocus())
+        m_registerTable->setFocus();
     refreshCounts();
     const RunResult result = co_await m_services.queue->run(descriptor);
     if (!self)
@@ -984,6 +987,15 @@ QCoro::Task<bool> AttendanceScreen::sendRegister()
         setError(errorText(result.error(), u"Could not save attendance."_s));
     }
     refreshCounts();
+    // What became of the save is told above the register: brought into view, as the keys had
+    // scrolled the page down to the students.
+    QMetaObject::invokeMethod(
+        this,
+        [this, self] {
+            if (self)
+                m_frame->ensureWidgetVisible(m_error->isVisible() ? static_cast<QWidget *>(m_error) : m_notice);
+        },
+        Qt::QueuedConnection);
     Q_EMIT saveFinished();
     co_return saved;
 }

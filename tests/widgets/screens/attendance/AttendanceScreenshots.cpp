@@ -57,6 +57,14 @@ bool shootSize(Screenshots &shots, SignedInSandbox &env, ScreenRegistry &registr
     QTest::keyClick(attendance->registerTable(), Qt::Key_P);
     ok = shots.shoot(&workspace, QStringLiteral("attendance/attendance-register-keyboard") + suffix) && ok;
 
+    // Saved: the notice in its kind, brought into view above the register.
+    QTest::mouseClick(attendance->markAllButton(), Qt::LeftButton);
+    QSignalSpy saved(attendance, &AttendanceScreen::saveFinished);
+    QTest::mouseClick(attendance->saveButton(), Qt::LeftButton);
+    waitUntil([&] { return saved.count() > 0; }, 15000);
+    QCoreApplication::processEvents(); // the notice is brought into view once the save has told its outcome
+    ok = shots.shoot(&workspace, QStringLiteral("attendance/attendance-saved-notice") + suffix) && ok;
+
     attendance->setView(AttendanceScreen::View::Summary);
     waitUntil([&] { return !attendance->isSummaryLoading(); }, 15000);
     ok = shots.shoot(&workspace, QStringLiteral("attendance/attendance-summary") + suffix) && ok;
