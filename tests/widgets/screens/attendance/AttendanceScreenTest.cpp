@@ -656,6 +656,48 @@ private Q_SLOTS:
         QCOMPARE(stored, expected);
     }
 
+    // A register saved offline and replayed reads offline afterwards as the service took it, even
+    // on a screen opened after the replay.
+    void registerReplayedReadsSavedOfflineAfterwards()
+    {
+        MutationQueue *queue = m_env.data->mutationQueue();
+        auto h = std::make_unique<Harness>();
+        QVERIFY(h->open(m_env));
+        QVERIFY(h->choose(1));
+        const QString arm = h->screen->chosenArm();
+        const QDate day = attendance::schoolToday().addDays(-11);
+        h->screen->setRegisterDate(day);
+        QVERIFY(waitUntil([&] { return !h->screen->isRegisterLoading(); })); // kept on this computer as it was
+        QVERIFY(m_env.sandbox.down());
+        QTest::mouseClick(h->screen->markAllButton(), Qt::LeftButton);
+        h->screen->registerTable()->setCurrentIndex(h->screen->registerModel()->index(2, 0));
+        h->type(QStringLiteral("e"));
+        QVERIFY(h->saveAndWait());
+        QCOMPARE(queue->mutations().size(), 1);
+        const QStringList saved = h->marks();
+        h.reset(); // the tab is left before the connection is back
+
+        QVERIFY(m_env.sandbox.up());
+        QCoro::waitFor(queue->processQueue());
+        QVERIFY(queue->mutations().isEmpty());
+        QCOMPARE(storedRegister(arm, day.toString(Qt::ISODate)).value("students").toArray().at(2).toObject().value(
+                     "status").toString(),
+                 QStringLiteral("excused"));
+
+        QVERIFY(m_env.sandbox.down());
+        Harness again;
+        QVERIFY(again.open(m_env));
+        again.screen->chooseArm(arm);
+        again.screen->setRegisterDate(day);
+        QVERIFY(waitUntil([&] {
+            return !again.screen->isRegisterLoading() && again.screen->registerDate() == day &&
+                   again.screen->loadedRegister().offline;
+        }));
+        QVERIFY(!again.screen->loadedRegister().builtFromStudents);
+        QVERIFY(again.screen->isTaken());
+        QCOMPARE(again.marks(), saved);
+    }
+
     void offlineRegisterBuiltFromTheSavedStudentList_data()
     {
         QTest::addColumn<QString>("shape");
