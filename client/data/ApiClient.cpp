@@ -8,8 +8,12 @@
 #include "Transport.h"
 
 #include <QDebug>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrlQuery>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace korvex {
 
@@ -66,6 +70,92 @@ void ApiClient::storeOffline(const QString &path, const OrderedRecord &params, c
 {
     if (m_cache && !path.isEmpty() && m_cache->generation() == generation)
         m_cache->put(OfflineCache::keyFor(path, params), body, path);
+}
+
+namespace {
+
+struct ReadPath {
+    QString path;
+    QList<QPair<QString, QString>> query; // decoded, in order
+};
+
+ReadPath splitRead(const QString &readPath)
+{
+    const qsizetype q = readPath.indexOf(u'?');
+    if (q < 0)
+        return {readPath, {}};
+    return {readPath.left(q), QUrlQuery(readPath.mid(q + 1)).queryItems(QUrl::FullyDecoded)};
+}
+
+} // namespace
+
+QList<OrderedRecord> ApiClient::heldReadsOf(const QString &path, const QList<QPair<QString, QString>> &query,
+                                            bool withQueryOwn) const
+{
+    QList<OrderedRecord> reads;
+    const QString prefix = path + u':';
+    for (const QString &key : m_cache->keys()) {
+        if (!key.startsWith(prefix))
+            continue;
+        const QString text = key.mid(prefix.size());
+        const QJsonObject held = QJsonDocument::fromJson(text.toUtf8()).object();
+        if (held.size() != query.size())
+            continue;
+        // The same request when every parameter says the same as text: a screen may have given
+        // a number where the read's query can only hold its digits.
+        QList<QPair<qsizetype, QPair<QString, QJsonValue>>> placed;
+        for (const auto &[name, value] : query) {
+            const QJsonValue v = held.value(name);
+            if (v.isUndefined() || (v.isString() ? v.toString() : json::toText(v)) != value)
+                break;
+            placed.append({text.indexOf(json::stringify(QJsonValue(name)) + u':'), {name, v}});
+        }
+        if (placed.size() != query.size())
+            continue;
+        // The key's own order, so that the answer goes back under the very same key.
+        std::sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        OrderedRecord params;
+        for (const auto &p : std::as_const(placed))
+            params.append(p.second);
+        if (OfflineCache::keyFor(path, params) == key)
+            reads.append(params);
+    }
+    if (reads.isEmpty() && withQueryOwn) {
+        OrderedRecord params;
+        for (const auto &[name, value] : query)
+            params.append({name, value});
+        reads.append(params);
+    }
+    return reads;
+}
+
+void ApiClient::keepOffline(const QString &readPath, const QJsonValue &answer)
+{
+    if (!m_cache || readPath.isEmpty())
+        return;
+    const ReadPath read = splitRead(readPath);
+    if (!answershapes::fits(read.path, answer))
+        return;
+    for (const OrderedRecord &params : heldReadsOf(read.path, read.query, true))
+        m_cache->put(OfflineCache::keyFor(read.path, params), answer, read.path);
+}
+
+QCoro::Task<void> ApiClient::rereadOffline(QString readPath)
+{
+    if (!m_cache || readPath.isEmpty())
+        co_return;
+    QPointer<ApiClient> self(this);
+    const ReadPath read = splitRead(readPath);
+    // Only what this computer holds: a record never read here has no old copy to show.
+    for (const OrderedRecord &params : heldReadsOf(read.path, read.query, false)) {
+        RequestOptions options;
+        options.params = params;
+        // Stored by the usual road of a read; a failure leaves the held copy as it was.
+        const ApiResult answer = co_await get(read.path, options);
+        if (!self)
+            co_return;
+        Q_UNUSED(answer);
+    }
 }
 
 bool ApiClient::intercepts() const

@@ -68,6 +68,15 @@ public:
     // generation moved on or there is no cache.
     void storeOffline(const QString &path, const OrderedRecord &params, const QJsonValue &body, quint64 generation);
 
+    // The offline copy of a record a write just changed, so that it never shows the record as it was
+    // before. readPath is the record's read with its query ("/attendance/register?classId=…&date=…").
+    // Every answer this computer holds for that read (under whatever order and types its screen gave
+    // the parameters) is replaced by `answer`, the record as the write's answer gave it in the read's
+    // own shape; rereadOffline reads again from the service the answers held for it. With no cache,
+    // nothing to do.
+    void keepOffline(const QString &readPath, const QJsonValue &answer);
+    QCoro::Task<void> rereadOffline(QString readPath);
+
     const QString &baseUrl() const { return m_baseUrl; }
     int timeoutMs() const { return m_timeoutMs; }
     // Renewal requests sent so far (diagnostics and tests).
@@ -88,6 +97,10 @@ private:
     QCoro::Task<bool> renew(quint64 session);
     QCoro::Task<bool> renewOnce(quint64 session);
     std::optional<ApiResponse> offlineAnswer(const ApiRequest &request) const;
+    // The parameters of every held answer of readPath's request; when none is held and withQueryOwn,
+    // the query's own.
+    QList<OrderedRecord> heldReadsOf(const QString &path, const QList<QPair<QString, QString>> &query,
+                                     bool withQueryOwn) const;
     void setOffline(bool offline);
 
     Transport *m_transport;

@@ -412,6 +412,12 @@ QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor, Send se
     if (result.ok()) {
         RunOutcome outcome;
         outcome.response = std::move(result.response());
+        // Offline later, the record must read as this write left it, not as it was loaded.
+        if (self && descriptor.basedOn) {
+            keepAccepted(m_client, *descriptor.basedOn, *outcome.response);
+            QCoro::Task<void> reread = rereadAccepted(m_client);
+            co_await std::move(reread);
+        }
         co_return outcome;
     }
     // Sent to another address, the write did not reach the service and was not lost to an outage:
@@ -649,6 +655,7 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
                 const QueuedMutation done = m_mutations.at(at);
                 rebaseAfter(done, result.response());
                 if (done.descriptor.basedOn) {
+                    keepAccepted(sender, *done.descriptor.basedOn, result.response());
                     const QString version =
                         replaycheck::found(*done.descriptor.basedOn, result.response().data).version;
                     if (!version.isEmpty())
@@ -689,6 +696,14 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
     beginStep();
     if (m_unsaved && persist(kProgress))
         persistProgress(); // the list could not be saved: the marks stand in for it
+    // Read for the session that sent the writes only; the run ends once the offline copies of the
+    // records it changed are what the service holds now.
+    if (epoch != m_ownerEpoch)
+        m_rereads.clear();
+    QCoro::Task<void> reread = rereadAccepted(sender);
+    co_await std::move(reread);
+    if (!self)
+        co_return;
     m_syncing = false;
     tellChanged();
     endStep(timing.finish);
@@ -762,6 +777,32 @@ QCoro::Task<MutationQueue::Check> MutationQueue::checkBeforeSending(QPointer<Api
     // The user's decision waits on it: flushed like what the user did.
     commit(LocalStorage::Durability::Flushed, Tell::Coalesced);
     co_return Check::Decided;
+}
+
+// The service answers a register's save with the register, in the shape its read answers: that
+// answer becomes the offline copy at once. Other records are read again (once each, at the end of
+// a replay), since their writes answer with less than their reads.
+void MutationQueue::keepAccepted(ApiClient *client, const BasedOn &base, const ApiResponse &response)
+{
+    if (!client || base.readPath.isEmpty())
+        return;
+    if (base.kind == replaycheck::kRegister && replaycheck::found(base, response.data).exists)
+        client->keepOffline(base.readPath, response.data);
+    else if (!m_rereads.contains(base.readPath))
+        m_rereads.append(base.readPath);
+}
+
+QCoro::Task<void> MutationQueue::rereadAccepted(QPointer<ApiClient> client)
+{
+    QPointer<MutationQueue> self(this);
+    const QStringList reads = std::exchange(m_rereads, {});
+    for (const QString &read : reads) {
+        if (!client)
+            co_return;
+        co_await client->rereadOffline(read);
+        if (!self)
+            co_return;
+    }
 }
 
 void MutationQueue::rebaseAfter(const QueuedMutation &done, const ApiResponse &response)

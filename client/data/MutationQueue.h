@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
@@ -170,6 +171,9 @@ private:
     QCoro::Task<Check> checkBeforeSending(QPointer<ApiClient> sender, QString id);
     // Later writes of the record an accepted write changed are based on that write now.
     void rebaseAfter(const QueuedMutation &done, const ApiResponse &response);
+    // The offline copy of the record an accepted write changed follows it: see keepAccepted.
+    void keepAccepted(ApiClient *client, const BasedOn &base, const ApiResponse &response);
+    QCoro::Task<void> rereadAccepted(QPointer<ApiClient> client);
     qsizetype indexOf(const QString &localId) const;
     void setStatus(const QString &localId, const QString &status, std::optional<QString> errorMessage,
                    LocalStorage::Durability durability = LocalStorage::Durability::Flushed, Tell tell = Tell::Now);
@@ -183,6 +187,7 @@ private:
     QString m_syncingId;                  // being sent, not yet in the list saved whole
     bool m_progressSaved = false;         // kProgressKey holds marks not yet in the list
     bool m_syncing = false;
+    QStringList m_rereads; // reads of records accepted writes changed, to refresh offline
     QueueOwner m_owner;
     quint64 m_ownerEpoch = 0; // advances at every change of owner
     mutable QList<QueuedMutation> m_visible; // the current owner's entries

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 
 namespace korvex {
 
@@ -21,6 +22,24 @@ void NoticeBanner::setNotice(const QString &text)
 {
     m_text->setText(text);
     setVisible(!text.isEmpty());
+}
+
+void NoticeBanner::setNotice(const QString &text, const QString &tone)
+{
+    if (property("banner").toString() != tone) {
+        setProperty("banner", tone);
+        // The kind is read by the style sheet: polished again so the new one shows.
+        style()->unpolish(this);
+        style()->polish(this);
+        style()->unpolish(m_text);
+        style()->polish(m_text);
+    }
+    setNotice(text);
+}
+
+QString NoticeBanner::tone() const
+{
+    return property("banner").toString();
 }
 
 QString NoticeBanner::notice() const

@@ -16,6 +16,9 @@ public:
     explicit NoticeBanner(const QString &tone, QWidget *parent = nullptr);
 
     void setNotice(const QString &text); // empty hides it
+    // The notice in another kind: a refusal is no good news ("good", "waiting", "bad").
+    void setNotice(const QString &text, const QString &tone);
+    QString tone() const;
     QString notice() const;              // empty while hidden
     QLabel *label() const { return m_text; }
 

@@ -31,11 +31,17 @@ QString noun(const QString &kind)
     return u"record"_s;
 }
 
-QString whenText(const QString &iso)
+QDateTime moment(const QString &iso)
 {
     const QDateTime at = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    const QDateTime moment = at.isValid() ? at : QDateTime::fromString(iso, Qt::ISODate);
-    return moment.isValid() ? QLocale().toString(moment.toLocalTime(), QLocale::ShortFormat) : iso;
+    return at.isValid() ? at : QDateTime::fromString(iso, Qt::ISODate);
+}
+
+// With its seconds: a save and a change made minutes apart must read apart.
+QString whenText(const QString &iso)
+{
+    const QDateTime at = moment(iso);
+    return at.isValid() ? QLocale::c().toString(at.toLocalTime(), u"d MMM yyyy HH:mm:ss"_s) : iso;
 }
 
 QString noteFor(const QueuedMutation &m)
@@ -48,8 +54,19 @@ QString noteFor(const QueuedMutation &m)
     if (theirs.version.isEmpty())
         return u"The service does not say when this %1 last changed, so this computer cannot tell whether someone "
                u"else changed it. Nothing was sent: compare the two and choose."_s.arg(noun(kind));
-    return u"This %1 was saved on the service at %2, after this change was made here. Nothing was sent."_s.arg(
-        noun(kind), whenText(theirs.version));
+    // Each time as it was: the service's copy may be older than this change and still be one this
+    // computer never saw (it was made from an older offline copy).
+    const QDateTime saved = moment(theirs.version);
+    const QDateTime made = moment(m.createdAt);
+    if (!made.isValid())
+        return u"This %1 was saved on the service at %2, after this computer last read it. Nothing was sent."_s.arg(
+            noun(kind), whenText(theirs.version));
+    if (saved.isValid() && saved < made)
+        return u"This %1 was saved on the service at %2, before this change was made here at %3, but this computer "
+               u"had not read that copy when the change was made. Nothing was sent."_s.arg(
+                   noun(kind), whenText(theirs.version), whenText(m.createdAt));
+    return u"This %1 was saved on the service at %2, after this change was made here at %3. Nothing was sent."_s.arg(
+        noun(kind), whenText(theirs.version), whenText(m.createdAt));
 }
 
 QLabel *cell(const QString &text, const char *name, QWidget *parent)

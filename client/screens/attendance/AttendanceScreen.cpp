@@ -43,6 +43,8 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -122,6 +124,54 @@ AttendanceScreen::AttendanceScreen(const ScreenContext &context, QWidget *parent
 AttendanceScreen::~AttendanceScreen()
 {
     keepDraft();
+    keepShown();
+}
+
+QString AttendanceScreen::shownKey() const
+{
+    return kShownKeyPrefix + userId();
+}
+
+// What the screen showed when it went (the tab left, the window closed): the class, the view and
+// the day, the day only for the day it was left on, so that tomorrow starts on tomorrow.
+void AttendanceScreen::keepShown()
+{
+    if (!m_services.storage || userId().isEmpty() || !m_armsLoaded)
+        return;
+    if (m_armId.isEmpty()) {
+        m_services.storage->removeItem(shownKey());
+        return;
+    }
+    const QJsonObject shown{{u"classId"_s, m_armId},
+                            {u"date"_s, m_date.toString(Qt::ISODate)},
+                            {u"view"_s, m_view == View::Summary ? u"summary"_s : u"register"_s},
+                            {u"on"_s, attendance::schoolToday().toString(Qt::ISODate)}};
+    m_services.storage->setItem(shownKey(), QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact)));
+}
+
+bool AttendanceScreen::restoreShown()
+{
+    if (!m_services.storage || userId().isEmpty())
+        return false;
+    const std::optional<QString> text = m_services.storage->getItem(shownKey());
+    if (!text)
+        return false;
+    const QJsonObject shown = QJsonDocument::fromJson(text->toUtf8()).object();
+    const QString arm = shown.value(u"classId"_s).toString();
+    if (arm.isEmpty() || m_classChoice->findData(arm) < 0)
+        return false;
+    const QDate day = QDate::fromString(shown.value(u"date"_s).toString(), Qt::ISODate);
+    const QDate today = attendance::schoolToday();
+    if (shown.value(u"on"_s).toString() == today.toString(Qt::ISODate) && day.isValid() && day <= today &&
+        day != m_date) {
+        m_date = day;
+        const QSignalBlocker block(m_dateField);
+        m_dateField->setValue(day);
+    }
+    if (shown.value(u"view"_s).toString() == u"summary"_s)
+        setView(View::Summary);
+    chooseArm(arm);
+    return true;
 }
 
 void AttendanceScreen::build()
@@ -132,6 +182,7 @@ void AttendanceScreen::build()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *frame = new PageFrame(this);
+    m_frame = frame;
     outer->addWidget(frame);
     frame->addWidget(new PageHeader(u"clipboard-check"_s, u"Attendance"_s,
                                     u"Take the daily class register and see attendance over time"_s));
@@ -160,7 +211,62 @@ void AttendanceScreen::build()
         m_page->addWidget(w);
     frame->addWidget(m_page);
     frame->addStretch();
+    // The register is as tall as the page allows, and the student whose mark the keys set is in view.
+    frame->viewport()->installEventFilter(this);
+    m_registerCard->installEventFilter(this);
+    m_registerTable->installEventFilter(this);
+    connect(m_registerTable->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (m_registerTable->hasFocus())
+            revealCurrentStudent();
+    });
+    connect(m_registerModel, &QAbstractItemModel::modelReset, this, &AttendanceScreen::fitRegister);
     refreshPage();
+}
+
+bool AttendanceScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && (watched == m_frame->viewport() || watched == m_registerCard))
+        fitRegister();
+    else if (event->type() == QEvent::FocusIn && watched == m_registerTable)
+        QMetaObject::invokeMethod(this, &AttendanceScreen::revealCurrentStudent, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+// The register's card fills the page's height, no more than its students need: scrolled to it, the
+// header and the choices go out of view and every row the window allows shows, with Save below.
+void AttendanceScreen::fitRegister()
+{
+    const int rows = m_registerModel->rowCount();
+    const int rowHeight = m_registerTable->verticalHeader()->defaultSectionSize();
+    const int frameWidth = 2 * m_registerTable->frameWidth();
+    const int needed = m_registerTable->horizontalHeader()->sizeHint().height() + rows * rowHeight + frameWidth +
+                       m_registerTable->horizontalScrollBar()->sizeHint().height();
+    // What the card holds beside the table: the status line, the banners, Save and the margins.
+    const int around = m_registerCard->sizeHint().height() - m_registerTable->minimumHeight();
+    const int page = m_frame->viewport()->height() - 2 * PageFrame::kSpacing / 3;
+    const int least = m_registerTable->horizontalHeader()->sizeHint().height() + 3 * rowHeight + frameWidth;
+    const int height = std::max(least, std::min(needed, page - around));
+    if (m_registerTable->height() != height || m_registerTable->minimumHeight() != height)
+        m_registerTable->setFixedHeight(height);
+}
+
+void AttendanceScreen::revealCurrentStudent()
+{
+    if (!m_registerTable->hasFocus() || !m_registerCard->isVisible())
+        return;
+    QWidget *page = m_frame->widget();
+    // The register from its status line to Save, then the student's row within it.
+    const QPoint top = m_statusLine->mapTo(page, QPoint(0, 0));
+    const QPoint bottom = m_saveButton->mapTo(page, QPoint(0, m_saveButton->height()));
+    const int half = (bottom.y() - top.y()) / 2;
+    m_frame->ensureVisible(top.x(), top.y() + half, 0, half + 4);
+    const QModelIndex current = m_registerTable->currentIndex();
+    if (!current.isValid())
+        return;
+    m_registerTable->scrollTo(current);
+    const QRect row = m_registerTable->visualRect(current);
+    const QPoint centre = m_registerTable->viewport()->mapTo(page, row.center());
+    m_frame->ensureVisible(centre.x(), centre.y(), 0, row.height() / 2 + 4);
 }
 
 QWidget *AttendanceScreen::buildChoiceBar()
@@ -274,7 +380,7 @@ QWidget *AttendanceScreen::buildRegisterCard()
 
     m_registerTable = new AttendanceRegisterView;
     m_registerTable->setRegisterModel(m_registerModel);
-    m_registerTable->setMinimumHeight(260);
+    m_registerTable->setFixedHeight(260); // until the page's height is known
     connect(m_registerTable, &AttendanceRegisterView::submitRequested, this, &AttendanceScreen::save);
     column->addWidget(m_registerTable, 1);
 
@@ -383,6 +489,11 @@ QString AttendanceScreen::statusLineText() const
     return m_statusLine->text();
 }
 
+bool AttendanceScreen::registerCardShown() const
+{
+    return m_page->currentWidget() == m_registerCard;
+}
+
 QString AttendanceScreen::partialWarning() const
 {
     return m_partialLabel->isHidden() ? QString() : m_partialLabel->text();
@@ -393,9 +504,39 @@ void AttendanceScreen::setError(const QString &text)
     m_error->setMessage(text);
 }
 
-void AttendanceScreen::setNotice(const QString &text)
+void AttendanceScreen::setNotice(const QString &text, const QString &tone)
 {
-    m_notice->setNotice(text);
+    m_notice->setNotice(text, tone);
+}
+
+QString AttendanceScreen::noticeTone() const
+{
+    return m_notice->tone();
+}
+
+// The notice of a register kept on this computer follows its write: saved once the service took it,
+// gone when discarded, and a refusal or a conflict in their own kind, whatever the notice says now.
+void AttendanceScreen::followQueued(const QString &localId, const QString &queuedText, const QString &sentText)
+{
+    queuedoutcome::follow(this, m_services.queue, localId,
+                          [this, queuedText, sentText](queuedoutcome::End end, const QueuedMutation &entry) {
+                              if (end == queuedoutcome::End::Refused) {
+                                  setNotice(queuedoutcome::refusedText(entry), u"bad"_s);
+                                  return;
+                              }
+                              if (end == queuedoutcome::End::Conflict) {
+                                  setNotice(queuedoutcome::conflictText(), u"waiting"_s);
+                                  return;
+                              }
+                              const QString shown = notice();
+                              if (shown != queuedText && shown != queuedoutcome::refusedText(entry) &&
+                                  shown != queuedoutcome::conflictText())
+                                  return;
+                              if (end == queuedoutcome::End::Sent)
+                                  setNotice(sentText, u"good"_s);
+                              else
+                                  setNotice({});
+                          });
 }
 
 QString AttendanceScreen::userId() const
@@ -501,9 +642,10 @@ QCoro::Task<void> AttendanceScreen::loadArms()
         m_classChoice->addItem(studentfields::armLabel(arm), json::toText(arm.value(u"_id"_s)));
     }
     m_classChoice->setCurrentIndex(-1);
+    // Back on the class and day it showed when it was left; else a teacher's only class.
     if (!m_pendingDraft.isEmpty())
         openPendingDraft();
-    else if (!m_management && m_arms.size() == 1)
+    else if (!restoreShown() && !m_management && m_arms.size() == 1)
         chooseArm(json::toText(m_arms.first().toObject().value(u"_id"_s)));
     refreshPage();
     // The keyboard starts where the work starts: the class choice, or the register once it is chosen.
@@ -557,7 +699,7 @@ void AttendanceScreen::refreshPage()
     m_dateBox->setVisible(m_view == View::Register);
     m_rangeBox->setVisible(m_view == View::Summary);
     if (!m_armsLoaded) {
-        m_page->setCurrentWidget(m_loadingClasses);
+        showPage(m_loadingClasses);
         return;
     }
     if (m_arms.isEmpty()) {
@@ -565,16 +707,27 @@ void AttendanceScreen::refreshPage()
         m_pageEmpty->setDescription(
             m_management ? u"Create classes first."_s
                          : u"Only class teachers take attendance. Ask your admin officer to assign you a class."_s);
-        m_page->setCurrentWidget(m_pageEmpty);
+        showPage(m_pageEmpty);
         return;
     }
     if (m_armId.isEmpty()) {
         m_pageEmpty->setTitle(u"Select a class"_s);
         m_pageEmpty->setDescription(u"Choose a class to take or view its register."_s);
-        m_page->setCurrentWidget(m_pageEmpty);
+        showPage(m_pageEmpty);
         return;
     }
-    m_page->setCurrentWidget(m_view == View::Register ? m_registerCard : m_summaryCard);
+    showPage(m_view == View::Register ? m_registerCard : m_summaryCard);
+}
+
+void AttendanceScreen::showPage(QWidget *page)
+{
+    // The page is as tall as what it shows, not as the tallest of the others.
+    for (int i = 0; i < m_page->count(); ++i) {
+        QWidget *w = m_page->widget(i);
+        w->setSizePolicy(QSizePolicy::Preferred, w == page ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    m_page->setCurrentWidget(page);
+    m_page->updateGeometry();
 }
 
 // ---- the register -------------------------------------------------------------------------------
@@ -698,7 +851,7 @@ QCoro::Task<void> AttendanceScreen::loadRegister(bool quiet)
     if (focusTable && m_registerModel->rowCount() > 0)
         m_registerTable->setFocus();
     if (restored)
-        setNotice(u"Your unsaved marks for this day were kept. Save the register to send them."_s);
+        setNotice(u"Your unsaved marks for this day were kept. Save the register to send them."_s, u"waiting"_s);
     Q_EMIT registerLoaded();
 }
 
@@ -795,6 +948,9 @@ QCoro::Task<bool> AttendanceScreen::sendRegister()
         records.size() == 1 ? u"1 student"_s : u"%1 students"_s.arg(records.size())));
     m_saving = true;
     setError({});
+    // Save is disabled while it works: the keys stay with the register instead of leaving the page.
+    if (m_saveButton->hasFocus())
+        m_registerTable->setFocus();
     refreshCounts();
     const RunResult result = co_await m_services.queue->run(descriptor);
     if (!self)
@@ -825,17 +981,23 @@ QCoro::Task<bool> AttendanceScreen::sendRegister()
         const QString text = result.outcome().pending
                                  ? u"Saved on this computer. It will sync when you are back online."_s + extra
                                  : sentText;
-        setNotice(text);
-        if (result.outcome().pending) {
-            // Until the service answers, then what it made of the register.
-            queuedoutcome::followNotice(
-                this, m_services.queue, result.outcome().localId, [this] { return notice(); },
-                [this](const QString &text) { setNotice(text); }, text, sentText);
-        }
+        setNotice(text, result.outcome().pending ? u"waiting"_s : u"good"_s);
+        // Until the service answers, then what it made of the register.
+        if (result.outcome().pending)
+            followQueued(result.outcome().localId, text, sentText);
     } else {
         setError(errorText(result.error(), u"Could not save attendance."_s));
     }
     refreshCounts();
+    // What became of the save is told above the register: brought into view, as the keys had
+    // scrolled the page down to the students.
+    QMetaObject::invokeMethod(
+        this,
+        [this, self] {
+            if (self)
+                m_frame->ensureWidgetVisible(m_error->isVisible() ? static_cast<QWidget *>(m_error) : m_notice);
+        },
+        Qt::QueuedConnection);
     Q_EMIT saveFinished();
     co_return saved;
 }

@@ -37,6 +37,7 @@ class MutationQueue;
 class NoticeBanner;
 class OfflineBanner;
 class OfflineCache;
+class PageFrame;
 class ScreenRegistry;
 class SessionStore;
 struct ScreenContext;
@@ -51,6 +52,8 @@ class AttendanceScreen : public QWidget, public LeaveGuard {
     Q_OBJECT
 public:
     static inline const QString kScreenName = QStringLiteral("attendance");
+    // Local storage key (+ the user's id) of the class, view and day shown when the screen went.
+    static inline const QString kShownKeyPrefix = QStringLiteral("korvex-attendance-shown:");
     enum class View { Register, Summary };
 
     static void registerIn(ScreenRegistry &registry);
@@ -81,6 +84,8 @@ public:
     bool isTaken() const { return m_register.taken; }
     QString errorMessage() const;
     QString notice() const;
+    // The notice's kind: "good" (saved), "waiting" (kept on this computer), "bad" (refused).
+    QString noticeTone() const;
     QString statusLineText() const;
     QString partialWarning() const;
 
@@ -104,6 +109,7 @@ public:
     ListStateStack *registerState() const { return m_registerState; }
     ListStateStack *summaryState() const { return m_summaryState; }
     EmptyState *pageEmptyState() const { return m_pageEmpty; }
+    bool registerCardShown() const;
     BarChart *summaryChart() const { return m_chart; }
 
     bool hasUnsavedWork() const override;
@@ -132,8 +138,13 @@ Q_SIGNALS:
     void summaryLoaded();
     void saveFinished();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void build();
+    void fitRegister();
+    void revealCurrentStudent();
     QWidget *buildChoiceBar();
     QWidget *buildRegisterCard();
     QWidget *buildSummaryCard();
@@ -148,12 +159,17 @@ private:
     BasedOn basedOn() const;
     void showRegister(attendance::Register reg, bool unsaved);
     void refreshPage();
+    void showPage(QWidget *page);
     void refreshRegisterFace();
     void refreshCounts();
     void refreshChart();
     void setError(const QString &text);
-    void setNotice(const QString &text);
+    void setNotice(const QString &text, const QString &tone = QStringLiteral("good"));
+    void followQueued(const QString &localId, const QString &queuedText, const QString &sentText);
     void keepDraft();
+    QString shownKey() const;
+    void keepShown();
+    bool restoreShown();
     void openPendingDraft();
     QString draftKey() const;
     QString userId() const;
@@ -188,6 +204,7 @@ private:
     DateField *m_dateField = nullptr;
     DateField *m_fromField = nullptr;
     DateField *m_toField = nullptr;
+    PageFrame *m_frame = nullptr;
     QStackedWidget *m_page = nullptr;
     QWidget *m_loadingClasses = nullptr;
     EmptyState *m_pageEmpty = nullptr;

@@ -5,8 +5,10 @@
 #include "data/MutationQueue.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,10 +18,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QueuedMutation registerConflict(bool exists, const QString &version)
+QueuedMutation registerConflict(bool exists, const QString &version, const QString &createdAt = {})
 {
     QueuedMutation m;
     m.localId = u"offline-mut-1-abcde"_s;
+    m.createdAt = createdAt;
     m.status = MutationQueue::kConflict;
     QJsonArray records;
     for (const QString &id : {u"s1"_s, u"s2"_s, u"s3"_s})
@@ -50,24 +53,43 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("exists");
         QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("createdAt");
         QTest::addColumn<QString>("note");
-        QTest::newRow("taken since") << true << u"2027-01-04T08:30:00.000Z"_s << u"was saved on the service at"_s;
+        QTest::newRow("taken since") << true << u"2027-01-04T08:30:00.000Z"_s << QString()
+                                     << u"was saved on the service at"_s;
+        // Both times are told, and which came first: the service's copy can be older than the
+        // change and still be one this computer never read.
+        QTest::newRow("saved after the change was made")
+            << true << u"2027-01-04T08:30:00.000Z"_s << u"2027-01-04T08:29:15.000Z"_s
+            << u"was saved on the service at %1, after this change was made here at %2."_s;
+        QTest::newRow("saved before the change was made")
+            << true << u"2027-01-04T08:28:37.000Z"_s << u"2027-01-04T08:33:45.000Z"_s
+            << u"was saved on the service at %1, before this change was made here at %2, but this computer had not "
+               u"read that copy"_s;
         QTest::newRow("no time given")
-            << true << QString() << u"does not say when this register last changed, so this computer cannot tell"_s;
-        QTest::newRow("gone") << false << QString() << u"no longer holds this register"_s;
+            << true << QString() << QString()
+            << u"does not say when this register last changed, so this computer cannot tell"_s;
+        QTest::newRow("gone") << false << QString() << QString() << u"no longer holds this register"_s;
     }
     void saysWhatTheServiceHolds()
     {
         QFETCH(bool, exists);
         QFETCH(QString, version);
+        QFETCH(QString, createdAt);
         QFETCH(QString, note);
+        const auto localTime = [](const QString &iso) {
+            return QLocale::c().toString(QDateTime::fromString(iso, Qt::ISODateWithMs).toLocalTime(),
+                                         u"d MMM yyyy HH:mm:ss"_s);
+        };
+        if (note.contains(u"%2"_s))
+            note = note.arg(localTime(version), localTime(createdAt));
         QTemporaryDir dir;
         LocalStorage local(dir.filePath(u"local-storage.sqlite"_s));
         MutationQueue queue(&local, nullptr);
         QHash<QString, bool> answers;
         int decided = 0;
         ConflictView view(
-            registerConflict(exists, version), &queue, &answers, [&](bool) { ++decided; }, nullptr);
+            registerConflict(exists, version, createdAt), &queue, &answers, [&](bool) { ++decided; }, nullptr);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY2(view.noteLabel()->text().contains(note), qPrintable(view.noteLabel()->text()));

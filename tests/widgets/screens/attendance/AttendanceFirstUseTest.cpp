@@ -7,6 +7,8 @@
 #include "data/SchoolStore.h"
 #include "data/SessionStore.h"
 #include "kit/OfflineBanner.h"
+#include "data/DataLayer.h"
+#include "data/LocalStorage.h"
 #include "screens/attendance/AttendanceRegisterModel.h"
 #include "screens/attendance/AttendanceRegisterView.h"
 #include "screens/attendance/AttendanceScreen.h"
@@ -67,6 +69,10 @@ private Q_SLOTS:
         QVERIFY(m_env.sandbox.up());
         m_env.sandbox.resetControls();
         m_env.settle();
+        // Each test opens the screen as a first visit does, not on the class the last one left.
+        LocalStorage *local = m_env.data->localStorage();
+        for (const QString &key : local->keysWithPrefix(AttendanceScreen::kShownKeyPrefix))
+            local->removeItem(key);
     }
 
     void aRegisterNeverOpenedIsBuiltFromTheSavedStudentList()

@@ -25,13 +25,17 @@
 #include "kit/FileDialogs.h"
 #include "kit/ListStateStack.h"
 #include "kit/OfflineBanner.h"
+#include "kit/PageFrame.h"
 #include "shell/ConflictView.h"
 #include "shell/KeptDrafts.h"
 #include "shell/PendingChangesPanel.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFrame>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPrinter>
@@ -87,6 +91,9 @@ struct Harness : ScreenWindow<AttendanceScreen> {
     }
 };
 
+// What the workspace leaves a screen of a 1024 x 640 window with the sidebar open.
+constexpr QSize kWorkspacePage{784, 438};
+
 QString today()
 {
     return attendance::schoolToday().toString(Qt::ISODate);
@@ -117,6 +124,10 @@ private Q_SLOTS:
         QVERIFY(m_env.sandbox.up());
         m_env.sandbox.resetControls();
         m_env.data->mutationQueue()->clearQueue();
+        // Each test opens the screen as a first visit does.
+        LocalStorage *local = m_env.data->localStorage();
+        for (const QString &key : local->keysWithPrefix(AttendanceScreen::kShownKeyPrefix))
+            local->removeItem(key);
     }
 
     void teacherTakesTheRegisterByKeyboardOnline()
@@ -215,6 +226,79 @@ private Q_SLOTS:
         QCOMPARE(h.marks().mid(0, 5), marks);
     }
 
+    // In the page a 1024 x 640 window leaves a screen (sidebar open), choosing a class hands the
+    // keys to the register; five Tabs and "p" mark the sixth student, whose row is then in view, and
+    // the register shows as many rows as the page allows.
+    void keysKeepTheirStudentInView()
+    {
+        Harness h;
+        QVERIFY(h.show(m_env.context(), kWorkspacePage));
+        QVERIFY(waitUntil([&] { return h.screen->armsLoaded(); }));
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        QVERIFY(h.choose(0));
+        AttendanceRegisterView *table = h.screen->registerTable();
+        QTRY_VERIFY(table->hasFocus());
+        QVERIFY(h.screen->registerModel()->rowCount() >= 8);
+        QCOMPARE(table->currentIndex().row(), 0);
+        QStringList marked = h.marks(); // today's register may have been taken already
+        if (marked.at(5) == QStringLiteral("present"))
+            h.screen->registerModel()->setMark(5, QStringLiteral("absent"));
+        marked = h.marks();
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(table, Qt::Key_Tab);
+        QTest::keyClick(table, Qt::Key_P);
+        marked[5] = QStringLiteral("present");
+        QCOMPARE(h.marks(), marked);
+        QCOMPARE(table->currentIndex().row(), 6);
+
+        auto *page = h.screen->findChild<PageFrame *>();
+        QVERIFY(page);
+        const QRect shown = page->viewport()->rect();
+        const auto inView = [&](int row) {
+            const QRect r = table->visualRect(h.screen->registerModel()->index(row, 0));
+            const QRect onPage(table->viewport()->mapTo(page->viewport(), r.topLeft()), r.size());
+            return shown.contains(onPage);
+        };
+        QTRY_VERIFY(inView(5) && inView(6));
+        int rows = 0;
+        for (int row = 0; row < h.screen->registerModel()->rowCount(); ++row)
+            rows += inView(row) ? 1 : 0;
+        QVERIFY2(rows >= 5, qPrintable(QString::number(rows)));
+        // Save stays in reach below the register.
+        const QRect save(h.screen->saveButton()->mapTo(page->viewport(), QPoint(0, 0)), h.screen->saveButton()->size());
+        QVERIFY(shown.contains(save));
+    }
+
+    // Marks move only between students, and Tab past the last one (Shift+Tab before the first)
+    // leaves the register for the control beside it.
+    void tabLeavesTheRegisterAtItsEnds_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("Tab from the last student") << true;
+        QTest::newRow("Shift+Tab from the first student") << false;
+    }
+    void tabLeavesTheRegisterAtItsEnds()
+    {
+        QFETCH(bool, forward);
+        Harness h;
+        QVERIFY(h.show(m_env.context(), kWorkspacePage));
+        QVERIFY(waitUntil([&] { return h.screen->armsLoaded(); }));
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        QVERIFY(h.choose(0));
+        AttendanceRegisterView *table = h.screen->registerTable();
+        QTRY_VERIFY(table->hasFocus());
+        const int last = h.screen->registerModel()->rowCount() - 1;
+        const QStringList before = h.marks();
+        QTest::keyClick(table, forward ? Qt::Key_End : Qt::Key_Home);
+        QCOMPARE(table->currentIndex().row(), forward ? last : 0);
+        QTest::keyClick(table, forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QTRY_VERIFY(!table->hasFocus());
+        QCOMPARE(QApplication::focusWidget(),
+                 forward ? static_cast<QWidget *>(h.screen->saveButton()) : h.screen->markAllButton());
+        QCOMPARE(table->currentIndex().row(), forward ? last : 0);
+        QCOMPARE(h.marks(), before); // nothing was marked on the way out
+    }
+
     void wheelWithoutFocusChangesNoChoice()
     {
         Harness h;
@@ -264,6 +348,7 @@ private Q_SLOTS:
         h.type(QStringLiteral("a"));
         QVERIFY(h.saveAndWait());
         QCOMPARE(h.screen->notice(), QStringLiteral("Saved on this computer. It will sync when you are back online."));
+        QCOMPARE(h.screen->noticeTone(), QStringLiteral("waiting"));
         QCOMPARE(h.screen->saveButton()->text(), QStringLiteral("Update register"));
         const auto &queued = m_env.data->mutationQueue()->mutations();
         QCOMPARE(queued.size(), 1);
@@ -278,6 +363,8 @@ private Q_SLOTS:
         QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
         QCoro::waitFor(m_env.data->mutationQueue()->processQueue()); // nothing is sent twice
         QCOMPARE(m_env.requests("PUT", "/attendance/register").size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen->notice(), QStringLiteral("Attendance saved."), 10000);
+        QCOMPARE(h.screen->noticeTone(), QStringLiteral("good"));
         const QJsonArray stored = storedRegister(h.screen->chosenArm(), today()).value("students").toArray();
         QCOMPARE(stored.size(), h.screen->registerModel()->rowCount());
         QCOMPARE(stored.at(0).toObject().value("status").toString(), QStringLiteral("absent"));
@@ -302,6 +389,9 @@ private Q_SLOTS:
         QCOMPARE(queued.first().status, MutationQueue::kFailed);
         QCOMPARE(queued.first().errorMessage.value_or(QString()),
                  QStringLiteral("Only this class's form master can take its register"));
+        // The register's notice turns into the refusal, told as one.
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen->notice(), queuedoutcome::refusedText(queued.first()), 10000);
+        QCOMPARE(h.screen->noticeTone(), QStringLiteral("bad"));
     }
 
     // Offline, a day's register this computer never saw is marked all present and saved; the office
@@ -463,6 +553,151 @@ private Q_SLOTS:
         QCOMPARE(stored.at(2).toObject().value("status").toString(), QStringLiteral("present"));
     }
 
+    // A register saved online reads offline as saved, with its marks, not as the copy loaded before
+    // the save. Marked again offline, it reaches the service as a change of the teacher's own save:
+    // no conflict, unless somebody else took it in between, which still holds the change.
+    void registerSavedOnlineReadsSavedOfflineAndReplaysAsItsOwnChange_data()
+    {
+        QTest::addColumn<bool>("officeMeanwhile");
+        QTest::addColumn<int>("daysBack"); // a day of its own for each row
+        QTest::newRow("nobody else took it") << false << 8;
+        QTest::newRow("the office took it in between") << true << 9;
+    }
+    void registerSavedOnlineReadsSavedOfflineAndReplaysAsItsOwnChange()
+    {
+        QFETCH(bool, officeMeanwhile);
+        QFETCH(int, daysBack);
+        MutationQueue *queue = m_env.data->mutationQueue();
+        Harness h;
+        QVERIFY(h.open(m_env));
+        QVERIFY(h.choose(0));
+        const QString arm = h.screen->chosenArm();
+        const QString other = h.screen->arms().at(1).toObject().value("_id").toString();
+        const QDate day = attendance::schoolToday().addDays(-daysBack);
+        const QString date = day.toString(Qt::ISODate);
+        h.screen->setRegisterDate(day);
+        QVERIFY(waitUntil([&] { return !h.screen->isRegisterLoading(); }));
+        // Loaded online, and so kept on this computer as it stood before the save below.
+        const int n = h.screen->registerModel()->rowCount();
+        QVERIFY(n >= 3);
+        QTest::mouseClick(h.screen->markAllButton(), Qt::LeftButton);
+        h.screen->registerTable()->setCurrentIndex(h.screen->registerModel()->index(0, 0));
+        h.type(QStringLiteral("a"));
+        const QDateTime savedFrom = QDateTime::currentDateTimeUtc().addSecs(-1);
+        QVERIFY(h.saveAndWait());
+        QCOMPARE(h.screen->notice(), QStringLiteral("Attendance saved."));
+
+        // Offline, another class and back: the copy on this computer is the saved register.
+        QVERIFY(m_env.sandbox.down());
+        h.screen->chooseArm(other);
+        QVERIFY(waitUntil([&] { return !h.screen->isRegisterLoading(); }));
+        h.screen->chooseArm(arm);
+        QVERIFY(waitUntil([&] { return !h.screen->isRegisterLoading(); }));
+        QVERIFY(h.screen->loadedRegister().offline);
+        QVERIFY(!h.screen->loadedRegister().builtFromStudents);
+        QVERIFY(h.screen->isTaken());
+        QVERIFY2(h.screen->statusLineText().startsWith("Register already taken for this day."),
+                 qPrintable(h.screen->statusLineText()));
+        QVERIFY(h.screen->statusLineText().endsWith(
+            QStringLiteral("%1 present · 0 late · 1 absent · 0 excused").arg(n - 1)));
+        QStringList saved = QStringList(n, QStringLiteral("present"));
+        saved[0] = QStringLiteral("absent");
+        QCOMPARE(h.marks(), saved);
+        QVERIFY(QDateTime::fromString(h.screen->loadedRegister().cachedAt, Qt::ISODateWithMs) >= savedFrom);
+        QCOMPARE(h.screen->saveButton()->text(), QStringLiteral("Update register"));
+
+        // The second child is late after all.
+        h.screen->registerTable()->setCurrentIndex(h.screen->registerModel()->index(1, 0));
+        h.type(QStringLiteral("l"));
+        QVERIFY(h.saveAndWait());
+        QCOMPARE(queue->mutations().size(), 1);
+        QVERIFY(queue->mutations().first().descriptor.basedOn->exists);
+
+        QVERIFY(m_env.sandbox.up());
+        QStringList expected = saved;
+        expected[1] = QStringLiteral("late");
+        if (officeMeanwhile) {
+            QJsonArray office;
+            QStringList officeMarks;
+            for (const auto &row : h.screen->registerModel()->rows()) {
+                officeMarks.append(officeMarks.size() == 2 ? "excused" : "present");
+                office.append(QJsonObject{{"studentId", row.studentId}, {"status", officeMarks.last()}});
+            }
+            const QString admin = m_env.sandbox.signIn(SandboxProcess::adminOfficerEmail());
+            QCOMPARE(m_env.sandbox
+                         .call("PUT", "/attendance/register",
+                               QJsonObject{{"classId", arm}, {"date", date}, {"records", office}}, admin)
+                         .status,
+                     200);
+            expected = officeMarks;
+        }
+        m_env.sandbox.clearLog();
+        QCoro::waitFor(queue->processQueue());
+        if (officeMeanwhile) {
+            QCOMPARE(queue->mutations().size(), 1);
+            QCOMPARE(queue->mutations().first().status, MutationQueue::kConflict);
+            QVERIFY(m_env.requests("PUT", "/attendance/register").isEmpty());
+            // The office saved after the change was made here, and the note says so with both times.
+            PendingChangesPanel panel(queue, m_env.data->schoolStore(), m_env.shellSync.get(), nullptr);
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+            QCOMPARE(panel.rows().size(), 1);
+            auto *view = panel.rows().first()->findChild<ConflictView *>();
+            QVERIFY(view);
+            QVERIFY2(view->noteLabel()->text().contains("after this change was made here at"),
+                     qPrintable(view->noteLabel()->text()));
+        } else {
+            QVERIFY(queue->mutations().isEmpty());
+            QCOMPARE(m_env.requests("PUT", "/attendance/register").size(), 1);
+        }
+        QStringList stored;
+        for (const QJsonValue &v : storedRegister(arm, date).value("students").toArray())
+            stored.append(v.toObject().value("status").toString());
+        QCOMPARE(stored, expected);
+    }
+
+    // A register saved offline and replayed reads offline afterwards as the service took it, even
+    // on a screen opened after the replay.
+    void registerReplayedReadsSavedOfflineAfterwards()
+    {
+        MutationQueue *queue = m_env.data->mutationQueue();
+        auto h = std::make_unique<Harness>();
+        QVERIFY(h->open(m_env));
+        QVERIFY(h->choose(1));
+        const QString arm = h->screen->chosenArm();
+        const QDate day = attendance::schoolToday().addDays(-11);
+        h->screen->setRegisterDate(day);
+        QVERIFY(waitUntil([&] { return !h->screen->isRegisterLoading(); })); // kept on this computer as it was
+        QVERIFY(m_env.sandbox.down());
+        QTest::mouseClick(h->screen->markAllButton(), Qt::LeftButton);
+        h->screen->registerTable()->setCurrentIndex(h->screen->registerModel()->index(2, 0));
+        h->type(QStringLiteral("e"));
+        QVERIFY(h->saveAndWait());
+        QCOMPARE(queue->mutations().size(), 1);
+        const QStringList saved = h->marks();
+        h.reset(); // the tab is left before the connection is back
+
+        QVERIFY(m_env.sandbox.up());
+        QCoro::waitFor(queue->processQueue());
+        QVERIFY(queue->mutations().isEmpty());
+        QCOMPARE(storedRegister(arm, day.toString(Qt::ISODate)).value("students").toArray().at(2).toObject().value(
+                     "status").toString(),
+                 QStringLiteral("excused"));
+
+        QVERIFY(m_env.sandbox.down());
+        Harness again;
+        QVERIFY(again.open(m_env));
+        again.screen->chooseArm(arm);
+        again.screen->setRegisterDate(day);
+        QVERIFY(waitUntil([&] {
+            return !again.screen->isRegisterLoading() && again.screen->registerDate() == day &&
+                   again.screen->loadedRegister().offline;
+        }));
+        QVERIFY(!again.screen->loadedRegister().builtFromStudents);
+        QVERIFY(again.screen->isTaken());
+        QCOMPARE(again.marks(), saved);
+    }
+
     void offlineRegisterBuiltFromTheSavedStudentList_data()
     {
         QTest::addColumn<QString>("shape");
@@ -552,6 +787,54 @@ private Q_SLOTS:
         QVERIFY(h.screen->arms().isEmpty());
         QCOMPARE(h.screen->errorMessage(), QStringLiteral("You appear to be offline. This needs an internet connection."));
         QCOMPARE(h.screen->pageEmptyState()->title(), QStringLiteral("No class assigned"));
+    }
+
+    // Leaving the tab and coming back opens the class and day it showed, the day only on the day it
+    // was left: a screen left yesterday starts on today.
+    void comingBackShowsTheClassAndDayItShowed_data()
+    {
+        QTest::addColumn<bool>("leftToday");
+        QTest::newRow("left today") << true;
+        QTest::newRow("left on an earlier day") << false;
+    }
+    void comingBackShowsTheClassAndDayItShowed()
+    {
+        QFETCH(bool, leftToday);
+        auto h = std::make_unique<Harness>();
+        QVERIFY(h->open(m_env));
+        QVERIFY(h->choose(1));
+        const QString arm = h->screen->chosenArm();
+        const QDate day = attendance::schoolToday().addDays(-10);
+        h->screen->setRegisterDate(day);
+        QVERIFY(waitUntil([&] { return !h->screen->isRegisterLoading(); }));
+        QTest::mouseClick(h->screen->markAllButton(), Qt::LeftButton);
+        QVERIFY(h->saveAndWait());
+        h.reset(); // the tab is left
+        LocalStorage *local = m_env.data->localStorage();
+        const QString key = local->keysWithPrefix(AttendanceScreen::kShownKeyPrefix).value(0);
+        QVERIFY(!key.isEmpty());
+        if (!leftToday) {
+            QJsonObject shown = QJsonDocument::fromJson(local->getItem(key).value_or(QString()).toUtf8()).object();
+            shown.insert("on", attendance::schoolToday().addDays(-1).toString(Qt::ISODate));
+            QVERIFY(local->setItem(key, QString::fromUtf8(QJsonDocument(shown).toJson())));
+        }
+
+        Harness again;
+        QVERIFY(again.open(m_env));
+        QVERIFY(waitUntil([&] { return !again.screen->isRegisterLoading() && again.screen->registerModel()->rowCount(); }));
+        QCOMPARE(again.screen->chosenArm(), arm);
+        QCOMPARE(again.screen->classChoice()->currentData().toString(), arm);
+        QVERIFY(again.screen->registerCardShown());
+        const QDate expected = leftToday ? day : attendance::schoolToday();
+        QCOMPARE(again.screen->registerDate(), expected);
+        QCOMPARE(again.screen->dateField()->value(), expected);
+        if (leftToday) {
+            QVERIFY(again.screen->isTaken());
+            QCOMPARE(again.marks(), QStringList(again.screen->registerModel()->rowCount(), QStringLiteral("present")));
+        }
+        const QJsonArray asked = m_env.requests("GET", "/attendance/register");
+        QVERIFY(!asked.isEmpty());
+        QVERIFY(asked.last().toObject().value("query").toString().contains("date=" + expected.toString(Qt::ISODate)));
     }
 
     void unsavedMarksComeBackOnTheNextVisit()

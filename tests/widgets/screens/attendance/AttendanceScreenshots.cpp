@@ -49,6 +49,22 @@ bool shootSize(Screenshots &shots, SignedInSandbox &env, ScreenRegistry &registr
     attendance->registerTable()->setCurrentIndex(model->index(6, 0));
     ok = shots.shoot(&workspace, QStringLiteral("attendance/attendance-register") + suffix) && ok;
 
+    // From the keyboard: the first student, five Tabs down and "p": the page follows the student.
+    attendance->registerTable()->setFocus();
+    attendance->registerTable()->setCurrentIndex(model->index(0, 0));
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(attendance->registerTable(), Qt::Key_Tab);
+    QTest::keyClick(attendance->registerTable(), Qt::Key_P);
+    ok = shots.shoot(&workspace, QStringLiteral("attendance/attendance-register-keyboard") + suffix) && ok;
+
+    // Saved: the notice in its kind, brought into view above the register.
+    QTest::mouseClick(attendance->markAllButton(), Qt::LeftButton);
+    QSignalSpy saved(attendance, &AttendanceScreen::saveFinished);
+    QTest::mouseClick(attendance->saveButton(), Qt::LeftButton);
+    waitUntil([&] { return saved.count() > 0; }, 15000);
+    QCoreApplication::processEvents(); // the notice is brought into view once the save has told its outcome
+    ok = shots.shoot(&workspace, QStringLiteral("attendance/attendance-saved-notice") + suffix) && ok;
+
     attendance->setView(AttendanceScreen::View::Summary);
     waitUntil([&] { return !attendance->isSummaryLoading(); }, 15000);
     ok = shots.shoot(&workspace, QStringLiteral("attendance/attendance-summary") + suffix) && ok;
