@@ -22,6 +22,7 @@
 #include "kit/EmptyState.h"
 #include "kit/ErrorBanner.h"
 #include "kit/ErrorText.h"
+#include "kit/FlowLayout.h"
 #include "kit/Icons.h"
 #include "kit/ListStateStack.h"
 #include "kit/LoadingState.h"
@@ -273,9 +274,12 @@ QWidget *AttendanceScreen::buildChoiceBar()
 {
     auto *card = new Card;
     card->setObjectName(u"attendanceChoices"_s);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(14);
-    card->contentLayout()->addLayout(row);
+    // The choices wrap onto a second row in a narrow window instead of widening the page.
+    auto *choices = new QWidget;
+    auto *row = new FlowLayout(choices, 14);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setRowsFromLeft(true);
+    card->contentLayout()->addWidget(choices);
 
     m_classChoice = new QComboBox;
     m_classChoice->setObjectName(u"attendanceClass"_s);
@@ -334,7 +338,6 @@ QWidget *AttendanceScreen::buildChoiceBar()
     rangeRow->addWidget(labelled(u"To"_s, m_toField));
     m_rangeBox->hide();
     row->addWidget(m_rangeBox);
-    row->addStretch();
     return card;
 }
 
