@@ -367,10 +367,16 @@ BasedOn ScoreSheetView::sheetBasis(const QJsonValue &body, const QList<ScoreShee
     const replaycheck::Found f = replaycheck::found(b.kind, body);
     b.exists = f.exists;
     b.version = f.version;
-    for (const ScoreSheetRow &r : rows)
-        b.rows.insert(
-            r.regNumber,
-            QJsonObject{{u"firstCA"_s, r.ca1}, {u"secondCA"_s, r.ca2}, {u"thirdCA"_s, r.ca3}, {u"exam"_s, r.exam}});
+    // A blank score is left out, as the service leaves it out.
+    for (const ScoreSheetRow &r : rows) {
+        QJsonObject scores;
+        for (const auto &[key, value] : {std::pair{u"firstCA"_s, r.ca1}, std::pair{u"secondCA"_s, r.ca2},
+                                         std::pair{u"thirdCA"_s, r.ca3}, std::pair{u"exam"_s, r.exam}}) {
+            if (value)
+                scores.insert(key, *value);
+        }
+        b.rows.insert(r.regNumber, scores);
+    }
     return b;
 }
 
@@ -574,7 +580,8 @@ QCoro::Task<bool> ScoreSheetView::send()
     d.method = u"POST"_s;
     d.path = u"/result/add-assignment/"_s + m_subjectClassId;
     d.payload = QJsonObject{
-        {u"assignments"_s, scoresheet::savePayload(m_model->rows(), noOfCa, school ? school->state().currentTerm : std::nullopt,
+        {u"assignments"_s, scoresheet::savePayload(m_model->rows(), m_loadedRows, noOfCa,
+                                                   school ? school->state().currentTerm : std::nullopt,
                                                    school ? school->state().currentSession : std::nullopt)}};
     d.entityId = m_subjectClassId;
     {
@@ -587,6 +594,7 @@ QCoro::Task<bool> ScoreSheetView::send()
     }
     d.basedOn = m_basedOn;
     const MutationDescriptor sent = d;
+    const QList<ScoreSheetRow> storedAfter = scoresheet::storedAfterSave(m_model->rows(), m_loadedRows, noOfCa);
     const quint64 generation = m_editGeneration;
     const int loadSeq = m_loadSeq;
     m_saving = true;
@@ -615,6 +623,9 @@ QCoro::Task<bool> ScoreSheetView::send()
     const bool pending = result.outcome().pending;
     if (generation == m_editGeneration)
         m_dirty = false;
+    // What the service holds (or will, once the queue has sent it): a mark cleared after this save
+    // is then sent as 0 rather than left standing.
+    m_loadedRows = storedAfter;
     if (!pending && m_basedOn) {
         // A later save of this sheet is based on this one.
         m_basedOn->exists = true;

@@ -74,8 +74,8 @@ private:
         // The whole class on one page, then Ctrl+2: the table, its first mark current.
         model()->setPageSize(100);
         QTest::keyClick(m_window.get(), Qt::Key_2, Qt::ControlModifier);
-        // The first mark's editor has the keys.
-        return model()->rowCount() == kStudents && table()->isAncestorOf(QApplication::focusWidget());
+        // The table has the keys, its first mark current.
+        return model()->rowCount() == kStudents && QApplication::focusWidget() == table();
     }
 
     bool saveAndWait()
@@ -101,6 +101,14 @@ private:
     {
         QWidget *focus = QApplication::focusWidget();
         return focus ? focus : table();
+    }
+
+    // Each key to the widget that has the focus when it is pressed, as a keyboard delivers it: the
+    // first digit opens the cell's editor, the next ones go to that editor.
+    void typeKeys(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClicks(typingTarget(), QString(c));
     }
 
 private Q_SLOTS:
@@ -214,7 +222,7 @@ private Q_SLOTS:
                 // it), then Tab to the first mark of that student.
                 const int row = random.bounded(kStudents);
                 clickCell(model()->index(row, model()->viewColumnOf(ScoreSheetModel::Name)));
-                QTest::keyClicks(typingTarget(), u"4"_s);
+                typeKeys(u"4"_s);
                 QCOMPARE(table()->currentIndex().row(), row);
                 QTest::keyClick(typingTarget(), Qt::Key_Tab);
                 at = row * perRow;
@@ -230,14 +238,14 @@ private Q_SLOTS:
             const double max = scoresheet::maxOf(fields.at(at % perRow));
             const double value = random.bounded(int(max * 2) + 1) / 2.0;
             const QString text = QString::number(value, 'g', 4);
-            QTest::keyClicks(typingTarget(), text);
+            typeKeys(text);
             if (wanted[at] < 0)
                 ++typed;
             wanted[at] = value;
             QCOMPARE(scoresheet::valueOf(model()->rows().at(at / perRow), fields.at(at % perRow)), value);
 
-            // Then a move that goes somewhere (at an edge the editor stays open and further digits
-            // add to the mark, as in any text field): forward more often than back, so that the walk
+            // Then a move that goes somewhere (at an edge the cell stays current and the next digits
+            // replace its mark, as in any grid): forward more often than back, so that the walk
             // covers the sheet.
             int move = random.bounded(100);
             if ((move < 65 && at == cells - 1) || (move >= 65 && move < 80 && at + perRow >= cells))
@@ -277,10 +285,12 @@ private Q_SLOTS:
         }
         QCOMPARE(typed, cells);
         for (int i = 0; i < cells; ++i)
-            QVERIFY2(scoresheet::valueOf(model()->rows().at(i / perRow), fields.at(i % perRow)) == wanted.at(i),
-                     qPrintable(u"cell %1 holds %2, typed %3"_s.arg(i)
-                                    .arg(scoresheet::valueOf(model()->rows().at(i / perRow), fields.at(i % perRow)))
-                                    .arg(wanted.at(i))));
+            QVERIFY2(
+                scoresheet::valueOf(model()->rows().at(i / perRow), fields.at(i % perRow)) == wanted.at(i),
+                qPrintable(
+                    u"cell %1 holds %2, typed %3"_s.arg(i)
+                        .arg(scoresheet::valueOf(model()->rows().at(i / perRow), fields.at(i % perRow)).value_or(-1))
+                        .arg(wanted.at(i))));
 
         // Saved, the service holds every student's marks exactly as typed for them.
         QVERIFY2(saveAndWait(), qPrintable(sheet()->errorBanner()->message()));
@@ -315,7 +325,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
         QVERIFY(openSheet());
-        QTest::keyClicks(typingTarget(), typed);
+        typeKeys(typed);
         QTest::keyClick(typingTarget(), Qt::Key_Return);
         const QModelIndex first = model()->index(0, model()->viewColumnOf(ScoreSheetModel::Ca1));
         QCOMPARE(first.data(ScoreSheetModel::OutOfRangeRole).toBool(), !accepted);

@@ -40,8 +40,9 @@ private Q_SLOTS:
         QCOMPARE(d.subjectName, QStringLiteral("Score Sheet"));
         QCOMPARE(d.classLabel, QStringLiteral("JSS1 B"));
         QCOMPARE(d.rows.size(), 2);
-        QCOMPARE(d.rows.at(0), (ScoreSheetRow{"s1", "Ada Obi", "SHA/1", 0, 0, 0, 0}));
-        QCOMPARE(d.rows.at(1), (ScoreSheetRow{"s2", "Tunde K Bello", "SHA/2", 12.5, 10, 0, 40}));
+        // Marks nobody entered are blank, not 0.
+        QCOMPARE(d.rows.at(0), (ScoreSheetRow{"s1", "Ada Obi", "SHA/1", {}, {}, {}, {}}));
+        QCOMPARE(d.rows.at(1), (ScoreSheetRow{"s2", "Tunde K Bello", "SHA/2", 12.5, 10, {}, 40}));
     }
 
     void totals_data()
@@ -145,19 +146,23 @@ private Q_SLOTS:
     void typedCellsAreLocaleFree_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<double>("value");
-        QTest::newRow("decimal point") << " 12.5 " << 12.5;
-        QTest::newRow("comma is not a number") << "12,5" << 0.0;
-        QTest::newRow("text") << "abc" << 0.0;
-        QTest::newRow("empty") << "" << 0.0;
-        QTest::newRow("out of range stays as typed") << "25" << 25.0;
+        QTest::addColumn<QVariant>("value"); // none: blank
+        QTest::newRow("decimal point") << " 12.5 " << QVariant(12.5);
+        QTest::newRow("comma is not a number") << "12,5" << QVariant();
+        QTest::newRow("text") << "abc" << QVariant();
+        QTest::newRow("empty is blank, not 0") << "" << QVariant();
+        QTest::newRow("a typed 0 is 0") << "0" << QVariant(0.0);
+        QTest::newRow("out of range stays as typed") << "25" << QVariant(25.0);
     }
 
     void typedCellsAreLocaleFree()
     {
         QFETCH(QString, typed);
-        QFETCH(double, value);
-        QCOMPARE(scoresheet::parseTyped(typed), value);
+        QFETCH(QVariant, value);
+        const std::optional<double> parsed = scoresheet::parseTyped(typed);
+        QCOMPARE(parsed.has_value(), value.isValid());
+        if (parsed)
+            QCOMPARE(*parsed, value.toDouble());
     }
 
     void savePayloadFollowsTheColumns_data()
@@ -173,7 +178,8 @@ private Q_SLOTS:
         QFETCH(int, noOfCa);
         QFETCH(bool, hasThird);
         const QList<ScoreSheetRow> rows{row("A/1", 1, 2, 3, 4), row("A/2", 5, 6, 7, 8)};
-        const QJsonArray withPeriod = scoresheet::savePayload(rows, noOfCa, QString("Second Term"), QString("2025/2026"));
+        const QJsonArray withPeriod =
+            scoresheet::savePayload(rows, {}, noOfCa, QString("Second Term"), QString("2025/2026"));
         QCOMPARE(withPeriod.size(), 2);
         const QJsonObject first = withPeriod.at(0).toObject();
         QCOMPARE(first.value("registrationNumber").toString(), QStringLiteral("A/1"));
@@ -183,7 +189,8 @@ private Q_SLOTS:
         QCOMPARE(first.value("secondCA").toDouble(), 2.0);
         QCOMPARE(first.value("exam").toDouble(), 4.0);
         QCOMPARE(first.contains("thirdCA"), hasThird);
-        const QJsonObject unset = scoresheet::savePayload(rows, noOfCa, std::nullopt, std::nullopt).at(1).toObject();
+        const QJsonObject unset =
+            scoresheet::savePayload(rows, {}, noOfCa, std::nullopt, std::nullopt).at(1).toObject();
         QVERIFY(unset.value("term").isNull());
         QVERIFY(unset.value("session").isNull());
     }
