@@ -10,6 +10,7 @@
 #include "data/ApiClient.h"
 #include "data/DataLayer.h"
 #include "data/Json.h"
+#include "data/LocalStorage.h"
 #include "data/MutationQueue.h"
 #include "data/ReplayCheck.h"
 #include "data/SchoolStore.h"
@@ -125,9 +126,9 @@ ScoreSheetView::ScoreSheetView(const ScreenContext &context, QWidget *parent)
         connect(s, &QShortcut::activated, this, slot);
     };
     shortcut(QKeySequence::Save, [this] { save(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { setView(View::Cards); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { chooseView(View::Cards); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_2), [this] {
-        setView(View::Table);
+        chooseView(View::Table);
         if (m_model->rowCount() > 0) {
             m_table->setFocus();
             m_table->setCurrentIndex(m_model->index(0, m_model->viewColumnOf(ScoreSheetModel::Ca1)));
@@ -143,7 +144,25 @@ ScoreSheetView::ScoreSheetView(const ScreenContext &context, QWidget *parent)
     // Names and messages from the service are shown as they are written, never as markup.
     for (QLabel *label : findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);
+    // The view this user chose last time, on this computer.
+    if (const LocalStorage *storage = draftStorage()) {
+        if (storage->getItem(viewChoiceKey()) == u"table"_s)
+            setView(View::Table);
+    }
     showState();
+}
+
+QString ScoreSheetView::viewChoiceKey() const
+{
+    return u"korvex-scoresheet-view:"_s + userId();
+}
+
+void ScoreSheetView::chooseView(View view)
+{
+    setView(view);
+    if (LocalStorage *storage = draftStorage())
+        storage->setItem(viewChoiceKey(), view == View::Table ? u"table"_s : u"cards"_s,
+                         LocalStorage::Durability::Relaxed);
 }
 
 ScoreSheetView::~ScoreSheetView()
@@ -217,8 +236,8 @@ void ScoreSheetView::buildHeader()
     m_export = m_header->addAction({Kind::Secondary, u"download"_s, u"Export Excel"_s, u"exportSheet"_s});
     m_import = m_header->addAction({Kind::Secondary, u"upload"_s, u"Import Excel"_s, u"importSheet"_s});
     m_save = m_header->addAction({Kind::Primary, u"save"_s, kSaveText, u"saveSheet"_s});
-    connect(m_cardsButton, &QPushButton::clicked, this, [this] { setView(View::Cards); });
-    connect(m_tableButton, &QPushButton::clicked, this, [this] { setView(View::Table); });
+    connect(m_cardsButton, &QPushButton::clicked, this, [this] { chooseView(View::Cards); });
+    connect(m_tableButton, &QPushButton::clicked, this, [this] { chooseView(View::Table); });
     connect(m_export, &QPushButton::clicked, this, &ScoreSheetView::exportSheet);
     connect(m_import, &QPushButton::clicked, this, &ScoreSheetView::openImport);
     connect(m_save, &QPushButton::clicked, this, &ScoreSheetView::save);
