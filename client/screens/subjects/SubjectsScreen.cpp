@@ -357,9 +357,12 @@ QWidget *SubjectsScreen::buildAllocations()
     m_allocationTable->setSelectionMode(QAbstractItemView::SingleSelection);
     m_allocationTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_allocationTable->setAccessibleName(u"Allocated subject teachers"_s);
+    // The row's main action is its "Enter Marks" button; a row without one has no sheet to open.
     new RowKeys(m_allocationTable, [this](int row) {
-        if (const SubjectClass *allocation = m_allocationModel->allocationAt(row))
-            openScoreSheet(*allocation);
+        QWidget *cell =
+            m_allocationTable->indexWidget(m_allocationModel->index(row, AllocationTableModel::SheetColumn));
+        if (auto *enter = cell ? cell->findChild<QPushButton *>(u"enterMarks"_s) : nullptr)
+            enter->click();
     });
     listLayout->addWidget(m_allocationTable);
     m_allocationPages = new Pagination(list);

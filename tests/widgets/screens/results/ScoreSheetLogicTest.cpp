@@ -195,6 +195,87 @@ private Q_SLOTS:
         QVERIFY(unset.value("session").isNull());
     }
 
+    // What a save sends for one student, given what the service held for them and what the sheet
+    // now shows (none: blank). A blank cell nobody stored is left out, a cleared stored one is sent
+    // as 0, a student with nothing to send is left out; and the service's copy after the save.
+    void savePayloadLeavesBlanksOut_data()
+    {
+        using Marks = QList<QVariant>;     // CA 1, CA 2, CA 3, exam
+        QTest::addColumn<Marks>("stored"); // empty: no record
+        QTest::addColumn<Marks>("shown");
+        QTest::addColumn<QJsonObject>("sent"); // empty: the student is left out
+        const QVariant b;
+        QTest::newRow("nothing stored, nothing typed") << Marks{} << Marks{b, b, b, b} << QJsonObject{};
+        QTest::newRow("nothing stored, one mark typed")
+            << Marks{} << Marks{12.5, b, b, b} << QJsonObject{{"firstCA", 12.5}};
+        QTest::newRow("a typed 0 is sent") << Marks{} << Marks{b, 0.0, b, b} << QJsonObject{{"secondCA", 0}};
+        QTest::newRow("stored whole, untouched")
+            << Marks{1.0, 2.0, 3.0, 4.0} << Marks{1.0, 2.0, 3.0, 4.0}
+            << QJsonObject{{"firstCA", 1}, {"secondCA", 2}, {"thirdCA", 3}, {"exam", 4}};
+        QTest::newRow("stored in part, untouched: the rest stays absent")
+            << Marks{b, b, b, 40.0} << Marks{b, b, b, 40.0} << QJsonObject{{"exam", 40}};
+        QTest::newRow("a stored mark cleared is sent as 0")
+            << Marks{15.0, b, b, 40.0} << Marks{b, b, b, 40.0} << QJsonObject{{"firstCA", 0}, {"exam", 40}};
+    }
+
+    void savePayloadLeavesBlanksOut()
+    {
+        using Marks = QList<QVariant>;
+        QFETCH(Marks, stored);
+        QFETCH(Marks, shown);
+        QFETCH(QJsonObject, sent);
+        const auto rowOf = [](const Marks &m) {
+            ScoreSheetRow r{"id-A/1", "Student A/1", "A/1", {}, {}, {}, {}};
+            const auto at = [&m](int i) {
+                return i < m.size() && m.at(i).isValid() ? std::optional<double>(m.at(i).toDouble()) : std::nullopt;
+            };
+            r.ca1 = at(0);
+            r.ca2 = at(1);
+            r.ca3 = at(2);
+            r.exam = at(3);
+            return r;
+        };
+        const QList<ScoreSheetRow> before = stored.isEmpty() ? QList<ScoreSheetRow>{} : QList{rowOf(stored)};
+        const QList<ScoreSheetRow> rows{rowOf(shown)};
+        const QJsonArray payload =
+            scoresheet::savePayload(rows, before, 3, QString("Second Term"), QString("2025/2026"));
+        QCOMPARE(payload.size(), sent.isEmpty() ? 0 : 1);
+        if (!sent.isEmpty()) {
+            QJsonObject marks = payload.first().toObject();
+            QCOMPARE(marks.take("registrationNumber").toString(), QStringLiteral("A/1"));
+            marks.remove("term");
+            marks.remove("session");
+            QCOMPARE(marks, sent);
+        }
+        // What the service holds afterwards is what the next save compares with: blank where nothing
+        // was sent, the sent value elsewhere.
+        const ScoreSheetRow after = scoresheet::storedAfterSave(rows, before, 3).first();
+        for (const auto &[field, key] : {std::pair{ScoreField::Ca1, "firstCA"}, std::pair{ScoreField::Ca2, "secondCA"},
+                                         std::pair{ScoreField::Ca3, "thirdCA"}, std::pair{ScoreField::Exam, "exam"}}) {
+            const std::optional<double> v = scoresheet::valueOf(after, field);
+            QCOMPARE(v.has_value(), sent.contains(QLatin1String(key)));
+            if (v)
+                QCOMPARE(*v, sent.value(QLatin1String(key)).toDouble());
+        }
+    }
+
+    // Blank and refused marks count for nothing; a student without a mark that counts is left out
+    // of the statistics rather than counted as 0.
+    void statisticsLeaveOutBlankAndRefusedMarks()
+    {
+        ScoreSheetRow blank{"id-1", "One", "1", {}, {}, {}, {}};
+        ScoreSheetRow refusedOnly{"id-2", "Two", "2", 618.0, {}, {}, {}};
+        ScoreSheetRow marked{"id-3", "Three", "3", 618.0, 12.0, {}, 45.0};
+        QCOMPARE(scoresheet::total(marked, 2), 57.0);
+        QVERIFY(!scoresheet::hasCountedMark(blank, 2));
+        QVERIFY(!scoresheet::hasCountedMark(refusedOnly, 2));
+        const ScoreSheetStats s = scoresheet::statistics({blank, refusedOnly, marked}, 2);
+        QCOMPARE(s.averageText(), QStringLiteral("57.0%"));
+        QCOMPARE(s.highestText(), QStringLiteral("57.0%"));
+        QCOMPARE(s.passRateText(), QStringLiteral("100%"));
+        QCOMPARE(scoresheet::statistics({blank, refusedOnly}, 2).averageText(), QStringLiteral("0"));
+    }
+
     void exportColumnsAndName()
     {
         const WorkbookRows out = scoresheet::exportRows({row("A/1", 10, 10.5, 5, 30)}, 3, GradingScale());
