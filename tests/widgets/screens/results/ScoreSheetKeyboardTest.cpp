@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <qcoro/qcorotask.h>
+
 using namespace korvex;
 using namespace korvex::test;
 using namespace Qt::StringLiterals;
@@ -254,6 +256,9 @@ private Q_SLOTS:
         QTest::newRow("Down stores and moves down (18 on 6 is 18, not 618)")
             << QJsonObject{{"firstCA", 6}} << "18 <Down> 9 <Enter>" << QJsonObject{{"firstCA", 18}}
             << QJsonObject{{"firstCA", 9}};
+        QTest::newRow("arrows over a stored mark, then typing, replace it (18 on 6 is 18)")
+            << QJsonObject{{"firstCA", 6}} << "<Down> <Up> <Right> <Left> 18 <Enter>" << QJsonObject{{"firstCA", 18}}
+            << none;
         QTest::newRow("Up after Down comes back and replaces")
             << none << "4 <Down> 5 <Up> 12 <Enter>" << QJsonObject{{"firstCA", 12}} << QJsonObject{{"firstCA", 5}};
         QTest::newRow("Right after typing goes to the next mark")
@@ -350,6 +355,35 @@ private Q_SLOTS:
         pressKeys("18 <Enter>");
         QVERIFY(!cell(ScoreSheetModel::Ca1).data(ScoreSheetModel::OutOfRangeRole).toBool());
         QCOMPARE(cell(ScoreSheetModel::Total).data().toString(), u"30.0"_s);
+    }
+
+    // Offline, a teacher types one student's mark; meanwhile the office enters another student's,
+    // whom the teacher left blank. The queued save sends only what was typed, so the replay has
+    // nothing to overwrite: it is sent, no conflict, and both marks are on the service.
+    void aQueuedSaveLeavesMarksItDidNotTypeAlone()
+    {
+        QVERIFY(openSheet());
+        const QList<int> fresh = unscoredRows();
+        QVERIFY(fresh.size() >= 2);
+        const ScoreSheetRow mine = model()->rows().at(fresh.at(0));
+        const ScoreSheetRow theirs = model()->rows().at(fresh.at(1));
+        clickCell(model()->index(fresh.at(0), model()->viewColumnOf(ScoreSheetModel::Ca1)));
+        pressKeys("14 <Enter>");
+        QVERIFY(m_env.sandbox.down());
+        QSignalSpy saved(sheet(), &ScoreSheetView::saveFinished);
+        QTest::keyClick(typingTarget(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(saved.wait(15000));
+        QVERIFY(saved.first().at(0).toBool());
+        QVERIFY(saved.first().at(1).toBool()); // kept on this computer
+        QVERIFY(m_env.sandbox.up());
+        QVERIFY(storeMarks(theirs.regNumber, QJsonObject{{"exam", 33}}));
+
+        MutationQueue *queue = m_env.data->mutationQueue();
+        QCoro::waitFor(queue->processQueue());
+        QVERIFY(waitUntil([&] { return queue->mutations().isEmpty() && !queue->isSyncing(); }, 15000));
+        const QHash<QString, QJsonObject> stored = storedScores();
+        QCOMPARE(differences(stored.value(mine.studentId), QJsonObject{{"firstCA", 14}}), QString());
+        QCOMPARE(differences(stored.value(theirs.studentId), QJsonObject{{"exam", 33}}), QString());
     }
 
     // The table or cards choice is the user's: the next sheet opens the way it was last shown.
