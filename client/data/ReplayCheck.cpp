@@ -327,12 +327,30 @@ Verdict compare(const MutationDescriptor &d, const Found &now)
     const bool rowsKnown = !base.exists || !base.rows.isEmpty();
     if (rowsKnown && now.exists) {
         const QJsonObject mine = mineRows(d);
-        const QList<Row> rows = rowsOf(base, mine, theirRows(base, now.record, mine), {}, mine.keys());
-        // A score sheet's save leaves the students it does not name as they are: only its own rows
-        // can overwrite.
-        const bool ownRowsOnly = base.kind == kScoreSheet;
-        const bool overwrites = std::any_of(rows.cbegin(), rows.cend(), [&](const Row &r) {
-            return (!ownRowsOnly || mine.contains(r.key)) && (r.take == Row::Take::Theirs || r.take == Row::Take::Ask);
+        QJsonObject theirs = theirRows(base, now.record, mine);
+        BasedOn compared = base;
+        if (base.kind == kScoreSheet) {
+            // A sheet's save leaves the students and the scores it does not send as the service holds
+            // them: only what it sends can overwrite anything.
+            const auto projected = [&mine](const QJsonObject &rows) {
+                QJsonObject out;
+                for (auto it = mine.begin(); it != mine.end(); ++it) {
+                    const QJsonObject from = rows.value(it.key()).toObject();
+                    QJsonObject row;
+                    for (const QString &k : it.value().toObject().keys()) {
+                        if (from.contains(k))
+                            row.insert(k, from.value(k));
+                    }
+                    out.insert(it.key(), row);
+                }
+                return out;
+            };
+            theirs = projected(theirs);
+            compared.rows = projected(base.rows);
+        }
+        const QList<Row> rows = rowsOf(compared, mine, theirs, {}, mine.keys());
+        const bool overwrites = std::any_of(rows.cbegin(), rows.cend(), [](const Row &r) {
+            return r.take == Row::Take::Theirs || r.take == Row::Take::Ask;
         });
         if (!overwrites)
             return Verdict::Unchanged;
@@ -351,16 +369,18 @@ QList<Row> conflictRows(const QueuedMutation &m)
     QList<Row> rows = rowsOf(*d.basedOn, mine, theirRows(*d.basedOn, m.conflict->record, mine),
                              labelsOf(d.basedOn->kind, m.conflict->record, mine), mineOrder(d));
     if (d.basedOn->kind == kScoreSheet) {
-        // Shown as the sheet shows scores: the columns the write sends, a missing score as 0.
+        // Shown as the sheet shows scores: the two CAs and the exam, the third CA where either side
+        // has one, a score nobody entered as a dash (not as 0).
         for (Row &r : rows) {
-            const QJsonObject columns = r.mine.toObject();
+            QStringList columns{u"firstCA"_s, u"secondCA"_s, u"exam"_s};
+            if (r.base.toObject().contains(u"thirdCA"_s) || r.mine.toObject().contains(u"thirdCA"_s) ||
+                r.theirs.toObject().contains(u"thirdCA"_s))
+                columns.insert(2, u"thirdCA"_s);
             for (QJsonValue *v : {&r.base, &r.mine, &r.theirs}) {
-                const QJsonObject all = shownScores(*v);
+                const QJsonObject scores = scoresOf(v->toObject());
                 QJsonObject shown;
-                for (const QString &k : kScoreKeys) {
-                    if (columns.isEmpty() ? k != u"thirdCA"_s || all.value(k).toDouble() != 0 : columns.contains(k))
-                        shown.insert(k, all.value(k));
-                }
+                for (const QString &k : columns)
+                    shown.insert(k, scores.contains(k) ? scores.value(k) : QJsonValue(QJsonValue::Null));
                 *v = shown;
             }
         }

@@ -136,7 +136,7 @@ void benchShowAndEdit()
     report("one mark typed: totals, grade, statistics, repaint", edits, 16);
     // The keystrokes landed: the first row's exam holds the last digit typed into it.
     std::printf("(table rows on page: %d; first row's exam now %.1f, average %s)\n", view->model()->rowCount(),
-                view->model()->rows().first().exam, qPrintable(view->averageText()));
+                view->model()->rows().first().exam.value_or(0), qPrintable(view->averageText()));
 }
 
 void benchQueuedSaves()
@@ -189,8 +189,9 @@ void benchQueuedSaves()
         d.operation = u"UPDATE"_s;
         d.method = u"POST"_s;
         d.path = u"/result/add-assignment/"_s + id;
-        d.payload = QJsonObject{{u"assignments"_s, scoresheet::savePayload(rows, 3, period.value(u"term"_s).toString(),
-                                                                           period.value(u"session"_s).toString())}};
+        d.payload =
+            QJsonObject{{u"assignments"_s, scoresheet::savePayload(rows, {}, 3, period.value(u"term"_s).toString(),
+                                                                   period.value(u"session"_s).toString())}};
         d.entityId = id;
         QElapsedTimer t;
         t.start();

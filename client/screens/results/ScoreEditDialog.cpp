@@ -100,8 +100,11 @@ void ScoreEditDialog::edit(const ScoreSheetRow &row, int noOfCa, const GradingSc
     setTitle(row.name);
     setSubtitle(QStringLiteral("Reg No: ") + row.regNumber);
     m_boxes.value(ScoreField::Ca3)->setVisible(m_noOfCa == 3);
-    for (auto it = m_fields.begin(); it != m_fields.end(); ++it)
-        it.value()->setText(QString::number(scoresheet::valueOf(row, it.key()), 'g', 10));
+    for (auto it = m_fields.begin(); it != m_fields.end(); ++it) {
+        // A blank mark is an empty field, not a 0 nobody typed.
+        const std::optional<double> v = scoresheet::valueOf(row, it.key());
+        it.value()->setText(v ? QString::number(*v, 'g', 10) : QString());
+    }
     refreshProjection();
     open();
     m_fields.value(ScoreField::Ca1)->setFocus();

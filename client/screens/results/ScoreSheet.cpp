@@ -24,16 +24,17 @@ QString joinPresent(const QStringList &parts)
     return present.join(QLatin1Char(' '));
 }
 
-double numberOr0(const QJsonValue &v)
+// A stored score; absent, null or not a number is blank.
+std::optional<double> storedNumber(const QJsonValue &v)
 {
     if (v.isDouble())
-        return std::isfinite(v.toDouble()) ? v.toDouble() : 0;
+        return std::isfinite(v.toDouble()) ? std::optional<double>(v.toDouble()) : std::nullopt;
     if (v.isString()) {
         bool ok = false;
         const double d = v.toString().trimmed().toDouble(&ok);
-        return ok && std::isfinite(d) ? d : 0;
+        return ok && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
     }
-    return 0;
+    return std::nullopt;
 }
 
 // A text or number as text; anything else is empty.
@@ -131,10 +132,10 @@ ScoreSheetData parse(const QJsonValue &payload)
                                 s.value(QStringLiteral("lastName")).toString()});
         row.regNumber = textOf(s.value(QStringLiteral("registrationNumber")));
         const QJsonObject score = scores.value(row.studentId);
-        row.ca1 = numberOr0(score.value(QStringLiteral("firstCA")));
-        row.ca2 = numberOr0(score.value(QStringLiteral("secondCA")));
-        row.ca3 = numberOr0(score.value(QStringLiteral("thirdCA")));
-        row.exam = numberOr0(score.value(QStringLiteral("exam")));
+        row.ca1 = storedNumber(score.value(QStringLiteral("firstCA")));
+        row.ca2 = storedNumber(score.value(QStringLiteral("secondCA")));
+        row.ca3 = storedNumber(score.value(QStringLiteral("thirdCA")));
+        row.exam = storedNumber(score.value(QStringLiteral("exam")));
         out.rows.append(row);
     }
     const QJsonObject sc = data.value(QStringLiteral("subjectClass")).toObject();
@@ -152,7 +153,7 @@ double maxOf(ScoreField field)
     return field == ScoreField::Exam ? kMaxExam : kMaxCa;
 }
 
-double valueOf(const ScoreSheetRow &row, ScoreField field)
+std::optional<double> valueOf(const ScoreSheetRow &row, ScoreField field)
 {
     switch (field) {
     case ScoreField::Ca1:
@@ -167,7 +168,7 @@ double valueOf(const ScoreSheetRow &row, ScoreField field)
     return row.exam;
 }
 
-void setValue(ScoreSheetRow &row, ScoreField field, double value)
+void setValue(ScoreSheetRow &row, ScoreField field, std::optional<double> value)
 {
     switch (field) {
     case ScoreField::Ca1:
@@ -192,14 +193,37 @@ QList<ScoreField> fields(int noOfCa)
     return {ScoreField::Ca1, ScoreField::Ca2, ScoreField::Exam};
 }
 
+namespace {
+double counted(const std::optional<double> &value, ScoreField field)
+{
+    return value && acceptable(*value, field) ? *value : 0;
+}
+} // namespace
+
 double caTotal(const ScoreSheetRow &row, int noOfCa)
 {
-    return row.ca1 + row.ca2 + (noOfCa == 3 ? row.ca3 : 0);
+    return counted(row.ca1, ScoreField::Ca1) + counted(row.ca2, ScoreField::Ca2) +
+           (noOfCa == 3 ? counted(row.ca3, ScoreField::Ca3) : 0);
 }
 
 double total(const ScoreSheetRow &row, int noOfCa)
 {
-    return caTotal(row, noOfCa) + row.exam;
+    return caTotal(row, noOfCa) + counted(row.exam, ScoreField::Exam);
+}
+
+bool hasCountedMark(const ScoreSheetRow &row, int noOfCa)
+{
+    for (ScoreField f : fields(noOfCa)) {
+        const std::optional<double> v = valueOf(row, f);
+        if (v && acceptable(*v, f))
+            return true;
+    }
+    return false;
+}
+
+bool refused(const std::optional<double> &value, ScoreField field)
+{
+    return value && !acceptable(*value, field);
 }
 
 bool acceptable(double value, ScoreField field)
@@ -213,8 +237,8 @@ bool acceptable(double value, ScoreField field)
 bool rowWithinLimits(const ScoreSheetRow &row, int noOfCa)
 {
     for (ScoreField f : fields(noOfCa)) {
-        const double v = valueOf(row, f);
-        if (v < 0 || v > maxOf(f))
+        const std::optional<double> v = valueOf(row, f);
+        if (v && (*v < 0 || *v > maxOf(f)))
             return false;
     }
     return true;
@@ -225,6 +249,11 @@ QString oneDecimal(double value)
     return QString::number(value, 'f', 1);
 }
 
+QString oneDecimal(const std::optional<double> &value)
+{
+    return value ? oneDecimal(*value) : QString();
+}
+
 double roundedToOneDecimal(double value)
 {
     // Half away from zero on the decimal text, so 0.05 steps do not fall prey to binary error.
@@ -233,30 +262,34 @@ double roundedToOneDecimal(double value)
 
 ScoreSheetStats statistics(const QList<ScoreSheetRow> &rows, int noOfCa)
 {
+    // Over the students with a mark that counts: one with no mark yet is not a student who scored 0.
     ScoreSheetStats s;
-    if (rows.isEmpty())
-        return s;
-    s.empty = false;
     double sum = 0;
     int passes = 0;
-    s.highest = total(rows.first(), noOfCa);
+    int marked = 0;
     for (const ScoreSheetRow &r : rows) {
+        if (!hasCountedMark(r, noOfCa))
+            continue;
         const double t = total(r, noOfCa);
+        s.highest = marked == 0 ? t : std::max(s.highest, t);
+        ++marked;
         sum += t;
-        s.highest = std::max(s.highest, t);
         if (t >= kPassMark)
             ++passes;
     }
-    s.average = sum / double(rows.size());
-    s.passRate = int(std::floor(passes * 100.0 / double(rows.size()) + 0.5));
+    if (marked == 0)
+        return s;
+    s.empty = false;
+    s.average = sum / double(marked);
+    s.passRate = int(std::floor(passes * 100.0 / double(marked) + 0.5));
     return s;
 }
 
-double parseTyped(const QString &text)
+std::optional<double> parseTyped(const QString &text)
 {
     bool ok = false;
     const double d = text.trimmed().toDouble(&ok); // QString::toDouble is C-locale
-    return ok && std::isfinite(d) ? d : 0;
+    return ok && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
 }
 
 std::optional<double> cellNumber(const QJsonValue &cell)
@@ -352,44 +385,104 @@ QList<ScoreSheetRow> rowsToSend(const QList<ScoreSheetRow> &rows, const QList<Sc
     return out;
 }
 
-QJsonArray savePayload(const QList<ScoreSheetRow> &rows, int noOfCa, const std::optional<QString> &term,
-                       const std::optional<QString> &session)
+
+std::optional<double> sentValue(const ScoreSheetRow &row, const ScoreSheetRow *stored, ScoreField field)
+{
+    if (const std::optional<double> v = valueOf(row, field))
+        return v;
+    if (stored && valueOf(*stored, field))
+        return 0.0;
+    return std::nullopt;
+}
+
+namespace {
+QHash<QString, const ScoreSheetRow *> byStudent(const QList<ScoreSheetRow> &rows)
+{
+    QHash<QString, const ScoreSheetRow *> out;
+    for (const ScoreSheetRow &r : rows)
+        out.insert(r.studentId, &r);
+    return out;
+}
+
+const char *keyOf(ScoreField field)
+{
+    switch (field) {
+    case ScoreField::Ca1:
+        return "firstCA";
+    case ScoreField::Ca2:
+        return "secondCA";
+    case ScoreField::Ca3:
+        return "thirdCA";
+    case ScoreField::Exam:
+        break;
+    }
+    return "exam";
+}
+} // namespace
+
+QJsonArray savePayload(const QList<ScoreSheetRow> &rows, const QList<ScoreSheetRow> &stored, int noOfCa,
+                       const std::optional<QString> &term, const std::optional<QString> &session)
 {
     QJsonArray out;
     const QJsonValue termValue = term ? QJsonValue(*term) : QJsonValue(QJsonValue::Null);
     const QJsonValue sessionValue = session ? QJsonValue(*session) : QJsonValue(QJsonValue::Null);
+    const QHash<QString, const ScoreSheetRow *> before = byStudent(stored);
     for (const ScoreSheetRow &r : rows) {
         QJsonObject e{{QStringLiteral("registrationNumber"), r.regNumber},
                       {QStringLiteral("term"), termValue},
-                      {QStringLiteral("session"), sessionValue},
-                      {QStringLiteral("firstCA"), r.ca1},
-                      {QStringLiteral("secondCA"), r.ca2},
-                      {QStringLiteral("exam"), r.exam}};
-        if (noOfCa == 3)
-            e.insert(QStringLiteral("thirdCA"), r.ca3);
-        out.append(e);
+                      {QStringLiteral("session"), sessionValue}};
+        bool any = false;
+        for (ScoreField f : fields(noOfCa)) {
+            if (const std::optional<double> v = sentValue(r, before.value(r.studentId), f)) {
+                e.insert(QLatin1String(keyOf(f)), *v);
+                any = true;
+            }
+        }
+        if (any)
+            out.append(e);
+    }
+    return out;
+}
+
+QList<ScoreSheetRow> storedAfterSave(const QList<ScoreSheetRow> &rows, const QList<ScoreSheetRow> &stored, int noOfCa)
+{
+    const QHash<QString, const ScoreSheetRow *> before = byStudent(stored);
+    QList<ScoreSheetRow> out;
+    for (const ScoreSheetRow &r : rows) {
+        const ScoreSheetRow *was = before.value(r.studentId);
+        ScoreSheetRow after = was ? *was : ScoreSheetRow{r.studentId, r.name, r.regNumber, {}, {}, {}, {}};
+        for (ScoreField f : fields(noOfCa)) {
+            if (const std::optional<double> v = sentValue(r, was, f))
+                setValue(after, f, v);
+        }
+        out.append(after);
     }
     return out;
 }
 
 WorkbookRows exportRows(const QList<ScoreSheetRow> &rows, int noOfCa, const GradingScale &scale)
 {
+    // A blank mark is an empty cell, which an import reads back as "keep what is stored"; a student
+    // with no mark that counts has no total or grade.
+    const auto cell = [](const std::optional<double> &v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); };
     WorkbookRows out;
     for (const ScoreSheetRow &r : rows) {
+        const bool marked = hasCountedMark(r, noOfCa);
         const double t = total(r, noOfCa);
         const GradeResult g = scale.gradeFor(t);
+        const auto shown = [marked](const QJsonValue &v) { return marked ? v : QJsonValue(QJsonValue::Null); };
         OrderedRecord rec{{QStringLiteral("Reg No"), r.regNumber},
                           {QStringLiteral("Full Name"), r.name},
-                          {QStringLiteral("1st CA Test"), r.ca1},
-                          {QStringLiteral("2nd CA Test"), r.ca2}};
+                          {QStringLiteral("1st CA Test"), cell(r.ca1)},
+                          {QStringLiteral("2nd CA Test"), cell(r.ca2)}};
         if (noOfCa == 3)
-            rec.append({QStringLiteral("3rd CA Test"), r.ca3});
-        rec.append({QStringLiteral("Total CA"), caTotal(r, noOfCa)});
-        rec.append({QStringLiteral("Exam"), r.exam});
-        rec.append({QStringLiteral("Total"), t});
-        rec.append({QStringLiteral("Grade"), g.displayGrade});
-        rec.append({QStringLiteral("WAEC Grade"), g.waec});
-        rec.append({QStringLiteral("Remark"), g.remark});
+            rec.append({QStringLiteral("3rd CA Test"), cell(r.ca3)});
+        rec.append({QStringLiteral("Total CA"), shown(caTotal(r, noOfCa))});
+        rec.append({QStringLiteral("Exam"), cell(r.exam)});
+        rec.append({QStringLiteral("Total"), shown(t)});
+        rec.append({QStringLiteral("Grade"), shown(g.displayGrade)});
+        rec.append({QStringLiteral("WAEC Grade"), shown(g.waec)});
+        rec.append({QStringLiteral("Remark"), shown(g.remark)});
         out.append(rec);
     }
     return out;

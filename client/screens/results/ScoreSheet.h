@@ -18,10 +18,11 @@ struct ScoreSheetRow {
     QString studentId;
     QString name;
     QString regNumber;
-    double ca1 = 0;
-    double ca2 = 0;
-    double ca3 = 0;
-    double exam = 0;
+    // A mark nobody has entered is blank, not 0: it is shown empty and not sent as a zero.
+    std::optional<double> ca1;
+    std::optional<double> ca2;
+    std::optional<double> ca3;
+    std::optional<double> exam;
 
     bool operator==(const ScoreSheetRow &) const = default;
 };
@@ -70,22 +71,29 @@ inline constexpr double kPassMark = 50;
 ScoreSheetData parse(const QJsonValue &payload);
 
 double maxOf(ScoreField field);
-double valueOf(const ScoreSheetRow &row, ScoreField field);
-void setValue(ScoreSheetRow &row, ScoreField field, double value);
+std::optional<double> valueOf(const ScoreSheetRow &row, ScoreField field);
+void setValue(ScoreSheetRow &row, ScoreField field, std::optional<double> value);
 QList<ScoreField> fields(int noOfCa);
 
+// Sums of the marks the sheet accepts: a blank mark, and one outside its limit or between steps of
+// 0.5, count as nothing until corrected (a typed 618 never makes a total of 700).
 double caTotal(const ScoreSheetRow &row, int noOfCa);
 double total(const ScoreSheetRow &row, int noOfCa);
+// Whether the row holds at least one mark that counts; a row without one has no total or grade.
+bool hasCountedMark(const ScoreSheetRow &row, int noOfCa);
 // A score the form accepts: within its column's limit and a multiple of 0.5.
 bool acceptable(double value, ScoreField field);
+// A mark that is entered but refused (blank is not refused).
+bool refused(const std::optional<double> &value, ScoreField field);
 bool rowWithinLimits(const ScoreSheetRow &row, int noOfCa);
 QString oneDecimal(double value); // "12.5", "120.0"
+QString oneDecimal(const std::optional<double> &value); // "" when blank
 double roundedToOneDecimal(double value);
 
 ScoreSheetStats statistics(const QList<ScoreSheetRow> &rows, int noOfCa);
 
-// A typed number, locale-independently; anything else is 0 (the table's rule for a cell).
-double parseTyped(const QString &text);
+// A typed number, locale-independently; an empty text, or one that is not a number, is blank.
+std::optional<double> parseTyped(const QString &text);
 // A spreadsheet cell as a number: numbers as they are, a text that is wholly a number ("15", " 7.5 "),
 // else none.
 std::optional<double> cellNumber(const QJsonValue &cell);
@@ -109,8 +117,18 @@ BuiltSheet buildFromSaved(const std::optional<QJsonValue> &allocations, const st
 // service for the others stay as they are.
 QList<ScoreSheetRow> rowsToSend(const QList<ScoreSheetRow> &rows, const QList<ScoreSheetRow> &asBuilt);
 
-QJsonArray savePayload(const QList<ScoreSheetRow> &rows, int noOfCa, const std::optional<QString> &term,
-                       const std::optional<QString> &session);
+
+// The value a save sends for one cell: the mark when there is one; 0 for a cell left blank whose
+// mark the service holds (`stored`, the row as last read or saved), so that a cleared mark does not
+// stay behind; nothing for a cell blank on both sides.
+std::optional<double> sentValue(const ScoreSheetRow &row, const ScoreSheetRow *stored, ScoreField field);
+// One entry per student with something to send, in sheet order. A student with nothing entered
+// and nothing stored is left out, and so is a blank cell nobody stored: the service writes no
+// zeros for marks nobody gave. `stored` holds the rows as the service holds them (by studentId).
+QJsonArray savePayload(const QList<ScoreSheetRow> &rows, const QList<ScoreSheetRow> &stored, int noOfCa,
+                       const std::optional<QString> &term, const std::optional<QString> &session);
+// The rows as the service holds them once that payload is stored.
+QList<ScoreSheetRow> storedAfterSave(const QList<ScoreSheetRow> &rows, const QList<ScoreSheetRow> &stored, int noOfCa);
 
 WorkbookRows exportRows(const QList<ScoreSheetRow> &rows, int noOfCa, const GradingScale &scale);
 QString exportFileName(const QString &classLabel, const QString &subjectName);

@@ -20,12 +20,16 @@ QString keyOf(const QString &userId, const QString &subjectClassId)
 QJsonArray encode(const QList<ScoreSheetRow> &rows)
 {
     QJsonArray out;
-    for (const ScoreSheetRow &r : rows)
-        out.append(QJsonObject{{u"studentId"_s, r.studentId},
-                               {u"ca1"_s, r.ca1},
-                               {u"ca2"_s, r.ca2},
-                               {u"ca3"_s, r.ca3},
-                               {u"exam"_s, r.exam}});
+    // A blank mark is left out, so that it comes back blank.
+    for (const ScoreSheetRow &r : rows) {
+        QJsonObject o{{u"studentId"_s, r.studentId}};
+        for (const auto &[key, value] : {std::pair{u"ca1"_s, r.ca1}, std::pair{u"ca2"_s, r.ca2},
+                                         std::pair{u"ca3"_s, r.ca3}, std::pair{u"exam"_s, r.exam}}) {
+            if (value)
+                o.insert(key, *value);
+        }
+        out.append(o);
+    }
     return out;
 }
 
@@ -36,10 +40,14 @@ QList<ScoreSheetRow> decode(const QJsonArray &array)
         const QJsonObject o = v.toObject();
         ScoreSheetRow r;
         r.studentId = o.value(u"studentId"_s).toString();
-        r.ca1 = o.value(u"ca1"_s).toDouble();
-        r.ca2 = o.value(u"ca2"_s).toDouble();
-        r.ca3 = o.value(u"ca3"_s).toDouble();
-        r.exam = o.value(u"exam"_s).toDouble();
+        const auto mark = [&o](const QString &key) {
+            const QJsonValue v = o.value(key);
+            return v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt;
+        };
+        r.ca1 = mark(u"ca1"_s);
+        r.ca2 = mark(u"ca2"_s);
+        r.ca3 = mark(u"ca3"_s);
+        r.exam = mark(u"exam"_s);
         if (!r.studentId.isEmpty())
             out.append(r);
     }

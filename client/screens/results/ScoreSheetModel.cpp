@@ -65,20 +65,26 @@ QVariant ScoreSheetModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
-        if (field)
-            return role == Qt::EditRole ? QVariant(scoresheet::valueOf(*row, *field))
-                                        : QVariant(scoresheet::oneDecimal(scoresheet::valueOf(*row, *field)));
+        if (field) {
+            // A blank mark is no value at all, shown empty; a typed or stored 0 is shown as 0.0.
+            const std::optional<double> v = scoresheet::valueOf(*row, *field);
+            if (role == Qt::EditRole)
+                return v ? QVariant(*v) : QVariant();
+            return scoresheet::oneDecimal(v);
+        }
+        // A student without a mark that counts has no total and no grade yet.
+        const bool marked = scoresheet::hasCountedMark(*row, m_noOfCa);
         switch (column) {
         case Name:
             return row->name;
         case RegNumber:
             return row->regNumber;
         case TotalCa:
-            return scoresheet::oneDecimal(scoresheet::caTotal(*row, m_noOfCa));
+            return marked ? scoresheet::oneDecimal(scoresheet::caTotal(*row, m_noOfCa)) : QString();
         case Total:
-            return scoresheet::oneDecimal(scoresheet::total(*row, m_noOfCa));
+            return marked ? scoresheet::oneDecimal(scoresheet::total(*row, m_noOfCa)) : QString();
         case Grade:
-            return m_scale.gradeFor(scoresheet::total(*row, m_noOfCa)).displayGrade;
+            return marked ? m_scale.gradeFor(scoresheet::total(*row, m_noOfCa)).displayGrade : QString();
         default:
             return {};
         }
@@ -86,12 +92,14 @@ QVariant ScoreSheetModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return column <= RegNumber ? QVariant(Qt::AlignVCenter | Qt::AlignLeft) : QVariant(Qt::AlignCenter);
     case Qt::ToolTipRole:
-        if (field && !scoresheet::acceptable(scoresheet::valueOf(*row, *field), *field))
-            return QStringLiteral("A mark from 0 to %1 in steps of 0.5").arg(scoresheet::maxOf(*field));
+        if (field && scoresheet::refused(scoresheet::valueOf(*row, *field), *field))
+            return QStringLiteral(
+                       "Refused: a mark from 0 to %1 in steps of 0.5. It counts for nothing until corrected.")
+                .arg(scoresheet::maxOf(*field));
         return {};
     case OutOfRangeRole:
         // The edit dialog's rule: a mark it would refuse is flagged here too.
-        return field && !scoresheet::acceptable(scoresheet::valueOf(*row, *field), *field);
+        return field && scoresheet::refused(scoresheet::valueOf(*row, *field), *field);
     case ToneRole:
         return toneName(m_scale.gradeFor(scoresheet::total(*row, m_noOfCa)).tone);
     default:
@@ -105,8 +113,10 @@ bool ScoreSheetModel::setData(const QModelIndex &index, const QVariant &value, i
     const auto field = fieldOf(columnAt(index.column()));
     if (!shown || !field || role != Qt::EditRole)
         return false;
-    const double number =
-        value.typeId() == QMetaType::QString ? scoresheet::parseTyped(value.toString()) : value.toDouble();
+    // A text as typed (empty is blank), no value for blank, else the number.
+    const std::optional<double> number = value.typeId() == QMetaType::QString ? scoresheet::parseTyped(value.toString())
+                                         : value.isValid() && !value.isNull() ? std::optional<double>(value.toDouble())
+                                                                              : std::nullopt;
     const qsizetype i = m_matching.at(qsizetype(m_page - 1) * m_pageSize + index.row());
     if (scoresheet::valueOf(m_rows.at(i), *field) == number)
         return true;
@@ -244,7 +254,7 @@ int ScoreSheetModel::outOfRangeCount() const
     int n = 0;
     for (const ScoreSheetRow &r : m_rows) {
         for (ScoreField f : scoresheet::fields(m_noOfCa)) {
-            if (!scoresheet::acceptable(scoresheet::valueOf(r, f), f))
+            if (scoresheet::refused(scoresheet::valueOf(r, f), f))
                 ++n;
         }
     }

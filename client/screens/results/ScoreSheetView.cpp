@@ -10,6 +10,7 @@
 #include "data/ApiClient.h"
 #include "data/DataLayer.h"
 #include "data/Json.h"
+#include "data/LocalStorage.h"
 #include "data/MutationQueue.h"
 #include "data/OfflineCache.h"
 #include "data/ReplayCheck.h"
@@ -139,9 +140,9 @@ ScoreSheetView::ScoreSheetView(const ScreenContext &context, QWidget *parent)
         connect(s, &QShortcut::activated, this, slot);
     };
     shortcut(QKeySequence::Save, [this] { save(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { setView(View::Cards); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { chooseView(View::Cards); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_2), [this] {
-        setView(View::Table);
+        chooseView(View::Table);
         if (m_model->rowCount() > 0) {
             m_table->setFocus();
             m_table->setCurrentIndex(m_model->index(0, m_model->viewColumnOf(ScoreSheetModel::Ca1)));
@@ -157,7 +158,25 @@ ScoreSheetView::ScoreSheetView(const ScreenContext &context, QWidget *parent)
     // Names and messages from the service are shown as they are written, never as markup.
     for (QLabel *label : findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);
+    // The view this user chose last time, on this computer.
+    if (const LocalStorage *storage = draftStorage()) {
+        if (storage->getItem(viewChoiceKey()) == u"table"_s)
+            setView(View::Table);
+    }
     showState();
+}
+
+QString ScoreSheetView::viewChoiceKey() const
+{
+    return u"korvex-scoresheet-view:"_s + userId();
+}
+
+void ScoreSheetView::chooseView(View view)
+{
+    setView(view);
+    if (LocalStorage *storage = draftStorage())
+        storage->setItem(viewChoiceKey(), view == View::Table ? u"table"_s : u"cards"_s,
+                         LocalStorage::Durability::Relaxed);
 }
 
 ScoreSheetView::~ScoreSheetView()
@@ -232,8 +251,8 @@ void ScoreSheetView::buildHeader()
     m_export = m_header->addAction({Kind::Secondary, u"download"_s, u"Export Excel"_s, u"exportSheet"_s});
     m_import = m_header->addAction({Kind::Secondary, u"upload"_s, u"Import Excel"_s, u"importSheet"_s});
     m_save = m_header->addAction({Kind::Primary, u"save"_s, kSaveText, u"saveSheet"_s});
-    connect(m_cardsButton, &QPushButton::clicked, this, [this] { setView(View::Cards); });
-    connect(m_tableButton, &QPushButton::clicked, this, [this] { setView(View::Table); });
+    connect(m_cardsButton, &QPushButton::clicked, this, [this] { chooseView(View::Cards); });
+    connect(m_tableButton, &QPushButton::clicked, this, [this] { chooseView(View::Table); });
     connect(m_export, &QPushButton::clicked, this, &ScoreSheetView::exportSheet);
     connect(m_import, &QPushButton::clicked, this, &ScoreSheetView::openImport);
     connect(m_save, &QPushButton::clicked, this, &ScoreSheetView::save);
@@ -384,10 +403,16 @@ BasedOn ScoreSheetView::sheetBasis(const QJsonValue &body, const QList<ScoreShee
     const replaycheck::Found f = replaycheck::found(b.kind, body);
     b.exists = f.exists;
     b.version = f.version;
-    for (const ScoreSheetRow &r : rows)
-        b.rows.insert(
-            r.regNumber,
-            QJsonObject{{u"firstCA"_s, r.ca1}, {u"secondCA"_s, r.ca2}, {u"thirdCA"_s, r.ca3}, {u"exam"_s, r.exam}});
+    // A blank score is left out, as the service leaves it out.
+    for (const ScoreSheetRow &r : rows) {
+        QJsonObject scores;
+        for (const auto &[key, value] : {std::pair{u"firstCA"_s, r.ca1}, std::pair{u"secondCA"_s, r.ca2},
+                                         std::pair{u"thirdCA"_s, r.ca3}, std::pair{u"exam"_s, r.exam}}) {
+            if (value)
+                scores.insert(key, *value);
+        }
+        b.rows.insert(r.regNumber, scores);
+    }
     return b;
 }
 
@@ -461,10 +486,10 @@ bool ScoreSheetView::buildFromSaved(QString &missing)
                 for (ScoreSheetRow &r : m_sheet.rows) {
                     if (r.regNumber != a.value(u"registrationNumber"_s).toString())
                         continue;
-                    r.ca1 = a.value(u"firstCA"_s).toDouble(r.ca1);
-                    r.ca2 = a.value(u"secondCA"_s).toDouble(r.ca2);
-                    r.ca3 = a.value(u"thirdCA"_s).toDouble(r.ca3);
-                    r.exam = a.value(u"exam"_s).toDouble(r.exam);
+                    for (const auto &[key, mark] : {std::pair{u"firstCA"_s, &r.ca1}, std::pair{u"secondCA"_s, &r.ca2},
+                                                    std::pair{u"thirdCA"_s, &r.ca3}, std::pair{u"exam"_s, &r.exam}})
+                        if (a.value(key).isDouble())
+                            *mark = a.value(key).toDouble();
                 }
             }
         }
@@ -689,7 +714,8 @@ QCoro::Task<bool> ScoreSheetView::send()
         co_return false;
     }
     d.payload = QJsonObject{
-        {u"assignments"_s, scoresheet::savePayload(rows, noOfCa, school ? school->state().currentTerm : std::nullopt,
+        {u"assignments"_s, scoresheet::savePayload(rows, m_loadedRows, noOfCa,
+                                                   school ? school->state().currentTerm : std::nullopt,
                                                    school ? school->state().currentSession : std::nullopt)}};
     d.entityId = m_subjectClassId;
     {
@@ -702,6 +728,7 @@ QCoro::Task<bool> ScoreSheetView::send()
     }
     d.basedOn = m_basedOn;
     const MutationDescriptor sent = d;
+    const QList<ScoreSheetRow> storedAfter = scoresheet::storedAfterSave(m_model->rows(), m_loadedRows, noOfCa);
     const quint64 generation = m_editGeneration;
     const int loadSeq = m_loadSeq;
     m_saving = true;
@@ -730,6 +757,9 @@ QCoro::Task<bool> ScoreSheetView::send()
     const bool pending = result.outcome().pending;
     if (generation == m_editGeneration)
         m_dirty = false;
+    // What the service holds (or will, once the queue has sent it): a mark cleared after this save
+    // is then sent as 0 rather than left standing.
+    m_loadedRows = storedAfter;
     if (!pending && m_basedOn) {
         // A later save of this sheet is based on this one.
         m_basedOn->exists = true;

@@ -78,6 +78,8 @@ public:
     BasedOn sheetBasis(const QJsonValue &body, const QList<ScoreSheetRow> &rows) const;
 
     void setView(View view);
+    // As the user's choice: also kept for the next time this user opens a sheet on this computer.
+    void chooseView(View view);
     View view() const { return m_view; }
 
     // Parts the tests, benchmarks and screenshots reach.
@@ -137,6 +139,7 @@ private:
     void showAlert(const QString &message);
     void markEdited();
     QString userId() const;
+    QString viewChoiceKey() const;
     void restoreDraft();
     LocalStorage *draftStorage() const;
     void applyImport(const WorkbookRows &rows);

@@ -5,8 +5,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 namespace korvex {
 
@@ -14,10 +15,11 @@ ScoreTableView::ScoreTableView(QWidget *parent) : QTableView(parent)
 {
     setObjectName(QStringLiteral("scoreTable"));
     setItemDelegate(new ScoreCellDelegate(this));
-    // No delayed "selected, then clicked" edit: typed keys would go elsewhere while it waits. A click
-    // on the current cell opens it at once instead (mousePressEvent).
-    setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked |
-                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // No editor opens by itself when a cell becomes current, and no delayed "selected, then clicked"
+    // edit: the cell stays a cell until a key is typed on it (which replaces its mark), F2 is pressed
+    // or it is double-clicked (which both keep the mark's text to correct it).
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setTabKeyNavigation(true);
@@ -112,15 +114,46 @@ QModelIndex ScoreTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardMo
     return to.isValid() ? to : (isMarkCell(row, column) ? current : stepInReadingOrder(row, column, 1));
 }
 
-void ScoreTableView::mousePressEvent(QMouseEvent *event)
+bool ScoreTableView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
-    const QModelIndex at = indexAt(event->position().toPoint());
-    const bool alreadyCurrent = at.isValid() && at == currentIndex();
-    QTableView::mousePressEvent(event);
-    // A click on the cell that is already current edits it now, so the keys typed next land in it.
-    if (alreadyCurrent && event->button() == Qt::LeftButton && (at.flags() & Qt::ItemIsEditable) &&
-        state() != EditingState)
-        edit(at);
+    // The editor is made (and the typed key handed to it) inside the base call.
+    m_openingByTyping = trigger == AnyKeyPressed;
+    const bool opened = QTableView::edit(index, trigger, event);
+    m_openingByTyping = false;
+    return opened;
+}
+
+void ScoreTableView::moveFromCurrent(CursorAction action)
+{
+    const QModelIndex to = moveCursor(action, Qt::NoModifier);
+    if (to.isValid() && to != currentIndex())
+        setCurrentIndex(to);
+}
+
+void ScoreTableView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    const bool onMark = current.isValid() && (current.flags() & Qt::ItemIsEditable);
+    if (state() != EditingState && event->modifiers() == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Enter moves on as Tab does, also when no mark was typed on the cell.
+            moveFromCurrent(MoveNext);
+            event->accept();
+            return;
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+            // The mark is cleared: blank, not 0.
+            if (onMark)
+                model()->setData(current, QVariant(), Qt::EditRole);
+            event->accept();
+            return;
+        default:
+            break;
+        }
+    }
+    QTableView::keyPressEvent(event);
 }
 
 QColor ScoreTableView::toneColour(const QString &tone) const
@@ -136,12 +169,26 @@ QColor ScoreTableView::toneColour(const QString &tone) const
     return m_red;
 }
 
+namespace {
+// The mark a cell held when its editor opened, for Escape to put back.
+constexpr const char *kMarkBefore = "markBefore";
+// Set when the editor was opened by typing on the cell.
+constexpr const char *kOpenedByTyping = "openedByTyping";
+} // namespace
+
 QWidget *ScoreCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QStringLiteral("scoreCellEditor"));
     edit->setAlignment(Qt::AlignCenter);
     edit->setFrame(false);
+    // Letters are no mark; a minus and too many digits are taken so that the cell can show them
+    // refused rather than cut them to fit.
+    static const QRegularExpression markText(QStringLiteral("-?\\d*\\.?\\d*"));
+    edit->setValidator(new QRegularExpressionValidator(markText, edit));
+    const auto *view = qobject_cast<const ScoreTableView *>(this->parent());
+    edit->setProperty(kOpenedByTyping, view && view->openingByTyping());
+    edit->setProperty(kMarkBefore, index.data(Qt::EditRole));
     // Each change is stored at once, so totals and statistics follow the typing.
     const QPersistentModelIndex at(index);
     connect(edit, &QLineEdit::textEdited, this, [at](const QString &text) {
@@ -153,27 +200,57 @@ QWidget *ScoreCellDelegate::createEditor(QWidget *parent, const QStyleOptionView
 
 bool ScoreCellDelegate::eventFilter(QObject *object, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        auto *editor = qobject_cast<QWidget *>(object);
-        if (editor && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            Q_EMIT commitData(editor);
-            Q_EMIT closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+    auto *line = qobject_cast<QLineEdit *>(object);
+    auto *view = qobject_cast<ScoreTableView *>(parent());
+    if (event->type() != QEvent::KeyPress || !line || !view)
+        return QStyledItemDelegate::eventFilter(object, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool typed = line->property(kOpenedByTyping).toBool();
+    std::optional<ScoreTableView::CursorAction> move;
+    if (mods == Qt::NoModifier) {
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+            move = ScoreTableView::MoveNext;
+            break;
+        case Qt::Key_Up:
+            move = ScoreTableView::MoveUp;
+            break;
+        case Qt::Key_Down:
+            move = ScoreTableView::MoveDown;
+            break;
+        case Qt::Key_Left:
+            if (typed)
+                move = ScoreTableView::MoveLeft;
+            break;
+        case Qt::Key_Right:
+            if (typed)
+                move = ScoreTableView::MoveRight;
+            break;
+        case Qt::Key_Escape: {
+            // The mark goes back to what it was before this edit, and the cell is left.
+            const QModelIndex at = view->currentIndex();
+            if (at.isValid())
+                view->model()->setData(at, line->property(kMarkBefore), Qt::EditRole);
+            Q_EMIT closeEditor(line, QAbstractItemDelegate::RevertModelCache);
             return true;
         }
-        // Left and Right leave the cell once the text cursor stands at that end of the mark.
-        auto *line = qobject_cast<QLineEdit *>(object);
-        if (line && !line->hasSelectedText() && key->modifiers() == Qt::NoModifier &&
-            ((key->key() == Qt::Key_Left && line->cursorPosition() == 0) ||
-             (key->key() == Qt::Key_Right && line->cursorPosition() == line->text().size()))) {
-            Q_EMIT commitData(line);
-            Q_EMIT closeEditor(line, key->key() == Qt::Key_Left ? QAbstractItemDelegate::EditPreviousItem
-                                                                : QAbstractItemDelegate::EditNextItem);
-            return true;
+        default:
+            break;
         }
     }
-    return QStyledItemDelegate::eventFilter(object, event);
+    if (key->key() == Qt::Key_Backtab && (mods == Qt::NoModifier || mods == Qt::ShiftModifier))
+        move = ScoreTableView::MovePrevious;
+    if (!move)
+        return QStyledItemDelegate::eventFilter(object, event);
+    // Stored, closed, and the next mark cell made current, without opening it: the next digits
+    // typed replace that cell's mark instead of adding to it.
+    Q_EMIT commitData(line);
+    Q_EMIT closeEditor(line, QAbstractItemDelegate::NoHint);
+    view->moveFromCurrent(*move);
+    return true;
 }
 
 void ScoreCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
@@ -181,9 +258,16 @@ void ScoreCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index)
     auto *edit = static_cast<QLineEdit *>(editor);
     if (edit->isModified())
         return; // typing in progress: the text stays as typed
-    const double v = index.data(Qt::EditRole).toDouble();
-    edit->setText(v == 0 ? QString() : QString::number(v, 'g', 10));
-    edit->selectAll();
+    if (edit->property(kOpenedByTyping).toBool()) {
+        // The typed key replaces the mark.
+        edit->clear();
+        return;
+    }
+    // F2 or a double click: the mark's text to correct, the text cursor at its end.
+    const QVariant v = index.data(Qt::EditRole);
+    edit->setText(v.isValid() ? QString::number(v.toDouble(), 'g', 10) : QString());
+    edit->deselect();
+    edit->end(false);
 }
 
 void ScoreCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const

@@ -10,7 +10,9 @@ namespace korvex {
 // refuse are flagged, the grade takes its band's colour. Colours come from the style sheet.
 // Tab, Shift+Tab, Enter and the arrows move only between mark cells, row by row in reading order, so
 // that a number typed after a move always lands in a mark of the student it was meant for; the view
-// never searches by typed text.
+// never searches by typed text. As in any grid, typing on a cell replaces its mark; Up, Down, Enter
+// and Tab store it and move on, and so do Left and Right unless the cell was opened with F2 or a
+// double click to correct the text; Escape puts back the mark as it was; Delete clears it.
 class ScoreTableView : public QTableView {
     Q_OBJECT
     Q_PROPERTY(QColor flagBackground MEMBER m_flagBackground)
@@ -31,16 +33,32 @@ public:
     // Type-to-find would turn the digits of a mark into a jump to another student.
     void keyboardSearch(const QString &) override {}
 
+    // Whether the editor being opened was opened by typing on the cell (its text is replaced, and
+    // Left and Right leave it) rather than with F2 or a double click.
+    bool openingByTyping() const { return m_openingByTyping; }
+    // Makes the mark cell one move away from the current one current (no editor is opened).
+    void moveFromCurrent(CursorAction action);
+
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
-    void mousePressEvent(QMouseEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+
+public:
+    using QTableView::edit;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    friend class ScoreCellDelegate; // moves the cursor when its editor is left
+
     bool isMarkCell(int row, int column) const;
     // The mark cell `step` cells (±1) from (row, column) in reading order; invalid past either end.
     QModelIndex stepInReadingOrder(int row, int column, int step) const;
 
     void fitColumns();
+
+    bool m_openingByTyping = false;
 
     QColor m_flagBackground{0xFE, 0xE2, 0xE2};
     QColor m_flagText{0xB9, 0x1C, 0x1C};
@@ -51,8 +69,9 @@ private:
     QColor m_red{0xB9, 0x1C, 0x1C};
 };
 
-// Edits a mark as typed text: every keystroke stores the number at once (0 when it is not one).
-// Enter stores the mark and moves on to the next mark cell, as Tab does.
+// Edits a mark as typed text: every keystroke stores the number at once (blank when the text is
+// empty); only digits, one point and a leading minus are taken. The keys that leave the cell are
+// handled here (see ScoreTableView).
 class ScoreCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

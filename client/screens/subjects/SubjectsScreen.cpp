@@ -34,8 +34,10 @@
 #include "shell/TabStore.h"
 
 #include <QComboBox>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -44,6 +46,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -88,6 +91,33 @@ QTableView *makeTable(QAbstractItemModel *model, const QString &name, QWidget *p
     table->setAlternatingRowColors(true);
     return table;
 }
+
+// Enter or Space on a row of a table does the row's main action, as in the student directory.
+class RowKeys : public QObject {
+public:
+    RowKeys(QTableView *table, std::function<void(int row)> action)
+        : QObject(table), m_table(table), m_action(std::move(action))
+    {
+        table->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_table || event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool press = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+        if (!press || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !m_table->currentIndex().isValid())
+            return false;
+        m_action(m_table->currentIndex().row());
+        return true;
+    }
+
+private:
+    QTableView *m_table;
+    std::function<void(int row)> m_action;
+};
 
 QPushButton *smallButton(const QString &text, const QString &name, const QString &role, QWidget *parent)
 {
@@ -333,6 +363,19 @@ QWidget *SubjectsScreen::buildAllocations()
     m_allocationTable = makeTable(m_allocationModel, u"allocationTable"_s, list);
     m_allocationTable->horizontalHeader()->setSectionResizeMode(AllocationTableModel::SheetColumn,
                                                                 QHeaderView::ResizeToContents);
+    // From the keyboard: Up and Down choose an allocation, Enter or Space opens its score sheet, and
+    // Tab leaves the table for the rows' "Enter Marks" buttons instead of walking every cell.
+    m_allocationTable->setTabKeyNavigation(false);
+    m_allocationTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_allocationTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_allocationTable->setAccessibleName(u"Allocated subject teachers"_s);
+    // The row's main action is its "Enter Marks" button; a row without one has no sheet to open.
+    new RowKeys(m_allocationTable, [this](int row) {
+        QWidget *cell =
+            m_allocationTable->indexWidget(m_allocationModel->index(row, AllocationTableModel::SheetColumn));
+        if (auto *enter = cell ? cell->findChild<QPushButton *>(u"enterMarks"_s) : nullptr)
+            enter->click();
+    });
     listLayout->addWidget(m_allocationTable);
     m_allocationPages = new Pagination(list);
     m_allocationPages->setPageSize(10);
@@ -568,6 +611,7 @@ void SubjectsScreen::fillSubjectActions()
 
 void SubjectsScreen::fillAllocationActions()
 {
+    QWidget *before = m_allocationTable; // Tab goes from the table to the rows' buttons, in row order
     for (int row = 0; row < m_allocationModel->rowCount(); ++row) {
         const SubjectClass allocation = *m_allocationModel->allocationAt(row);
         auto *cell = new QWidget;
@@ -582,9 +626,14 @@ void SubjectsScreen::fillAllocationActions()
             continue;
         }
         QPushButton *enter = smallButton(u"Enter Marks"_s, u"enterMarks"_s, u"primary"_s, cell);
+        // Enter presses it as Space does; its name says whose sheet it opens.
+        enter->setAutoDefault(true);
+        enter->setAccessibleName(u"Enter Marks: "_s + allocation.subjectName + u" "_s + allocation.classLabel());
         layout->addWidget(enter);
         connect(enter, &QPushButton::clicked, this, [this, allocation] { openScoreSheet(allocation); });
         m_allocationTable->setIndexWidget(m_allocationModel->index(row, AllocationTableModel::SheetColumn), cell);
+        QWidget::setTabOrder(before, enter);
+        before = enter;
     }
     fitTable(m_allocationTable);
     showState();

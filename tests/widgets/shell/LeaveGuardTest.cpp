@@ -137,8 +137,11 @@ private:
     QString workValue(Kind kind) const
     {
         switch (kind) {
-        case Kind::ScoreSheet:
-            return QString::number(qobject_cast<ResultsScreen *>(current())->scoreSheet()->model()->rows().at(0).ca1);
+        case Kind::ScoreSheet: {
+            const std::optional<double> ca1 =
+                qobject_cast<ResultsScreen *>(current())->scoreSheet()->model()->rows().at(0).ca1;
+            return ca1 ? QString::number(*ca1) : u"blank"_s;
+        }
         case Kind::Register:
             return qobject_cast<AttendanceScreen *>(current())->registerModel()->rows().at(0).status;
         case Kind::Timetable:
@@ -155,7 +158,7 @@ private:
         case Kind::ScoreSheet: {
             ScoreSheetView *sheet = qobject_cast<ResultsScreen *>(current())->scoreSheet();
             QTest::mouseClick(sheet->tableButton(), Qt::LeftButton);
-            const double before = sheet->model()->rows().at(0).ca1;
+            const std::optional<double> before = sheet->model()->rows().at(0).ca1;
             ScoreTableView *table = sheet->table();
             const QModelIndex index = sheet->model()->index(0, sheet->model()->viewColumnOf(ScoreSheetModel::Ca1));
             table->setCurrentIndex(index);

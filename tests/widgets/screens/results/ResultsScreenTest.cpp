@@ -305,9 +305,16 @@ private Q_SLOTS:
         QVERIFY(!saveAndWait());
         QVERIFY(sheet()->errorBanner()->message().contains(u"outside its column's limit"_s));
         QVERIFY(m_env.requests(u"POST"_s, u"/result/add-assignment/"_s + allocation(0)).isEmpty());
-        // A typed text that is no number is stored as 0.
+        // Letters are no mark: the cell does not take them, and the refused mark stays flagged.
         typeInto(1, ScoreSheetModel::Exam, u"abc"_s);
-        QCOMPARE(sheet()->model()->rows().at(1).exam, 0.0);
+        QCOMPARE(sheet()->model()->rows().at(1).exam, 75.0);
+        QCOMPARE(sheet()->model()->outOfRangeCount(), 1);
+        // Delete on the cell clears it: blank, not 0, and nothing is refused any more.
+        ScoreTableView *table = sheet()->table();
+        table->setCurrentIndex(sheet()->model()->index(1, examColumn));
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Delete);
+        QCOMPARE(sheet()->model()->rows().at(1).exam, std::nullopt);
         QCOMPARE(sheet()->model()->outOfRangeCount(), 0);
     }
 
@@ -497,9 +504,15 @@ private Q_SLOTS:
         auto *view = panel.rows().first()->findChild<ConflictView *>();
         QVERIFY(view);
         QCOMPARE(view->shownRows(), (QStringList{a.regNumber, b.regNumber, c.regNumber}));
-        const auto scores = [](double ca1, double ca2, double ca3, double exam) {
-            return QStringList{QString::number(ca1), QString::number(ca2), QString::number(ca3), QString::number(exam)}
-                .join(u" · "_s);
+        // The panel shows a score nobody entered as a dash, the third CA only where there is one.
+        const auto scores = [](std::optional<double> ca1, std::optional<double> ca2, std::optional<double> ca3,
+                               double exam) {
+            const auto text = [](std::optional<double> v) { return v ? QString::number(*v) : u"—"_s; };
+            QStringList parts{text(ca1), text(ca2)};
+            if (ca3)
+                parts.append(text(ca3));
+            parts.append(QString::number(exam));
+            return parts.join(u" · "_s);
         };
         QCOMPARE(view->rowTexts(a.regNumber),
                  (QStringList{a.name, scores(a.ca1, a.ca2, a.ca3, mineA), scores(a.ca1, a.ca2, a.ca3, theirsA)}));
@@ -507,12 +520,13 @@ private Q_SLOTS:
         QVERIFY(!view->askBox(b.regNumber)); // only mine changed
         QVERIFY(!view->askBox(c.regNumber)); // only theirs changed
 
-        double expectA = theirsA, expectB = b.exam, expectC = theirsC;
+        double expectA = theirsA, expectB = b.exam.value_or(0), expectC = theirsC;
         if (choice == "mine") {
             QTest::mouseClick(view->sendMineButton(), Qt::LeftButton);
             expectA = mineA;
             expectB = mineB;
-            expectC = c.exam; // the whole sheet as this computer had it
+            // The whole sheet as this computer had it; an exam mark nobody gave is not sent.
+            expectC = c.exam.value_or(theirsC);
         } else if (choice == "theirs") {
             QTest::mouseClick(view->keepTheirsButton(), Qt::LeftButton);
         } else {
@@ -529,7 +543,7 @@ private Q_SLOTS:
         QCOMPARE(storedScore(id, a.studentId).value("exam").toDouble(), expectA);
         QCOMPARE(storedScore(id, b.studentId).value("exam").toDouble(), expectB);
         QCOMPARE(storedScore(id, c.studentId).value("exam").toDouble(), expectC);
-        QCOMPARE(storedScore(id, a.studentId).value("firstCA").toDouble(), a.ca1);
+        QCOMPARE(storedScore(id, a.studentId).value("firstCA").toDouble(), a.ca1.value_or(0));
     }
 
     void replayRefusedByAClosedPortalFails()

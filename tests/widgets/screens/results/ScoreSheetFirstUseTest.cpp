@@ -176,7 +176,7 @@ private Q_SLOTS:
         QStringList shown, listed;
         for (const ScoreSheetRow &r : sheet()->model()->rows()) {
             shown.append(r.regNumber);
-            QCOMPARE(r.ca1 + r.ca2 + r.ca3 + r.exam, 0.0);
+            QVERIFY(!r.ca1 && !r.ca2 && !r.ca3 && !r.exam); // every mark blank
         }
         for (const QJsonValue &s : students)
             listed.append(s["registrationNumber"].toString());

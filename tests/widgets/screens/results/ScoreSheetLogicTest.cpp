@@ -40,8 +40,9 @@ private Q_SLOTS:
         QCOMPARE(d.subjectName, QStringLiteral("Score Sheet"));
         QCOMPARE(d.classLabel, QStringLiteral("JSS1 B"));
         QCOMPARE(d.rows.size(), 2);
-        QCOMPARE(d.rows.at(0), (ScoreSheetRow{"s1", "Ada Obi", "SHA/1", 0, 0, 0, 0}));
-        QCOMPARE(d.rows.at(1), (ScoreSheetRow{"s2", "Tunde K Bello", "SHA/2", 12.5, 10, 0, 40}));
+        // Marks nobody entered are blank, not 0.
+        QCOMPARE(d.rows.at(0), (ScoreSheetRow{"s1", "Ada Obi", "SHA/1", {}, {}, {}, {}}));
+        QCOMPARE(d.rows.at(1), (ScoreSheetRow{"s2", "Tunde K Bello", "SHA/2", 12.5, 10, {}, 40}));
     }
 
     void totals_data()
@@ -145,19 +146,23 @@ private Q_SLOTS:
     void typedCellsAreLocaleFree_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<double>("value");
-        QTest::newRow("decimal point") << " 12.5 " << 12.5;
-        QTest::newRow("comma is not a number") << "12,5" << 0.0;
-        QTest::newRow("text") << "abc" << 0.0;
-        QTest::newRow("empty") << "" << 0.0;
-        QTest::newRow("out of range stays as typed") << "25" << 25.0;
+        QTest::addColumn<QVariant>("value"); // none: blank
+        QTest::newRow("decimal point") << " 12.5 " << QVariant(12.5);
+        QTest::newRow("comma is not a number") << "12,5" << QVariant();
+        QTest::newRow("text") << "abc" << QVariant();
+        QTest::newRow("empty is blank, not 0") << "" << QVariant();
+        QTest::newRow("a typed 0 is 0") << "0" << QVariant(0.0);
+        QTest::newRow("out of range stays as typed") << "25" << QVariant(25.0);
     }
 
     void typedCellsAreLocaleFree()
     {
         QFETCH(QString, typed);
-        QFETCH(double, value);
-        QCOMPARE(scoresheet::parseTyped(typed), value);
+        QFETCH(QVariant, value);
+        const std::optional<double> parsed = scoresheet::parseTyped(typed);
+        QCOMPARE(parsed.has_value(), value.isValid());
+        if (parsed)
+            QCOMPARE(*parsed, value.toDouble());
     }
 
     void savePayloadFollowsTheColumns_data()
@@ -173,7 +178,8 @@ private Q_SLOTS:
         QFETCH(int, noOfCa);
         QFETCH(bool, hasThird);
         const QList<ScoreSheetRow> rows{row("A/1", 1, 2, 3, 4), row("A/2", 5, 6, 7, 8)};
-        const QJsonArray withPeriod = scoresheet::savePayload(rows, noOfCa, QString("Second Term"), QString("2025/2026"));
+        const QJsonArray withPeriod =
+            scoresheet::savePayload(rows, {}, noOfCa, QString("Second Term"), QString("2025/2026"));
         QCOMPARE(withPeriod.size(), 2);
         const QJsonObject first = withPeriod.at(0).toObject();
         QCOMPARE(first.value("registrationNumber").toString(), QStringLiteral("A/1"));
@@ -183,9 +189,91 @@ private Q_SLOTS:
         QCOMPARE(first.value("secondCA").toDouble(), 2.0);
         QCOMPARE(first.value("exam").toDouble(), 4.0);
         QCOMPARE(first.contains("thirdCA"), hasThird);
-        const QJsonObject unset = scoresheet::savePayload(rows, noOfCa, std::nullopt, std::nullopt).at(1).toObject();
+        const QJsonObject unset =
+            scoresheet::savePayload(rows, {}, noOfCa, std::nullopt, std::nullopt).at(1).toObject();
         QVERIFY(unset.value("term").isNull());
         QVERIFY(unset.value("session").isNull());
+    }
+
+    // What a save sends for one student, given what the service held for them and what the sheet
+    // now shows (none: blank). A blank cell nobody stored is left out, a cleared stored one is sent
+    // as 0, a student with nothing to send is left out; and the service's copy after the save.
+    void savePayloadLeavesBlanksOut_data()
+    {
+        using Marks = QList<QVariant>;     // CA 1, CA 2, CA 3, exam
+        QTest::addColumn<Marks>("stored"); // empty: no record
+        QTest::addColumn<Marks>("shown");
+        QTest::addColumn<QJsonObject>("sent"); // empty: the student is left out
+        const QVariant b;
+        QTest::newRow("nothing stored, nothing typed") << Marks{} << Marks{b, b, b, b} << QJsonObject{};
+        QTest::newRow("nothing stored, one mark typed")
+            << Marks{} << Marks{12.5, b, b, b} << QJsonObject{{"firstCA", 12.5}};
+        QTest::newRow("a typed 0 is sent") << Marks{} << Marks{b, 0.0, b, b} << QJsonObject{{"secondCA", 0}};
+        QTest::newRow("stored whole, untouched")
+            << Marks{1.0, 2.0, 3.0, 4.0} << Marks{1.0, 2.0, 3.0, 4.0}
+            << QJsonObject{{"firstCA", 1}, {"secondCA", 2}, {"thirdCA", 3}, {"exam", 4}};
+        QTest::newRow("stored in part, untouched: the rest stays absent")
+            << Marks{b, b, b, 40.0} << Marks{b, b, b, 40.0} << QJsonObject{{"exam", 40}};
+        QTest::newRow("a stored mark cleared is sent as 0")
+            << Marks{15.0, b, b, 40.0} << Marks{b, b, b, 40.0} << QJsonObject{{"firstCA", 0}, {"exam", 40}};
+    }
+
+    void savePayloadLeavesBlanksOut()
+    {
+        using Marks = QList<QVariant>;
+        QFETCH(Marks, stored);
+        QFETCH(Marks, shown);
+        QFETCH(QJsonObject, sent);
+        const auto rowOf = [](const Marks &m) {
+            ScoreSheetRow r{"id-A/1", "Student A/1", "A/1", {}, {}, {}, {}};
+            const auto at = [&m](int i) {
+                return i < m.size() && m.at(i).isValid() ? std::optional<double>(m.at(i).toDouble()) : std::nullopt;
+            };
+            r.ca1 = at(0);
+            r.ca2 = at(1);
+            r.ca3 = at(2);
+            r.exam = at(3);
+            return r;
+        };
+        const QList<ScoreSheetRow> before = stored.isEmpty() ? QList<ScoreSheetRow>{} : QList{rowOf(stored)};
+        const QList<ScoreSheetRow> rows{rowOf(shown)};
+        const QJsonArray payload =
+            scoresheet::savePayload(rows, before, 3, QString("Second Term"), QString("2025/2026"));
+        QCOMPARE(payload.size(), sent.isEmpty() ? 0 : 1);
+        if (!sent.isEmpty()) {
+            QJsonObject marks = payload.first().toObject();
+            QCOMPARE(marks.take("registrationNumber").toString(), QStringLiteral("A/1"));
+            marks.remove("term");
+            marks.remove("session");
+            QCOMPARE(marks, sent);
+        }
+        // What the service holds afterwards is what the next save compares with: blank where nothing
+        // was sent, the sent value elsewhere.
+        const ScoreSheetRow after = scoresheet::storedAfterSave(rows, before, 3).first();
+        for (const auto &[field, key] : {std::pair{ScoreField::Ca1, "firstCA"}, std::pair{ScoreField::Ca2, "secondCA"},
+                                         std::pair{ScoreField::Ca3, "thirdCA"}, std::pair{ScoreField::Exam, "exam"}}) {
+            const std::optional<double> v = scoresheet::valueOf(after, field);
+            QCOMPARE(v.has_value(), sent.contains(QLatin1String(key)));
+            if (v)
+                QCOMPARE(*v, sent.value(QLatin1String(key)).toDouble());
+        }
+    }
+
+    // Blank and refused marks count for nothing; a student without a mark that counts is left out
+    // of the statistics rather than counted as 0.
+    void statisticsLeaveOutBlankAndRefusedMarks()
+    {
+        ScoreSheetRow blank{"id-1", "One", "1", {}, {}, {}, {}};
+        ScoreSheetRow refusedOnly{"id-2", "Two", "2", 618.0, {}, {}, {}};
+        ScoreSheetRow marked{"id-3", "Three", "3", 618.0, 12.0, {}, 45.0};
+        QCOMPARE(scoresheet::total(marked, 2), 57.0);
+        QVERIFY(!scoresheet::hasCountedMark(blank, 2));
+        QVERIFY(!scoresheet::hasCountedMark(refusedOnly, 2));
+        const ScoreSheetStats s = scoresheet::statistics({blank, refusedOnly, marked}, 2);
+        QCOMPARE(s.averageText(), QStringLiteral("57.0%"));
+        QCOMPARE(s.highestText(), QStringLiteral("57.0%"));
+        QCOMPARE(s.passRateText(), QStringLiteral("100%"));
+        QCOMPARE(scoresheet::statistics({blank, refusedOnly}, 2).averageText(), QStringLiteral("0"));
     }
 
     void exportColumnsAndName()
@@ -290,7 +378,7 @@ private Q_SLOTS:
         QStringList shown;
         for (const ScoreSheetRow &r : built.data.rows) {
             shown.append(r.regNumber);
-            QCOMPARE(r.ca1 + r.ca2 + r.ca3 + r.exam, 0.0);
+            QVERIFY(!r.ca1 && !r.ca2 && !r.ca3 && !r.exam); // every mark blank
         }
         QCOMPARE(shown, regNumbers);
         if (built.built) {

@@ -9,6 +9,7 @@
 #include "screens/results/ScoreSheetCard.h"
 #include "screens/results/ScoreSheetModel.h"
 #include "screens/results/ScoreSheetView.h"
+#include "screens/results/ScoreTableView.h"
 #include "screens/subjects/AllocationDialog.h"
 #include "screens/subjects/SubjectsScreen.h"
 
@@ -75,6 +76,29 @@ int main(int argc, char **argv)
         ok = shots.shoot(&workspace, u"results/score-sheet-cards"_s + suffix) && ok;
         sheet->setView(ScoreSheetView::View::Table);
         ok = shots.shoot(&workspace, u"results/score-sheet-table"_s + suffix) && ok;
+        {
+            // A refused mark typed over the first student's CA 1 (shown refused, counted in nothing),
+            // beside students with no marks yet (blank, no total or grade); then the mark put back.
+            ScoreTableView *table = sheet->table();
+            const QModelIndex ca1 = sheet->model()->index(0, sheet->model()->viewColumnOf(ScoreSheetModel::Ca1));
+            const QVariant before = ca1.data(Qt::EditRole);
+            table->setFocus();
+            table->setCurrentIndex(ca1);
+            // The first digit opens the cell's editor, which takes the rest.
+            const auto target = [&] {
+                QWidget *editor = table->indexWidget(ca1);
+                return editor ? editor : static_cast<QWidget *>(table);
+            };
+            for (const QChar c : u"618"_s)
+                QTest::keyClicks(target(), QString(c));
+            QTest::keyClick(target(), Qt::Key_Tab);
+            if (auto *page = sheet->findChild<QScrollArea *>(); page && page->widget())
+                page->verticalScrollBar()->setValue(table->mapTo(page->widget(), QPoint(0, 0)).y() - 8);
+            ok = shots.shoot(&workspace, u"results/score-sheet-refused-and-blank"_s + suffix) && ok;
+            sheet->model()->setData(ca1, before, Qt::EditRole);
+            if (auto *page = sheet->findChild<QScrollArea *>())
+                page->verticalScrollBar()->setValue(0);
+        }
         sheet->setView(ScoreSheetView::View::Cards);
         QTest::mouseClick(sheet->cards().first()->editButton(), Qt::LeftButton);
         ok = shots.shoot(&workspace, u"results/score-sheet-edit-dialog"_s + suffix) && ok;

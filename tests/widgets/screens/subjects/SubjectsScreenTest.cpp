@@ -370,6 +370,57 @@ private Q_SLOTS:
         tabs->closeTab(u"results"_s);
     }
 
+    // From the keyboard alone: the allocation table takes the focus, Down chooses the next row and
+    // Enter or Space opens that row's sheet; Tab leaves the table for the rows' "Enter Marks"
+    // buttons, which Enter and Space press.
+    void keyboardOpensAnAllocationsSheet_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("onButton");
+        QTest::newRow("Enter on the row") << int(Qt::Key_Return) << false;
+        QTest::newRow("keypad Enter on the row") << int(Qt::Key_Enter) << false;
+        QTest::newRow("Space on the row") << int(Qt::Key_Space) << false;
+        QTest::newRow("Enter on its button") << int(Qt::Key_Return) << true;
+        QTest::newRow("Space on its button") << int(Qt::Key_Space) << true;
+    }
+
+    void keyboardOpensAnAllocationsSheet()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, onButton);
+        QVERIFY(open(m_admin));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::mouseClick(m_screen->viewButton(SubjectsScreen::View::Allocations), Qt::LeftButton);
+        TabStore *tabs = m_admin.tabs.get();
+        QTableView *table = m_screen->allocationTable();
+        QVERIFY(m_screen->allocationModel()->rowCount() > 2);
+        const SubjectClass second = *m_screen->allocationModel()->allocationAt(1);
+        // Tab from the view buttons reaches the table (past the "Assign New Class" button).
+        QWidget *focus = QApplication::focusWidget();
+        for (int i = 0; i < 8 && focus != table; ++i) {
+            QTest::keyClick(focus, Qt::Key_Tab);
+            focus = QApplication::focusWidget();
+        }
+        QCOMPARE(focus, table);
+        QCOMPARE(table->currentIndex().row(), 0);
+        if (onButton) {
+            // Tab leaves the table for the first row's button, then the second's.
+            QTest::keyClick(table, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), m_screen->rowButton(0, u"enterMarks"_s));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), m_screen->rowButton(1, u"enterMarks"_s));
+        } else {
+            QTest::keyClick(table, Qt::Key_Down);
+            QCOMPARE(table->currentIndex().row(), 1);
+        }
+        QVERIFY(tabs->activeTabId() != u"results"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(tabs->activeTabId(), u"results"_s);
+        QCOMPARE(ResultsScreen::subjectClassIdOf(tabs->activeTab()->params), second.id);
+        tabs->closeTab(u"results"_s);
+    }
+
     void teacherSeesOwnAllocationsAndOpensOne()
     {
         QVERIFY(open(m_teacher));
