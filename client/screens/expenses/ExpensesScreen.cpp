@@ -25,7 +25,6 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/PrintHost.h"
-#include "kit/QueuedInList.h"
 #include "kit/SchoolName.h"
 #include "kit/Workbook.h"
 #include "shell/ScreenFreshness.h"
@@ -222,8 +221,10 @@ QWidget *ExpensesScreen::buildTable()
         if (const Expense *e = m_model->expenseAt(row))
             openEditDialog(*e);
     });
+    // An expense recorded on this computer offers no edit; its details say why.
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        if (index.column() != ExpenseModel::ActionsColumn)
+        const Expense *e = m_model->expenseAt(index.row());
+        if (index.column() != ExpenseModel::ActionsColumn || (e && e->queuedCreate))
             openDetails(index.row());
     });
     connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) { openDetails(index.row()); });
@@ -324,17 +325,14 @@ void ExpensesScreen::showTotals()
         cover = u" (saved on this computer)"_s;
     else if (!m_complete)
         cover = u" (not every page could be read)"_s;
-    int waiting = 0;
-    for (const Expense &e : m_model->expenses())
-        waiting += e.waitingMark.isEmpty() ? 0 : 1;
-    if (waiting > 0)
-        cover += u", %1 waiting to sync"_s.arg(waiting);
+    // The figures count the writes waiting on this computer as they will be once sent, and say so.
+    const auto waiting = [](int n) { return n > 0 ? u", %1 waiting to sync"_s.arg(n) : QString(); };
     m_recorded->setFigure(formatNairaKobo(t.recorded));
-    m_recorded->setFoot(u"%1 expense entries"_s.arg(t.count) + cover);
+    m_recorded->setFoot(u"%1 expense entries"_s.arg(t.count) + cover + waiting(t.waiting));
     m_approved->setFigure(formatNairaKobo(t.approved));
-    m_approved->setFoot(u"Disbursed and accounted for"_s);
+    m_approved->setFoot(u"Disbursed and accounted for"_s + waiting(t.approvedWaiting));
     m_pending->setFigure(formatNairaKobo(t.pending));
-    m_pending->setFoot(u"%1 requisition pending"_s.arg(t.pendingCount));
+    m_pending->setFoot(u"%1 requisition pending"_s.arg(t.pendingCount) + waiting(t.pendingWaiting));
     QString session, term;
     if (m_context.school) {
         session = m_context.school->state().currentSession.value_or(QString());
@@ -394,9 +392,16 @@ void ExpensesScreen::showExpenses()
 {
     if (m_loading)
         return;
-    static const queuedinlist::Endpoint endpoint(u"/expenses"_s, {}, {u"/expenses/approve"_s, u"/expenses/reject"_s});
-    const QJsonArray records =
-        m_context.queue ? queuedinlist::overlay(m_answered, m_context.queue->mutations(), endpoint) : m_answered;
+    QJsonObject user;
+    if (m_context.session && m_context.session->state().user) {
+        const QJsonObject &me = *m_context.session->state().user;
+        user = QJsonObject{{u"_id"_s, me.value(u"_id"_s)},
+                           {u"firstName"_s, me.value(u"firstName"_s)},
+                           {u"surname"_s, me.value(u"surname"_s)}};
+    }
+    const QJsonArray records = m_context.queue
+                                   ? expenses::withQueued(m_answered, m_context.queue->mutations(), m_lookupNames, user)
+                                   : m_answered;
     QList<Expense> list;
     for (const QJsonValue &v : records)
         list.append(Expense::fromJson(v.toObject()));
@@ -419,6 +424,8 @@ QCoro::Task<void> ExpensesScreen::loadLookups()
     }
     if (s && !isApproximateAnswer(s)) {
         const auto choices = choicesOf(json::member(s.response().data, u"sessions"_s), u"session"_s);
+        for (const auto &[id, name] : choices)
+            m_lookupNames.insert(id, name);
         m_recordDialog->setSessions(choices);
         m_editDialog->setSessions(choices);
     }
@@ -427,6 +434,8 @@ QCoro::Task<void> ExpensesScreen::loadLookups()
         co_return;
     if (t && !isApproximateAnswer(t)) {
         const QList<PeriodTerm> list = PeriodChoices::termsFrom(json::member(t.response().data, u"terms"_s));
+        for (const PeriodTerm &term : list)
+            m_lookupNames.insert(term.id, term.name);
         m_recordDialog->setTermList(list);
         m_editDialog->setTermList(list);
     }
@@ -435,6 +444,8 @@ QCoro::Task<void> ExpensesScreen::loadLookups()
         co_return;
     if (c && !isApproximateAnswer(c)) {
         m_sections = choicesOf(json::member(c.response().data, u"sections"_s), u"name"_s);
+        for (const auto &[id, name] : std::as_const(m_sections))
+            m_lookupNames.insert(id, name);
         m_recordDialog->setSections(m_sections);
         m_editDialog->setSections(m_sections);
         const QString before = m_section->currentData().toString();
@@ -449,6 +460,8 @@ QCoro::Task<void> ExpensesScreen::loadLookups()
             m_section->addItem(name, name);
         m_section->setCurrentIndex(std::max(0, m_section->findData(before)));
     }
+    // Waiting expenses name their section, session and term through these lists.
+    showExpenses();
 }
 
 void ExpensesScreen::openRecordDialog()
@@ -460,6 +473,8 @@ void ExpensesScreen::openRecordDialog()
 
 void ExpensesScreen::openEditDialog(const Expense &expense)
 {
+    if (expense.queuedCreate)
+        return;
     m_editDialog->setExpense(expense);
     m_editDialog->open();
 }

@@ -296,9 +296,13 @@ ListCase expensesCase()
     c.edit = [](QWidget *w) {
         auto *screen = static_cast<ExpensesScreen *>(w);
         QTest::mouseClick(screen->statusButton("pending"), Qt::LeftButton);
-        if (screen->model()->rowCount() < 1)
+        // The first pending expense the service holds (the one just recorded waits first, with no edit).
+        int row = 0;
+        while (row < screen->model()->rowCount() && screen->model()->expenseAt(row)->queuedCreate)
+            ++row;
+        if (row >= screen->model()->rowCount())
             return false;
-        const QRect cell = screen->table()->visualRect(screen->model()->index(0, ExpenseModel::ActionsColumn));
+        const QRect cell = screen->table()->visualRect(screen->model()->index(row, ExpenseModel::ActionsColumn));
         QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {}, cell.center());
         ExpenseFormDialog *d = screen->editDialog();
         if (!d->isOpen())
