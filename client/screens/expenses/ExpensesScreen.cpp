@@ -33,6 +33,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateTime>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -144,18 +145,76 @@ void ExpensesScreen::buildHeader()
     connect(m_new, &QPushButton::clicked, this, &ExpensesScreen::openRecordDialog);
 }
 
+namespace {
+
+// The four cards side by side while their figures fit, else in two rows of two: a sum shown with
+// its kobo ("₦4,450,750.50") is wide, and a figure is never cut to fit.
+class CardRow : public QWidget {
+public:
+    explicit CardRow(QWidget *parent) : QWidget(parent), m_grid(new QGridLayout(this))
+    {
+        m_grid->setContentsMargins(0, 0, 0, 0);
+        m_grid->setSpacing(16);
+        // The row's own minimum is that of two columns, so that a narrow page shrinks it.
+        m_grid->setSizeConstraint(QLayout::SetNoConstraint);
+    }
+    void add(QWidget *card)
+    {
+        m_cards.append(card);
+        m_columns = 0;
+        place();
+    }
+    QSize minimumSizeHint() const override
+    {
+        int widest = 0;
+        for (qsizetype i = 0; i + 1 < m_cards.size(); i += 2)
+            widest = std::max(widest, m_cards.at(i)->minimumSizeHint().width() +
+                                          m_cards.at(i + 1)->minimumSizeHint().width() + m_grid->spacing());
+        return {widest, m_grid->minimumSize().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    void place()
+    {
+        int oneRow = m_grid->spacing() * int(std::max<qsizetype>(0, m_cards.size() - 1));
+        for (QWidget *card : std::as_const(m_cards))
+            oneRow += card->minimumSizeHint().width();
+        const int columns = m_cards.size() > 2 && oneRow > width() ? 2 : int(m_cards.size());
+        if (columns == m_columns || columns == 0)
+            return;
+        m_columns = columns;
+        for (QWidget *card : std::as_const(m_cards))
+            m_grid->removeWidget(card);
+        for (int i = 0; i < m_cards.size(); ++i)
+            m_grid->addWidget(m_cards.at(i), i / columns, i % columns);
+        for (int c = 0; c < m_cards.size(); ++c)
+            m_grid->setColumnStretch(c, c < columns ? 1 : 0);
+        updateGeometry();
+    }
+
+    QGridLayout *m_grid;
+    QList<QWidget *> m_cards;
+    int m_columns = 0;
+};
+
+} // namespace
+
 QWidget *ExpensesScreen::buildCards()
 {
-    auto *row = new QWidget(this);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    auto *row = new CardRow(this);
     m_recorded = new StatCard(u"Total Recorded"_s, u"banknote"_s, row);
     m_approved = new StatCard(u"Approved Outflow"_s, u"circle-check"_s, row);
     m_pending = new StatCard(u"Pending Approvals"_s, u"clock"_s, row);
     m_period = new StatCard(u"Active Period"_s, u"calendar"_s, row);
     for (StatCard *c : {m_recorded, m_approved, m_pending, m_period})
-        layout->addWidget(c, 1);
+        row->add(c);
     return row;
 }
 
