@@ -78,8 +78,9 @@ QJsonArray withQueued(const QJsonArray &answered, const QList<QueuedMutation> &q
         if (waiting.isEmpty())
             continue;
         for (const queuedinlist::Waiting &w : waiting) {
-            // A refused write changed nothing at the service: the row keeps what the service holds.
-            if (w.refused())
+            // A refused write changed nothing at the service: the row keeps what the service holds. A
+            // refused new expense has nothing but its body to show.
+            if (w.refused() && w.kind != Kind::Create)
                 continue;
             if (w.kind == Kind::Create || w.kind == Kind::Edit) {
                 nameField(e, w.payload, u"section"_s, u"name"_s, names);

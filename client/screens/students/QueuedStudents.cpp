@@ -68,12 +68,14 @@ QJsonArray overlay(const QJsonArray &students, const QList<QueuedMutation> &queu
             continue;
         using Kind = queuedinlist::Waiting::Kind;
         for (const queuedinlist::Waiting &w : waiting) {
-            // A refused write changed nothing at the service: the row keeps what the service holds.
-            if (w.refused() || (w.kind != Kind::Create && w.kind != Kind::Edit))
+            // A refused edit changed nothing at the service: the row keeps what the service holds. A
+            // refused enrolment has nothing but its body to show.
+            if ((w.refused() && w.kind == Kind::Edit) || (w.kind != Kind::Create && w.kind != Kind::Edit))
                 continue;
             showBody(student, w.payload, arms);
         }
-        if (waiting.constFirst().kind == Kind::Create && !student.value(u"status"_s).isString())
+        if (waiting.constFirst().kind == Kind::Create && !waiting.constFirst().refused() &&
+            !student.value(u"status"_s).isString())
             student.insert(u"status"_s, u"active"_s);
         out.replace(i, student);
     }
