@@ -223,6 +223,18 @@ bool clickInventoryAction(InventoryScreen *screen, const QString &name, Inventor
     return true;
 }
 
+QJsonArray storedItems(SignedInSandbox &env)
+{
+    return env.sandbox.get("/inventory?limit=500", env.token())
+        .object()
+        .value("data")
+        .toObject()
+        .value("items")
+        .toArray();
+}
+
+int g_itemsBefore = 0; // the items the service held before the screen opened
+
 // `lamps` names the item added offline.
 ListCase inventoryCase(const QString &lamps = QStringLiteral("Spirit lamps [q]"))
 {
@@ -232,7 +244,10 @@ ListCase inventoryCase(const QString &lamps = QStringLiteral("Spirit lamps [q]")
     };
     c.loadedSignal = SIGNAL(itemsLoaded());
     c.prepare = [](SignedInSandbox &env) {
-        return !makeItem(env, "Tripod stands [q]", 6).isEmpty() && !makeItem(env, "Beakers [q]", 5).isEmpty();
+        const bool made =
+            !makeItem(env, "Tripod stands [q]", 6).isEmpty() && !makeItem(env, "Beakers [q]", 5).isEmpty();
+        g_itemsBefore = int(storedItems(env).size());
+        return made;
     };
     c.create = [lamps](QWidget *w) {
         auto *screen = static_cast<InventoryScreen *>(w);
@@ -269,6 +284,14 @@ ListCase inventoryCase(const QString &lamps = QStringLiteral("Spirit lamps [q]")
     c.edited = "Tripod stands, lab 2 [q]";
     c.offlineCells = {{"Beakers [q]", "| 5 in stock,\n2 waiting to be issued |"}};
     c.servedCells = {{"Beakers [q]", "| 3 pieces |"}, {lamps, "| 3 units |"}};
+    // The new item is counted at once, and said to be waiting until it is sent.
+    const auto itemFigures = [](QWidget *w, const QString &note) {
+        adminui::StatCard *card = static_cast<InventoryScreen *>(w)->itemsCard();
+        return differs("Items tracked", card->value(), QString::number(g_itemsBefore + 1)) +
+               differs(" note", card->note(), note);
+    };
+    c.offlineFigures = [itemFigures](QWidget *w) { return itemFigures(w, "including 1 waiting to be added"); };
+    c.servedFigures = [itemFigures](QWidget *w) { return itemFigures(w, {}); };
     c.stored = [lamps](SignedInSandbox &env) {
         int added = 0, tripods = 0, beakers = 0;
         const QJsonArray items = env.sandbox.get("/inventory?limit=500", env.token())
