@@ -40,6 +40,11 @@ ExpenseDetailsDialog::ExpenseDetailsDialog(QWidget *owner) : Modal(owner, u"Expe
     decision->addWidget(label);
     decision->addWidget(m_note);
     layout->addWidget(m_decision);
+    m_waiting = plainLabel(expenses::kWaitingToBeAdded);
+    m_waiting->setObjectName(u"expenseWaitingNote"_s);
+    m_waiting->setWordWrap(true);
+    m_waiting->hide();
+    layout->addWidget(m_waiting);
     setBody(body);
     m_edit = addFooterButton(u"Edit"_s);
     m_edit->setObjectName(u"expenseEdit"_s);
@@ -82,12 +87,15 @@ void ExpenseDetailsDialog::setExpense(const Expense &e)
         }
         m_form->addRow(l, v);
     }
-    const bool deciding = e.isPending() && m_mayDecide;
+    // An expense recorded on this computer is not at the service yet: nothing can be written to it.
+    const bool onlyHere = e.queuedCreate;
+    const bool deciding = e.isPending() && m_mayDecide && !onlyHere;
     m_decision->setVisible(deciding);
     m_reject->setVisible(deciding);
     m_approve->setVisible(deciding);
     m_close->setVisible(!deciding);
-    m_edit->setVisible(m_mayEdit);
+    m_edit->setVisible(m_mayEdit && !onlyHere);
+    m_waiting->setVisible(onlyHere);
     setBusy(false);
 }
 

@@ -31,6 +31,8 @@ public:
     QPushButton *rejectButton() const { return m_reject; }
     QPushButton *editButton() const { return m_edit; }
     QPushButton *closeButton() const { return m_close; }
+    // Why an expense recorded on this computer offers no edit or decision; hidden for the others.
+    QLabel *waitingNote() const { return m_waiting; }
 
 Q_SIGNALS:
     void approveRequested(const QString &expenseId, const QString &note);
@@ -46,6 +48,7 @@ private:
     QPushButton *m_close;
     QPushButton *m_reject;
     QPushButton *m_approve;
+    QLabel *m_waiting;
     QList<QPair<QString, QString>> m_rows;
     bool m_mayEdit = true;
     bool m_mayDecide = true;

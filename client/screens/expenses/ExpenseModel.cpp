@@ -58,6 +58,10 @@ QVariant ExpenseModel::data(const QModelIndex &index, int role) const
             return e->termName.isEmpty() ? u"—"_s : e->termName;
         return {};
     }
+    // An expense recorded on this computer has no id at the service yet: no edit is offered, and the
+    // cell says why.
+    if (role == Qt::ToolTipRole && index.column() == ActionsColumn && e->queuedCreate)
+        return expenses::kWaitingToBeAdded;
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -79,7 +83,7 @@ QVariant ExpenseModel::data(const QModelIndex &index, int role) const
     case DecidedByColumn:
         return e->decidedBy();
     case ActionsColumn:
-        return u"Edit Expense"_s;
+        return e->queuedCreate ? QString() : u"Edit Expense"_s;
     default:
         return {};
     }

@@ -25,17 +25,87 @@ QString personName(const QJsonValue &person)
 Totals totalsOf(const QList<Expense> &list)
 {
     Totals t;
-    t.count = int(list.size());
     for (const Expense &e : list) {
+        if (e.queuedCreate && e.waitingRefused)
+            continue;
+        const bool waiting = !e.waitingMark.isEmpty() && !e.waitingRefused;
+        ++t.count;
+        t.waiting += waiting ? 1 : 0;
         t.recorded += e.amountSpent;
-        if (e.status == u"approved"_s)
+        if (e.status == u"approved"_s) {
             t.approved += e.amountSpent;
-        else if (e.status == u"pending"_s) {
+            t.approvedWaiting += waiting ? 1 : 0;
+        } else if (e.status == u"pending"_s) {
             t.pending += e.amountSpent;
             ++t.pendingCount;
+            t.pendingWaiting += waiting ? 1 : 0;
         }
     }
     return t;
+}
+
+namespace {
+
+const queuedinlist::Endpoint &ledgerEndpoint()
+{
+    static const queuedinlist::Endpoint endpoint(u"/expenses"_s, {}, {u"/expenses/approve"_s, u"/expenses/reject"_s});
+    return endpoint;
+}
+
+// A field a form sends by id, as the service answers it: an object with its id and its name.
+void nameField(QJsonObject &expense, const QJsonObject &body, const QString &key, const QString &nameKey,
+               const QHash<QString, QString> &names)
+{
+    const QJsonValue id = body.value(key);
+    if (!id.isString())
+        return;
+    expense.insert(key, QJsonObject{{u"_id"_s, id}, {nameKey, names.value(id.toString())}});
+}
+
+} // namespace
+
+QJsonArray withQueued(const QJsonArray &answered, const QList<QueuedMutation> &queue,
+                      const QHash<QString, QString> &names, const QJsonObject &user)
+{
+    QHash<QString, QString> recordedAt;
+    for (const QueuedMutation &m : queue)
+        recordedAt.insert(m.localId, m.createdAt);
+    QJsonArray out = queuedinlist::overlay(answered, queue, ledgerEndpoint());
+    using Kind = queuedinlist::Waiting::Kind;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        QJsonObject e = out.at(i).toObject();
+        const QList<queuedinlist::Waiting> waiting = queuedinlist::waitingOf(e);
+        if (waiting.isEmpty())
+            continue;
+        for (const queuedinlist::Waiting &w : waiting) {
+            // A refused write changed nothing at the service: the row keeps what the service holds. A
+            // refused new expense has nothing but its body to show.
+            if (w.refused() && w.kind != Kind::Create)
+                continue;
+            if (w.kind == Kind::Create || w.kind == Kind::Edit) {
+                nameField(e, w.payload, u"section"_s, u"name"_s, names);
+                nameField(e, w.payload, u"session"_s, u"session"_s, names);
+                nameField(e, w.payload, u"term"_s, u"term"_s, names);
+            } else if (w.kind == Kind::Action && (w.action == u"approve"_s || w.action == u"reject"_s)) {
+                const bool approve = w.action == u"approve"_s;
+                e.insert(u"status"_s, approve ? u"approved"_s : u"rejected"_s);
+                e.insert(approve ? u"approvedBy"_s : u"rejectedBy"_s, user);
+                if (const QJsonValue note = w.payload.value(u"note"_s); note.isString())
+                    e.insert(u"note"_s, note);
+            }
+        }
+        if (waiting.constFirst().kind == Kind::Create) {
+            // The service files every new expense as pending, requested by whoever recorded it.
+            if (!e.value(u"status"_s).isString())
+                e.insert(u"status"_s, u"pending"_s);
+            if (!e.value(u"createdBy"_s).isObject() && !user.isEmpty())
+                e.insert(u"createdBy"_s, user);
+            if (!e.contains(u"createdAt"_s))
+                e.insert(u"createdAt"_s, recordedAt.value(waiting.constFirst().localId));
+        }
+        out.replace(i, e);
+    }
+    return out;
 }
 
 bool Filter::matches(const Expense &e) const
@@ -91,6 +161,8 @@ Expense Expense::fromJson(const QJsonObject &o)
     if (o.value(u"rejectedBy"_s).isObject())
         e.rejectedBy = expenses::personName(o.value(u"rejectedBy"_s));
     e.waitingMark = queuedinlist::markOf(o);
+    e.waitingRefused = e.waitingMark.startsWith(u"Refused"_s);
+    e.queuedCreate = queuedinlist::isQueuedCreate(o);
     return e;
 }
 

@@ -26,7 +26,6 @@
 #include "kit/PageHeader.h"
 #include "kit/Pagination.h"
 #include "kit/PrintHost.h"
-#include "kit/QueuedInList.h"
 #include "kit/SchoolName.h"
 #include "kit/Workbook.h"
 #include "shell/ScreenFreshness.h"
@@ -35,6 +34,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateTime>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -146,18 +146,76 @@ void ExpensesScreen::buildHeader()
     connect(m_new, &QPushButton::clicked, this, &ExpensesScreen::openRecordDialog);
 }
 
+namespace {
+
+// The four cards side by side while their figures fit, else in two rows of two: a sum shown with
+// its kobo ("₦4,450,750.50") is wide, and a figure is never cut to fit.
+class CardRow : public QWidget {
+public:
+    explicit CardRow(QWidget *parent) : QWidget(parent), m_grid(new QGridLayout(this))
+    {
+        m_grid->setContentsMargins(0, 0, 0, 0);
+        m_grid->setSpacing(16);
+        // The row's own minimum is that of two columns, so that a narrow page shrinks it.
+        m_grid->setSizeConstraint(QLayout::SetNoConstraint);
+    }
+    void add(QWidget *card)
+    {
+        m_cards.append(card);
+        m_columns = 0;
+        place();
+    }
+    QSize minimumSizeHint() const override
+    {
+        int widest = 0;
+        for (qsizetype i = 0; i + 1 < m_cards.size(); i += 2)
+            widest = std::max(widest, m_cards.at(i)->minimumSizeHint().width() +
+                                          m_cards.at(i + 1)->minimumSizeHint().width() + m_grid->spacing());
+        return {widest, m_grid->minimumSize().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    void place()
+    {
+        int oneRow = m_grid->spacing() * int(std::max<qsizetype>(0, m_cards.size() - 1));
+        for (QWidget *card : std::as_const(m_cards))
+            oneRow += card->minimumSizeHint().width();
+        const int columns = m_cards.size() > 2 && oneRow > width() ? 2 : int(m_cards.size());
+        if (columns == m_columns || columns == 0)
+            return;
+        m_columns = columns;
+        for (QWidget *card : std::as_const(m_cards))
+            m_grid->removeWidget(card);
+        for (int i = 0; i < m_cards.size(); ++i)
+            m_grid->addWidget(m_cards.at(i), i / columns, i % columns);
+        for (int c = 0; c < m_cards.size(); ++c)
+            m_grid->setColumnStretch(c, c < columns ? 1 : 0);
+        updateGeometry();
+    }
+
+    QGridLayout *m_grid;
+    QList<QWidget *> m_cards;
+    int m_columns = 0;
+};
+
+} // namespace
+
 QWidget *ExpensesScreen::buildCards()
 {
-    auto *row = new QWidget(this);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    auto *row = new CardRow(this);
     m_recorded = new StatCard(u"Total Recorded"_s, u"banknote"_s, row);
     m_approved = new StatCard(u"Approved Outflow"_s, u"circle-check"_s, row);
     m_pending = new StatCard(u"Pending Approvals"_s, u"clock"_s, row);
     m_period = new StatCard(u"Active Period"_s, u"calendar"_s, row);
     for (StatCard *c : {m_recorded, m_approved, m_pending, m_period})
-        layout->addWidget(c, 1);
+        row->add(c);
     return row;
 }
 
@@ -224,8 +282,10 @@ QWidget *ExpensesScreen::buildTable()
         if (const Expense *e = m_model->expenseAt(row))
             openEditDialog(*e);
     });
+    // An expense recorded on this computer offers no edit; its details say why.
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        if (index.column() != ExpenseModel::ActionsColumn)
+        const Expense *e = m_model->expenseAt(index.row());
+        if (index.column() != ExpenseModel::ActionsColumn || (e && e->queuedCreate))
             openDetails(index.row());
     });
     connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) { openDetails(index.row()); });
@@ -326,17 +386,14 @@ void ExpensesScreen::showTotals()
         cover = u" (saved on this computer)"_s;
     else if (!m_complete)
         cover = u" (not every page could be read)"_s;
-    int waiting = 0;
-    for (const Expense &e : m_model->expenses())
-        waiting += e.waitingMark.isEmpty() ? 0 : 1;
-    if (waiting > 0)
-        cover += u", %1 waiting to sync"_s.arg(waiting);
+    // The figures count the writes waiting on this computer as they will be once sent, and say so.
+    const auto waiting = [](int n) { return n > 0 ? u", %1 waiting to sync"_s.arg(n) : QString(); };
     m_recorded->setFigure(formatNairaKobo(t.recorded));
-    m_recorded->setFoot(u"%1 expense entries"_s.arg(t.count) + cover);
+    m_recorded->setFoot(u"%1 expense entries"_s.arg(t.count) + cover + waiting(t.waiting));
     m_approved->setFigure(formatNairaKobo(t.approved));
-    m_approved->setFoot(u"Disbursed and accounted for"_s);
+    m_approved->setFoot(u"Disbursed and accounted for"_s + waiting(t.approvedWaiting));
     m_pending->setFigure(formatNairaKobo(t.pending));
-    m_pending->setFoot(u"%1 requisition pending"_s.arg(t.pendingCount));
+    m_pending->setFoot(u"%1 requisition pending"_s.arg(t.pendingCount) + waiting(t.pendingWaiting));
     QString session, term;
     if (m_context.school) {
         session = m_context.school->state().currentSession.value_or(QString());
@@ -396,9 +453,16 @@ void ExpensesScreen::showExpenses()
 {
     if (m_loading)
         return;
-    static const queuedinlist::Endpoint endpoint(u"/expenses"_s, {}, {u"/expenses/approve"_s, u"/expenses/reject"_s});
-    const QJsonArray records =
-        m_context.queue ? queuedinlist::overlay(m_answered, m_context.queue->mutations(), endpoint) : m_answered;
+    QJsonObject user;
+    if (m_context.session && m_context.session->state().user) {
+        const QJsonObject &me = *m_context.session->state().user;
+        user = QJsonObject{{u"_id"_s, me.value(u"_id"_s)},
+                           {u"firstName"_s, me.value(u"firstName"_s)},
+                           {u"surname"_s, me.value(u"surname"_s)}};
+    }
+    const QJsonArray records = m_context.queue
+                                   ? expenses::withQueued(m_answered, m_context.queue->mutations(), m_lookupNames, user)
+                                   : m_answered;
     QList<Expense> list;
     for (const QJsonValue &v : records)
         list.append(Expense::fromJson(v.toObject()));
@@ -421,6 +485,8 @@ QCoro::Task<void> ExpensesScreen::loadLookups()
     }
     if (s && !isApproximateAnswer(s)) {
         const auto choices = choicesOf(json::member(s.response().data, u"sessions"_s), u"session"_s);
+        for (const auto &[id, name] : choices)
+            m_lookupNames.insert(id, name);
         m_recordDialog->setSessions(choices);
         m_editDialog->setSessions(choices);
     }
@@ -429,6 +495,8 @@ QCoro::Task<void> ExpensesScreen::loadLookups()
         co_return;
     if (t && !isApproximateAnswer(t)) {
         const QList<PeriodTerm> list = PeriodChoices::termsFrom(json::member(t.response().data, u"terms"_s));
+        for (const PeriodTerm &term : list)
+            m_lookupNames.insert(term.id, term.name);
         m_recordDialog->setTermList(list);
         m_editDialog->setTermList(list);
     }
@@ -437,6 +505,8 @@ QCoro::Task<void> ExpensesScreen::loadLookups()
         co_return;
     if (c && !isApproximateAnswer(c)) {
         m_sections = choicesOf(json::member(c.response().data, u"sections"_s), u"name"_s);
+        for (const auto &[id, name] : std::as_const(m_sections))
+            m_lookupNames.insert(id, name);
         m_recordDialog->setSections(m_sections);
         m_editDialog->setSections(m_sections);
         const QString before = m_section->currentData().toString();
@@ -451,6 +521,8 @@ QCoro::Task<void> ExpensesScreen::loadLookups()
             m_section->addItem(name, name);
         m_section->setCurrentIndex(std::max(0, m_section->findData(before)));
     }
+    // Waiting expenses name their section, session and term through these lists.
+    showExpenses();
 }
 
 void ExpensesScreen::openRecordDialog()
@@ -462,6 +534,8 @@ void ExpensesScreen::openRecordDialog()
 
 void ExpensesScreen::openEditDialog(const Expense &expense)
 {
+    if (expense.queuedCreate)
+        return;
     m_editDialog->setExpense(expense);
     m_editDialog->open();
 }

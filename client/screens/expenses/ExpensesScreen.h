@@ -110,6 +110,7 @@ private:
     bool m_complete = true;
     bool m_busy = false;
     QList<QPair<QString, QString>> m_sections;
+    QHash<QString, QString> m_lookupNames; // sessions, terms and sections: id -> name
     LatestRequest m_guard;
 
     PageHeader *m_header = nullptr;

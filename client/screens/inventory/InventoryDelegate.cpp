@@ -103,6 +103,17 @@ void InventoryDelegate::paintActions(QPainter *painter, const QStyleOptionViewIt
     const QColor danger = view ? view->toneColor(QStringLiteral("danger")) : QColor(Qt::red);
     const QColor muted = view ? view->toneColor(QStringLiteral("muted")) : QColor(Qt::gray);
     const bool canIssue = index.data(InventoryTableModel::CanIssueRole).toBool();
+    if (!index.data(InventoryTableModel::OffersChangesRole).toBool()) {
+        // No buttons for an item the service does not hold yet: a muted line in their place.
+        const QRect area = option.rect.adjusted(kPad, 0, -kPad, 0);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        painter->save();
+        painter->setPen(muted);
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                          option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+        painter->restore();
+        return;
+    }
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QFont font = option.font;
@@ -167,6 +178,11 @@ bool InventoryDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, co
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
             auto *view = qobject_cast<InventoryTableView *>(const_cast<QWidget *>(option.widget));
+            // A click on the line of an item not at the service yet asks why (the screen answers).
+            if (view && !index.data(InventoryTableModel::OffersChangesRole).toBool()) {
+                view->trigger(index.row(), InventoryTableView::Action::Edit);
+                return true;
+            }
             for (const auto a : kActions) {
                 if (view && actionRect(option.rect, a).contains(mouse->position().toPoint())) {
                     view->trigger(index.row(), a);
@@ -182,6 +198,10 @@ bool InventoryDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, co
                                   const QModelIndex &index)
 {
     if (index.column() == InventoryTableModel::ActionsColumn && event->type() == QEvent::ToolTip) {
+        if (!index.data(InventoryTableModel::OffersChangesRole).toBool()) {
+            QToolTip::showText(event->globalPos(), index.data(Qt::ToolTipRole).toString(), view);
+            return true;
+        }
         for (const auto a : kActions) {
             if (actionRect(option.rect, a).contains(event->pos())) {
                 QToolTip::showText(event->globalPos(), labelOf(a), view);

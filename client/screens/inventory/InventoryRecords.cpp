@@ -59,6 +59,7 @@ InventoryItem InventoryItem::fromJson(const QJsonObject &o)
     item.waitingRefused = item.waitingMark.startsWith(QLatin1String("Refused"));
     item.waitingIssued = queuedinlist::waitingSum(o, QStringLiteral("issue"), QStringLiteral("quantity"));
     item.waitingRestocked = queuedinlist::waitingSum(o, QStringLiteral("restock"), QStringLiteral("quantity"));
+    item.queuedCreate = queuedinlist::isQueuedCreate(o);
     return item;
 }
 
@@ -113,8 +114,11 @@ QList<InventoryItem> itemsFrom(const QJsonValue &body)
 Totals totalsOf(const QList<InventoryItem> &items)
 {
     Totals t;
-    t.items = int(items.size());
     for (const InventoryItem &item : items) {
+        if (item.queuedCreate && item.waitingRefused)
+            continue;
+        ++t.items;
+        t.adding += item.queuedCreate ? 1 : 0;
         const std::optional<qint64> value = item.valueKobo();
         if (!value || __builtin_add_overflow(t.valueKobo, *value, &t.valueKobo))
             t.valueTooLarge = true;

@@ -46,6 +46,9 @@ struct InventoryItem {
     bool waitingRefused = false;
     double waitingIssued = 0;
     double waitingRestocked = 0;
+    // Added on this computer and not sent yet: the service has no id for it, so no restock, issue,
+    // edit or deletion can be written to it.
+    bool queuedCreate = false;
 
     static InventoryItem fromJson(const QJsonObject &o);
     // quantity × unit cost, rounded to the kobo; none when the product is beyond what a kobo count
@@ -59,8 +62,15 @@ struct InventoryItem {
 
 QList<InventoryItem> itemsFrom(const QJsonValue &body); // body.data.items, else empty
 
+// What the register says of an item added on this computer and not sent yet.
+inline const QString kWaitingToBeAdded =
+    QStringLiteral("This item is still waiting to sync. It can be changed once the school service has it.");
+
+// The register's totals. An item still waiting to be added counts as it will once sent (and apart,
+// in `adding`, so that the figure can say so); one the service refused counts not at all.
 struct Totals {
     int items = 0;
+    int adding = 0;
     qint64 valueKobo = 0; // each item multiplied first, then summed
     bool valueTooLarge = false; // an item's value or the sum cannot be held: valueKobo means nothing
     int lowStock = 0;

@@ -228,6 +228,7 @@ void InventoryScreen::showTotals()
     m_valueCard->setValue(t.valueTooLarge ? tooLargeText() : formatNairaKobo(t.valueKobo));
     m_lowCard->setValue(QString::number(t.lowStock));
     m_outCard->setValue(QString::number(t.outOfStock));
+    m_itemsCard->setNote(t.adding > 0 ? u"including %1 waiting to be added"_s.arg(t.adding) : QString());
 }
 
 void InventoryScreen::closeDialogs()
@@ -246,6 +247,11 @@ void InventoryScreen::openAdd()
 void InventoryScreen::onAction(int row, InventoryTableView::Action action)
 {
     const InventoryItem item = m_model->itemAt(row);
+    // Added on this computer and not sent yet: there is no item at the service to write to.
+    if (item.queuedCreate) {
+        m_notice->setNotice(kWaitingToBeAdded);
+        return;
+    }
     closeDialogs();
     switch (action) {
     case InventoryTableView::Action::Restock:

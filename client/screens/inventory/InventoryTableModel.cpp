@@ -83,11 +83,18 @@ QVariant InventoryTableModel::data(const QModelIndex &index, int role) const
             return item.location.isEmpty() ? QStringLiteral("—") : item.location;
         case StatusColumn:
             return item.waitingMark.isEmpty() ? statusLabel(item.status) : item.waitingMark;
+        case ActionsColumn:
+            // The drawn cell of an item that is not at the service yet says why it offers nothing.
+            if (item.queuedCreate)
+                return role == Qt::ToolTipRole ? kWaitingToBeAdded : QStringLiteral("Available after sync");
+            return {};
         default:
             return {};
         }
     case Qt::AccessibleTextRole:
         // The row's buttons are drawn, not widgets: a screen reader reads what the cell offers.
+        if (index.column() == ActionsColumn && item.queuedCreate)
+            return kWaitingToBeAdded;
         if (index.column() == ActionsColumn)
             return item.quantity > 0 ? QStringLiteral("Restock, Issue, Edit, Delete")
                                      : QStringLiteral("Restock, Edit, Delete");
@@ -99,7 +106,9 @@ QVariant InventoryTableModel::data(const QModelIndex &index, int role) const
             return item.waitingRefused ? QStringLiteral("danger") : QStringLiteral("warning");
         return statusTone(item.status);
     case CanIssueRole:
-        return item.quantity > 0;
+        return item.quantity > 0 && !item.queuedCreate;
+    case OffersChangesRole:
+        return !item.queuedCreate;
     case Qt::TextAlignmentRole:
         if (index.column() == ValueColumn || index.column() == StockColumn)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);

@@ -20,7 +20,13 @@ public:
         ActionsColumn,
         ColumnCount
     };
-    enum Role { StatusRole = Qt::UserRole + 1, ToneRole, CanIssueRole };
+    enum Role {
+        StatusRole = Qt::UserRole + 1,
+        ToneRole,
+        CanIssueRole,
+        // False for an item added on this computer and not sent yet: no action can be written to it.
+        OffersChangesRole,
+    };
 
     explicit InventoryTableModel(QObject *parent = nullptr);
 

@@ -63,6 +63,11 @@ void InventoryTableView::trigger(int row, Action action)
 {
     if (row < 0 || row >= model()->rowCount())
         return;
+    // An item not at the service yet offers nothing: the screen says why.
+    if (!model()->index(row, 0).data(InventoryTableModel::OffersChangesRole).toBool()) {
+        Q_EMIT actionRequested(row, action);
+        return;
+    }
     if (action == Action::Issue && !model()->index(row, 0).data(InventoryTableModel::CanIssueRole).toBool())
         return;
     Q_EMIT actionRequested(row, action);

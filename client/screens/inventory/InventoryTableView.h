@@ -29,7 +29,8 @@ public:
     QColor toneColor(const QString &tone) const;
     QColor actionColor() const { return m_action; }
 
-    // What the delegate reports and what keys trigger.
+    // What the delegate reports and what keys trigger. Every action of an item that is not at the
+    // service yet is reported, for the screen to say why it cannot be done.
     void trigger(int row, Action action);
 
 Q_SIGNALS:

@@ -122,7 +122,7 @@ void StudentCellDelegate::paintActions(QPainter *painter, const QStyleOptionView
     const bool keyboardHere = view->hasFocus() && view->currentIndex().row() == row;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    for (int action = 0; action < view->offeredActionCount(); ++action) {
+    for (int action = 0; action < view->offeredActionCount(row); ++action) {
         const QRect square = actionRect(option.rect, action);
         if (row == view->hoveredRow() && action == view->hoveredAction()) {
             painter->setPen(Qt::NoPen);
@@ -300,13 +300,18 @@ bool StudentCellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, 
     const auto *table = qobject_cast<const StudentTableView *>(view);
     if (!event || !table || event->type() != QEvent::ToolTip || index.column() != StudentTableModel::ActionsColumn)
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    for (int action = 0; action < table->offeredActionCount(); ++action) {
+    for (int action = 0; action < table->offeredActionCount(index.row()); ++action) {
         const QRect square = actionRect(option.rect, action);
         if (square.contains(event->pos())) {
             QToolTip::showText(event->globalPos(), table->actionTextAt(index.row(), action), view->viewport(),
                                square);
             return true;
         }
+    }
+    // Beside the actions: why a row offers fewer (a student still waiting to be added).
+    if (const QString why = index.data(Qt::ToolTipRole).toString(); !why.isEmpty()) {
+        QToolTip::showText(event->globalPos(), why, view->viewport(), option.rect);
+        return true;
     }
     QToolTip::hideText();
     event->ignore();

@@ -1,5 +1,7 @@
 #include "StudentProfileDialog.h"
 
+#include "QueuedStudents.h"
+#include "kit/QueuedInList.h"
 #include "screens/academic-common/StudentFields.h"
 
 #include <QFrame>
@@ -79,6 +81,12 @@ StudentProfileDialog::StudentProfileDialog(QWidget *owner) : Modal(owner, u"Stud
     }
     grid->setColumnStretch(1, 1);
     column->addWidget(details);
+    m_waiting = new QLabel(queuedstudents::kWaitingToBeAdded, body);
+    m_waiting->setObjectName(u"profileWaitingNote"_s);
+    m_waiting->setTextFormat(Qt::PlainText);
+    m_waiting->setWordWrap(true);
+    m_waiting->hide();
+    column->addWidget(m_waiting);
     setBody(body);
 
     m_reset = addFooterButton(u"Reset Password"_s);
@@ -104,6 +112,15 @@ void StudentProfileDialog::setStudent(const QJsonObject &student)
     m_pairs[1].second->setText(orNA(capitalised(text(student, u"gender"_s))));
     m_pairs[2].second->setText(orNA(text(kin, u"fullName"_s)));
     m_pairs[3].second->setText(orNA(text(kin, u"phoneNumber"_s)));
+    const bool waiting = queuedinlist::isQueuedCreate(student);
+    m_waiting->setVisible(waiting);
+    m_reset->setVisible(m_resetOffered && !waiting);
+}
+
+void StudentProfileDialog::setResetOffered(bool offered)
+{
+    m_resetOffered = offered;
+    m_reset->setVisible(offered && !queuedinlist::isQueuedCreate(m_student));
 }
 
 QList<QPair<QString, QString>> StudentProfileDialog::pairs() const

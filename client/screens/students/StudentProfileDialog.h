@@ -21,6 +21,11 @@ public:
     QList<QPair<QString, QString>> pairs() const;
 
     QPushButton *resetButton() const { return m_reset; }
+    // Whether the signed-in role may reset a student's password (the button is offered then, but
+    // never for a student whose enrolment still waits on this computer).
+    void setResetOffered(bool offered);
+    // "This student is still waiting to sync…", shown for such a student; hidden otherwise.
+    QLabel *waitingNote() const { return m_waiting; }
 
 Q_SIGNALS:
     void resetPasswordRequested(const QJsonObject &student);
@@ -32,7 +37,9 @@ private:
     QLabel *m_registration;
     QLabel *m_status;
     QList<QPair<QLabel *, QLabel *>> m_pairs;
+    QLabel *m_waiting;
     QPushButton *m_reset;
+    bool m_resetOffered = true;
 };
 
 } // namespace korvex

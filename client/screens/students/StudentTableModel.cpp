@@ -1,5 +1,6 @@
 #include "StudentTableModel.h"
 
+#include "QueuedStudents.h"
 #include "kit/QueuedInList.h"
 
 #include "screens/academic-common/StudentFields.h"
@@ -125,6 +126,13 @@ QJsonObject StudentTableModel::studentAt(int row) const
     return m_index.student(m_filtered.at(at));
 }
 
+int StudentTableModel::offeredActionCount(int row) const
+{
+    if (!m_changesOffered)
+        return offeredActionCount();
+    return queuedinlist::isQueuedCreate(studentAt(row)) ? int(EditStudent) : int(RowActionCount);
+}
+
 int StudentTableModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
@@ -170,13 +178,19 @@ QVariant StudentTableModel::data(const QModelIndex &index, int role) const
         break;
     }
     if (index.column() == ActionsColumn) {
+        // A student who exists only on this computer offers the profile alone, and says why.
+        const bool waitingToBeAdded = m_changesOffered && queuedinlist::isQueuedCreate(s);
+        if (role == Qt::ToolTipRole)
+            return waitingToBeAdded ? queuedstudents::kWaitingToBeAdded : QVariant();
         // The actions are drawn as icons; assistive technology reads them by their texts.
         if (role != Qt::AccessibleTextRole)
             return {};
         const QString status = text(s, u"status"_s);
         QStringList texts;
-        for (int action = 0; action < offeredActionCount(); ++action)
+        for (int action = 0; action < offeredActionCount(index.row()); ++action)
             texts << actionText(action, status);
+        if (waitingToBeAdded)
+            texts << queuedstudents::kWaitingToBeAdded;
         return texts.join(u", "_s);
     }
     const QJsonObject kin = object(s, u"nextOfKin"_s);

@@ -46,6 +46,9 @@ public:
     void setChangesOffered(bool offered);
     // How many of a row's actions are offered, counted from the first.
     int offeredActionCount() const { return m_changesOffered ? int(RowActionCount) : int(EditStudent); }
+    // The same for one row of the page: only the profile for a student whose enrolment still waits on
+    // this computer, who has no id at the service that a change could be sent to.
+    int offeredActionCount(int row) const;
 
     void setStudents(const QJsonArray &students);
     const StudentIndex &studentIndex() const { return m_index; }

@@ -179,7 +179,7 @@ QPixmap StudentTableView::actionPixmap(int row, int action, qreal devicePixelRat
 
 QRect StudentTableView::actionRect(int row, int action) const
 {
-    if (!m_model || row < 0 || row >= m_model->rowCount() || action >= m_model->offeredActionCount())
+    if (!m_model || row < 0 || row >= m_model->rowCount() || action >= m_model->offeredActionCount(row))
         return {};
     return StudentCellDelegate::actionRect(visualRect(m_model->index(row, StudentTableModel::ActionsColumn)), action);
 }
@@ -189,7 +189,7 @@ int StudentTableView::actionAt(const QPoint &pos) const
     const QModelIndex index = indexAt(pos);
     if (!index.isValid() || index.column() != StudentTableModel::ActionsColumn)
         return kNoAction;
-    for (int action = 0; action < offeredActionCount(); ++action) {
+    for (int action = 0; action < offeredActionCount(index.row()); ++action) {
         if (actionRect(index.row(), action).contains(pos))
             return action;
     }
@@ -301,7 +301,7 @@ void StudentTableView::trigger(int row, int action)
     if (!m_model)
         return;
     const QJsonObject student = m_model->studentAt(row);
-    if (student.isEmpty() || action >= m_model->offeredActionCount())
+    if (student.isEmpty() || action >= m_model->offeredActionCount(row))
         return;
     switch (action) {
     case ViewProfile:
@@ -348,7 +348,7 @@ void StudentTableView::keyPressEvent(QKeyEvent *event)
     }
     switch (event->key()) {
     case Qt::Key_Right:
-        setFocusedAction(std::min<int>(m_focusAction + 1, offeredActionCount() - 1));
+        setFocusedAction(std::min<int>(m_focusAction + 1, offeredActionCount(current.row()) - 1));
         event->accept();
         return;
     case Qt::Key_Left:
@@ -371,6 +371,9 @@ void StudentTableView::keyPressEvent(QKeyEvent *event)
 void StudentTableView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    // The keyboard stays on the same action, or on the last one a row with fewer offers.
+    if (current.isValid() && m_focusAction >= offeredActionCount(current.row()))
+        m_focusAction = offeredActionCount(current.row()) - 1;
     updateRow(previous.row());
     updateRow(current.row());
     announceFocus();

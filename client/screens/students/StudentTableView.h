@@ -65,6 +65,8 @@ public:
     QPixmap actionPixmap(int row, int action, qreal devicePixelRatio) const;
     // How many of a row's actions are offered to the signed-in role, counted from the first.
     int offeredActionCount() const { return m_model ? m_model->offeredActionCount() : int(RowActionCount); }
+    // How many of this row's actions are offered (a student still waiting to be added offers fewer).
+    int offeredActionCount(int row) const { return m_model ? m_model->offeredActionCount(row) : int(RowActionCount); }
     // Where an action of a row is drawn, in viewport coordinates (empty for no such row or action).
     QRect actionRect(int row, int action) const;
     // The action drawn at a point of the viewport, or kNoAction.

@@ -14,6 +14,7 @@
 #include "EnrolStudentDialog.h"
 #include "GraduationDialog.h"
 #include "PromotionDialog.h"
+#include "QueuedStudents.h"
 #include "StudentFilter.h"
 #include "StudentForms.h"
 #include "StudentMessages.h"
@@ -133,7 +134,7 @@ StudentsScreen::StudentsScreen(const ScreenContext &context, QWidget *parent)
         m_model->setChangesOffered(false);
         m_mayWrite = false;
         if (m_profile) // the dialogs are built when first needed
-            m_profile->resetButton()->hide();
+            m_profile->setResetOffered(false);
     }
     // A student chosen in the command palette opens in their profile, whether the directory was open
     // already or is built for it.
@@ -327,7 +328,7 @@ void StudentsScreen::wireDialogs()
     m_credentials = new CredentialsDialog(this);
     m_credentials->setLoginLabel(u"Reg. number"_s);
     if (!m_mayWrite)
-        m_profile->resetButton()->hide();
+        m_profile->setResetOffered(false);
     feedDialogs();
 
     connect(m_enrol, &EnrolStudentDialog::enrolled, this, &StudentsScreen::onEnrolled);
@@ -491,6 +492,9 @@ QCoro::Task<void> StudentsScreen::loadClasses()
     m_arms = result.ok() ? studentfields::flattenClassGroups(result.response().data) : QJsonArray();
     refreshFilters();
     m_armsLoaded = true;
+    // Waiting enrolments and edits name their class arm through this list.
+    if (m_studentsShown && m_showsQueued)
+        showStudents();
     if (areDialogsBuilt()) {
         m_enrol->setArms(m_arms);
         m_edit->setArms(m_arms);
@@ -523,7 +527,6 @@ void StudentsScreen::setStudents(const QJsonArray &students, bool cached, const 
     m_loading = false;
     m_total = std::max<int>(total, int(students.size()));
     showStudents();
-    m_header->setBadge(u"%1 Total"_s.arg(m_total));
     m_cachedBanner->setVisible(cached);
     // A list that stopped short says so, here and in the dialogs that count students of an arm.
     const QString partial = partialText();
@@ -550,18 +553,16 @@ void StudentsScreen::setStudents(const QJsonArray &students, bool cached, const 
 // service's list.
 void StudentsScreen::showStudents()
 {
-    static const queuedinlist::Endpoint endpoint(u"/student"_s, {u"/student/create"_s}, {u"/student/deactivate"_s},
-                                                 {u"/student/update"_s});
-    const bool waiting =
-        m_services.queue && std::any_of(m_services.queue->mutations().cbegin(), m_services.queue->mutations().cend(),
-                                        [](const QueuedMutation &m) { return queuedinlist::concerns(m, endpoint); });
+    const QList<QueuedMutation> queue = m_services.queue ? m_services.queue->mutations() : QList<QueuedMutation>();
+    const bool waiting = std::any_of(queue.cbegin(), queue.cend(), &queuedstudents::concerns);
+    // The count is the service's; enrolments still to be sent say so beside it.
+    m_header->setBadge(queuedstudents::totalText(m_total, queuedstudents::waitingToBeAdded(queue)));
     if (!waiting && !m_showsQueued) {
         m_model->setStudents(m_students);
         return;
     }
     m_showsQueued = waiting;
-    m_model->setStudents(waiting ? queuedinlist::overlay(m_students, m_services.queue->mutations(), endpoint)
-                                 : m_students);
+    m_model->setStudents(waiting ? queuedstudents::overlay(m_students, queue, m_arms) : m_students);
 }
 
 void StudentsScreen::refreshFilters()
@@ -635,8 +636,18 @@ void StudentsScreen::openEnrol()
     enrolDialog()->open();
 }
 
+bool StudentsScreen::refusedAsWaiting(const QJsonObject &student)
+{
+    if (!queuedinlist::isQueuedCreate(student))
+        return false;
+    setNotice(queuedstudents::kWaitingToBeAdded);
+    return true;
+}
+
 void StudentsScreen::openEdit(const QJsonObject &student)
 {
+    if (refusedAsWaiting(student))
+        return;
     closeDialogs();
     editDialog()->edit(student);
     editDialog()->open();
@@ -742,7 +753,7 @@ void StudentsScreen::onPromoted(const RunOutcome &outcome, int sent, const QStri
 void StudentsScreen::toggleStatus(const QJsonObject &student)
 {
     const QString id = studentfields::text(student, u"_id"_s);
-    if (id.isEmpty() || m_statusInFlight.contains(id))
+    if (id.isEmpty() || m_statusInFlight.contains(id) || refusedAsWaiting(student))
         return;
     sendStatus(student);
 }
@@ -785,7 +796,7 @@ QCoro::Task<void> StudentsScreen::sendStatus(QJsonObject student)
 
 void StudentsScreen::resetPassword(const QJsonObject &student)
 {
-    if (m_resetInFlight)
+    if (m_resetInFlight || refusedAsWaiting(student))
         return;
     // A new password must come from the service itself, so this write is never queued.
     if (m_services.school && m_services.school->isOfflineMode()) {

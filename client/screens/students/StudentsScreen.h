@@ -161,6 +161,9 @@ private:
     void showStudents();
     void setStudents(const QJsonArray &students, bool cached, const QString &error, int total = 0);
     void setNotice(const QString &text);
+    // A student whose enrolment still waits on this computer has no id at the service to write to:
+    // says so and answers true.
+    bool refusedAsWaiting(const QJsonObject &student);
     void showCredentials(const QList<SignInCredential> &credentials);
     void closeDialogs();
     void refreshBody();

@@ -5,7 +5,11 @@
 #include "kit/Card.h"
 #include "kit/DateField.h"
 #include "kit/FormModal.h"
+#include "kit/Money.h"
+#include "kit/PageHeader.h"
 #include "kit/QueuedInList.h"
+#include "kit/SmallBlocks.h"
+#include "kit/StatCard.h"
 #include "kit/WaitingMark.h"
 #include "screens/academic-common/StudentFields.h"
 #include "screens/branches/BranchCard.h"
@@ -22,6 +26,7 @@
 #include "screens/complaints/ComplaintDialogs.h"
 #include "screens/complaints/ComplaintTableModel.h"
 #include "screens/complaints/ComplaintsScreen.h"
+#include "screens/expenses/ExpenseDetailsDialog.h"
 #include "screens/expenses/ExpenseFormDialog.h"
 #include "screens/expenses/ExpenseModel.h"
 #include "screens/expenses/ExpensesScreen.h"
@@ -41,7 +46,12 @@
 #include "screens/staff/StaffScreen.h"
 #include "screens/students/EditStudentDialog.h"
 #include "screens/students/EnrolStudentDialog.h"
+#include "screens/students/QueuedStudents.h"
+#include "screens/students/StudentCellDelegate.h"
 #include "screens/students/StudentForms.h"
+#include "screens/students/StudentProfileDialog.h"
+#include "screens/students/StudentTableModel.h"
+#include "screens/students/StudentTableView.h"
 #include "screens/students/StudentsScreen.h"
 #include "screens/subjects/SubjectDialog.h"
 #include "screens/subjects/SubjectTableModel.h"
@@ -60,6 +70,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -88,7 +99,17 @@ struct ListCase {
     QList<QPair<QString, QString>> servedCells;
     // Whether the service holds both writes, each once.
     std::function<bool(SignedInSandbox &)> stored;
+    // The counts and sums the writes change, while they wait and once the service holds them: what
+    // is wrong with them, or nothing. May be empty.
+    std::function<QString(QWidget *)> offlineFigures;
+    std::function<QString(QWidget *)> servedFigures;
 };
+
+// "figure: shown, expected" when they differ.
+QString differs(const QString &figure, const QString &shown, const QString &expected)
+{
+    return shown == expected ? QString() : figure + QStringLiteral(": \"%1\", expected \"%2\"").arg(shown, expected);
+}
 
 // Every row of every list view under the screen, its cells joined by " | ", then every card's
 // visible words the same way.
@@ -202,7 +223,20 @@ bool clickInventoryAction(InventoryScreen *screen, const QString &name, Inventor
     return true;
 }
 
-ListCase inventoryCase()
+QJsonArray storedItems(SignedInSandbox &env)
+{
+    return env.sandbox.get("/inventory?limit=500", env.token())
+        .object()
+        .value("data")
+        .toObject()
+        .value("items")
+        .toArray();
+}
+
+int g_itemsBefore = 0; // the items the service held before the screen opened
+
+// `lamps` names the item added offline.
+ListCase inventoryCase(const QString &lamps = QStringLiteral("Spirit lamps [q]"))
 {
     ListCase c;
     c.make = [](const ScreenContext &context, QWidget *parent) -> QWidget * {
@@ -210,14 +244,17 @@ ListCase inventoryCase()
     };
     c.loadedSignal = SIGNAL(itemsLoaded());
     c.prepare = [](SignedInSandbox &env) {
-        return !makeItem(env, "Tripod stands [q]", 6).isEmpty() && !makeItem(env, "Beakers [q]", 5).isEmpty();
+        const bool made =
+            !makeItem(env, "Tripod stands [q]", 6).isEmpty() && !makeItem(env, "Beakers [q]", 5).isEmpty();
+        g_itemsBefore = int(storedItems(env).size());
+        return made;
     };
-    c.create = [](QWidget *w) {
+    c.create = [lamps](QWidget *w) {
         auto *screen = static_cast<InventoryScreen *>(w);
         return written(screen, [&] {
             QTest::mouseClick(screen->addButton(), Qt::LeftButton);
             InventoryItemDialog *d = screen->itemDialog();
-            QTest::keyClicks(d->nameField(), "Spirit lamps [q]");
+            QTest::keyClicks(d->nameField(), lamps);
             typeInto(d->quantityField(), "3");
             QTest::keyClick(d->quantityField(), Qt::Key_Return);
         });
@@ -243,12 +280,20 @@ ListCase inventoryCase()
     c.search = [](QWidget *w, const QString &text) {
         typeInto(static_cast<InventoryScreen *>(w)->searchField(), text);
     };
-    c.created = "Spirit lamps [q]";
+    c.created = lamps;
     c.edited = "Tripod stands, lab 2 [q]";
     c.offlineCells = {{"Beakers [q]", "| 5 in stock,\n2 waiting to be issued |"}};
-    c.servedCells = {{"Beakers [q]", "| 3 pieces |"}, {"Spirit lamps [q]", "| 3 units |"}};
-    c.stored = [](SignedInSandbox &env) {
-        int lamps = 0, tripods = 0, beakers = 0;
+    c.servedCells = {{"Beakers [q]", "| 3 pieces |"}, {lamps, "| 3 units |"}};
+    // The new item is counted at once, and said to be waiting until it is sent.
+    const auto itemFigures = [](QWidget *w, const QString &note) {
+        adminui::StatCard *card = static_cast<InventoryScreen *>(w)->itemsCard();
+        return differs("Items tracked", card->value(), QString::number(g_itemsBefore + 1)) +
+               differs(" note", card->note(), note);
+    };
+    c.offlineFigures = [itemFigures](QWidget *w) { return itemFigures(w, "including 1 waiting to be added"); };
+    c.servedFigures = [itemFigures](QWidget *w) { return itemFigures(w, {}); };
+    c.stored = [lamps](SignedInSandbox &env) {
+        int added = 0, tripods = 0, beakers = 0;
         const QJsonArray items = env.sandbox.get("/inventory?limit=500", env.token())
                                      .object()
                                      .value("data")
@@ -257,11 +302,11 @@ ListCase inventoryCase()
                                      .toArray();
         for (const QJsonValue &v : items) {
             const QJsonObject o = v.toObject();
-            lamps += o.value("itemName") == QStringLiteral("Spirit lamps [q]") ? 1 : 0;
+            added += o.value("itemName") == lamps ? 1 : 0;
             tripods += o.value("itemName") == QStringLiteral("Tripod stands, lab 2 [q]") ? 1 : 0;
             beakers += o.value("itemName") == QStringLiteral("Beakers [q]") && o.value("quantity").toDouble() == 3.0;
         }
-        return lamps == 1 && tripods == 1 && beakers == 1;
+        return added == 1 && tripods == 1 && beakers == 1;
     };
     return c;
 }
@@ -273,22 +318,37 @@ QJsonArray storedExpenses(SignedInSandbox &env)
     return env.sandbox.get("/expenses?limit=1000", env.token()).object().value("expenses").toArray();
 }
 
-ListCase expensesCase()
+// The pending expenses the service held before the screen opened.
+Kobo g_pendingBefore = 0;
+int g_pendingCountBefore = 0;
+
+// `reason` names the expense recorded offline.
+ListCase expensesCase(const QString &reason = QStringLiteral("Diesel for generator [q]"))
 {
     ListCase c;
     c.make = [](const ScreenContext &context, QWidget *parent) -> QWidget * {
         return new ExpensesScreen(context, parent);
     };
     c.loadedSignal = SIGNAL(loaded());
-    c.prepare = [](SignedInSandbox &) { return true; };
-    c.create = [](QWidget *w) {
+    c.prepare = [](SignedInSandbox &env) {
+        g_pendingBefore = 0;
+        g_pendingCountBefore = 0;
+        for (const QJsonValue &v : storedExpenses(env)) {
+            if (v.toObject().value("status") != QStringLiteral("pending"))
+                continue;
+            g_pendingBefore += koboFromJson(v.toObject().value("amountSpent")).value_or(0);
+            ++g_pendingCountBefore;
+        }
+        return g_pendingCountBefore > 1;
+    };
+    c.create = [reason](QWidget *w) {
         auto *screen = static_cast<ExpensesScreen *>(w);
         QTest::mouseClick(screen->newButton(), Qt::LeftButton);
         ExpenseFormDialog *d = screen->recordDialog();
         if (!waitUntil([&] { return d->sessionChoice()->count() > 0 && d->sectionChoice()->count() > 1; }))
             return false;
         return written(screen, [&] {
-            QTest::keyClicks(d->reasonField(), "Diesel for generator [q]");
+            QTest::keyClicks(d->reasonField(), reason);
             QTest::keyClicks(d->amountField(), "85,000.50");
             QTest::keyClick(d->amountField(), Qt::Key_Return);
         });
@@ -296,9 +356,13 @@ ListCase expensesCase()
     c.edit = [](QWidget *w) {
         auto *screen = static_cast<ExpensesScreen *>(w);
         QTest::mouseClick(screen->statusButton("pending"), Qt::LeftButton);
-        if (screen->model()->rowCount() < 1)
+        // The first pending expense the service holds (the one just recorded waits first, with no edit).
+        int row = 0;
+        while (row < screen->model()->rowCount() && screen->model()->expenseAt(row)->queuedCreate)
+            ++row;
+        if (row >= screen->model()->rowCount())
             return false;
-        const QRect cell = screen->table()->visualRect(screen->model()->index(0, ExpenseModel::ActionsColumn));
+        const QRect cell = screen->table()->visualRect(screen->model()->index(row, ExpenseModel::ActionsColumn));
         QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {}, cell.center());
         ExpenseFormDialog *d = screen->editDialog();
         if (!d->isOpen())
@@ -311,14 +375,25 @@ ListCase expensesCase()
         return ok;
     };
     c.search = [](QWidget *w, const QString &text) { typeInto(static_cast<ExpensesScreen *>(w)->searchField(), text); };
-    c.created = "Diesel for generator [q]";
+    c.created = reason;
     c.edited = "Borehole pump repair [q]";
-    c.offlineCells = {{"Diesel for generator [q]", "| Waiting to sync |"}};
-    c.servedCells = {{"Diesel for generator [q]", "Pending"}};
-    c.stored = [](SignedInSandbox &env) {
+    c.offlineCells = {{reason, "| Waiting to sync |"}};
+    c.servedCells = {{reason, "Pending"}};
+    // The new expense counts as pending at once; the foot says how many pending ones wait (it and
+    // the edited one). Once sent, the same sum with nothing waiting.
+    const auto pendingFigures = [](QWidget *w, int waiting) {
+        StatCard *card = static_cast<ExpensesScreen *>(w)->pendingCard();
+        const QString foot = QStringLiteral("%1 requisition pending").arg(g_pendingCountBefore + 1) +
+                             (waiting > 0 ? QStringLiteral(", %1 waiting to sync").arg(waiting) : QString());
+        return differs("Pending Approvals", card->figure(), formatNairaKobo(g_pendingBefore + 8500050)) +
+               differs(" foot", card->foot(), foot);
+    };
+    c.offlineFigures = [pendingFigures](QWidget *w) { return pendingFigures(w, 2); };
+    c.servedFigures = [pendingFigures](QWidget *w) { return pendingFigures(w, 0); };
+    c.stored = [reason](SignedInSandbox &env) {
         int diesel = 0, pump = 0;
         for (const QJsonValue &v : storedExpenses(env)) {
-            diesel += v.toObject().value("reason") == QStringLiteral("Diesel for generator [q]") ? 1 : 0;
+            diesel += v.toObject().value("reason") == reason ? 1 : 0;
             pump += v.toObject().value("reason") == QStringLiteral("Borehole pump repair [q]") ? 1 : 0;
         }
         return diesel == 1 && pump == 1;
@@ -330,29 +405,43 @@ ListCase expensesCase()
 
 const QString kNewRegistration = QStringLiteral("KVX/2026/Q%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000);
 QString g_editedRegistration; // the student edited, chosen once the directory is shown
+QString g_enrolledArm;        // the class arm the new student is enrolled in, as the row names it
+int g_studentsBefore = 0;     // the students the service held before the screen opened
+
+QString studentsBadge(QWidget *screen)
+{
+    return static_cast<StudentsScreen *>(screen)->header()->findChild<QLabel *>("pageHeaderBadge")->text();
+}
 
 bool queuedOne(SignedInSandbox *env, int before)
 {
     return waitUntil([&] { return env->data->mutationQueue()->mutations().size() == before + 1; }, 15000);
 }
 
-ListCase studentsCase(SignedInSandbox *env)
+// The student enrolled offline is registered as `registration`; the last name marks both written students.
+ListCase studentsCase(SignedInSandbox *env, const QString &registration = kNewRegistration,
+                      const QString &lastName = QStringLiteral("Zzqueued"))
 {
     ListCase c;
     c.make = [](const ScreenContext &context, QWidget *parent) -> QWidget * {
         return new StudentsScreen(context, parent);
     };
     c.loadedSignal = SIGNAL(studentsLoaded());
-    c.prepare = [](SignedInSandbox &) { return true; };
-    c.create = [env](QWidget *w) {
+    c.prepare = [](SignedInSandbox &e) {
+        g_studentsBefore =
+            int(e.sandbox.get("/student?limit=1000", e.token()).object().value("students").toArray().size());
+        return g_studentsBefore > 0;
+    };
+    c.create = [env, registration, lastName](QWidget *w) {
         auto *screen = static_cast<StudentsScreen *>(w);
         if (screen->arms().isEmpty())
             return false;
+        g_enrolledArm = studentfields::classArmText(QJsonObject{{"class", screen->arms().at(2)}});
         EnrolForm f;
         f.firstName = QStringLiteral("Ifeoma");
-        f.lastName = QStringLiteral("Zzqueued");
+        f.lastName = lastName;
         f.gender = QStringLiteral("female");
-        f.registrationNumber = kNewRegistration;
+        f.registrationNumber = registration;
         f.classId = screen->arms().at(2).toObject().value("_id").toString();
         f.address = QStringLiteral("12 Allen Avenue");
         f.city = QStringLiteral("Ikeja");
@@ -366,31 +455,48 @@ ListCase studentsCase(SignedInSandbox *env)
         QTest::mouseClick(screen->enrolDialog()->submitButton(), Qt::LeftButton);
         return queuedOne(env, before);
     };
-    c.edit = [env](QWidget *w) {
+    c.edit = [env, lastName](QWidget *w) {
         auto *screen = static_cast<StudentsScreen *>(w);
         const QJsonObject student = screen->students().at(7).toObject();
         g_editedRegistration = student.value("registrationNumber").toString();
         const int before = int(env->data->mutationQueue()->mutations().size());
         screen->openEdit(student);
         EditForm f = screen->editDialog()->form();
-        f.lastName = QStringLiteral("Zzqueued");
+        f.lastName = lastName;
         screen->editDialog()->setForm(f);
         QTest::mouseClick(screen->editDialog()->submitButton(), Qt::LeftButton);
         return queuedOne(env, before);
     };
-    c.search = [](QWidget *w, const QString &) {
-        typeInto(static_cast<StudentsScreen *>(w)->searchField(), QStringLiteral("Zzqueued"));
+    c.search = [lastName](QWidget *w, const QString &) {
+        typeInto(static_cast<StudentsScreen *>(w)->searchField(), lastName);
     };
-    c.created = kNewRegistration;
+    c.created = registration;
     c.edited = QString(); // set once the student is chosen: see editedRow
-    c.stored = [](SignedInSandbox &e) {
+    // The waiting enrolment shows the class arm and guardian typed, as the service will; the total
+    // is the service's, with the enrolment counted beside it until it is sent.
+    c.offlineCells = {{registration, "| Female | Ngozi Chukwu |"}};
+    c.servedCells = {{registration, "| Female | Ngozi Chukwu |"}};
+    const auto armShown = [registration](QWidget *w) {
+        const QString row = rowWith(rowsOf(w), registration);
+        return row.contains(QStringLiteral("| ") + g_enrolledArm + QStringLiteral(" |"))
+                   ? QString()
+                   : QStringLiteral("class arm %1 not in: %2").arg(g_enrolledArm, row);
+    };
+    c.offlineFigures = [armShown](QWidget *w) {
+        return armShown(w) + differs("badge", studentsBadge(w),
+                                     QStringLiteral("%1 Total · 1 waiting to be added").arg(g_studentsBefore));
+    };
+    c.servedFigures = [armShown](QWidget *w) {
+        return armShown(w) + differs("badge", studentsBadge(w), QStringLiteral("%1 Total").arg(g_studentsBefore + 1));
+    };
+    c.stored = [registration, lastName](SignedInSandbox &e) {
         int created = 0, edited = 0;
         for (const QJsonValue &v :
              e.sandbox.get("/student?limit=1000", e.token()).object().value("students").toArray()) {
             const QJsonObject o = v.toObject();
-            created += o.value("registrationNumber").toString() == kNewRegistration ? 1 : 0;
+            created += o.value("registrationNumber").toString() == registration ? 1 : 0;
             edited += o.value("registrationNumber").toString() == g_editedRegistration &&
-                      o.value("lastName").toString() == QStringLiteral("Zzqueued");
+                      o.value("lastName").toString() == lastName;
         }
         return created == 1 && edited == 1;
     };
@@ -1053,15 +1159,204 @@ ListCase feeSchedulesCase()
     return c;
 }
 
+// --- records that exist only on this computer
+
+// A record made offline, whose id is only this computer's: what a person tries on it, and what the
+// screen offers once the service holds it.
+struct LocalCase {
+    ListCase list;
+    // Presses every action of the created record: what was wrongly offered or left unexplained, or
+    // nothing.
+    std::function<QString(QWidget *)> tryWrites;
+    // Once the service holds it, the record's actions work: what does not, or nothing.
+    std::function<QString(QWidget *)> offeredOnceSent;
+};
+
+QString notOpen(Modal *dialog, const QString &what)
+{
+    return dialog && dialog->isOpen() ? what + QStringLiteral(" opened; ") : QString();
+}
+
+LocalCase inventoryLocalCase()
+{
+    const QString name = QStringLiteral("Bunsen burners [q]");
+    LocalCase c{inventoryCase(name), {}, {}};
+    c.tryWrites = [name](QWidget *w) {
+        auto *screen = static_cast<InventoryScreen *>(w);
+        auto *notice = screen->findChild<adminui::NoticeBar *>("inventoryNotice");
+        QString wrong;
+        const auto nothingOpened = [&](const QString &what) {
+            wrong += notOpen(screen->itemDialog(), what + QStringLiteral(": the item form")) +
+                     notOpen(screen->stockDialog(), what + QStringLiteral(": the stock form")) +
+                     notOpen(screen->deleteDialog(), what + QStringLiteral(": the deletion"));
+            if (screen->notice() != inventory::kWaitingToBeAdded)
+                wrong += what + QStringLiteral(" said \"") + screen->notice() + QStringLiteral("\"; ");
+            QTest::mouseClick(notice->dismissButton(), Qt::LeftButton);
+        };
+        QTest::mouseClick(notice->dismissButton(), Qt::LeftButton);
+        using A = InventoryTableView::Action;
+        for (const auto &[action, what] : {std::pair{A::Restock, "Restock"}, std::pair{A::Issue, "Issue"},
+                                           std::pair{A::Edit, "Edit"}, std::pair{A::Delete, "Delete"}}) {
+            if (!clickInventoryAction(screen, name, action))
+                return QStringLiteral("no row for ") + name;
+            nothingOpened(QStringLiteral("a click on ") + what);
+        }
+        const int row = inventoryRow(screen, name);
+        InventoryTableView *table = screen->table();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(screen->model()->index(row, InventoryTableModel::ItemColumn)).center());
+        for (const auto &[key, what] : {std::pair{Qt::Key_R, "R"}, std::pair{Qt::Key_I, "I"}, std::pair{Qt::Key_E, "E"},
+                                        std::pair{Qt::Key_Delete, "Delete"}}) {
+            QTest::keyClick(table, key);
+            nothingOpened(QStringLiteral("the key ") + what);
+        }
+        const QModelIndex actions = screen->model()->index(row, InventoryTableModel::ActionsColumn);
+        if (actions.data(Qt::ToolTipRole).toString() != inventory::kWaitingToBeAdded)
+            wrong += QStringLiteral("the actions cell does not say why; ");
+        return wrong;
+    };
+    c.offeredOnceSent = [name](QWidget *w) {
+        auto *screen = static_cast<InventoryScreen *>(w);
+        if (!clickInventoryAction(screen, name, InventoryTableView::Action::Edit))
+            return QStringLiteral("no row for ") + name;
+        const bool opened = screen->itemDialog()->isOpen();
+        screen->itemDialog()->close();
+        return opened ? QString() : QStringLiteral("Edit opens no form");
+    };
+    return c;
+}
+
+int expenseRow(ExpensesScreen *screen, const QString &reason)
+{
+    for (int r = 0; r < screen->model()->rowCount(); ++r)
+        if (screen->model()->expenseAt(r)->reason == reason)
+            return r;
+    return -1;
+}
+
+LocalCase expensesLocalCase()
+{
+    const QString reason = QStringLiteral("Printer toner [q]");
+    LocalCase c{expensesCase(reason), {}, {}};
+    const auto clickRow = [reason](ExpensesScreen *screen, int column) {
+        const int row = expenseRow(screen, reason);
+        if (row < 0)
+            return false;
+        QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {},
+                          screen->table()->visualRect(screen->model()->index(row, column)).center());
+        return true;
+    };
+    c.tryWrites = [reason, clickRow](QWidget *w) {
+        auto *screen = static_cast<ExpensesScreen *>(w);
+        if (!clickRow(screen, ExpenseModel::ActionsColumn))
+            return QStringLiteral("no row for ") + reason;
+        QString wrong = notOpen(screen->editDialog(), QStringLiteral("the edit form"));
+        // Its details explain, and offer neither an edit nor a decision.
+        ExpenseDetailsDialog *details = screen->detailsDialog();
+        if (!details->isOpen())
+            return wrong + QStringLiteral("a click on its actions cell shows nothing");
+        if (!details->waitingNote()->isVisibleTo(details) ||
+            details->waitingNote()->text() != expenses::kWaitingToBeAdded)
+            wrong += QStringLiteral("the details do not say why; ");
+        for (QPushButton *b : {details->editButton(), details->approveButton(), details->rejectButton()})
+            if (b->isVisibleTo(details))
+                wrong += b->text() + QStringLiteral(" offered; ");
+        details->close();
+        const QModelIndex actions = screen->model()->index(expenseRow(screen, reason), ExpenseModel::ActionsColumn);
+        if (!actions.data(Qt::DisplayRole).toString().isEmpty())
+            wrong += QStringLiteral("the row offers ") + actions.data().toString() + QStringLiteral("; ");
+        return wrong;
+    };
+    c.offeredOnceSent = [clickRow](QWidget *w) {
+        auto *screen = static_cast<ExpensesScreen *>(w);
+        if (!clickRow(screen, ExpenseModel::ActionsColumn))
+            return QStringLiteral("no row");
+        QString wrong = screen->editDialog()->isOpen() ? QString() : QStringLiteral("Edit Expense opens no form; ");
+        screen->editDialog()->close();
+        clickRow(screen, ExpenseModel::DateColumn);
+        if (!screen->detailsDialog()->approveButton()->isVisibleTo(screen->detailsDialog()))
+            wrong += QStringLiteral("no approval offered; ");
+        screen->detailsDialog()->close();
+        return wrong;
+    };
+    return c;
+}
+
+LocalCase studentsLocalCase(SignedInSandbox *env, QStringList *alerts)
+{
+    const QString registration = QStringLiteral("KVX/2026/L%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000);
+    LocalCase c{studentsCase(env, registration, QStringLiteral("Zzlocal")), {}, {}};
+    const auto iconAt = [](StudentsScreen *screen, int action) {
+        return StudentCellDelegate::actionRect(
+                   screen->table()->visualRect(screen->model()->index(0, StudentTableModel::ActionsColumn)), action)
+            .center();
+    };
+    c.tryWrites = [alerts, iconAt, registration](QWidget *w) {
+        auto *screen = static_cast<StudentsScreen *>(w);
+        screen->setPrompts({[alerts](QWidget *, const QString &text) { alerts->append(text); },
+                            [alerts](QWidget *, const QString &question) {
+                                alerts->append(question);
+                                return true;
+                            }});
+        // The search leaves the new student alone on the page.
+        if (screen->model()->rowCount() != 1 ||
+            screen->model()->studentAt(0).value("registrationNumber").toString() != registration)
+            return QStringLiteral("the new student is not alone on the page");
+        StudentTableView *table = screen->table();
+        QString wrong;
+        using A = StudentTableModel::RowAction;
+        for (const auto &[action, what] : {std::pair{A::EditStudent, "edit"}, std::pair{A::ResetPassword, "reset"},
+                                           std::pair{A::ToggleStatus, "status"}})
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, iconAt(screen, action));
+        wrong += notOpen(screen->editDialog(), QStringLiteral("the edit form"));
+        wrong += notOpen(screen->profileDialog(), QStringLiteral("a click beside the profile: the profile"));
+        // The keyboard reaches the profile alone, which says why it offers no reset.
+        table->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(table, Qt::Key_Right);
+        if (table->focusedAction() != StudentTableModel::ViewProfile)
+            wrong += QStringLiteral("the keyboard reached action %1; ").arg(table->focusedAction());
+        QTest::keyClick(table, Qt::Key_Return);
+        StudentProfileDialog *profile = screen->profileDialog();
+        if (!profile->isOpen())
+            return wrong + QStringLiteral("Enter opens no profile");
+        if (profile->resetButton()->isVisibleTo(profile))
+            wrong += QStringLiteral("the profile offers the reset; ");
+        if (!profile->waitingNote()->isVisibleTo(profile) ||
+            profile->waitingNote()->text() != queuedstudents::kWaitingToBeAdded)
+            wrong += QStringLiteral("the profile does not say why; ");
+        profile->close();
+        if (screen->model()->index(0, StudentTableModel::ActionsColumn).data(Qt::ToolTipRole).toString() !=
+            queuedstudents::kWaitingToBeAdded)
+            wrong += QStringLiteral("the actions cell does not say why; ");
+        if (!alerts->isEmpty())
+            wrong += QStringLiteral("asked or alerted: ") + alerts->join(QStringLiteral(" / "));
+        return wrong;
+    };
+    c.offeredOnceSent = [iconAt](QWidget *w) {
+        auto *screen = static_cast<StudentsScreen *>(w);
+        if (screen->model()->rowCount() != 1 || queuedinlist::isQueuedCreate(screen->model()->studentAt(0)))
+            return QStringLiteral("the new student still waits");
+        QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {},
+                          iconAt(screen, StudentTableModel::EditStudent));
+        const bool opened = screen->editDialog()->isOpen();
+        screen->editDialog()->close();
+        return opened ? QString() : QStringLiteral("the edit icon opens no form");
+    };
+    return c;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ListCase)
+Q_DECLARE_METATYPE(LocalCase)
 
 class QueuedInListsTest : public QObject {
     Q_OBJECT
 private:
     SignedInSandbox m_env;
     std::unique_ptr<QWidget> m_window;
+    QStringList m_alerts; // what the students screen asked or alerted
 
     QWidget *open(const ListCase &c)
     {
@@ -1135,6 +1430,9 @@ private Q_SLOTS:
             QVERIFY2(rowWith(rows, c.edited).contains(QStringLiteral("Waiting to sync")), qPrintable(shown));
             for (const auto &[row, words] : std::as_const(c.offlineCells))
                 QVERIFY2(rowWith(rows, row).contains(words), qPrintable(shown));
+            if (c.offlineFigures)
+                QVERIFY2(c.offlineFigures(screen).isEmpty(),
+                         qPrintable(when + QStringLiteral(": ") + c.offlineFigures(screen)));
         };
         check(QStringLiteral("after the writes"));
         if (QTest::currentTestFailed())
@@ -1156,7 +1454,7 @@ private Q_SLOTS:
         const auto followed = [&] {
             const QStringList rows = rowsOf(screen);
             return staleWords(screen).isEmpty() && !rowWith(rows, c.created).isEmpty() &&
-                   !rowWith(rows, c.edited).isEmpty();
+                   !rowWith(rows, c.edited).isEmpty() && (!c.servedFigures || c.servedFigures(screen).isEmpty());
         };
         QTRY_VERIFY2_WITH_TIMEOUT(followed(), qPrintable((staleWords(screen) + rowsOf(screen)).join(QLatin1Char('\n'))),
                                   15000);
@@ -1166,7 +1464,50 @@ private Q_SLOTS:
         QVERIFY2(!rowWith(rows, c.edited).isEmpty(), qPrintable(shown));
         for (const auto &[row, words] : std::as_const(c.servedCells))
             QVERIFY2(rowWith(rows, row).contains(words), qPrintable(shown));
+        if (c.servedFigures)
+            QVERIFY2(c.servedFigures(screen).isEmpty(), qPrintable(c.servedFigures(screen)));
         QVERIFY(!m_env.data->schoolStore()->isOfflineMode());
+    }
+
+    // A record made offline has only this computer's id, which the service does not know: no action
+    // that would write to it is offered, the screen says why, nothing is queued or sent for it, and
+    // once the replay has given it the service's id its actions work.
+    void aRecordMadeOfflineOffersNoWriteToItsLocalId_data()
+    {
+        QTest::addColumn<LocalCase>("c");
+        QTest::newRow("inventory") << inventoryLocalCase();
+        QTest::newRow("expenses") << expensesLocalCase();
+        QTest::newRow("students") << studentsLocalCase(&m_env, &m_alerts);
+    }
+    void aRecordMadeOfflineOffersNoWriteToItsLocalId()
+    {
+        QFETCH(LocalCase, c);
+        m_alerts.clear();
+        QVERIFY(c.list.prepare(m_env));
+        QWidget *screen = open(c.list);
+        QVERIFY(screen);
+        m_env.settle();
+        QVERIFY(m_env.sandbox.down());
+        QVERIFY(c.list.create(screen));
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 1);
+        c.list.search(screen, QStringLiteral("[q]"));
+
+        const QString wrong = c.tryWrites(screen);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), 1);
+
+        QVERIFY(m_env.sandbox.up());
+        m_env.replayQueue();
+        QVERIFY(m_env.data->mutationQueue()->mutations().isEmpty());
+        // Nothing was sent to the local id.
+        for (const QJsonValue &v : m_env.sandbox.requestLog())
+            QVERIFY2(!v.toObject().value("path").toString().contains(QStringLiteral("offline-mut")),
+                     qPrintable(v.toObject().value("path").toString()));
+        QTRY_VERIFY2_WITH_TIMEOUT(!rowWith(rowsOf(screen), c.list.created).isEmpty() &&
+                                      !rowWith(rowsOf(screen), c.list.created).contains(QStringLiteral("Waiting")),
+                                  qPrintable(rowsOf(screen).join(QLatin1Char('\n'))), 15000);
+        const QString once = c.offeredOnceSent(screen);
+        QVERIFY2(once.isEmpty(), qPrintable(once));
     }
 
     // A write the service refuses at replay stays on its card, saying why in the service's words;

@@ -1,5 +1,6 @@
 #include "FinanceHarness.h"
 #include "SpreadsheetReadBack.h"
+#include "client/assets/assets.h"
 
 #include "kit/StatCard.h"
 #include "screens/expenses/ExpenseDetailsDialog.h"
@@ -14,6 +15,7 @@
 #include "kit/Money.h"
 #include "screens/expenses/ExpenseLedgerPrint.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
@@ -23,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -142,6 +146,39 @@ private Q_SLOTS:
             QVERIFY(e.note.contains("second quotation"));
     }
 
+    // A sum with its kobo is wide: beside the sidebar of a 1024-wide window the four cards stand in two
+    // rows, each figure whole and the page not scrolling sideways; a wide window keeps them in one row.
+    void theCardsKeepEveryFigureWholeInANarrowWindow()
+    {
+        // The house type and style sheet decide how wide a figure is.
+        assets::loadFonts();
+        qApp->setStyleSheet(assets::styleSheet());
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet({}); });
+        ExpensesScreen *screen = openScreen(m_env, m_h);
+        QVERIFY(screen);
+        QVERIFY(!recordThroughTheForm(screen, "Generator servicing, kobo", "12,345,678.91").isEmpty());
+        QTRY_VERIFY(screen->recordedCard()->figure().endsWith(QStringLiteral(".91")));
+        auto *page = screen->findChild<QScrollArea *>();
+        QVERIFY(page);
+        const QList<StatCard *> cards{screen->recordedCard(), screen->approvedCard(), screen->pendingCard(),
+                                      screen->periodCard()};
+        const auto figuresWhole = [&] {
+            for (StatCard *card : cards)
+                for (QLabel *label : card->findChildren<QLabel *>())
+                    if (label->text() == card->figure() && label->width() < label->sizeHint().width())
+                        return false;
+            return true;
+        };
+        for (const int width : {1024 - 240, 1280}) {
+            m_h.window->resize(width, 640);
+            QTRY_COMPARE(screen->width(), width);
+            QTRY_COMPARE(page->horizontalScrollBar()->maximum(), 0);
+            const auto oneRow = [&] { return screen->recordedCard()->y() == screen->periodCard()->y(); };
+            QTRY_COMPARE(oneRow(), width == 1280);
+            QTRY_VERIFY2(figuresWhole(), qPrintable(screen->recordedCard()->figure()));
+        }
+    }
+
     void recordedThroughTheFormAndApprovedByAnotherHead()
     {
         ExpensesScreen *screen = openScreen(m_env, m_h);
@@ -203,9 +240,12 @@ private Q_SLOTS:
         QVERIFY(screen);
         QTest::mouseClick(screen->statusButton("pending"), Qt::LeftButton);
         QVERIFY(screen->model()->matchCount() > 0);
-        // One the finance officer recorded: the director may decide on it.
+        // One someone else recorded: the director may decide on it, not on those the director recorded.
+        const QJsonObject &director = *m_env.data->sessionStore()->state().user;
+        const QString directorName =
+            director.value("firstName").toString() + QLatin1Char(' ') + director.value("surname").toString();
         int row = 0;
-        while (row < screen->model()->rowCount() && screen->model()->expenseAt(row)->reason == "Laboratory gas cylinders")
+        while (row < screen->model()->rowCount() && screen->model()->expenseAt(row)->requester == directorName)
             ++row;
         QVERIFY(row < screen->model()->rowCount());
         const Expense target = *screen->model()->expenseAt(row);

@@ -2,6 +2,7 @@
 // spreadsheet, the import refusals, and the bodies the forms and the import send.
 #include "screens/academic-common/StudentFields.h"
 #include "screens/students/ClassArmMatcher.h"
+#include "screens/students/QueuedStudents.h"
 #include "screens/students/StudentForms.h"
 #include "screens/students/StudentImport.h"
 #include "screens/students/StudentRoster.h"
@@ -123,6 +124,9 @@ private Q_SLOTS:
     void rosterColumns();
     void profileAndClassTexts();
     void flattenClassGroups();
+    void waitingEnrolmentsCounted_data();
+    void waitingEnrolmentsCounted();
+    void waitingStudentsShownAsTheServiceListsThem();
 };
 
 void StudentLogicTest::filterMatches_data()
@@ -950,6 +954,108 @@ void StudentLogicTest::flattenClassGroups()
     QCOMPARE(flat.size(), 3);
     QCOMPARE(flat.at(2).toObject().value(u"_id"_s).toString(), u"c"_s);
     QVERIFY(studentfields::flattenClassGroups(QJsonValue(u"oops"_s)).isEmpty());
+}
+
+namespace {
+
+QueuedMutation queuedWrite(const QString &method, const QString &path, const char *payload,
+                           const QString &status = u"PENDING"_s)
+{
+    QueuedMutation m;
+    m.descriptor.method = method;
+    m.descriptor.path = path;
+    m.descriptor.payload = QJsonDocument::fromJson(payload).isArray()
+                               ? QJsonValue(QJsonDocument::fromJson(payload).array())
+                               : QJsonValue(QJsonDocument::fromJson(payload).object());
+    m.localId = u"offline-mut-1-"_s + QString::number(qHash(path + QLatin1String(payload)), 36);
+    m.status = status;
+    if (status == u"FAILED"_s)
+        m.errorMessage = u"Registration number already in use"_s;
+    return m;
+}
+
+} // namespace
+
+void StudentLogicTest::waitingEnrolmentsCounted_data()
+{
+    QTest::addColumn<QList<QueuedMutation>>("queue");
+    QTest::addColumn<QString>("badge");
+    const char *bulk = R"([{"firstName": "A"}, {"firstName": "B"}, {"firstName": "C"}])";
+    QTest::newRow("nothing waits") << QList<QueuedMutation>{} << u"319 Total"_s;
+    QTest::newRow("one enrolment") << QList<QueuedMutation>{queuedWrite(u"POST"_s, u"/student/create"_s, "{}")}
+                                   << u"319 Total · 1 waiting to be added"_s;
+    QTest::newRow("an import counts its rows")
+        << QList<QueuedMutation>{queuedWrite(u"POST"_s, u"/student/create"_s, "{}"),
+                                 queuedWrite(u"POST"_s, u"/student/bulk-create"_s, bulk)}
+        << u"319 Total · 4 waiting to be added"_s;
+    QTest::newRow("a refused enrolment will not be added")
+        << QList<QueuedMutation>{queuedWrite(u"POST"_s, u"/student/create"_s, "{}", u"FAILED"_s)} << u"319 Total"_s;
+    QTest::newRow("edits and switches add nobody")
+        << QList<QueuedMutation>{queuedWrite(u"PUT"_s, u"/student/update/s1"_s, "{}"),
+                                 queuedWrite(u"PATCH"_s, u"/student/deactivate/s1?status=inactive"_s, "{}")}
+        << u"319 Total"_s;
+}
+
+void StudentLogicTest::waitingEnrolmentsCounted()
+{
+    QFETCH(QList<QueuedMutation>, queue);
+    QFETCH(QString, badge);
+    QCOMPARE(queuedstudents::totalText(319, queuedstudents::waitingToBeAdded(queue)), badge);
+}
+
+// An enrolment or an edit sends the class arm by id and the guardian as separate fields; the row
+// reads both as the service lists them. A refused edit leaves the service's values.
+void StudentLogicTest::waitingStudentsShownAsTheServiceListsThem()
+{
+    const QJsonArray arms{QJsonObject{{"_id", "arm1"}, {"code", "JSS 1"}, {"subclass", "A"}},
+                          QJsonObject{{"_id", "arm2"}, {"code", "Primary 2"}, {"subclass", "B"}}};
+    const QJsonArray served{
+        QJsonObject{{"_id", "s1"},
+                    {"firstName", "Musa"},
+                    {"lastName", "Bello"},
+                    {"status", "active"},
+                    {"class", arms.at(0)},
+                    {"nextOfKin", QJsonObject{{"fullName", "Hauwa Bello"}, {"phoneNumber", "080"}}}},
+        QJsonObject{{"_id", "s2"},
+                    {"firstName", "Ada"},
+                    {"lastName", "Eze"},
+                    {"status", "active"},
+                    {"class", arms.at(0)},
+                    {"nextOfKin", QJsonObject{{"fullName", "Obi Eze"}}}}};
+    const QList<QueuedMutation> queue{
+        queuedWrite(u"POST"_s, u"/student/create"_s,
+                    R"({"firstName": "Chiamaka", "lastName": "Obi", "class": "arm2", "nextOfKinFullname": "Ngozi Obi",
+                        "nextOfKinPhoneNumber": "0803", "nextOfKinRelationship": "Mother"})"),
+        queuedWrite(u"POST"_s, u"/student/create"_s, R"({"firstName": "Tobi", "lastName": "Ade", "class": "gone"})"),
+        queuedWrite(
+            u"PUT"_s, u"/student/update/s1"_s,
+            R"({"firstName": "Musa", "lastName": "Bello", "class": "arm2", "nextOfKinFullname": "Sani Bello"})"),
+        queuedWrite(u"PUT"_s, u"/student/update/s2"_s, R"({"class": "arm2", "nextOfKinFullname": "Refused Name"})",
+                    u"FAILED"_s),
+        queuedWrite(u"POST"_s, u"/student/create"_s,
+                    R"({"firstName": "Kemi", "class": "arm1", "nextOfKinFullname": "Yemi"})", u"FAILED"_s)};
+    const QJsonArray shown = queuedstudents::overlay(served, queue, arms);
+    QCOMPARE(shown.size(), 5);
+    // A refused enrolment shows what was typed, and is not said to be active.
+    QCOMPARE(shown.at(0).toObject().value("firstName").toString(), u"Kemi"_s);
+    QCOMPARE(studentfields::classArmText(shown.at(0).toObject()), u"JSS 1 • A"_s);
+    QCOMPARE(shown.at(0).toObject().value("nextOfKin").toObject().value("fullName").toString(), u"Yemi"_s);
+    QVERIFY(!shown.at(0).toObject().contains("status"));
+    const auto row = [&](int i) { return shown.at(i + 1).toObject(); };
+    // Newest enrolment first: an arm this computer does not know is not named.
+    QCOMPARE(row(0).value("firstName").toString(), u"Tobi"_s);
+    QCOMPARE(studentfields::classArmText(row(0)), u"N/A"_s);
+    QCOMPARE(row(1).value("firstName").toString(), u"Chiamaka"_s);
+    QCOMPARE(studentfields::classArmText(row(1)), u"Primary 2 • B"_s);
+    QCOMPARE(row(1).value("nextOfKin").toObject(),
+             (QJsonObject{{"fullName", "Ngozi Obi"}, {"phoneNumber", "0803"}, {"relationship", "Mother"}}));
+    QCOMPARE(row(1).value("status").toString(), u"active"_s);
+    // The edit moves Musa and names his new guardian, keeping the phone the service holds.
+    QCOMPARE(studentfields::classArmText(row(2)), u"Primary 2 • B"_s);
+    QCOMPARE(row(2).value("nextOfKin").toObject(), (QJsonObject{{"fullName", "Sani Bello"}, {"phoneNumber", "080"}}));
+    // The refused edit shows what the service kept.
+    QCOMPARE(studentfields::classArmText(row(3)), u"JSS 1 • A"_s);
+    QCOMPARE(row(3).value("nextOfKin").toObject().value("fullName").toString(), u"Obi Eze"_s);
 }
 
 QTEST_GUILESS_MAIN(StudentLogicTest)
