@@ -329,8 +329,10 @@ void NotificationsScreen::showQueued()
 
 bool NotificationsScreen::mayManage(const QJsonObject &n) const
 {
-    // A notice still to be published has no place at the service to edit, and one waiting to be
-    // deleted is on its way out.
+    // A notice made on this computer has no place at the service to edit, whether it waits or was
+    // refused, and one waiting to be deleted is on its way out.
+    if (queuedinlist::isQueuedCreate(n))
+        return false;
     for (const queuedinlist::Waiting &w : queuedinlist::waitingOf(n))
         if (!w.refused() &&
             (w.kind == queuedinlist::Waiting::Kind::Create || w.kind == queuedinlist::Waiting::Kind::Delete))

@@ -481,6 +481,41 @@ private Q_SLOTS:
         QCOMPARE(stored(m_env, "Offline notice").value("message").toString(), QStringLiteral("Sent later."));
     }
 
+    // A notice published offline and refused at replay stays listed with the service's reason, and is
+    // still not offered for changes: it has no place at the service that an edit or deletion could reach.
+    void refusedOfflineNoticeOffersNoChanges()
+    {
+        Harness h;
+        h.open(m_env);
+        QVERIFY(m_env.sandbox.down());
+        m_env.data->schoolStore()->setOfflineMode(true);
+        QTest::mouseClick(h.screen->newButton(), Qt::LeftButton);
+        ComposeNoticeDialog *d = h.screen->composeDialog();
+        QVERIFY(waitUntil([&] { return d->isOpen(); }));
+        QTest::keyClicks(d->headlineField(), "Refused notice");
+        QTest::keyClicks(d->messageField(), "Never published.");
+        QTest::mouseClick(d->submitButton(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !d->isOpen(); }));
+        QCOMPARE(m_env.data->mutationQueue()->mutations().size(), qsizetype(1));
+
+        QVERIFY(m_env.sandbox.failNext("/notification", 1, 422, QJsonObject{{"message", "Notice board is full"}}));
+        QVERIFY(m_env.sandbox.up());
+        m_env.data->schoolStore()->setOfflineMode(false);
+        m_env.replayQueue();
+        const auto markOf = [&] {
+            const int row = h.rowOf("Refused notice");
+            return row < 0 ? QStringLiteral("(not listed)")
+                           : h.screen->model()->index(row).data(NotificationListModel::MarkRole).toString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(markOf(), QStringLiteral("Refused: Notice board is full"), 15000);
+        h.clickRow(h.rowOf("Refused notice"));
+        QVERIFY(waitUntil([&] { return h.screen->detailsDialog()->isOpen(); }));
+        QVERIFY(!h.screen->detailsDialog()->editButton()->isVisible());
+        QVERIFY(!h.screen->detailsDialog()->deleteButton()->isVisible());
+        h.screen->detailsDialog()->close();
+        m_env.data->mutationQueue()->clearQueue();
+    }
+
     // An edit and a switch made offline stay on the notice through a reading of the offline copy; at
     // replay the service takes the switch and refuses the edit, and the notice then shows the
     // service's headline, switched off, marked with the reason.
