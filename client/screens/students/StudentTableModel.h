@@ -47,7 +47,7 @@ public:
     // How many of a row's actions are offered, counted from the first.
     int offeredActionCount() const { return m_changesOffered ? int(RowActionCount) : int(EditStudent); }
 
-    void setStudents(const QJsonArray &students);
+    void setStudents(const JsonRows &students);
     const StudentIndex &studentIndex() const { return m_index; }
     qsizetype loadedCount() const { return m_index.size(); }
 
@@ -78,11 +78,14 @@ Q_SIGNALS:
 
 private:
     void applyPage(QList<qsizetype> filtered, int page);
+    // The shown page's students, decoded once for all the cells that read them.
+    void decodePage();
     qsizetype pageStart() const { return qsizetype(m_page - 1) * m_pageSize; }
 
     StudentIndex m_index;
     StudentFilter m_filter;
     QList<qsizetype> m_filtered;
+    QList<QJsonObject> m_pageStudents;
     int m_page = 1;
     int m_pageSize = kDefaultPageSize;
     bool m_changesOffered = true;
