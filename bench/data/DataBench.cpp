@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -431,13 +432,36 @@ void benchQueue()
     printBreakdown("replay with the status bar (traced)", benchQueue(true, Watching::StatusBar, 4));
 }
 
+// "median (min-max, middle half a-b)" of a series.
+QByteArray spreadOf(QList<double> v, int decimals)
+{
+    std::sort(v.begin(), v.end());
+    if (v.isEmpty())
+        return "none";
+    const auto n = [&](double x) { return QByteArray::number(x, 'f', decimals); };
+    return n(v.at(v.size() / 2)) + " (" + n(v.first()) + "-" + n(v.last()) + ", middle half " + n(v.at(v.size() / 4)) +
+           "-" + n(v.at((3 * v.size()) / 4)) + ")";
+}
+
 // A week offline: `writes` writes queued while the service could not be reached, the application
 // closed and started again (a new data layer on the same data directory reads the saved queue), then
-// the whole queue replayed; set against the same number of writes sent raw just before and just after.
+// the whole queue replayed; set against the same number of writes sent raw, the same way (through
+// the API client, each with its own Idempotency-Key, one after another), just before and just after.
+//
+// What makes the figure trustworthy on a shared machine: raw and replay runs alternate, each
+// replay is set against the mean of the raw runs either side of it (the service's work grows with
+// every section it holds, and the machine's load drifts), and there are many repetitions, of which
+// the medians and spreads are reported. The service keeps its file in memory (/dev/shm where there
+// is one): its disk writes are the same for raw and replay, and with them on a disk other programs
+// use, the service's flushes made single runs vary twentyfold. The application's own files stay on
+// the disk, so its work on them is counted.
 void benchWeekOffline(int writes, int reps)
 {
+    QTemporaryDir serviceDir(QDir(u"/dev/shm"_s).exists() ? u"/dev/shm/korvex-bench-XXXXXX"_s : QString());
     SandboxProcess sandbox;
-    if (!sandbox.start()) {
+    SandboxProcess::Options so;
+    so.dataFile = serviceDir.filePath(u"service.sqlite"_s);
+    if (!sandbox.start(so)) {
         std::printf("replay after a week offline: sandbox did not start, skipped\n");
         return;
     }
@@ -454,7 +478,7 @@ void benchWeekOffline(int writes, int reps)
         return layer;
     };
     std::unique_ptr<DataLayer> layer = open();
-    QList<double> raw, replay, ratios;
+    QList<double> raw, replay, ratios, rawPerWrite, replayPerWrite;
     auto sendRaw = [&](int rep) {
         QElapsedTimer t;
         t.start();
@@ -466,7 +490,9 @@ void benchWeekOffline(int writes, int reps)
                                             QJsonObject{{u"name"_s, u"raw-%1-%2"_s.arg(rep).arg(i)}}, keyed));
         }
         raw.append(t.nsecsElapsed() / 1e6);
+        rawPerWrite.append(raw.last() / writes);
     };
+    finish(layer->apiClient()->get(u"/test"_s));
     sendRaw(0);
     for (int rep = 0; rep < reps; ++rep) {
         sandbox.down();
@@ -483,20 +509,26 @@ void benchWeekOffline(int writes, int reps)
         t.start();
         finish(layer->mutationQueue()->processQueue());
         replay.append(t.nsecsElapsed() / 1e6);
+        replayPerWrite.append(replay.last() / writes);
         if (!layer->mutationQueue()->mutations().isEmpty())
             std::printf("queue not empty after replay: %lld\n", qint64(layer->mutationQueue()->mutations().size()));
         sendRaw(rep + 1);
         ratios.append(replay.last() / ((raw[rep] + raw[rep + 1]) / 2));
+        std::fprintf(stderr, "  run %d: raw %.0f ms, replay %.0f ms, raw %.0f ms: %.2fx\n", rep + 1, raw[rep],
+                     replay.last(), raw[rep + 1], ratios.last());
     }
-    std::printf("a week offline: %d writes queued, the application closed and started again, then replayed: "
-                "replay median %.1f ms (min %.1f, max %.1f); the same number sent raw median %.1f ms (min %.1f, max "
-                "%.1f); ratio median %.2fx (min %.2f, max %.2f; goal <= 1.10x), %d runs\n",
-                writes, median(replay), *std::min_element(replay.cbegin(), replay.cend()),
-                *std::max_element(replay.cbegin(), replay.cend()), median(raw),
-                *std::min_element(raw.cbegin(), raw.cend()), *std::max_element(raw.cbegin(), raw.cend()),
-                median(ratios), *std::min_element(ratios.cbegin(), ratios.cend()),
-                *std::max_element(ratios.cbegin(), ratios.cend()), reps);
-    std::printf("FIGURE replay-%d-after-a-week-ratio %.2f goal<=1.10\n", writes, median(ratios));
+    std::printf("a week offline: %d writes queued, the application closed and started again, then replayed, %d "
+                "runs alternating with %d raw runs of the same writes (service file in memory):\n",
+                writes, reps, reps + 1);
+    std::printf("  replay ms:  %s\n", spreadOf(replay, 0).constData());
+    std::printf("  raw ms:     %s\n", spreadOf(raw, 0).constData());
+    std::printf("  per write:  replay %s ms, raw %s ms\n", spreadOf(replayPerWrite, 3).constData(),
+                spreadOf(rawPerWrite, 3).constData());
+    std::printf("  each replay against the raw runs either side of it: %s x (goal <= 1.10)\n",
+                spreadOf(ratios, 2).constData());
+    std::printf("FIGURE replay-%d-after-a-week-ratio %.2f goal<=1.10 (%d runs, min %.2f max %.2f)\n", writes,
+                median(ratios), reps, *std::min_element(ratios.cbegin(), ratios.cend()),
+                *std::max_element(ratios.cbegin(), ratios.cend()));
 }
 
 // Replay of queued register and score-sheet writes made on top of a known version: the queue reads
@@ -745,7 +777,12 @@ int main(int argc, char **argv)
         return 0;
     }
     if (args.contains(u"--week-offline"_s)) {
-        benchWeekOffline(1000, 5);
+        int reps = 11;
+        for (const QString &a : args) {
+            if (a.startsWith(u"--runs="_s))
+                reps = std::max(1, a.mid(7).toInt());
+        }
+        benchWeekOffline(1000, reps);
         return 0;
     }
     if (args.contains(u"--replay-check"_s)) {
