@@ -446,55 +446,53 @@ QByteArray spreadOf(QList<double> v, int decimals)
 // A week offline: `writes` writes queued while the service could not be reached, the application
 // closed and started again (a new data layer on the same data directory reads the saved queue), then
 // the whole queue replayed; set against the same number of writes sent raw, the same way (through
-// the API client, each with its own Idempotency-Key, one after another), just before and just after.
+// the API client, each with its own Idempotency-Key, one after another).
 //
-// What makes the figure trustworthy on a shared machine: raw and replay runs alternate, each
-// replay is set against the mean of the raw runs either side of it (the service's work grows with
-// every section it holds, and the machine's load drifts), and there are many repetitions, of which
-// the medians and spreads are reported. The service keeps its file in memory (/dev/shm where there
-// is one): its disk writes are the same for raw and replay, and with them on a disk other programs
-// use, the service's flushes made single runs vary twentyfold. The application's own files stay on
-// the disk, so its work on them is counted.
+// What makes the figure trustworthy on a shared machine: every run, raw or replay, meets a service
+// of its own in the same state (freshly seeded: the service's work on a section grows with every
+// section it holds, so a run after another met a slower service); raw and replay runs alternate,
+// and which goes first alternates too, so both meet the same drift of the machine's load; there are
+// many repetitions, of which the medians and spreads are reported. The service keeps its file in
+// memory (/dev/shm where there is one): its disk writes are the same for raw and replay, and on a
+// disk other programs use its flushes made single runs vary twentyfold. The application's own files
+// stay on the disk, so its work on them is counted.
 void benchWeekOffline(int writes, int reps)
 {
-    QTemporaryDir serviceDir(QDir(u"/dev/shm"_s).exists() ? u"/dev/shm/korvex-bench-XXXXXX"_s : QString());
-    SandboxProcess sandbox;
-    SandboxProcess::Options so;
-    so.dataFile = serviceDir.filePath(u"service.sqlite"_s);
-    if (!sandbox.start(so)) {
-        std::printf("replay after a week offline: sandbox did not start, skipped\n");
-        return;
-    }
-    const QString token = sandbox.signIn(SandboxProcess::directorEmail());
     qunsetenv("KORVEX_REPLAY_TRACE");
-    QTemporaryDir dir;
+    const QString shm = QDir(u"/dev/shm"_s).exists() ? u"/dev/shm/korvex-bench-XXXXXX"_s : QString();
     ManualNetworkMonitor monitor(true);
-    DataLayer::Options o;
-    o.dataDir = dir.path();
-    o.baseUrl = sandbox.apiBaseUrl();
-    auto open = [&] {
-        auto layer = std::make_unique<DataLayer>(nullptr, o, &monitor);
-        finish(layer->sessionStore()->setTokens(token, token));
-        return layer;
-    };
-    std::unique_ptr<DataLayer> layer = open();
-    QList<double> raw, replay, ratios, rawPerWrite, replayPerWrite;
-    auto sendRaw = [&](int rep) {
+    // One run on a service of its own; ms, or -1 when it could not run.
+    const auto runOnce = [&](bool replayRun, int rep) -> double {
+        QTemporaryDir serviceDir = shm.isEmpty() ? QTemporaryDir() : QTemporaryDir(shm);
+        SandboxProcess sandbox;
+        SandboxProcess::Options so;
+        so.dataFile = serviceDir.filePath(u"service.sqlite"_s);
+        if (!sandbox.start(so))
+            return -1;
+        const QString token = sandbox.signIn(SandboxProcess::directorEmail());
+        QTemporaryDir dir;
+        DataLayer::Options o;
+        o.dataDir = dir.path();
+        o.baseUrl = sandbox.apiBaseUrl();
+        auto open = [&] {
+            auto layer = std::make_unique<DataLayer>(nullptr, o, &monitor);
+            finish(layer->sessionStore()->setTokens(token, token));
+            return layer;
+        };
+        std::unique_ptr<DataLayer> layer = open();
         QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < writes; ++i) {
-            RequestOptions keyed;
-            keyed.headers.append(
-                {MutationQueue::kIdempotencyHeader, QUuid::createUuid().toString(QUuid::WithoutBraces)});
-            finish(layer->apiClient()->post(u"/section/create"_s,
-                                            QJsonObject{{u"name"_s, u"raw-%1-%2"_s.arg(rep).arg(i)}}, keyed));
+        if (!replayRun) {
+            finish(layer->apiClient()->get(u"/test"_s)); // the connection is open
+            t.start();
+            for (int i = 0; i < writes; ++i) {
+                RequestOptions keyed;
+                keyed.headers.append(
+                    {MutationQueue::kIdempotencyHeader, QUuid::createUuid().toString(QUuid::WithoutBraces)});
+                finish(layer->apiClient()->post(u"/section/create"_s,
+                                                QJsonObject{{u"name"_s, u"week-%1-%2"_s.arg(rep).arg(i)}}, keyed));
+            }
+            return t.nsecsElapsed() / 1e6;
         }
-        raw.append(t.nsecsElapsed() / 1e6);
-        rawPerWrite.append(raw.last() / writes);
-    };
-    finish(layer->apiClient()->get(u"/test"_s));
-    sendRaw(0);
-    for (int rep = 0; rep < reps; ++rep) {
         sandbox.down();
         for (int i = 0; i < writes; ++i)
             finish(layer->mutationQueue()->run(section(u"week-%1-%2"_s.arg(rep).arg(i))));
@@ -505,29 +503,49 @@ void benchWeekOffline(int writes, int reps)
             std::printf("the queue read back %lld writes\n", qint64(layer->mutationQueue()->mutations().size()));
         finish(layer->apiClient()->get(u"/test"_s)); // the connection is open, as for the raw run
         QCoreApplication::processEvents();
-        QElapsedTimer t;
         t.start();
         finish(layer->mutationQueue()->processQueue());
-        replay.append(t.nsecsElapsed() / 1e6);
-        replayPerWrite.append(replay.last() / writes);
+        const double ms = t.nsecsElapsed() / 1e6;
         if (!layer->mutationQueue()->mutations().isEmpty())
             std::printf("queue not empty after replay: %lld\n", qint64(layer->mutationQueue()->mutations().size()));
-        sendRaw(rep + 1);
-        ratios.append(replay.last() / ((raw[rep] + raw[rep + 1]) / 2));
-        std::fprintf(stderr, "  run %d: raw %.0f ms, replay %.0f ms, raw %.0f ms: %.2fx\n", rep + 1, raw[rep],
-                     replay.last(), raw[rep + 1], ratios.last());
+        return ms;
+    };
+    QList<double> raw, replay, ratios, rawPerWrite, replayPerWrite;
+    for (int rep = 0; rep < reps; ++rep) {
+        double r = -1, q = -1;
+        if (rep % 2 == 0) {
+            r = runOnce(false, rep);
+            q = runOnce(true, rep);
+        } else {
+            q = runOnce(true, rep);
+            r = runOnce(false, rep);
+        }
+        if (r <= 0 || q <= 0) {
+            std::printf("replay after a week offline: run %d could not start its service, skipped\n", rep + 1);
+            continue;
+        }
+        raw.append(r);
+        replay.append(q);
+        rawPerWrite.append(r / writes);
+        replayPerWrite.append(q / writes);
+        ratios.append(q / r);
+        std::fprintf(stderr, "  run %d (%s first): raw %.0f ms, replay %.0f ms: %.2fx\n", rep + 1,
+                     rep % 2 ? "replay" : "raw", r, q, ratios.last());
     }
-    std::printf("a week offline: %d writes queued, the application closed and started again, then replayed, %d "
-                "runs alternating with %d raw runs of the same writes (service file in memory):\n",
-                writes, reps, reps + 1);
+    if (ratios.isEmpty())
+        return;
+    std::printf("a week offline: %d writes queued, the application closed and started again, then replayed; %lld "
+                "replays and %lld raw runs of the same writes, alternating, each on a freshly seeded service "
+                "(its file in memory):\n",
+                writes, qlonglong(replay.size()), qlonglong(raw.size()));
     std::printf("  replay ms:  %s\n", spreadOf(replay, 0).constData());
     std::printf("  raw ms:     %s\n", spreadOf(raw, 0).constData());
     std::printf("  per write:  replay %s ms, raw %s ms\n", spreadOf(replayPerWrite, 3).constData(),
                 spreadOf(rawPerWrite, 3).constData());
-    std::printf("  each replay against the raw runs either side of it: %s x (goal <= 1.10)\n",
-                spreadOf(ratios, 2).constData());
-    std::printf("FIGURE replay-%d-after-a-week-ratio %.2f goal<=1.10 (%d runs, min %.2f max %.2f)\n", writes,
-                median(ratios), reps, *std::min_element(ratios.cbegin(), ratios.cend()),
+    std::printf("  each replay against its raw run: %s x (goal <= 1.10)\n", spreadOf(ratios, 2).constData());
+    std::printf("  median replay against median raw: %.2fx\n", median(replay) / median(raw));
+    std::printf("FIGURE replay-%d-after-a-week-ratio %.2f goal<=1.10 (%lld runs, min %.2f max %.2f)\n", writes,
+                median(ratios), qlonglong(ratios.size()), *std::min_element(ratios.cbegin(), ratios.cend()),
                 *std::max_element(ratios.cbegin(), ratios.cend()));
 }
 

@@ -13,8 +13,16 @@ namespace {
 
 // Long enough for the writes and repaints that follow a large load to have let their copies go.
 constexpr int kDelayMs = 400;
+constexpr int kLargeBlock = 256 * 1024;
 
 } // namespace
+
+void keepLargeBlocksApart()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+#endif
+}
 
 void now()
 {

@@ -9,6 +9,12 @@ namespace korvex::heaptrim {
 // no such call.
 void soon();
 
+// For the process, once at start: blocks of a quarter megabyte and more (answers' texts, a large
+// list's buffers) get pages of their own, which go back to the system the moment they are freed.
+// By default the C library raises that bound to the largest block freed so far, so after one large
+// answer the next ones land among the small allocations and their pages stay with the process.
+void keepLargeBlocksApart();
+
 // The same at once (tests, benchmarks). Both are for the thread the application runs on.
 void now();
 
