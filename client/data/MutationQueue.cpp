@@ -660,6 +660,8 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
                 m_unsaved = true;
                 m_doneIds.append(id);
                 m_syncingId.clear();
+                if (m_doneIds.size() >= kDoneMarksBeforeSave)
+                    persist(kProgress); // clears the marks once the list holds them
                 tellAnswered(done, result.response());
                 if (!self)
                     co_return;
