@@ -1,11 +1,12 @@
 // The desktop host: the application's identity, its one window and the facilities the client uses.
 #include "client/assets/assets.h"
 #include "data/Config.h"
+#include "data/HeapTrim.h"
 #include "host/Host.h"
 #include "host/MainWindow.h"
+#include "host/SingleInstance.h"
 #include "kit/InputGuard.h"
 #include "screens/ScreenCatalogue.h"
-#include "host/SingleInstance.h"
 #include "shell/AppRoot.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/StartupTrace.h"
@@ -38,6 +39,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 int main(int argc, char **argv)
 {
     g_defaultHandler = qInstallMessageHandler(messageHandler);
+    korvex::heaptrim::keepLargeBlocksApart();
 #if KORVEX_DEV_OVERRIDES
     // Launch benchmarks read the start-up milestones and the first frames from this file.
     korvex::startuptrace::enable(qEnvironmentVariable("KORVEX_FIRST_FRAME_FILE"));

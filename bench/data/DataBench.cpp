@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -431,44 +432,67 @@ void benchQueue()
     printBreakdown("replay with the status bar (traced)", benchQueue(true, Watching::StatusBar, 4));
 }
 
+// "median (min-max, middle half a-b)" of a series.
+QByteArray spreadOf(QList<double> v, int decimals)
+{
+    std::sort(v.begin(), v.end());
+    if (v.isEmpty())
+        return "none";
+    const auto n = [&](double x) { return QByteArray::number(x, 'f', decimals); };
+    return n(v.at(v.size() / 2)) + " (" + n(v.first()) + "-" + n(v.last()) + ", middle half " + n(v.at(v.size() / 4)) +
+           "-" + n(v.at((3 * v.size()) / 4)) + ")";
+}
+
 // A week offline: `writes` writes queued while the service could not be reached, the application
 // closed and started again (a new data layer on the same data directory reads the saved queue), then
-// the whole queue replayed; set against the same number of writes sent raw just before and just after.
+// the whole queue replayed; set against the same number of writes sent raw, the same way (through
+// the API client, each with its own Idempotency-Key, one after another).
+//
+// What makes the figure trustworthy on a shared machine: every run, raw or replay, meets a service
+// of its own in the same state (freshly seeded: the service's work on a section grows with every
+// section it holds, so a run after another met a slower service); raw and replay runs alternate,
+// and which goes first alternates too, so both meet the same drift of the machine's load; there are
+// many repetitions, of which the medians and spreads are reported. The service keeps its file in
+// memory (/dev/shm where there is one): its disk writes are the same for raw and replay, and on a
+// disk other programs use its flushes made single runs vary twentyfold. The application's own files
+// stay on the disk, so its work on them is counted.
 void benchWeekOffline(int writes, int reps)
 {
-    SandboxProcess sandbox;
-    if (!sandbox.start()) {
-        std::printf("replay after a week offline: sandbox did not start, skipped\n");
-        return;
-    }
-    const QString token = sandbox.signIn(SandboxProcess::directorEmail());
     qunsetenv("KORVEX_REPLAY_TRACE");
-    QTemporaryDir dir;
+    const QString shm = QDir(u"/dev/shm"_s).exists() ? u"/dev/shm/korvex-bench-XXXXXX"_s : QString();
     ManualNetworkMonitor monitor(true);
-    DataLayer::Options o;
-    o.dataDir = dir.path();
-    o.baseUrl = sandbox.apiBaseUrl();
-    auto open = [&] {
-        auto layer = std::make_unique<DataLayer>(nullptr, o, &monitor);
-        finish(layer->sessionStore()->setTokens(token, token));
-        return layer;
-    };
-    std::unique_ptr<DataLayer> layer = open();
-    QList<double> raw, replay, ratios;
-    auto sendRaw = [&](int rep) {
+    // One run on a service of its own; ms, or -1 when it could not run.
+    const auto runOnce = [&](bool replayRun, int rep) -> double {
+        QTemporaryDir serviceDir = shm.isEmpty() ? QTemporaryDir() : QTemporaryDir(shm);
+        SandboxProcess sandbox;
+        SandboxProcess::Options so;
+        so.dataFile = serviceDir.filePath(u"service.sqlite"_s);
+        if (!sandbox.start(so))
+            return -1;
+        const QString token = sandbox.signIn(SandboxProcess::directorEmail());
+        QTemporaryDir dir;
+        DataLayer::Options o;
+        o.dataDir = dir.path();
+        o.baseUrl = sandbox.apiBaseUrl();
+        auto open = [&] {
+            auto layer = std::make_unique<DataLayer>(nullptr, o, &monitor);
+            finish(layer->sessionStore()->setTokens(token, token));
+            return layer;
+        };
+        std::unique_ptr<DataLayer> layer = open();
         QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < writes; ++i) {
-            RequestOptions keyed;
-            keyed.headers.append(
-                {MutationQueue::kIdempotencyHeader, QUuid::createUuid().toString(QUuid::WithoutBraces)});
-            finish(layer->apiClient()->post(u"/section/create"_s,
-                                            QJsonObject{{u"name"_s, u"raw-%1-%2"_s.arg(rep).arg(i)}}, keyed));
+        if (!replayRun) {
+            finish(layer->apiClient()->get(u"/test"_s)); // the connection is open
+            t.start();
+            for (int i = 0; i < writes; ++i) {
+                RequestOptions keyed;
+                keyed.headers.append(
+                    {MutationQueue::kIdempotencyHeader, QUuid::createUuid().toString(QUuid::WithoutBraces)});
+                finish(layer->apiClient()->post(u"/section/create"_s,
+                                                QJsonObject{{u"name"_s, u"week-%1-%2"_s.arg(rep).arg(i)}}, keyed));
+            }
+            return t.nsecsElapsed() / 1e6;
         }
-        raw.append(t.nsecsElapsed() / 1e6);
-    };
-    sendRaw(0);
-    for (int rep = 0; rep < reps; ++rep) {
         sandbox.down();
         for (int i = 0; i < writes; ++i)
             finish(layer->mutationQueue()->run(section(u"week-%1-%2"_s.arg(rep).arg(i))));
@@ -479,24 +503,50 @@ void benchWeekOffline(int writes, int reps)
             std::printf("the queue read back %lld writes\n", qint64(layer->mutationQueue()->mutations().size()));
         finish(layer->apiClient()->get(u"/test"_s)); // the connection is open, as for the raw run
         QCoreApplication::processEvents();
-        QElapsedTimer t;
         t.start();
         finish(layer->mutationQueue()->processQueue());
-        replay.append(t.nsecsElapsed() / 1e6);
+        const double ms = t.nsecsElapsed() / 1e6;
         if (!layer->mutationQueue()->mutations().isEmpty())
             std::printf("queue not empty after replay: %lld\n", qint64(layer->mutationQueue()->mutations().size()));
-        sendRaw(rep + 1);
-        ratios.append(replay.last() / ((raw[rep] + raw[rep + 1]) / 2));
+        return ms;
+    };
+    QList<double> raw, replay, ratios, rawPerWrite, replayPerWrite;
+    for (int rep = 0; rep < reps; ++rep) {
+        double r = -1, q = -1;
+        if (rep % 2 == 0) {
+            r = runOnce(false, rep);
+            q = runOnce(true, rep);
+        } else {
+            q = runOnce(true, rep);
+            r = runOnce(false, rep);
+        }
+        if (r <= 0 || q <= 0) {
+            std::printf("replay after a week offline: run %d could not start its service, skipped\n", rep + 1);
+            continue;
+        }
+        raw.append(r);
+        replay.append(q);
+        rawPerWrite.append(r / writes);
+        replayPerWrite.append(q / writes);
+        ratios.append(q / r);
+        std::fprintf(stderr, "  run %d (%s first): raw %.0f ms, replay %.0f ms: %.2fx\n", rep + 1,
+                     rep % 2 ? "replay" : "raw", r, q, ratios.last());
     }
-    std::printf("a week offline: %d writes queued, the application closed and started again, then replayed: "
-                "replay median %.1f ms (min %.1f, max %.1f); the same number sent raw median %.1f ms (min %.1f, max "
-                "%.1f); ratio median %.2fx (min %.2f, max %.2f; goal <= 1.10x), %d runs\n",
-                writes, median(replay), *std::min_element(replay.cbegin(), replay.cend()),
-                *std::max_element(replay.cbegin(), replay.cend()), median(raw),
-                *std::min_element(raw.cbegin(), raw.cend()), *std::max_element(raw.cbegin(), raw.cend()),
-                median(ratios), *std::min_element(ratios.cbegin(), ratios.cend()),
-                *std::max_element(ratios.cbegin(), ratios.cend()), reps);
-    std::printf("FIGURE replay-%d-after-a-week-ratio %.2f goal<=1.10\n", writes, median(ratios));
+    if (ratios.isEmpty())
+        return;
+    std::printf("a week offline: %d writes queued, the application closed and started again, then replayed; %lld "
+                "replays and %lld raw runs of the same writes, alternating, each on a freshly seeded service "
+                "(its file in memory):\n",
+                writes, qlonglong(replay.size()), qlonglong(raw.size()));
+    std::printf("  replay ms:  %s\n", spreadOf(replay, 0).constData());
+    std::printf("  raw ms:     %s\n", spreadOf(raw, 0).constData());
+    std::printf("  per write:  replay %s ms, raw %s ms\n", spreadOf(replayPerWrite, 3).constData(),
+                spreadOf(rawPerWrite, 3).constData());
+    std::printf("  each replay against its raw run: %s x (goal <= 1.10)\n", spreadOf(ratios, 2).constData());
+    std::printf("  median replay against median raw: %.2fx\n", median(replay) / median(raw));
+    std::printf("FIGURE replay-%d-after-a-week-ratio %.2f goal<=1.10 (%lld runs, min %.2f max %.2f)\n", writes,
+                median(ratios), qlonglong(ratios.size()), *std::min_element(ratios.cbegin(), ratios.cend()),
+                *std::max_element(ratios.cbegin(), ratios.cend()));
 }
 
 // Replay of queued register and score-sheet writes made on top of a known version: the queue reads
@@ -745,7 +795,12 @@ int main(int argc, char **argv)
         return 0;
     }
     if (args.contains(u"--week-offline"_s)) {
-        benchWeekOffline(1000, 5);
+        int reps = 11;
+        for (const QString &a : args) {
+            if (a.startsWith(u"--runs="_s))
+                reps = std::max(1, a.mid(7).toInt());
+        }
+        benchWeekOffline(1000, reps);
         return 0;
     }
     if (args.contains(u"--replay-check"_s)) {

@@ -10,6 +10,7 @@
 // With KORVEX_BIN_BEFORE, an earlier build is launched in turn with KORVEX_BIN, run for run, and the
 // ratio of the medians is printed. Medians with their spread; asserts nothing.
 //   korvex-bench-group [--runs=N] [--only=memory,group,sign-in] [--students=N] [--group=N] [--school=N]
+//                      [--wrap="env LD_PRELOAD=… DUMP_HEAPTRACK_OUTPUT=…"]
 // bench/run-user-figures runs it under scripts/with-test-session.
 #include "LaunchSupport.h"
 #include "SandboxProcess.h"
@@ -45,6 +46,9 @@ namespace {
 constexpr int kDemoStudents = 319; // the demonstration school's own
 int g_runs = 5;
 QByteArray g_service;
+// A command the application is started under (a heap profiler), from --wrap; it must exec the
+// application, so that the process measured is the application itself.
+QStringList g_wrapper;
 
 struct Binary {
     QString label;
@@ -117,7 +121,7 @@ void directoryFootprint(const QList<Binary> &builds, int students, QHash<QString
     if (!prepareDir(dir, sandbox, 0, {u"students"_s}, u"students"_s).ok)
         return;
     alternate(builds, g_runs, [&](const Binary &b) {
-        LaunchedApp app(b.path, dir, sandbox.apiBaseUrl());
+        LaunchedApp app(b.path, dir, sandbox.apiBaseUrl(), g_wrapper);
         if (!app.start() ||
             !app.waitFor([&] { return app.dump().value(u"studentsTotal"_s).toString() == totalText(students); },
                          120000)) {
@@ -178,7 +182,7 @@ void groupFigures(int students)
     sandbox.down(); // from here on the service cannot be reached
     alternate(builds, g_runs, [&](const Binary &b) {
         setActiveTab(dir, TabStore::kDashboard);
-        LaunchedApp app(b.path, dir, sandbox.apiBaseUrl());
+        LaunchedApp app(b.path, dir, sandbox.apiBaseUrl(), g_wrapper);
         if (!app.start() || !app.waitFor([&] { return app.dump().value(u"screen"_s) == u"workspace"_s; }, 30000)) {
             std::printf("  %s: the workspace did not open\n", qPrintable(b.label));
             return;
@@ -213,7 +217,7 @@ void groupFigures(int students)
     sandbox.up();
     alternate(builds, std::max(1, g_runs / 2), [&](const Binary &b) {
         setActiveTab(dir, u"students"_s);
-        LaunchedApp app(b.path, dir, sandbox.apiBaseUrl());
+        LaunchedApp app(b.path, dir, sandbox.apiBaseUrl(), g_wrapper);
         if (!app.start() ||
             !app.waitFor([&] { return app.dump().value(u"studentsTotal"_s).toString() == totalText(students); },
                          120000))
@@ -326,7 +330,7 @@ void signInFigures(int students)
             QProcess::execute(u"secret-tool"_s, {u"clear"_s, u"server"_s, QString::fromLatin1(g_service)});
         QTemporaryDir root;
         const QString dir = root.filePath(u"app"_s);
-        LaunchedApp app(b.path, dir, sandbox.apiBaseUrl());
+        LaunchedApp app(b.path, dir, sandbox.apiBaseUrl(), g_wrapper);
         if (!app.start() || !app.waitFor([&] { return app.dump().value(u"screen"_s) == u"sign-in"_s; }, 30000)) {
             std::printf("  %s: the sign-in screen did not show\n", qPrintable(b.label));
             return;
@@ -401,6 +405,8 @@ int main(int argc, char **argv)
             group = std::max(kDemoStudents + 1, arg.mid(8).toInt());
         else if (arg.startsWith(u"--school="_s))
             school = std::max(kDemoStudents + 1, arg.mid(9).toInt());
+        else if (arg.startsWith(u"--wrap="_s))
+            g_wrapper = QProcess::splitCommand(arg.mid(7));
     }
     if (qEnvironmentVariable("KORVEX_BIN").isEmpty() || display().isEmpty()) {
         std::fprintf(stderr, "bench: needs KORVEX_BIN and an X display (run under scripts/with-test-session)\n");

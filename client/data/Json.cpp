@@ -157,6 +157,15 @@ QString stringify(const QJsonValue &value)
 std::optional<QJsonValue> parse(const QByteArray &text)
 {
     QJsonParseError err{};
+    // A record or a list, nearly every answer, is parsed in place: the copy that a wrapping would
+    // make is the size of the answer, megabytes for a large school's directory.
+    const QByteArrayView start = QByteArrayView(text).trimmed();
+    if (!start.isEmpty() && (start.front() == '{' || start.front() == '[')) {
+        const QJsonDocument doc = QJsonDocument::fromJson(text, &err);
+        if (err.error != QJsonParseError::NoError)
+            return std::nullopt;
+        return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+    }
     // Wrapping in an array lets the document parser take bare scalars too.
     const QJsonDocument doc = QJsonDocument::fromJson("[" + text + "]", &err);
     if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1)

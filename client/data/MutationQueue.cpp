@@ -543,7 +543,8 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
     // Idempotency-Key, which the service applies once. Only what the user did must be flushed.
     // An entry's turn ("SYNCING") is not written at all: read back, it waits just as "PENDING"
     // does. What must be on disk before the next write goes out is that this one was accepted:
-    // its localId joins the run's done marks (a small write) and the list is saved whole at the end.
+    // its localId joins the run's done marks (a small write) and the list is saved whole at the end,
+    // and after every kDoneMarksBeforeSave marks, so that the marks stay small.
     constexpr auto kProgress = LocalStorage::Durability::Relaxed;
     QPointer<MutationQueue> self(this);
     QPointer<ApiClient> sender(client);
@@ -667,6 +668,8 @@ QCoro::Task<void> MutationQueue::processQueue(ApiClient *client)
                 m_unsaved = true;
                 m_doneIds.append(id);
                 m_syncingId.clear();
+                if (m_doneIds.size() >= kDoneMarksBeforeSave)
+                    persist(kProgress); // clears the marks once the list holds them
                 tellAnswered(done, result.response());
                 if (!self)
                     co_return;

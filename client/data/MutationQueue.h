@@ -83,6 +83,11 @@ public:
     // During a replay, changed is told at most this often (the start and the end of the run at
     // once): views that rebuild on it would otherwise cost more than the requests themselves.
     static constexpr int kReplayTellGapMs = 250;
+    // A replay's acceptances are marked beside the saved list, and the list itself is saved whole
+    // again after this many: the marks are rewritten with every acceptance, so without a bound a
+    // long replay wrote a quadratic amount (16 MB of marks for 1,000 writes), and the list costs
+    // about what a hundred marks do.
+    static constexpr int kDoneMarksBeforeSave = 128;
 
     // send performs the live request with the given extra headers (the Idempotency-Key) attached.
     using Send = std::function<QCoro::Task<ApiResult>(HeaderPairs headers)>;

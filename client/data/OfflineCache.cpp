@@ -1,5 +1,6 @@
 #include "OfflineCache.h"
 
+#include "HeapTrim.h"
 #include "LocalStorage.h"
 #include "OfflineDeviceStore.h"
 
@@ -120,6 +121,7 @@ void OfflineCache::write(const QString &key, const QString &cachedAt, const QStr
 
 void OfflineCache::onWritesApplied(quint64 upTo, const QList<quint64> &failed)
 {
+    bool released = false;
     while (!m_inFlight.isEmpty() && m_inFlight.firstKey() <= upTo) {
         const auto first = m_inFlight.begin();
         const quint64 seq = first.key();
@@ -131,9 +133,14 @@ void OfflineCache::onWritesApplied(quint64 upTo, const QList<quint64> &failed)
             continue;
         if (std::binary_search(failed.cbegin(), failed.cend(), seq))
             held->seq = 0; // the store lacks it: memory keeps it for the rest of the run
-        else
+        else {
             m_held.erase(held); // the store is the copy from now on
+            released = true;
+        }
     }
+    // A body let go here may have been the last holder of a large parsed answer.
+    if (released)
+        heaptrim::soon();
 }
 
 void OfflineCache::put(const QString &key, const QJsonValue &data, const QString &path)

@@ -409,6 +409,12 @@ void OfflineDeviceStore::moveAside(const QString &reason)
 
 QByteArray OfflineDeviceStore::encodeBody(const QJsonValue &data)
 {
+    // Lists and records, nearly every body, go to UTF-8 text directly: the detour through a QString
+    // held the text twice more, and its UTF-8 conversion reserves three bytes per character.
+    if (data.isObject())
+        return QJsonDocument(data.toObject()).toJson(QJsonDocument::Compact);
+    if (data.isArray())
+        return QJsonDocument(data.toArray()).toJson(QJsonDocument::Compact);
     return json::stringify(data.isUndefined() ? QJsonValue(QJsonValue::Null) : data).toUtf8();
 }
 
@@ -453,13 +459,18 @@ quint64 OfflineDeviceStore::put(const QString &key, const QString &cachedAt, con
         c.putEntry->bindValue(3, int(type));
         c.putBody->bindValue(0, key);
         c.putBody->bindValue(1, encodeBody(data));
+        bool written = true;
         for (QSqlQuery *q : {c.putEntry.get(), c.putBody.get()}) {
             if (!q->exec()) {
                 qWarning().noquote() << "[offlineCache] Device write failed:" << q->lastError().text();
-                return false;
+                written = false;
+                break;
             }
         }
-        return true;
+        // A prepared statement keeps its bound values until the next bind: without this the last body
+        // written (the whole student directory, often) stayed in memory for as long as the app ran.
+        c.putBody->bindValue(1, QByteArray());
+        return written;
     });
 }
 

@@ -2,27 +2,26 @@
 
 #include "screens/academic-common/StudentFields.h"
 
+#include <QSet>
+
 namespace korvex {
 
 using namespace Qt::Literals::StringLiterals;
 
-void StudentIndex::reset(const QJsonArray &students)
+void StudentIndex::reset(const JsonRows &students)
 {
+    m_students = students;
     m_entries.clear();
     m_entries.reserve(students.size());
-    for (const QJsonValue &value : students) {
-        const QJsonObject student = value.toObject();
-        m_entries.append({student, studentfields::searchName(student), studentfields::searchRegistration(student),
-                          studentfields::classId(student), studentfields::text(student, u"gender"_s).toLower()});
+    // Thousands of students share a few dozen arms and two genders: one copy of each text.
+    QSet<QString> shared;
+    const auto once = [&shared](const QString &text) { return *shared.insert(text); };
+    for (qsizetype i = 0; i < students.size(); ++i) {
+        const QJsonObject student = students.at(i);
+        m_entries.append({studentfields::searchName(student), studentfields::searchRegistration(student),
+                          once(studentfields::classId(student)),
+                          once(studentfields::text(student, u"gender"_s).toLower())});
     }
-}
-
-QJsonArray StudentIndex::students() const
-{
-    QJsonArray out;
-    for (const Entry &e : m_entries)
-        out.append(e.student);
-    return out;
 }
 
 bool StudentIndex::matches(qsizetype i, const StudentFilter &filter) const

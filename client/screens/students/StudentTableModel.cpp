@@ -14,7 +14,7 @@ StudentTableModel::StudentTableModel(QObject *parent) : QAbstractTableModel(pare
 {
 }
 
-void StudentTableModel::setStudents(const QJsonArray &students)
+void StudentTableModel::setStudents(const JsonRows &students)
 {
     m_index.reset(students);
     QList<qsizetype> filtered = m_index.filter(m_filter);
@@ -65,6 +65,7 @@ void StudentTableModel::setPageSize(int pageSize)
     m_pageSize = pageSize;
     m_page = 1;
     m_filtered = m_index.filter(m_filter);
+    decodePage();
     endResetModel();
     Q_EMIT pagingChanged();
 }
@@ -83,6 +84,7 @@ void StudentTableModel::applyPage(QList<qsizetype> filtered, int page)
         beginInsertRows({}, before, after - 1);
     m_filtered = std::move(filtered);
     m_page = page;
+    decodePage();
     if (after < before)
         endRemoveRows();
     else if (after > before)
@@ -91,6 +93,15 @@ void StudentTableModel::applyPage(QList<qsizetype> filtered, int page)
     if (kept > 0)
         Q_EMIT dataChanged(index(0, 0), index(kept - 1, ColumnCount - 1));
     Q_EMIT pagingChanged();
+}
+
+void StudentTableModel::decodePage()
+{
+    m_pageStudents.clear();
+    const qsizetype start = pageStart();
+    const qsizetype end = std::min<qsizetype>(m_filtered.size(), start + m_pageSize);
+    for (qsizetype at = start; at < end; ++at)
+        m_pageStudents.append(m_index.student(m_filtered.at(at)));
 }
 
 QString StudentTableModel::actionText(int action, const QString &status)
@@ -120,10 +131,9 @@ QList<QJsonObject> StudentTableModel::filteredStudents() const
 
 QJsonObject StudentTableModel::studentAt(int row) const
 {
-    const qsizetype at = pageStart() + row;
-    if (row < 0 || at >= m_filtered.size())
+    if (row < 0 || row >= m_pageStudents.size())
         return {};
-    return m_index.student(m_filtered.at(at));
+    return m_pageStudents.at(row);
 }
 
 int StudentTableModel::offeredActionCount(int row) const

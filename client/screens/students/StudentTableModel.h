@@ -50,7 +50,7 @@ public:
     // this computer, who has no id at the service that a change could be sent to.
     int offeredActionCount(int row) const;
 
-    void setStudents(const QJsonArray &students);
+    void setStudents(const JsonRows &students);
     const StudentIndex &studentIndex() const { return m_index; }
     qsizetype loadedCount() const { return m_index.size(); }
 
@@ -81,11 +81,14 @@ Q_SIGNALS:
 
 private:
     void applyPage(QList<qsizetype> filtered, int page);
+    // The shown page's students, decoded once for all the cells that read them.
+    void decodePage();
     qsizetype pageStart() const { return qsizetype(m_page - 1) * m_pageSize; }
 
     StudentIndex m_index;
     StudentFilter m_filter;
     QList<qsizetype> m_filtered;
+    QList<QJsonObject> m_pageStudents;
     int m_page = 1;
     int m_pageSize = kDefaultPageSize;
     bool m_changesOffered = true;

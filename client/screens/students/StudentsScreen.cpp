@@ -25,6 +25,7 @@
 #include "screens/academic-common/StudentFields.h"
 
 #include "data/ApiClient.h"
+#include "data/HeapTrim.h"
 #include "data/Json.h"
 #include "data/OfflineCache.h"
 #include "data/Paging.h"
@@ -361,8 +362,9 @@ void StudentsScreen::feedDialogs()
         m_promotion->setPartialNote(partial);
     }
     if (m_armsLoaded || m_studentsShown) {
-        m_graduation->setData(m_students, m_arms);
-        m_promotion->setData(m_students, m_arms);
+        const QJsonArray students = m_students.toArray();
+        m_graduation->setData(students, m_arms);
+        m_promotion->setData(students, m_arms);
     }
     if (m_sessionsLoaded)
         m_promotion->setSessions(m_sessions);
@@ -458,8 +460,10 @@ QCoro::Task<void> StudentsScreen::loadStudents(bool initial)
     m_replayedSinceLoad = false;
     if (!pages.error) {
         const int total = studentfields::announcedTotal(pages.firstPayload);
-        // Only a whole list stands in for the directory offline.
-        if (m_services.cache && pages.complete && !pages.offlineApproximate)
+        // Only a whole list stands in for the directory offline. A list this computer answered from its
+        // own copy is already there: writing it again cost a large school a second copy in memory
+        // and megabytes of disk writes at every offline opening.
+        if (m_services.cache && pages.complete && !pages.offlineApproximate && !pages.fromOfflineCache)
             m_services.cache->put(kSnapshotKey, pages.items, u"/student"_s);
         setStudents(pages.items, pages.fromOfflineCache, {}, std::max<int>(total, int(pages.items.size())));
     } else if (const auto snapshot = m_services.cache ? m_services.cache->getExact(kSnapshotKey) : std::nullopt) {
@@ -499,8 +503,9 @@ QCoro::Task<void> StudentsScreen::loadClasses()
         m_enrol->setArms(m_arms);
         m_edit->setArms(m_arms);
         m_bulk->setArms(m_arms);
-        m_graduation->setData(m_students, m_arms);
-        m_promotion->setData(m_students, m_arms);
+        const QJsonArray students = m_students.toArray();
+        m_graduation->setData(students, m_arms);
+        m_promotion->setData(students, m_arms);
     }
 }
 
@@ -522,7 +527,7 @@ QCoro::Task<void> StudentsScreen::loadSessions()
 
 void StudentsScreen::setStudents(const QJsonArray &students, bool cached, const QString &error, int total)
 {
-    m_students = students;
+    m_students = JsonRows(students);
     m_cached = cached;
     m_loading = false;
     m_total = std::max<int>(total, int(students.size()));
@@ -559,10 +564,34 @@ void StudentsScreen::showStudents()
     m_header->setBadge(queuedstudents::totalText(m_total, queuedstudents::waitingToBeAdded(queue)));
     if (!waiting && !m_showsQueued) {
         m_model->setStudents(m_students);
+        compactLoaded();
         return;
     }
     m_showsQueued = waiting;
-    m_model->setStudents(waiting ? queuedstudents::overlay(m_students, queue, m_arms) : m_students);
+    m_model->setStudents(waiting ? JsonRows(queuedstudents::overlay(m_students.toArray(), queue, m_arms))
+                                 : m_students);
+    compactLoaded();
+}
+
+void StudentsScreen::compactLoaded()
+{
+    // A slice costs a few milliseconds, so keys typed meanwhile are not held up.
+    constexpr qsizetype kSlice = 500;
+    if (!m_compaction) {
+        m_compaction = new QTimer(this);
+        m_compaction->setInterval(0);
+        connect(m_compaction, &QTimer::timeout, this, [this] {
+            JsonRows shown = m_model->studentIndex().rows();
+            const bool done = m_students.compactSome(kSlice) && shown.compactSome(kSlice);
+            if (!done)
+                return;
+            m_compaction->stop();
+            // The parsed lists are gone now: their memory goes back to the system.
+            heaptrim::soon();
+        });
+    }
+    if (!m_compaction->isActive())
+        m_compaction->start();
 }
 
 void StudentsScreen::refreshFilters()

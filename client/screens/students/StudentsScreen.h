@@ -2,6 +2,7 @@
 
 #include "StudentPrompts.h"
 
+#include "data/JsonRows.h"
 #include "data/MutationQueue.h"
 #include "kit/SignInCredential.h"
 
@@ -18,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 
 class QResizeEvent;
 
@@ -82,7 +84,8 @@ public:
     QCoro::Task<void> reload();
 
     // State, for the dialogs and tests.
-    const QJsonArray &students() const { return m_students; }
+    // The service's list as loaded (decoded from the compact copy the screen holds).
+    QJsonArray students() const { return m_students.toArray(); }
     const QJsonArray &arms() const { return m_arms; }
     const QJsonArray &sessions() const { return m_sessions; }
     bool showsCachedData() const { return m_cached; }
@@ -176,10 +179,13 @@ private:
     void followQueued(const RunOutcome &outcome, const QString &queuedText, const QString &sentText);
     void quietReload();
     void refreshCredentialsNotice();
+    // Turns the loaded lists into their compact form a slice at a time, after the first rows are shown.
+    void compactLoaded();
 
     Services m_services;
     StudentPrompts m_prompts = StudentPrompts::platform();
-    QJsonArray m_students;
+    // Held compactly once the screen is shown (compactLoaded), shared with the table's model.
+    JsonRows m_students;
     QJsonArray m_arms;
     QJsonArray m_sessions;
     bool m_cached = false;
@@ -224,6 +230,7 @@ private:
     PromotionDialog *m_promotion = nullptr;
     CredentialsDialog *m_credentials = nullptr;
     QList<QPushButton *> m_writeActions; // hidden for a role that may not change students
+    QTimer *m_compaction = nullptr;
 };
 
 } // namespace korvex

@@ -110,6 +110,7 @@ private Q_SLOTS:
     void replayTellsEachAcceptedEntry();
     void progressOfACutReplayIsFoldedIn_data();
     void progressOfACutReplayIsFoldedIn();
+    void aLongReplayLeavesExactlyTheRestOnDiskAtEveryStep();
     void replayTellsItsProgressWithoutFlooding_data();
     void replayTellsItsProgressWithoutFlooding();
     void writesBelongToTheirOwner();
@@ -516,6 +517,59 @@ void MutationQueueTest::replayTellsEachAcceptedEntry()
         QCOMPARE(response.data.toObject().value(u"data"_s).toObject().value(u"echo"_s).toString(),
                  entry.descriptor.path);
     }
+}
+
+// What a new process would read back if this one died while a write is out: the saved list less the
+// acceptances marked beside it. During a replay longer than the marks are kept for, that must be
+// exactly the writes not yet accepted, every time, and the marks must stay few.
+void MutationQueueTest::aLongReplayLeavesExactlyTheRestOnDiskAtEveryStep()
+{
+    DataFixture f;
+    const int n = MutationQueue::kDoneMarksBeforeSave * 2 + 7;
+    QStringList paths;
+    for (int i = 0; i < n; ++i)
+        paths << u"/long%1"_s.arg(i);
+    queueOffline(f, paths);
+    const QString file = f.dir.path() + u"/local-storage.sqlite"_s;
+    int sent = 0;
+    qsizetype mostMarks = 0;
+    QStringList wrong;
+    f.transport.setHandler([&](const ScriptedTransport::Call &c) {
+        LocalStorage other(file);
+        QSet<QString> done;
+        if (const auto progress = other.getItem(MutationQueue::kProgressKey)) {
+            const QJsonArray ids = QJsonDocument::fromJson(progress->toUtf8()).object().value(u"done"_s).toArray();
+            mostMarks = std::max(mostMarks, ids.size());
+            for (const QJsonValue &id : ids)
+                done.insert(id.toString());
+        }
+        QStringList rest;
+        const auto text = other.getItem(MutationQueue::kStorageKey);
+        const QJsonArray list = text ? QJsonDocument::fromJson(text->toUtf8())
+                                           .object()
+                                           .value(u"state"_s)
+                                           .toObject()
+                                           .value(u"mutations"_s)
+                                           .toArray()
+                                     : QJsonArray();
+        for (const QJsonValue &v : list) {
+            const QJsonObject m = v.toObject();
+            if (!done.contains(m.value(u"localId"_s).toString()))
+                rest << m.value(u"path"_s).toString();
+        }
+        if (rest != paths.mid(sent))
+            wrong << u"while sending %1: %2 on disk, from %3"_s.arg(c.request.url).arg(rest.size()).arg(rest.value(0));
+        ++sent;
+        return ScriptedTransport::ok(c, QJsonObject());
+    });
+    finish(f.layer->mutationQueue()->processQueue());
+    QCOMPARE(sent, n);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; "_s)));
+    QVERIFY(mostMarks > 0);
+    QVERIFY(mostMarks <= MutationQueue::kDoneMarksBeforeSave);
+    QVERIFY(f.layer->mutationQueue()->mutations().isEmpty());
+    f.reopen();
+    QVERIFY(f.layer->mutationQueue()->mutations().isEmpty());
 }
 
 void MutationQueueTest::progressOfACutReplayIsFoldedIn_data()
