@@ -645,6 +645,12 @@ private Q_SLOTS:
         TopBar *top = m_workspace->topBar();
         m_workspace->resize(1100, 800);
         QTRY_VERIFY(top->searchBox()->isVisible());
+        // The palette's key as written on this system.
+#ifdef Q_OS_MACOS
+        QCOMPARE(top->findChild<QLabel *>(u"searchHint"_s)->text(), u"⌘K"_s);
+#else
+        QCOMPARE(top->findChild<QLabel *>(u"searchHint"_s)->text(), u"Ctrl+K"_s);
+#endif
         QVERIFY(top->findChildren<QPushButton *>(u"quickButton"_s).first()->isVisible());
         top->resize(900, TopBar::kHeight);
         QVERIFY(top->searchBox()->isVisible());
