@@ -262,8 +262,9 @@ void Modal::close()
         return;
     hide();
     m_backdrop = QPixmap();
+    // Closed from the keyboard, the control it opened from shows its focus frame again.
     if (m_returnFocus && m_returnFocus->isVisible())
-        m_returnFocus->setFocus(Qt::PopupFocusReason);
+        m_returnFocus->setFocus(m_closingByKey ? Qt::TabFocusReason : Qt::PopupFocusReason);
     Q_EMIT closed();
 }
 
@@ -304,7 +305,9 @@ void Modal::mousePressEvent(QMouseEvent *event)
 void Modal::keyPressEvent(QKeyEvent *event)
 {
     if (isEscape(event)) {
+        m_closingByKey = true;
         requestClose();
+        m_closingByKey = false;
         event->accept();
         return;
     }

@@ -112,7 +112,7 @@ PendingChangesPanel *StatusBar::panel() const
         auto *self = const_cast<StatusBar *>(this);
         auto *panel = new PendingChangesPanel(m_queue, m_school, m_sync, m_panelHost ? m_panelHost : self);
         panel->hide();
-        connect(panel->closeButton(), &QPushButton::clicked, self, &StatusBar::closePanel);
+        connect(panel->closeButton(), &QPushButton::clicked, self, [self] { self->closePanel(); });
         connect(panel, &PendingChangesPanel::resized, self, &StatusBar::placePanel);
         // Escape anywhere in the panel closes it.
         panel->installEventFilter(self);
@@ -187,7 +187,7 @@ void StatusBar::togglePanel()
     }
 }
 
-void StatusBar::closePanel()
+void StatusBar::closePanel(Qt::FocusReason reason)
 {
     if (!m_panel || !m_panel->isVisible())
         return;
@@ -196,7 +196,7 @@ void StatusBar::closePanel()
     m_panel->hide();
     // The focus goes back to the button that opened the panel rather than to nowhere.
     if (focusInside || !QApplication::focusWidget())
-        m_pending->setFocus(Qt::PopupFocusReason);
+        m_pending->setFocus(reason);
 }
 
 void StatusBar::placePanel()
@@ -229,7 +229,7 @@ bool StatusBar::eventFilter(QObject *watched, QEvent *event)
             // Claimed before any shortcut of the window, then acted on as the key press.
             event->accept();
             if (event->type() == QEvent::KeyPress)
-                closePanel();
+                closePanel(Qt::TabFocusReason); // the keyboard's user sees where the focus went
             return true;
         }
     }

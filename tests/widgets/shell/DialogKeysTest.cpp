@@ -16,6 +16,7 @@
 #include "screens/staff/StaffMemberDialog.h"
 #include "screens/subjects/AllocationDialog.h"
 #include "screens/subjects/SubjectDialog.h"
+#include "shell/ShellStyle.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -179,13 +180,21 @@ private:
                 if (w->visibleRegion().isEmpty() || w->width() <= 4 || w->height() <= 4)
                     faults->append(what + u" is scrolled or clipped out of sight"_s);
             }
+            const QImage focused = w->grab().toImage();
             QTest::keyClick(w, Qt::Key_Tab);
+            // The stop looks different with the focus than without it.
+            if (faults && QApplication::focusWidget() != w && w->grab().toImage() == focused)
+                faults->append(describe(w) + u" shows no focus"_s);
         }
         return stops;
     }
 
 private Q_SLOTS:
-    void initTestCase() { qApp->setStyleSheet(assets::styleSheet()); }
+    void initTestCase()
+    {
+        qApp->setStyleSheet(assets::styleSheet());
+        shellstyle::trackKeyboardFocus(); // as the workspace does: buttons reached by Tab show a frame
+    }
     void cleanup() { m_window.reset(); }
 
     void everyDialog_data()
