@@ -19,6 +19,8 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace korvex {
 
 namespace {
@@ -351,6 +353,12 @@ bool Modal::focusNextPrevChild(bool next)
     }
     if (chain.isEmpty())
         return true;
+    // In reading order: the fields, then the footer's buttons, then the header's close button, whatever
+    // order a subclass made its fields in.
+    const auto part = [this](QWidget *w) {
+        return m_body && m_body->isAncestorOf(w) ? 0 : m_footer->isAncestorOf(w) ? 1 : 2;
+    };
+    std::stable_sort(chain.begin(), chain.end(), [&](QWidget *a, QWidget *b) { return part(a) < part(b); });
     int index = chain.indexOf(QApplication::focusWidget());
     index = index < 0 ? 0 : (index + (next ? 1 : -1) + chain.size()) % chain.size();
     chain.at(index)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
