@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -112,6 +113,10 @@ void FormModal::followMultiLineFields()
         edit->setTabChangesFocus(true);
         edit->installEventFilter(this);
     }
+    // Date and time fields would keep Tab for their own parts (day, month, hour); it moves to the next
+    // field instead, the arrow keys still move between the parts.
+    for (QDateTimeEdit *edit : m_form->findChildren<QDateTimeEdit *>())
+        edit->installEventFilter(this);
 }
 
 void FormModal::sendFromKeyboard()
@@ -134,6 +139,14 @@ void FormModal::keyPressEvent(QKeyEvent *event)
 
 bool FormModal::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && qobject_cast<QDateTimeEdit *>(watched)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
     // In a multi-line field Enter starts a new line; Ctrl+Enter sends.
     if (event->type() == QEvent::KeyPress &&
         (qobject_cast<QPlainTextEdit *>(watched) || qobject_cast<QTextEdit *>(watched))) {

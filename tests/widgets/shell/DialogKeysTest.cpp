@@ -4,6 +4,12 @@
 // closes the dialog and gives the focus back to what opened it.
 #include "client/assets/assets.h"
 #include "kit/FormModal.h"
+#include "screens/academic-common/AcademicRecords.h"
+#include "screens/academic-setup/AddSectionDialog.h"
+#include "screens/academic-setup/AddSessionDialog.h"
+#include "screens/academic-setup/AddTermDialog.h"
+#include "screens/admissions/AdmissionDialogs.h"
+#include "screens/branches/BranchDialog.h"
 #include "screens/calendar/CalendarEventDialogs.h"
 #include "screens/classes/AddClassArmDialog.h"
 #include "screens/classes/AssignFormMasterDialog.h"
@@ -11,11 +17,14 @@
 #include "screens/classes/EditClassArmDialog.h"
 #include "screens/complaints/ComplaintDialogs.h"
 #include "screens/expenses/ExpenseFormDialog.h"
+#include "screens/fees/ScheduleDialog.h"
 #include "screens/inventory/InventoryDialogs.h"
 #include "screens/notifications/NoticeDialogs.h"
+#include "screens/settings/AddBankDialog.h"
 #include "screens/staff/StaffMemberDialog.h"
 #include "screens/subjects/AllocationDialog.h"
 #include "screens/subjects/SubjectDialog.h"
+#include "screens/timetable/AddPeriodDialog.h"
 #include "shell/ShellStyle.h"
 
 #include <QAbstractSpinBox>
@@ -27,6 +36,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -114,6 +124,20 @@ const QList<std::pair<const char *, Opener>> &dialogs()
              return d;
          }},
         {"allocate subject", plain<AllocationDialog>()},
+        {"fee schedule", plain<ScheduleDialog>()},
+        {"add section", plain<AddSectionDialog>()},
+        {"add session", plain<AddSessionDialog>()},
+        {"add term", plain<AddTermDialog>()},
+        {"add bank account", plain<AddBankDialog>()},
+        {"add branch",
+         [](QWidget *owner) {
+             auto *d = new BranchDialog(owner);
+             d->openForAdd();
+             return d;
+         }},
+        {"add period slot", plain<AddPeriodDialog>()},
+        {"new admission cycle", plain<NewCycleDialog>()},
+        {"decline applicant", plain<DeclineDialog>()},
     };
     return all;
 }
@@ -221,6 +245,11 @@ private Q_SLOTS:
         QVERIFY2(stops.contains(d->cancelButton()), qPrintable(names.join(u", "_s)));
         QVERIFY2(stops.contains(d->submitButton()) || !d->submitButton()->isEnabled(), qPrintable(names.join(u", "_s)));
         QCOMPARE(QApplication::focusWidget(), stops.first());
+        // In reading order: every field before the footer's buttons.
+        const qsizetype cancelAt = stops.indexOf(d->cancelButton());
+        for (qsizetype i = 0; i < stops.size(); ++i)
+            if (d->body()->isAncestorOf(stops.at(i)))
+                QVERIFY2(i < cancelAt, qPrintable(names.join(u", "_s)));
         // The walk again, one stop at a time: the stop holds the focus and the key typed there lands in it.
         for (int i = 0; i < stops.size(); ++i) {
             QWidget *w = stops.at(i);
@@ -239,11 +268,14 @@ private Q_SLOTS:
                 QTest::keyClicks(w, u"7"_s);
                 QCOMPARE(text->toPlainText(), before + u"7"_s);
                 QTest::keyClick(w, Qt::Key_Backspace);
-            } else if (auto *date = qobject_cast<QAbstractSpinBox *>(w)) {
-                const QString before = date->text();
-                date->selectAll();
-                QTest::keyClicks(w, u"2026"_s);
-                QVERIFY2(date->text() != before || before.startsWith(u"2026"_s),
+            } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) {
+                // A year into a date, an hour into a time, a number into a number field.
+                const QString digits = qobject_cast<QTimeEdit *>(w) ? u"11"_s : u"2026"_s;
+                const QString before = spin->text();
+                if (!qobject_cast<QTimeEdit *>(w))
+                    spin->selectAll(); // a time field reached by Tab has its hour chosen already
+                QTest::keyClicks(w, digits);
+                QVERIFY2(spin->text() != before || before.startsWith(digits),
                          qPrintable(describe(w) + u" took no typing"_s));
             }
             QVERIFY2(w->hasFocus(), qPrintable(describe(w) + u" lost the focus to typing"_s));
@@ -287,6 +319,78 @@ private Q_SLOTS:
                 QVERIFY(closed.isEmpty() || !d->isOpen());
             }
         }
+    }
+
+    // A form filled in from the keyboard is sent once by one Enter, whichever field it is pressed in.
+    void aFilledFormIsSentOnce_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("enterAfterTabs"); // the field Enter is pressed in, counted from the first
+        QTest::newRow("event, in the title") << u"event"_s << 0;
+        QTest::newRow("event, in the start date") << u"event"_s << 2;
+        QTest::newRow("class arm, in the code") << u"class arm"_s << 1;
+        QTest::newRow("class arm, in the arm name") << u"class arm"_s << 2;
+        QTest::newRow("expense, in the reason") << u"expense"_s << 0;
+        QTest::newRow("expense, in the amount") << u"expense"_s << 1;
+    }
+    void aFilledFormIsSentOnce()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, enterAfterTabs);
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1024, 640);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        std::unique_ptr<QSignalSpy> sent;
+        FormModal *d = nullptr;
+        QWidget *first = nullptr; // the field the form focused on opening
+        const auto type = [](const QString &text) {
+            QTest::keyClicks(QApplication::focusWidget(), text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        };
+        if (form == u"event"_s) {
+            auto *event = new CalendarEventDialog(m_window.get());
+            sent = std::make_unique<QSignalSpy>(event, &CalendarEventDialog::submitted);
+            event->open();
+            first = QApplication::focusWidget();
+            type(u"Inter-house sports"_s);
+            type({});
+            type(u"20270212"_s);
+            d = event;
+        } else if (form == u"class arm"_s) {
+            auto *arm = new AddClassArmDialog(m_window.get());
+            SchoolSection junior;
+            junior.id = u"s1"_s;
+            junior.name = u"Junior Secondary"_s;
+            arm->setSections({junior});
+            sent = std::make_unique<QSignalSpy>(arm, &AddClassArmDialog::submitted);
+            arm->open();
+            first = QApplication::focusWidget();
+            type({});
+            type(u"JSS1"_s);
+            type(u"C"_s);
+            d = arm;
+        } else {
+            auto *expense = new ExpenseFormDialog(m_window.get(), ExpenseFormDialog::Mode::Record);
+            expense->setSections({{u"s1"_s, u"Junior Secondary"_s}});
+            expense->setSessions({{u"2025/2026"_s, u"2025/2026"_s}});
+            expense->setTerms({{u"First Term"_s, u"First Term"_s}});
+            sent = std::make_unique<QSignalSpy>(expense, &ExpenseFormDialog::submitted);
+            expense->open();
+            first = QApplication::focusWidget();
+            type(u"Diesel for the generator"_s);
+            type(u"45000.50"_s);
+            d = expense;
+        }
+        QVERIFY(d->isOpen());
+        QVERIFY(sent->isEmpty());
+        // Back to the first field (as Shift+Tab would), then on to the one Enter is pressed in.
+        QVERIFY(first && d->body()->isAncestorOf(first));
+        first->setFocus(Qt::BacktabFocusReason);
+        for (int i = 0; i < enterAfterTabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(sent->count(), 1);
     }
 
     void escapeClosesAndGivesTheFocusBack_data() { everyDialog_data(); }
