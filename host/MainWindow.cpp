@@ -7,7 +7,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
 
 namespace korvex {
 
@@ -42,6 +45,40 @@ MainWindow::MainWindow(QWidget *content, QWidget *parent) : QMainWindow(parent)
     setMinimumSize(kMinimumSize);
     resize(kInitialSize);
     buildStandardMenu();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        fitToScreen();
+        // The frame's size is known only once the window system has framed the window.
+        QTimer::singleShot(0, this, &MainWindow::fitToScreen);
+    }
+    QMainWindow::showEvent(event);
+}
+
+void MainWindow::fitToScreen()
+{
+    const QScreen *where = screen();
+    if (!where || isMaximized() || isFullScreen())
+        return;
+    const QRect free = where->availableGeometry();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize room(free.width() - frame.left() - frame.right(), free.height() - frame.top() - frame.bottom());
+    if (room.isEmpty())
+        return;
+    // A screen smaller than the usual minimum still shows the whole window; the screens are laid out
+    // to work at that size too.
+    setMinimumSize(kMinimumSize.boundedTo(room));
+    if (width() > room.width() || height() > room.height())
+        resize(size().boundedTo(room));
+    const QRect outer = frameGeometry();
+    if (isVisible() && !free.contains(outer)) {
+        const QPoint centred = free.center() - QPoint(outer.width() / 2, outer.height() / 2);
+        move(qBound(free.left(), centred.x(), free.right() - outer.width() + 1),
+             qBound(free.top(), centred.y(), free.bottom() - outer.height() + 1));
+    }
 }
 
 void MainWindow::bringToFront(const QStringList &arguments)

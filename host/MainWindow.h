@@ -6,7 +6,9 @@
 namespace korvex {
 
 // The application's one window: titled, 1280 x 840 at start, never smaller than 1024 x 640, placed
-// by the window system, with the platform's standard application menu.
+// by the window system, with the platform's standard application menu. On a screen with less room
+// than that it opens as large as the screen's free area allows, never larger, so that nothing of the
+// window lies off the screen.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -23,8 +25,18 @@ public:
     // window's "activations" and "handedArguments" properties, which development builds report.
     void bringToFront(const QStringList &arguments);
 
+    // Shrinks the window, frame included, to the free area of its screen (without the panels and docks)
+    // and brings it back inside that area; a window that fits is left as it is. Done when the window is
+    // first shown and again once the window system has told its frame.
+    void fitToScreen();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void buildStandardMenu();
+
+    bool m_shownOnce = false;
 };
 
 // Application identity.

@@ -31,6 +31,9 @@ public Q_SLOTS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Tab moves to the next field of the form, never to the month or the day inside this one (the
+    // arrow keys and typing move between those), so what is typed after Tab lands where it shows.
+    bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:

@@ -2,8 +2,16 @@
 
 #include "kit/ErrorBanner.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace korvex {
@@ -76,7 +84,79 @@ void FormModal::open()
         setError({});
     m_keepError = false;
     m_closedWhileBusy = false; // an answer that comes now is shown in the open form
+    followMultiLineFields();
     Modal::open();
+}
+
+namespace {
+
+bool isEnter(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+bool isPressable(QWidget *w)
+{
+    return qobject_cast<QAbstractButton *>(w) && !qobject_cast<QCheckBox *>(w) && !qobject_cast<QRadioButton *>(w);
+}
+
+} // namespace
+
+void FormModal::followMultiLineFields()
+{
+    // Fields a subclass adds after construction are found at every opening.
+    for (QPlainTextEdit *edit : m_form->findChildren<QPlainTextEdit *>()) {
+        edit->setTabChangesFocus(true);
+        edit->installEventFilter(this);
+    }
+    for (QTextEdit *edit : m_form->findChildren<QTextEdit *>()) {
+        edit->setTabChangesFocus(true);
+        edit->installEventFilter(this);
+    }
+    // Date and time fields would keep Tab for their own parts (day, month, hour); it moves to the next
+    // field instead, the arrow keys still move between the parts.
+    for (QDateTimeEdit *edit : m_form->findChildren<QDateTimeEdit *>())
+        edit->installEventFilter(this);
+}
+
+void FormModal::sendFromKeyboard()
+{
+    if (!m_busy && m_submit->isVisible() && m_submit->isEnabled())
+        m_submit->click();
+}
+
+void FormModal::keyPressEvent(QKeyEvent *event)
+{
+    // A single-line field leaves Enter to its form; a focused button is pressed by the modal.
+    const Qt::KeyboardModifiers extra = event->modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier);
+    if (isEnter(event) && extra == Qt::NoModifier && !isPressable(QApplication::focusWidget())) {
+        sendFromKeyboard();
+        event->accept();
+        return;
+    }
+    Modal::keyPressEvent(event);
+}
+
+bool FormModal::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && qobject_cast<QDateTimeEdit *>(watched)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    // In a multi-line field Enter starts a new line; Ctrl+Enter sends.
+    if (event->type() == QEvent::KeyPress &&
+        (qobject_cast<QPlainTextEdit *>(watched) || qobject_cast<QTextEdit *>(watched))) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (isEnter(key) && (key->modifiers() & Qt::ControlModifier)) {
+            sendFromKeyboard();
+            return true;
+        }
+    }
+    return Modal::eventFilter(watched, event);
 }
 
 void FormModal::addField(const QString &label, QWidget *field, QWidget *hint)

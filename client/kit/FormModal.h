@@ -57,7 +57,15 @@ protected:
     // Called on the submit button; ignored while busy.
     virtual void submit() = 0;
 
+    // Enter in a single-line field (Ctrl+Enter in a multi-line one) sends the form, as its submit
+    // button does; Tab leaves a multi-line field rather than typing a tab into it.
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void sendFromKeyboard();
+    void followMultiLineFields();
+
     QWidget *m_form;
     QVBoxLayout *m_layout;
     ErrorBanner *m_error;

@@ -2,7 +2,9 @@
 
 #include "Icons.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -11,10 +13,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOption>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korvex {
 
@@ -111,6 +116,14 @@ Modal::Modal(QWidget *owner, const QString &title)
     panelLayout->addWidget(header);
     panelLayout->addWidget(m_scroll, 1);
     panelLayout->addWidget(m_footer);
+
+    // The body scrolls under the keyboard's focus; the scroll area itself is no stop of the Tab key,
+    // as a stop there would show no focus and take no typing.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && isVisible() && m_body && m_body->isAncestorOf(now))
+            m_scroll->ensureWidgetVisible(now, 8, 8);
+    });
 }
 
 Modal::~Modal()
@@ -251,8 +264,9 @@ void Modal::close()
         return;
     hide();
     m_backdrop = QPixmap();
+    // Closed from the keyboard, the control it opened from shows its focus frame again.
     if (m_returnFocus && m_returnFocus->isVisible())
-        m_returnFocus->setFocus(Qt::PopupFocusReason);
+        m_returnFocus->setFocus(m_closingByKey ? Qt::TabFocusReason : Qt::PopupFocusReason);
     Q_EMIT closed();
 }
 
@@ -293,9 +307,23 @@ void Modal::mousePressEvent(QMouseEvent *event)
 void Modal::keyPressEvent(QKeyEvent *event)
 {
     if (isEscape(event)) {
+        m_closingByKey = true;
         requestClose();
+        m_closingByKey = false;
         event->accept();
         return;
+    }
+    // Buttons outside a window's own dialog leave Enter unanswered: on a focused button of the panel
+    // it presses that button, as Space does.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QWidget *focus = QApplication::focusWidget();
+        auto *button = qobject_cast<QAbstractButton *>(focus);
+        if (button && !qobject_cast<QCheckBox *>(focus) && !qobject_cast<QRadioButton *>(focus) &&
+            m_panel->isAncestorOf(button) && button->isEnabled()) {
+            button->click();
+            event->accept();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }
@@ -315,13 +343,22 @@ bool Modal::focusNextPrevChild(bool next)
     // Tab keeps moving through the panel's controls instead of reaching the window beneath.
     QList<QWidget *> chain;
     for (QWidget *w = m_panel->nextInFocusChain(); w && w != m_panel; w = w->nextInFocusChain()) {
-        if (m_panel->isAncestorOf(w) && w->isVisibleTo(m_panel) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+        // A widget that hands its focus to another (the text inside a date or number field hands it to
+        // the field) is no stop of its own: Tab would land on the field it came from.
+        if (m_panel->isAncestorOf(w) && w->isVisibleTo(m_panel) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
             chain << w;
         if (chain.size() > 1000)
             break;
     }
     if (chain.isEmpty())
         return true;
+    // In reading order: the fields, then the footer's buttons, then the header's close button, whatever
+    // order a subclass made its fields in.
+    const auto part = [this](QWidget *w) {
+        return m_body && m_body->isAncestorOf(w) ? 0 : m_footer->isAncestorOf(w) ? 1 : 2;
+    };
+    std::stable_sort(chain.begin(), chain.end(), [&](QWidget *a, QWidget *b) { return part(a) < part(b); });
     int index = chain.indexOf(QApplication::focusWidget());
     index = index < 0 ? 0 : (index + (next ? 1 : -1) + chain.size()) % chain.size();
     chain.at(index)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);

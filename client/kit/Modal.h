@@ -100,6 +100,7 @@ private:
     QHBoxLayout *m_footerLayout;
     bool m_wide = false;
     bool m_closingEnabled = true;
+    bool m_closingByKey = false;     // Escape asked for the close under way
     QPixmap m_backdrop;              // the window beneath, softened, drawn under the dim
     QPointer<QWidget> m_returnFocus; // where focus goes back to when the modal closes
 };

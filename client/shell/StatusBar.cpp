@@ -8,8 +8,10 @@
 #include "data/MutationQueue.h"
 #include "data/SchoolStore.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -110,8 +112,10 @@ PendingChangesPanel *StatusBar::panel() const
         auto *self = const_cast<StatusBar *>(this);
         auto *panel = new PendingChangesPanel(m_queue, m_school, m_sync, m_panelHost ? m_panelHost : self);
         panel->hide();
-        connect(panel->closeButton(), &QPushButton::clicked, panel, &QWidget::hide);
+        connect(panel->closeButton(), &QPushButton::clicked, self, [self] { self->closePanel(); });
         connect(panel, &PendingChangesPanel::resized, self, &StatusBar::placePanel);
+        // Escape anywhere in the panel closes it.
+        panel->installEventFilter(self);
         self->m_panel = panel;
     }
     return m_panel;
@@ -173,6 +177,26 @@ void StatusBar::togglePanel()
     placePanel();
     shown->show();
     shown->raise();
+    // The keyboard follows into the panel, so its buttons and Escape work at once.
+    for (QWidget *w = shown->nextInFocusChain(); w && w != shown; w = w->nextInFocusChain()) {
+        if (shown->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->focusProxy()) {
+            w->setFocus(Qt::PopupFocusReason);
+            break;
+        }
+    }
+}
+
+void StatusBar::closePanel(Qt::FocusReason reason)
+{
+    if (!m_panel || !m_panel->isVisible())
+        return;
+    const QWidget *focus = QApplication::focusWidget();
+    const bool focusInside = focus && m_panel->isAncestorOf(focus);
+    m_panel->hide();
+    // The focus goes back to the button that opened the panel rather than to nowhere.
+    if (focusInside || !QApplication::focusWidget())
+        m_pending->setFocus(reason);
 }
 
 void StatusBar::placePanel()
@@ -199,6 +223,16 @@ bool StatusBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_panelHost && event->type() == QEvent::Resize)
         placePanel();
+    if (watched == m_panel && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            // Claimed before any shortcut of the window, then acted on as the key press.
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                closePanel(Qt::TabFocusReason); // the keyboard's user sees where the focus went
+            return true;
+        }
+    }
     return QFrame::eventFilter(watched, event);
 }
 

@@ -44,6 +44,8 @@ public:
 
 public Q_SLOTS:
     void togglePanel();
+    // Hides the panel; the focus, when it was inside, goes back to the pending-changes button.
+    void closePanel(Qt::FocusReason reason = Qt::PopupFocusReason);
     // The update manager's status word and the version it found.
     void setUpdateState(const QString &status, const QString &version);
     // What an update check the user asked for came to when it found nothing to install: shown beside

@@ -1,5 +1,7 @@
 #include "StatusTexts.h"
 
+#include "kit/Initials.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QUrl>
@@ -20,7 +22,8 @@ PendingSummary pendingSummary(const QList<QueuedMutation> &mutations, bool isSyn
     const int rejected = rejectedCount(mutations);
     const int waiting = int(mutations.size()) - rejected;
     if (rejected > 0)
-        return {QString::number(rejected) + u" change"_s + (rejected == 1 ? QString() : u"s"_s) + u" need attention"_s,
+        return {QString::number(rejected) +
+                    (rejected == 1 ? u" change needs attention"_s : u" changes need attention"_s),
                 kBad, false};
     if (waiting > 0)
         return {(isSyncing ? u"Syncing"_s : u"Waiting to sync"_s) + u": "_s + QString::number(waiting) + u" "_s +
@@ -115,7 +118,8 @@ QString syncTooltip(const QString &baseUrl, const std::optional<QString> &lastSy
 
 QString initials(const QString &name)
 {
-    return name.isEmpty() ? u"KX"_s : name.left(2).toUpper();
+    const QString shown = kit::initialsOfName(name);
+    return shown.isEmpty() ? u"KX"_s : shown;
 }
 
 } // namespace korvex::statustext

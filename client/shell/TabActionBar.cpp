@@ -1,5 +1,6 @@
 #include "TabActionBar.h"
 
+#include "ScreenAccess.h"
 #include "ScreenFreshness.h"
 #include "ShellStyle.h"
 #include "ShellSync.h"
@@ -90,6 +91,9 @@ void TabActionBar::rebuild()
     }
     m_items.clear();
     const QString id = m_tabs->activeTabId();
+    // A screen the role cannot use says so and nothing more: no button would do anything there.
+    if (m_session && m_session->state().user && !screenaccess::mayUse(*m_session->state().user, id))
+        return;
     const auto syncDown = [this] {
         if (m_sync)
             m_sync->startSyncDown();
@@ -106,8 +110,9 @@ void TabActionBar::rebuild()
         if (mayDo(roles::Action::ReadFinance))
             connect(add(u"Collect Fees"_s, u"banknote"_s), &QPushButton::clicked, this,
                     [this] { m_tabs->openTab(u"schoolfees"_s); });
-        connect(add(u"Manage Classes"_s, u"school"_s), &QPushButton::clicked, this,
-                [this] { m_tabs->openTab(u"classes"_s); });
+        if (mayDo(roles::Action::WriteClasses))
+            connect(add(u"Manage Classes"_s, u"school"_s), &QPushButton::clicked, this,
+                    [this] { m_tabs->openTab(u"classes"_s); });
     } else if (id == u"students"_s) {
         if (mayDo(roles::Action::WriteStudents)) {
             addScreenAction(u"Add Single Student"_s, u"user-plus"_s, true, "openEnrol()");

@@ -4,6 +4,7 @@
 #include "Pulse.h"
 #include "NotificationBellCount.h"
 
+#include "ScreenAccess.h"
 #include "ShellStyle.h"
 #include "ShellSync.h"
 #include "StatusTexts.h"
@@ -16,6 +17,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QSvgWidget>
@@ -75,7 +77,8 @@ TopBar::TopBar(const ScreenContext &context, QString baseUrl, QWidget *menuHost,
     shellstyle::setTintedIcon(searchIcon, u"search"_s, 16);
     auto *searchText = new ElidedLabel(u"Search students, classes, records..."_s, m_search);
     searchText->setObjectName(u"searchText"_s);
-    auto *hint = new QLabel(u"⌘K"_s, m_search);
+    // The palette's own key as this system writes it: "⌘K" on macOS, "Ctrl+K" elsewhere.
+    auto *hint = new QLabel(QKeySequence(Qt::CTRL | Qt::Key_K).toString(QKeySequence::NativeText), m_search);
     hint->setObjectName(u"searchHint"_s);
     for (QLabel *l : std::initializer_list<QLabel *>{searchIcon, searchText, hint})
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -150,6 +153,17 @@ TopBar::TopBar(const ScreenContext &context, QString baseUrl, QWidget *menuHost,
     refreshUser();
     refreshSchool();
     refreshConnectivity();
+}
+
+bool TopBar::offersAddStudent() const
+{
+    return screenaccess::mayDo(m_ctx.session, roles::Action::WriteStudents);
+}
+
+bool TopBar::offersFeePayment() const
+{
+    const auto &user = m_ctx.session ? m_ctx.session->state().user : std::nullopt;
+    return !user || screenaccess::mayUse(*user, u"schoolfees"_s);
 }
 
 QWidget *TopBar::buildIdentity()
@@ -235,6 +249,7 @@ void TopBar::refreshUser()
     const auto &user = m_ctx.session ? m_ctx.session->state().user : std::nullopt;
     const QString name = user ? user->value(u"name"_s).toString() : QString();
     m_avatar->setText(statustext::initials(name));
+    applyWidth(); // the quick buttons follow the role
     if (m_menu)
         m_menu->setUser(name, user ? user->value(u"email"_s).toString() : QString(),
                         user ? user->value(u"staffType"_s).toString() : QString());
@@ -296,8 +311,8 @@ void TopBar::applyWidth()
 {
     const int w = width();
     m_search->setVisible(w >= kSearchMinWidth);
-    m_addStudent->setVisible(w >= kQuickMinWidth);
-    m_addPayment->setVisible(w >= kQuickMinWidth);
+    m_addStudent->setVisible(w >= kQuickMinWidth && offersAddStudent());
+    m_addPayment->setVisible(w >= kQuickMinWidth && offersFeePayment());
     m_pillText->setVisible(w >= kPillWordsMinWidth);
 }
 

@@ -47,6 +47,10 @@ public:
     UserMenu *userMenu() const;
     NotificationBellCount *bellCount() const { return m_bellCount; }
     bool isManualSyncRunning() const { return m_manualSyncRunning; }
+    // Whether the signed-in role may use what the quick buttons open ("+ Student" adds a student,
+    // "+ Fee Payment" opens the school fees); a button the role cannot use is never shown.
+    bool offersAddStudent() const;
+    bool offersFeePayment() const;
 
 public Q_SLOTS:
     void toggleUserMenu();

@@ -1,6 +1,7 @@
 #include "StudentFields.h"
 
 #include "data/Json.h"
+#include "kit/Initials.h"
 
 namespace korvex::studentfields {
 
@@ -51,7 +52,7 @@ QString fullName(const QJsonObject &student)
 
 QString initials(const QJsonObject &student)
 {
-    return text(student, u"firstName"_s).left(1) + text(student, u"lastName"_s).left(1);
+    return kit::initials(text(student, u"firstName"_s), text(student, u"lastName"_s));
 }
 
 QString capitalised(const QString &word)

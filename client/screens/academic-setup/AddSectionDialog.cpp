@@ -15,7 +15,6 @@ AddSectionDialog::AddSectionDialog(QWidget *owner)
     m_name->setPlaceholderText(QStringLiteral("e.g. Senior Secondary School"));
     m_name->setProperty("fullWidth", true);
     addField(QStringLiteral("Section Name *"), m_name);
-    connect(m_name, &QLineEdit::returnPressed, this, &AddSectionDialog::submit);
     studentdialog::padBody(body());
 }
 

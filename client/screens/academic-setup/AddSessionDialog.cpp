@@ -24,7 +24,6 @@ AddSessionDialog::AddSessionDialog(QWidget *owner)
     addField(QStringLiteral("Start Date *"), m_start);
     addField(QStringLiteral("End Date *"), m_end);
     connect(m_title, &QLineEdit::textChanged, this, &AddSessionDialog::showFormat);
-    connect(m_title, &QLineEdit::returnPressed, this, &AddSessionDialog::submit);
     studentdialog::padBody(body());
 }
 

@@ -28,8 +28,6 @@ BranchDialog::BranchDialog(QWidget *owner)
     addField(QStringLiteral("LGA"), m_lga);
     addField(QStringLiteral("Phone"), m_phone);
     addField(QStringLiteral("Email"), m_email);
-    for (QLineEdit *f : {m_name, m_code, m_state, m_address, m_city, m_lga, m_phone, m_email})
-        connect(f, &QLineEdit::returnPressed, submitButton(), &QPushButton::click);
 }
 
 void BranchDialog::setPlaceholders(bool on)

@@ -44,7 +44,6 @@ CalendarEventDialog::CalendarEventDialog(QWidget *owner)
             m_details->moveCursor(QTextCursor::End);
         }
     });
-    connect(m_title, &QLineEdit::returnPressed, this, &CalendarEventDialog::submit);
 }
 
 void CalendarEventDialog::setEvent(const QJsonObject &e)

@@ -19,8 +19,6 @@ AddClassArmDialog::AddClassArmDialog(QWidget *owner)
     addField(QStringLiteral("Academic Section *"), m_section);
     addField(QStringLiteral("Class Code *"), m_code);
     addField(QStringLiteral("Arm / Stream Name"), m_arm);
-    for (QLineEdit *edit : {m_code, m_arm})
-        connect(edit, &QLineEdit::returnPressed, this, &AddClassArmDialog::submit);
     studentdialog::padBody(body());
 }
 

@@ -22,8 +22,6 @@ BulkClassArmsDialog::BulkClassArmsDialog(QWidget *owner)
     addField(QStringLiteral("Arm / Subclass Names (Comma-separated) *"), m_names, m_hint);
     addField(QStringLiteral("Academic Section *"), m_section);
     connect(m_names, &QLineEdit::textChanged, this, &BulkClassArmsDialog::updateCount);
-    for (QLineEdit *edit : {m_level, m_names})
-        connect(edit, &QLineEdit::returnPressed, this, &BulkClassArmsDialog::submit);
     updateCount();
     studentdialog::padBody(body());
 }

@@ -18,8 +18,6 @@ EditClassArmDialog::EditClassArmDialog(QWidget *owner)
     addField(QStringLiteral("Class Code *"), m_code);
     addField(QStringLiteral("Arm / Stream Name"), m_arm);
     addField(QStringLiteral("School Section *"), m_section);
-    for (QLineEdit *edit : {m_code, m_arm})
-        connect(edit, &QLineEdit::returnPressed, this, &EditClassArmDialog::submit);
     studentdialog::padBody(body());
 }
 

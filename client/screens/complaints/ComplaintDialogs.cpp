@@ -30,7 +30,6 @@ FileTicketDialog::FileTicketDialog(QWidget *owner)
     addField(QStringLiteral("Channel / Direction *"), m_channel);
     addField(QStringLiteral("Subject / Query Title *"), m_subject);
     addField(QStringLiteral("Detailed Explanation *"), m_description);
-    connect(m_subject, &QLineEdit::returnPressed, this, &FileTicketDialog::submit);
 }
 
 void FileTicketDialog::clearAfterSave()

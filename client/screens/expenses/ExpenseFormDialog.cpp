@@ -41,9 +41,6 @@ ExpenseFormDialog::ExpenseFormDialog(QWidget *owner, Mode mode)
     setHeaderIcon(u"banknote"_s);
     if (body() && body()->layout())
         body()->layout()->setContentsMargins(24, 8, 24, 12);
-    // Enter in a typed field submits, as the button does.
-    for (QLineEdit *e : {m_reason, m_amount})
-        connect(e, &QLineEdit::returnPressed, submitButton(), &QPushButton::click);
 }
 
 namespace {

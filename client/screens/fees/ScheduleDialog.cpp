@@ -46,9 +46,6 @@ ScheduleDialog::ScheduleDialog(QWidget *owner)
     setHeaderIcon(u"calendar"_s);
     if (body() && body()->layout())
         body()->layout()->setContentsMargins(24, 8, 24, 12);
-    // Enter in a typed field saves, as the button does.
-    for (QLineEdit *e : {m_amount, m_penalty})
-        connect(e, &QLineEdit::returnPressed, submitButton(), &QPushButton::click);
 }
 
 void ScheduleDialog::setSections(const Choices &sections)

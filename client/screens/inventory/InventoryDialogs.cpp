@@ -24,13 +24,6 @@ QLineEdit *lineEdit(QWidget *parent, const QString &name, const QString &placeho
     return e;
 }
 
-// Enter in a field presses the dialog's primary button.
-void submitOnEnter(FormModal *dialog, std::initializer_list<QLineEdit *> fields)
-{
-    for (QLineEdit *f : fields)
-        QObject::connect(f, &QLineEdit::returnPressed, dialog->submitButton(), &QPushButton::click);
-}
-
 QLabel *plain(QWidget *parent, const QString &name)
 {
     auto *l = new QLabel(parent);
@@ -81,7 +74,6 @@ InventoryItemDialog::InventoryItemDialog(QWidget *owner)
     m_movements = plain(this, QStringLiteral("itemMovements"));
     addWidget(m_movementsTitle);
     addWidget(m_movements);
-    submitOnEnter(this, {m_name, m_quantity, m_threshold, m_unit, m_cost, m_location, m_supplier});
 }
 
 void InventoryItemDialog::openForAdd()
@@ -219,7 +211,6 @@ InventoryStockDialog::InventoryStockDialog(QWidget *owner) : FormModal(owner, QS
     m_noteLabel->setBuddy(m_note);
     addWidget(m_noteLabel);
     addWidget(m_note);
-    submitOnEnter(this, {m_quantity, m_issuedTo, m_note});
 }
 
 void InventoryStockDialog::openFor(Kind kind, const InventoryItem &item)

@@ -57,7 +57,6 @@ ComposeNoticeDialog::ComposeNoticeDialog(QWidget *owner)
     connect(m_attach, &QPushButton::clicked, this, &ComposeNoticeDialog::chooseFileRequested);
     connect(m_removeFile, &QPushButton::clicked, this, [this] { setAttachment({}); });
     connect(m_audience, &QComboBox::currentIndexChanged, this, &ComposeNoticeDialog::showClassField);
-    connect(m_headline, &QLineEdit::returnPressed, this, &ComposeNoticeDialog::submit);
 }
 
 void ComposeNoticeDialog::setAudiences(const QList<notices::Audience> &audiences, const QString &initial)
@@ -160,7 +159,6 @@ EditNoticeDialog::EditNoticeDialog(QWidget *owner)
     addWidget(note);
     connect(m_headline, &QLineEdit::textChanged, this, &EditNoticeDialog::updateSubmit);
     connect(m_message, &QPlainTextEdit::textChanged, this, &EditNoticeDialog::updateSubmit);
-    connect(m_headline, &QLineEdit::returnPressed, this, &EditNoticeDialog::submit);
 }
 
 void EditNoticeDialog::setNotice(const QJsonObject &notice)

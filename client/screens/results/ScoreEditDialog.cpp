@@ -61,10 +61,6 @@ ScoreEditDialog::ScoreEditDialog(QWidget *owner) : FormModal(owner, QString(), Q
         m_fields.insert(f, edit);
         m_boxes.insert(f, box);
         connect(edit, &QLineEdit::textChanged, this, &ScoreEditDialog::refreshProjection);
-        connect(edit, &QLineEdit::returnPressed, this, [this] {
-            if (!isBusy())
-                submit();
-        });
         ++i;
     }
     addWidget(grid);

@@ -41,8 +41,6 @@ AddBankDialog::AddBankDialog(QWidget *owner) : FormModal(owner, u"Add Settlement
     addField(u"Account Number (10 Digits)"_s, m_number);
     addField(u"Beneficiary Account Name"_s, m_name);
     addWidget(m_auto);
-    connect(m_number, &QLineEdit::returnPressed, this, &AddBankDialog::submit);
-    connect(m_name, &QLineEdit::returnPressed, this, &AddBankDialog::submit);
 }
 
 QString AddBankDialog::problem() const

@@ -61,8 +61,6 @@ StaffMemberDialog::StaffMemberDialog(QWidget *owner)
     caption->setProperty("fieldLabel", true);
     box->addWidget(caption);
     addWidget(m_permissionsBox);
-    for (QLineEdit *f : {m_first, m_surname, m_other, m_staffId, m_email, m_phone})
-        connect(f, &QLineEdit::returnPressed, submitButton(), &QPushButton::click);
 }
 
 void StaffMemberDialog::fillRoles(const QStringList &roles, const QString &current)

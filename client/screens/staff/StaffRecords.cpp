@@ -1,6 +1,7 @@
 #include "StaffRecords.h"
 
 #include "data/RoleRules.h"
+#include "kit/Initials.h"
 #include "kit/QueuedInList.h"
 
 #include <QJsonArray>
@@ -118,7 +119,7 @@ QString StaffMember::fullName() const
 
 QString StaffMember::initials() const
 {
-    return fullName().left(2).toUpper();
+    return kit::initials(firstName, surname);
 }
 
 QList<StaffMember> membersFrom(const QJsonValue &body)

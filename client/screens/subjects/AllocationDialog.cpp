@@ -34,10 +34,6 @@ AllocationDialog::AllocationDialog(QWidget *owner)
     // Names and messages from the service are shown as they are written, never as markup.
     for (QLabel *label : findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);
-    connect(m_email, &QLineEdit::returnPressed, this, [this] {
-        if (!isBusy())
-            submit();
-    });
 }
 
 void AllocationDialog::refill(QComboBox *box, const QString &placeholder, const QList<QPair<QString, QString>> &items,

@@ -30,11 +30,6 @@ SubjectDialog::SubjectDialog(QWidget *owner)
     // Names and messages from the service are shown as they are written, never as markup.
     for (QLabel *label : findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);
-    for (QLineEdit *edit : {m_title, m_code})
-        connect(edit, &QLineEdit::returnPressed, this, [this] {
-            if (!isBusy())
-                submit();
-        });
 }
 
 void SubjectDialog::setSections(const QStringList &names)

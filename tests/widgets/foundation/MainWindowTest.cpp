@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QtTest>
 
 using namespace korvex;
@@ -36,6 +37,51 @@ private Q_SLOTS:
         window.resize(1920, 1080);
         QCOMPARE(window.size(), QSize(1920, 1080));
         QVERIFY(window.maximumSize().width() >= 16777215 / 2);
+    }
+
+    // On a screen with less free room than the usual size the window opens as large as the screen
+    // allows, frame included, and wholly on it; a size larger than the screen is shrunk to it.
+    void firstSizeFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("screenName");
+        QTest::addColumn<QSize>("before");   // the size asked for before the window is first shown
+        QTest::addColumn<bool>("usualSize"); // 1280 x 840 inside a frame fits the screen
+        QTest::newRow("desk monitor") << u"desk"_s << QSize() << true;
+        QTest::newRow("1024 x 640 laptop") << u"laptop"_s << QSize() << false;
+        QTest::newRow("1366 x 768 laptop") << u"wide-laptop"_s << QSize() << false;
+        QTest::newRow("below the usual minimum") << u"small"_s << QSize() << false;
+        QTest::newRow("larger size asked, laptop") << u"laptop"_s << QSize(1900, 1000) << false;
+        QTest::newRow("larger size asked, desk") << u"desk"_s << QSize(2400, 900) << false;
+    }
+    void firstSizeFitsTheScreen()
+    {
+        QFETCH(QString, screenName);
+        QFETCH(QSize, before);
+        QFETCH(bool, usualSize);
+        QScreen *target = nullptr;
+        for (QScreen *s : QGuiApplication::screens())
+            if (s->name() == screenName)
+                target = s;
+        QVERIFY2(target, "the offscreen platform was not given the test's screens");
+        const QRect free = target->availableGeometry();
+        Host host;
+        MainWindow window(new AppRoot(&host));
+        // Where the window system would place a window opened on that screen.
+        window.setScreen(target);
+        window.move(free.topLeft());
+        if (before.isValid())
+            window.resize(before);
+        const QSize wanted = window.size();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.screen(), target);
+        const QSize frame = window.frameGeometry().size() - window.size();
+        const QSize room = free.size() - frame;
+        QTRY_COMPARE(window.size(), wanted.boundedTo(room));
+        QCOMPARE(window.size() == QSize(1280, 840), usualSize);
+        QCOMPARE(window.minimumSize(), QSize(1024, 640).boundedTo(room));
+        QVERIFY2(free.contains(window.frameGeometry()),
+                 qPrintable(u"%1 outside %2"_s.arg(QDebug::toString(window.frameGeometry()), QDebug::toString(free))));
     }
 
     void standardMenuIsPresent()
@@ -77,5 +123,12 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+int main(int argc, char **argv)
+{
+    // Screens of known sizes: a desk monitor first (the primary screen) and then laptops.
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" KORVEX_TEST_SCREENS);
+    QApplication app(argc, argv);
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "MainWindowTest.moc"

@@ -20,6 +20,7 @@
 #include "data/SessionStore.h"
 #include "shell/ContentRouter.h"
 #include "shell/TabActionBar.h"
+#include "shell/TopBar.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -327,28 +328,68 @@ private Q_SLOTS:
         QCOMPARE(ids.contains(u"bank-details"_s), serviceAllows(*e, "POST", u"/school-bank-details"_s));
     }
 
-    void actionBarOffersOnlyAllowedShortcuts_data() { roles(); }
-    void actionBarOffersOnlyAllowedShortcuts()
+    // The top bar's quick buttons and the action bar of each tab offer only what the role may use; a
+    // tab whose screen the role cannot use has no action buttons at all.
+    void topBarAndActionBarOfferOnlyWhatTheRoleMayUse_data() { roles(); }
+    void topBarAndActionBarOfferOnlyWhatTheRoleMayUse()
     {
         QFETCH(QString, email);
         SignedInSandbox *e = env(email);
         QVERIFY(e);
         auto *students = show<StudentsScreen>(*e);
         QVERIFY(students);
+        const bool enrols = serviceAllows(*e, "POST", u"/student/create"_s);
+        const bool readsFees = serviceAllows(*e, "GET", u"/schoolfees"_s);
+        const bool readsPayments = serviceAllows(*e, "GET", u"/payment/get-all-school-fees-transaction"_s);
+        QCOMPARE(readsPayments, readsFees);
+
+        TopBar top(e->context(), e->sandbox.apiBaseUrl(), nullptr);
+        top.resize(1280, TopBar::kHeight);
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        QStringList quick;
+        for (QPushButton *b : top.findChildren<QPushButton *>(u"quickButton"_s))
+            if (!b->isHidden())
+                quick.append(b->text());
+        QCOMPARE(quick.contains(u"+ Student"_s), enrols);
+        QCOMPARE(quick.contains(u"+ Fee Payment"_s), readsFees);
+
         TabActionBar bar(e->tabs.get(), e->shellSync.get());
         bar.setSession(e->context().session);
         e->tabs->openTab(TabStore::kDashboard);
         QTRY_COMPARE(e->tabs->activeTabId(), TabStore::kDashboard);
-        const bool enrols = serviceAllows(*e, "POST", u"/student/create"_s);
-        QCOMPARE(bar.buttonTexts().contains(u"Collect Fees"_s), serviceAllows(*e, "GET", u"/schoolfees"_s));
+        QVERIFY(bar.buttonTexts().contains(u"Refresh Overview"_s));
+        QCOMPARE(bar.buttonTexts().contains(u"Collect Fees"_s), readsFees);
         QCOMPARE(bar.buttonTexts().contains(u"Enroll Student"_s), enrols);
-        QVERIFY(bar.buttonTexts().contains(u"Manage Classes"_s));
+        QCOMPARE(bar.buttonTexts().contains(u"Manage Classes"_s), serviceAllows(*e, "POST", u"/class"_s));
+
         e->tabs->openTab(u"students"_s);
         bar.setScreen(students);
         QTRY_COMPARE(e->tabs->activeTabId(), u"students"_s);
         QCOMPARE(bar.buttonTexts().contains(u"Add Single Student"_s), enrols);
         QCOMPARE(bar.buttonTexts().contains(u"Import Excel"_s), serviceAllows(*e, "POST", u"/student/bulk-create"_s));
         QVERIFY(bar.buttonTexts().contains(u"Export CSV"_s));
+
+        // The fee tabs, as the window shows them: through the router, so a refused one is the page that
+        // says so.
+        for (const QString &tab : {u"schoolfees"_s, u"payments"_s}) {
+            ContentRouter router(nullptr, e->context());
+            router.showTab(tab);
+            bar.setScreen(router.currentWidget());
+            e->tabs->openTab(tab);
+            QTRY_COMPARE(e->tabs->activeTabId(), tab);
+            QCOMPARE(bar.buttonTexts().contains(u"Record Fee Payment"_s), readsFees);
+            if (!readsFees)
+                QCOMPARE(bar.buttonTexts(), QStringList());
+            bar.setScreen(nullptr);
+        }
+        // Any other screen the role cannot use: not even "Refresh Page".
+        for (const auto &[tab, read] : {std::pair{u"staffs"_s, u"/staff"_s}, std::pair{u"expenses"_s, u"/expenses"_s},
+                                        std::pair{u"activity_log"_s, u"/activity-logs/school"_s}}) {
+            e->tabs->openTab(tab);
+            QTRY_COMPARE(e->tabs->activeTabId(), tab);
+            QCOMPARE(bar.buttonTexts().contains(u"Refresh Page"_s), serviceAllows(*e, "GET", read));
+        }
     }
 
     // A screen opened from the palette (or a saved tab) whose lists the service refuses to the role says

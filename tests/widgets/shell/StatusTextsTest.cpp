@@ -36,11 +36,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dot");
         QTest::newRow("empty") << QStringList{} << false << u"All changes synced"_s << u"good"_s << false;
         QTest::newRow("one rejected, two waiting") << QStringList{u"FAILED"_s, u"PENDING"_s, u"PENDING"_s} << false
-                                                   << u"1 change need attention"_s << u"bad"_s << false;
+                                                   << u"1 change needs attention"_s << u"bad"_s << false;
         QTest::newRow("two rejected") << QStringList{u"FAILED"_s, u"FAILED"_s} << true << u"2 changes need attention"_s
                                       << u"bad"_s << false;
         QTest::newRow("a conflict needs the user as a refusal does")
-            << QStringList{u"CONFLICT"_s, u"PENDING"_s} << false << u"1 change need attention"_s << u"bad"_s << false;
+            << QStringList{u"CONFLICT"_s, u"PENDING"_s} << false << u"1 change needs attention"_s << u"bad"_s << false;
         QTest::newRow("one waiting during a push")
             << QStringList{u"SYNCING"_s} << true << u"Syncing: 1 change"_s << u"waiting"_s << true;
         QTest::newRow("one waiting after a failed attempt")
@@ -105,8 +105,23 @@ private Q_SLOTS:
                  u"Sync with api.school.example (Last: Pending)"_s);
         QCOMPARE(statustext::syncTooltip(u"http://127.0.0.1:8787/api/v1"_s, u"10:41"_s),
                  u"Sync with 127.0.0.1 (Last: 10:41)"_s);
-        QCOMPARE(statustext::initials(u"adewale Ogunleye"_s), u"AD"_s);
-        QCOMPARE(statustext::initials(QString()).size(), 2);
+    }
+
+    void avatarInitials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("first and last") << u"adewale Ogunleye"_s << u"AO"_s;
+        QTest::newRow("middle name skipped") << u"Ngozi Adaeze Okafor"_s << u"NO"_s;
+        QTest::newRow("spaces around") << u"  Chidi   Eze "_s << u"CE"_s;
+        QTest::newRow("one word") << u"bursar"_s << u"BU"_s;
+        QTest::newRow("no name") << QString() << u"KX"_s;
+    }
+    void avatarInitials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        QCOMPARE(statustext::initials(name), initials);
     }
 
     void entryRows_data()

@@ -501,6 +501,38 @@ private Q_SLOTS:
         QVERIFY(avatar->grab().toImage() != plain);
     }
 
+    // The pending-changes panel opened from the keyboard takes the focus; Escape, from whichever of
+    // its controls, or its close button closes it and gives the focus back to the button.
+    void pendingPanelClosesFromTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("onCloseButton"); // the focus moved to the close button first
+        QTest::addColumn<bool>("byEscape");      // else Enter on the close button
+        QTest::newRow("Escape on the first control") << false << true;
+        QTest::newRow("Escape on the close button") << true << true;
+        QTest::newRow("close button pressed") << true << false;
+    }
+    void pendingPanelClosesFromTheKeyboard()
+    {
+        QFETCH(bool, onCloseButton);
+        QFETCH(bool, byEscape);
+        QCoro::waitFor(queueWrite(m_data->mutationQueue(), u"/expenses"_s));
+        StatusBar *bar = m_workspace->statusBar();
+        m_workspace->activateWindow();
+        bar->pendingButton()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(bar->pendingButton()->hasFocus());
+        QTest::keyClick(bar->pendingButton(), Qt::Key_Space);
+        QVERIFY(bar->isPanelOpen());
+        QWidget *inside = QApplication::focusWidget();
+        QVERIFY(inside && bar->panel()->isAncestorOf(inside));
+        if (onCloseButton) {
+            bar->panel()->closeButton()->setFocus(Qt::TabFocusReason);
+            inside = bar->panel()->closeButton();
+        }
+        QTest::keyClick(inside, byEscape ? Qt::Key_Escape : Qt::Key_Space);
+        QVERIFY(!bar->isPanelOpen());
+        QTRY_VERIFY(bar->pendingButton()->hasFocus());
+    }
+
     void queueShownLiveAndSignOutAsksFirst()
     {
         StatusBar *bar = m_workspace->statusBar();
@@ -645,6 +677,12 @@ private Q_SLOTS:
         TopBar *top = m_workspace->topBar();
         m_workspace->resize(1100, 800);
         QTRY_VERIFY(top->searchBox()->isVisible());
+        // The palette's key as written on this system.
+#ifdef Q_OS_MACOS
+        QCOMPARE(top->findChild<QLabel *>(u"searchHint"_s)->text(), u"⌘K"_s);
+#else
+        QCOMPARE(top->findChild<QLabel *>(u"searchHint"_s)->text(), u"Ctrl+K"_s);
+#endif
         QVERIFY(top->findChildren<QPushButton *>(u"quickButton"_s).first()->isVisible());
         top->resize(900, TopBar::kHeight);
         QVERIFY(top->searchBox()->isVisible());

@@ -117,7 +117,7 @@ private Q_SLOTS:
                                        QJsonObject{{"class", QJsonObject{{"code", "JSS1"}, {"subclass", ""}}}},
                                        QJsonObject{{"class", "id-only"}}}}});
         QCOMPARE(m.fullName(), QStringLiteral("Ngozi Okafor"));
-        QCOMPARE(m.initials(), QStringLiteral("NG"));
+        QCOMPARE(m.initials(), QStringLiteral("NO"));
         QCOMPARE(m.subjects, QStringList{"Chemistry"});
         QCOMPARE(m.classes, (QStringList{"SSS2 A", "JSS1"}));
     }
