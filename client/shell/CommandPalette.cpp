@@ -3,6 +3,7 @@
 #include "ShellStyle.h"
 #include "ShellSync.h"
 #include "TabStore.h"
+#include "data/SessionStore.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -169,7 +170,11 @@ PaletteCommand commandFor(const PaletteSearch::Hit &hit)
 
 void CommandPalette::refilter()
 {
-    m_shown = palette::filter(m_search->text());
+    m_shown.clear();
+    const std::optional<QJsonObject> staff = m_session ? m_session->state().user : std::nullopt;
+    for (const PaletteCommand &command : palette::filter(m_search->text()))
+        if (palette::offeredTo(command, staff))
+            m_shown.append(command);
     // Records only for a typed text: an empty palette lists the commands, as before.
     const PaletteSearch::Found found = m_records.find(m_search->text());
     for (const PaletteSearch::Hit &hit : found.hits)

@@ -12,6 +12,7 @@ class QListWidget;
 class QListWidgetItem;
 
 namespace korvex {
+class SessionStore;
 
 class OfflineCache;
 class ShellSync;
@@ -28,6 +29,8 @@ public:
 
     // Where records are found: the device's copy of the lists, read again at every opening.
     void setSearchSource(const OfflineCache *cache);
+    // The signed-in member, whose role settles which commands are offered.
+    void setSession(const SessionStore *session) { m_session = session; }
     PaletteSearch &search() { return m_records; }
 
     QLineEdit *searchField() const { return m_search; }
@@ -53,6 +56,7 @@ private:
     QWidget *makeRow(const PaletteCommand &command);
 
     TabStore *m_tabs;
+    const SessionStore *m_session = nullptr;
     ShellSync *m_sync;
     QFrame *m_panel;
     QLineEdit *m_search;

@@ -1,7 +1,9 @@
 #include "PaletteCommands.h"
 
 #include "Navigation.h"
+#include "ScreenAccess.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace korvex::palette {
@@ -90,6 +92,25 @@ QList<PaletteCommand> filter(const QString &text)
             matching.append(command);
     }
     return matching;
+}
+
+bool offeredTo(const PaletteCommand &command, const std::optional<QJsonObject> &staff)
+{
+    if (!staff || command.kind != PaletteCommand::Kind::Navigate)
+        return true;
+    if (!screenaccess::mayUse(*staff, command.tabId))
+        return false;
+    // What the quick actions start, beyond opening their screen.
+    static const QHash<QString, roles::Action> needs{
+        {u"act-add-student"_s, roles::Action::WriteStudents},
+        {u"act-record-payment"_s, roles::Action::ReadFinance},
+        {u"act-enter-scores"_s, roles::Action::EditScoreSheets},
+        {u"act-manage-classes"_s, roles::Action::WriteClasses},
+        {u"act-new-expense"_s, roles::Action::WriteExpenses},
+        {u"act-announce"_s, roles::Action::PublishNotices},
+    };
+    const auto need = needs.constFind(command.id);
+    return need == needs.cend() || roles::allows(*staff, *need);
 }
 
 } // namespace korvex::palette

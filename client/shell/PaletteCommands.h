@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace korvex {
 
 // One command of the command palette: a navigation row opens its tab with the given title; the
@@ -31,6 +33,11 @@ const QList<PaletteCommand> &commands();
 // The commands whose title or another name contains the text, compared case-insensitively (empty
 // text: all).
 QList<PaletteCommand> filter(const QString &text);
+
+// Whether the staff member is offered the command: a screen only when they can use it (the service
+// gives them its lists), an action only when they may also do what it starts. An unknown member (no
+// profile yet) is offered everything, and the service decides.
+bool offeredTo(const PaletteCommand &command, const std::optional<QJsonObject> &staff);
 
 } // namespace palette
 } // namespace korvex

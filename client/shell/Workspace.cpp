@@ -260,6 +260,7 @@ CommandPalette *Workspace::palette() const
         auto *self = const_cast<Workspace *>(this);
         self->m_palette = new CommandPalette(m_ctx.tabs, m_ctx.sync, self);
         self->m_palette->setSearchSource(m_ctx.cache);
+        self->m_palette->setSession(m_ctx.session);
         m_palette->setGeometry(rect());
     }
     return m_palette;

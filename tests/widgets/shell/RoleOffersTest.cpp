@@ -19,6 +19,7 @@
 
 #include "data/SessionStore.h"
 #include "shell/ContentRouter.h"
+#include "shell/PaletteCommands.h"
 #include "shell/TabActionBar.h"
 #include "shell/TopBar.h"
 
@@ -390,6 +391,33 @@ private Q_SLOTS:
             QTRY_COMPARE(e->tabs->activeTabId(), tab);
             QCOMPARE(bar.buttonTexts().contains(u"Refresh Page"_s), serviceAllows(*e, "GET", read));
         }
+    }
+
+    // The palette offers a role only the screens it can use and the quick actions it may take: a
+    // teacher searching "Record" is not offered "Record Fee Payment".
+    void paletteOffersOnlyWhatTheRoleMayUse_data() { roles(); }
+    void paletteOffersOnlyWhatTheRoleMayUse()
+    {
+        QFETCH(QString, email);
+        SignedInSandbox *e = env(email);
+        QVERIFY(e);
+        const std::optional<QJsonObject> staff = e->context().session->state().user;
+        QVERIFY(staff);
+        const auto offered = [&](const QString &id) {
+            for (const PaletteCommand &command : palette::commands())
+                if (command.id == id)
+                    return palette::offeredTo(command, staff);
+            return false;
+        };
+        QCOMPARE(offered(u"act-add-student"_s), serviceAllows(*e, "POST", u"/student/create"_s));
+        QCOMPARE(offered(u"act-record-payment"_s), serviceAllows(*e, "GET", u"/schoolfees"_s));
+        QCOMPARE(offered(u"act-manage-classes"_s), serviceAllows(*e, "POST", u"/class"_s));
+        QCOMPARE(offered(u"act-new-expense"_s), serviceAllows(*e, "POST", u"/expenses"_s));
+        QCOMPARE(offered(u"act-announce"_s), serviceAllows(*e, "POST", u"/notification"_s));
+        QCOMPARE(offered(u"nav-expenses"_s), serviceAllows(*e, "GET", u"/expenses"_s));
+        QCOMPARE(offered(u"nav-staff"_s), serviceAllows(*e, "GET", u"/staff"_s));
+        QVERIFY(offered(u"nav-dashboard"_s));
+        QVERIFY(offered(u"act-sync"_s));
     }
 
     // A screen opened from the palette (or a saved tab) whose lists the service refuses to the role says
