@@ -119,15 +119,12 @@ Workspace::Workspace(const ScreenContext &context, ScreenRegistry *registry, QSt
     // A screen switched to (from the sidebar, a shortcut, a link on a screen) takes the keyboard; one
     // switched to with the arrows on the tab strip leaves it there, moving along the tabs.
     connect(m_router, &ContentRouter::screenChanged, this, [this] {
-        if (m_tabStrip->hasKeyboard()) {
-            scheduleArrange();
-            return;
-        }
-        // Laid out now, the screen takes the keyboard before the next key is read (Control+Tab, then
-        // Tab at once, goes on from the new screen's first control).
+        // Laid out now, the screen is in the Tab order (and takes the keyboard) before the next key is
+        // read: Control+Tab, then Tab at once, goes on from the new screen's first control.
         for (int round = 0; round < 8 && isVisible(); ++round)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        focusContentSoon();
+        if (!m_tabStrip->hasKeyboard())
+            m_focusContentPending = true;
         arrangeTabOrder();
     });
     // Moved by the user (or by a screen that chose its own control), the keyboard stays where it went.
