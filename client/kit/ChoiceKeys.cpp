@@ -57,8 +57,11 @@ private:
         QComboBox *box = boxOfOpenList(watched);
         if (!box)
             return false;
-        box->hidePopup();
-        box->setFocus(Qt::PopupFocusReason);
+        // Closed the way Escape closes it, so the window gets the keyboard back as it does then.
+        QKeyEvent cancel(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box->view(), &cancel);
+        if (box->view()->isVisible())
+            box->hidePopup();
         QKeyEvent again(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
                         back ? Qt::ShiftModifier : Qt::NoModifier);
         QApplication::sendEvent(box, &again);
