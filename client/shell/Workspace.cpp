@@ -112,6 +112,8 @@ Workspace::Workspace(const ScreenContext &context, ScreenRegistry *registry, QSt
     connect(m_router, &ContentRouter::screenChanged, m_actionBar, &TabActionBar::setScreen);
     m_router->showTab(m_ctx.tabs->activeTabId());
 
+    // The keyboard starts on the screen the workspace opens on, once it is shown.
+    m_focusContentPending = true;
     m_arrangeTimer = new QTimer(this);
     m_arrangeTimer->setSingleShot(true);
     m_arrangeTimer->setInterval(0);
