@@ -224,6 +224,7 @@ void CommandPalette::run(const PaletteCommand &command)
     if (!command.request.isEmpty())
         m_tabs->postRequest(command.tabId, command.request);
     m_tabs->openTab(command.tabId, {command.tabTitle, {}});
+    Q_EMIT screenOpened();
 }
 
 void CommandPalette::follow(bool open)

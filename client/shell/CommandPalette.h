@@ -43,6 +43,10 @@ public:
     // Runs a command as a click on its row would.
     void run(const PaletteCommand &command);
 
+Q_SIGNALS:
+    // A command opened a screen (or a record on one): the keyboard belongs there now.
+    void screenOpened();
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -4,6 +4,7 @@
 #include "TabStore.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -46,6 +47,8 @@ Sidebar::Sidebar(TabStore *tabs, QWidget *parent)
     scroll->setWidget(items);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The list scrolls to the item the keyboard reaches; the scroll area itself is no stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     shellstyle::restyleScrollBars(scroll);
 
@@ -101,6 +104,8 @@ QPushButton *Sidebar::makeItem(const NavItem &item)
     button->setAccessibleName(item.label);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedHeight(40);
+    button->setFocusPolicy(Qt::ClickFocus);
+    button->installEventFilter(this);
     auto *layout = new QHBoxLayout(button);
     layout->setContentsMargins(12, 0, 10, 0);
     layout->setSpacing(12);
@@ -137,9 +142,81 @@ void Sidebar::rebuild()
     highlight();
 }
 
+QPushButton *Sidebar::keyboardItem() const
+{
+    for (QPushButton *button : m_buttons) {
+        if (button->focusPolicy() & Qt::TabFocus)
+            return button;
+    }
+    return nullptr;
+}
+
+void Sidebar::setKeyboardItem(QPushButton *item)
+{
+    for (QPushButton *button : std::as_const(m_buttons)) {
+        const Qt::FocusPolicy policy = button == item ? Qt::StrongFocus : Qt::ClickFocus;
+        if (button->focusPolicy() != policy)
+            button->setFocusPolicy(policy);
+    }
+}
+
+bool Sidebar::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *button = qobject_cast<QPushButton *>(watched);
+    const qsizetype at = button ? m_buttons.indexOf(button) : -1;
+    if (at < 0)
+        return QFrame::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        setKeyboardItem(button);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QFrame::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    qsizetype next = -1;
+    switch (key->key()) {
+    case Qt::Key_Up:
+        next = qMax<qsizetype>(0, at - 1);
+        break;
+    case Qt::Key_Down:
+        next = qMin(m_buttons.size() - 1, at + 1);
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = m_buttons.size() - 1;
+        break;
+    default:
+        return false;
+    }
+    // Moving along the list opens nothing: Enter or Space opens the item reached.
+    setKeyboardItem(m_buttons[next]);
+    m_buttons[next]->setFocus(Qt::TabFocusReason);
+    if (auto *scroll = findChild<QScrollArea *>(u"sidebarScroll"_s))
+        scroll->ensureWidgetVisible(m_buttons[next], 0, 8);
+    return true;
+}
+
 void Sidebar::highlight()
 {
     const bool expanded = m_tabs->isSidebarExpanded();
+    // Tab comes back to the active item, unless the keyboard rests on another one now.
+    const QPushButton *focused = nullptr;
+    for (QPushButton *button : std::as_const(m_buttons)) {
+        if (button->hasFocus())
+            focused = button;
+    }
+    if (!focused) {
+        QPushButton *active = nullptr;
+        for (QPushButton *button : std::as_const(m_buttons)) {
+            if (button->property("tabId").toString() == m_tabs->activeTabId())
+                active = button;
+        }
+        setKeyboardItem(active ? active : m_buttons.value(0));
+    }
     for (QPushButton *button : m_buttons) {
         const bool active = button->property("tabId").toString() == m_tabs->activeTabId();
         shellstyle::setStyleProperty(button, "active", active);

@@ -30,13 +30,21 @@ public:
     // The signed-in user's profile, or null; the item list is filtered again.
     void setUser(const QJsonValue &user);
 
-    // The buttons in order; each carries its tab id in the "tabId" property.
+    // The buttons in order; each carries its tab id in the "tabId" property. The items are one Tab stop,
+    // the active item's, and Up, Down, Home and End move the keyboard along them as in a list.
     QList<QPushButton *> itemButtons() const { return m_buttons; }
     QPushButton *toggleButton() const { return m_toggle; }
+    // The item Tab reaches the sidebar at.
+    QPushButton *keyboardItem() const;
     // The width the sidebar settles at (the animation may still be running).
     int targetWidth() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The item Tab stops at: the one the keyboard last rested on, else the active tab's.
+    void setKeyboardItem(QPushButton *item);
     void rebuild();
     void applyExpanded(bool animate);
     void highlight();

@@ -4,8 +4,10 @@
 #include "ShellStyle.h"
 #include "TabStore.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -22,7 +24,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// A tab: a frame that activates its tab when pressed anywhere outside its close button.
+// A tab: a frame that activates its tab when pressed anywhere outside its close button. The strip is
+// one Tab stop, the active tab (reached only from the keyboard, so its frame always means the
+// keyboard); Left, Right, Home and End activate a neighbour as tab bars do.
 class TabButton : public QFrame {
 public:
     TabButton(TabStore *tabs, QString id, QWidget *parent) : QFrame(parent), m_tabs(tabs), m_id(std::move(id))
@@ -31,6 +35,7 @@ public:
         setProperty("tabId", m_id);
         setAttribute(Qt::WA_StyledBackground);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
     }
 
 protected:
@@ -39,6 +44,41 @@ protected:
         if (event->button() == Qt::LeftButton)
             m_tabs->setActiveTab(m_id);
         QFrame::mousePressEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QList<Tab> &tabs = m_tabs->openTabs();
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < tabs.size(); ++i) {
+            if (tabs[i].id == m_id)
+                at = i;
+        }
+        qsizetype next = -1;
+        if (at >= 0 && !(event->modifiers() & ~Qt::KeypadModifier)) {
+            switch (event->key()) {
+            case Qt::Key_Left:
+                next = qMax<qsizetype>(0, at - 1);
+                break;
+            case Qt::Key_Right:
+                next = qMin(tabs.size() - 1, at + 1);
+                break;
+            case Qt::Key_Home:
+                next = 0;
+                break;
+            case Qt::Key_End:
+                next = tabs.size() - 1;
+                break;
+            default:
+                break;
+            }
+        }
+        if (next < 0) {
+            QFrame::keyPressEvent(event);
+            return;
+        }
+        if (next != at)
+            m_tabs->setActiveTab(tabs[next].id);
     }
 
 private:
@@ -64,6 +104,7 @@ TabStrip::TabStrip(TabStore *tabs, QWidget *parent) : QFrame(parent), m_tabs(tab
     m_scroll->setWidget(row);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     shellstyle::restyleScrollBars(m_scroll);
@@ -115,6 +156,8 @@ QWidget *TabStrip::makeTab(const QString &id, const QString &title, bool closabl
         close->setAccessibleName(u"Close tab "_s + title);
         close->setFixedSize(20, 20);
         close->setCursor(Qt::PointingHandCursor);
+        // Not a Tab stop of its own: Control+W closes the tab the keyboard is on.
+        close->setFocusPolicy(Qt::NoFocus);
         shellstyle::setTintedIcon(close, u"x"_s, 14);
         // Closing does not activate the tab first.
         connect(close, &QPushButton::clicked, m_tabs, [this, id] { m_tabs->closeTab(id); });
@@ -126,6 +169,7 @@ QWidget *TabStrip::makeTab(const QString &id, const QString &title, bool closabl
 
 void TabStrip::rebuild()
 {
+    m_keepKeyboard = hasKeyboard();
     // Later, not now: the close button that led here is still inside its click handler.
     for (QWidget *w : std::as_const(m_tabWidgets)) {
         w->hide();
@@ -140,10 +184,21 @@ void TabStrip::rebuild()
     highlight();
 }
 
+bool TabStrip::hasKeyboard() const
+{
+    const QWidget *focused = QApplication::focusWidget();
+    return focused && isAncestorOf(focused);
+}
+
 void TabStrip::highlight()
 {
+    const bool keyboard = m_keepKeyboard || hasKeyboard();
+    m_keepKeyboard = false;
     for (QWidget *w : m_tabWidgets) {
         const bool active = w->property("tabId").toString() == m_tabs->activeTabId();
+        w->setFocusPolicy(active ? Qt::TabFocus : Qt::NoFocus);
+        if (active && keyboard)
+            w->setFocus(Qt::TabFocusReason);
         shellstyle::setStyleProperty(w, "active", active);
         for (QWidget *child : w->findChildren<QWidget *>())
             shellstyle::setStyleProperty(child, "active", active);

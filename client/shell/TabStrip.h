@@ -23,6 +23,8 @@ public:
     // The tab buttons in order; each carries "tabId". Close buttons are children named "tabClose".
     QList<QWidget *> tabWidgets() const { return m_tabWidgets; }
     QWidget *tabWidget(const QString &id) const;
+    // The keyboard is on the strip's tab.
+    bool hasKeyboard() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -40,6 +42,7 @@ private:
     QScrollArea *m_scroll;
     QHBoxLayout *m_row;
     QList<QWidget *> m_tabWidgets;
+    bool m_keepKeyboard = false; // the strip had the keyboard when its tabs were made again
 };
 
 } // namespace korvex

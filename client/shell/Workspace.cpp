@@ -6,6 +6,7 @@
 #include "CommandPalette.h"
 #include "ContentRouter.h"
 #include "DashboardScreen.h"
+#include "FocusOrder.h"
 #include "KeptDrafts.h"
 #include "KeptDraftsQuestion.h"
 #include "LeaveGuard.h"
@@ -30,6 +31,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -108,6 +111,29 @@ Workspace::Workspace(const ScreenContext &context, ScreenRegistry *registry, QSt
     connect(m_ctx.tabs, &TabStore::activeTabChanged, m_router, &ContentRouter::showTab);
     connect(m_router, &ContentRouter::screenChanged, m_actionBar, &TabActionBar::setScreen);
     m_router->showTab(m_ctx.tabs->activeTabId());
+
+    // The keyboard starts on the screen the workspace opens on, once it is shown.
+    m_focusContentPending = true;
+    m_arrangeTimer = new QTimer(this);
+    m_arrangeTimer->setSingleShot(true);
+    m_arrangeTimer->setInterval(0);
+    connect(m_arrangeTimer, &QTimer::timeout, this, &Workspace::arrangeTabOrder);
+    // A screen switched to (from the sidebar, a shortcut, a link on a screen) takes the keyboard; one
+    // switched to with the arrows on the tab strip leaves it there, moving along the tabs.
+    connect(m_router, &ContentRouter::screenChanged, this, [this] {
+        // Laid out now, the screen is in the Tab order (and takes the keyboard) before the next key is
+        // read: Control+Tab, then Tab at once, goes on from the new screen's first control.
+        for (int round = 0; round < 8 && isVisible(); ++round)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (!m_tabStrip->hasKeyboard())
+            m_focusContentPending = true;
+        arrangeTabOrder();
+    });
+    // Moved by the user (or by a screen that chose its own control), the keyboard stays where it went.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!m_movingFocus && now && m_focusContentPending && now->window() == window() && m_router->isAncestorOf(now))
+            m_focusContentPending = false;
+    });
     // Unsaved work on the screen is asked about before the tabs change under it, and before sign-out.
     // The screen forgets its work only once sign-out is certain: cancelling the question about
     // waiting changes keeps the work on screen.
@@ -261,6 +287,7 @@ CommandPalette *Workspace::palette() const
         self->m_palette = new CommandPalette(m_ctx.tabs, m_ctx.sync, self);
         self->m_palette->setSearchSource(m_ctx.cache);
         self->m_palette->setSession(m_ctx.session);
+        connect(self->m_palette, &CommandPalette::screenOpened, self, &Workspace::focusContentSoon);
         m_palette->setGeometry(rect());
     }
     return m_palette;
@@ -277,14 +304,105 @@ void Workspace::resizeEvent(QResizeEvent *event)
 // to the end of a line in a line edit). Only keys aimed at this window while it is shown count.
 bool Workspace::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || !isVisible())
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()) {
+        // Controls shown or hidden change the Tab order; it is worked out again once they settle.
+        auto *widget = static_cast<QWidget *>(watched);
+        if (!widget->isWindow() && isAncestorOf(widget) && (!m_palette || !m_palette->isAncestorOf(widget)))
+            scheduleArrange();
+        return QWidget::eventFilter(watched, event);
+    }
+    if (type != QEvent::KeyPress || !isVisible())
         return QWidget::eventFilter(watched, event);
     auto *target = qobject_cast<QWidget *>(watched);
     if (!target || target->window() != window())
         return QWidget::eventFilter(watched, event);
-    if (handleShortcut(static_cast<QKeyEvent *>(event)))
+    auto *key = static_cast<QKeyEvent *>(event);
+    // A key pressed before the screen had a control to take the keyboard leaves it where it is.
+    m_focusContentPending = false;
+    if (handleShortcut(key))
         return true;
     return QWidget::eventFilter(watched, event);
+}
+
+void Workspace::scheduleArrange()
+{
+    if (!m_arrangeTimer->isActive())
+        m_arrangeTimer->start();
+}
+
+void Workspace::arrangeTabOrder()
+{
+    m_arrangeTimer->stop();
+    if (!isVisible())
+        return;
+    focusorder::quietPageScrollers(m_router);
+    focusorder::link({m_topBar, m_sidebar, m_tabStrip, m_actionBar, m_router, m_statusBar});
+    if (!m_focusContentPending)
+        return;
+    const QWidget *focused = QApplication::focusWidget();
+    if (isDialogOpen() || m_ctx.tabs->isCommandPaletteOpen() || (focused && m_router->isAncestorOf(focused))) {
+        m_focusContentPending = false;
+        return;
+    }
+    const QList<QWidget *> stops = focusorder::stops(m_router);
+    if (stops.isEmpty())
+        return; // still loading: the first control shown takes the keyboard
+    m_focusContentPending = false;
+    m_movingFocus = true;
+    stops.first()->setFocus(Qt::TabFocusReason);
+    m_movingFocus = false;
+}
+
+void Workspace::focusContentSoon()
+{
+    m_focusContentPending = true;
+    scheduleArrange();
+}
+
+QList<QWidget *> Workspace::regions() const
+{
+    return {m_sidebar, m_topBar, m_tabStrip, m_router, m_statusBar};
+}
+
+QWidget *Workspace::regionEntry(QWidget *region) const
+{
+    if (region == m_sidebar) {
+        QPushButton *item = m_sidebar->keyboardItem();
+        return item && item->isVisible() ? item : nullptr;
+    }
+    if (region == m_tabStrip) {
+        QWidget *tab = m_tabStrip->tabWidget(m_ctx.tabs->activeTabId());
+        return tab && tab->isVisible() ? tab : nullptr;
+    }
+    QList<QWidget *> stops = focusorder::stops(region);
+    // The content is entered at the screen's first control; its action bar is the way back up.
+    if (region == m_router && stops.isEmpty())
+        stops = focusorder::stops(m_actionBar);
+    return stops.value(0);
+}
+
+void Workspace::moveToRegion(int step)
+{
+    const QList<QWidget *> parts = regions();
+    const QWidget *focused = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (focused && (parts[i] == focused || parts[i]->isAncestorOf(focused)))
+            at = i;
+    }
+    if (at < 0 && focused && m_actionBar->isAncestorOf(focused))
+        at = parts.indexOf(m_router);
+    if (at < 0)
+        at = step > 0 ? parts.size() - 1 : 0;
+    arrangeTabOrder();
+    for (qsizetype n = 1; n <= parts.size(); ++n) {
+        QWidget *entry = regionEntry(parts[(at + n * step + parts.size() * n) % parts.size()]);
+        if (entry) {
+            entry->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 // A dialog over the window (a form, a question, the update dialog) owns the keyboard: the workspace's
@@ -305,6 +423,7 @@ bool Workspace::isShortcut(const QKeyEvent *key) const
     return (command && (key->key() == Qt::Key_K || key->key() == Qt::Key_W)) ||
            (key->key() == Qt::Key_Escape && mods == Qt::NoModifier && m_ctx.tabs->isCommandPaletteOpen()) ||
            (key->key() == Qt::Key_Tab && mods == Qt::ControlModifier) ||
+           (key->key() == Qt::Key_F6 && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) ||
            (key->key() == Qt::Key_Backtab && mods == (Qt::ControlModifier | Qt::ShiftModifier));
 }
 
@@ -320,6 +439,10 @@ bool Workspace::handleShortcut(QKeyEvent *key)
     }
     if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier && m_ctx.tabs->isCommandPaletteOpen()) {
         m_ctx.tabs->setCommandPaletteOpen(false);
+        return true;
+    }
+    if (key->key() == Qt::Key_F6 && !m_ctx.tabs->isCommandPaletteOpen()) {
+        moveToRegion(mods == Qt::ShiftModifier ? -1 : 1);
         return true;
     }
     if (command && key->key() == Qt::Key_W) {

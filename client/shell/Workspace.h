@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QTimer;
+
 #include <functional>
 
 #include <qcoro/qcorotask.h>
@@ -77,6 +79,16 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The window's parts in the order F6 visits them, and the control each is entered at.
+    QList<QWidget *> regions() const;
+    QWidget *regionEntry(QWidget *region) const;
+    void moveToRegion(int step);
+    // Tab reads the window as it is laid out: the top bar, the sidebar's one stop, the tab strip's,
+    // the action bar, the screen row by row, the status bar.
+    void arrangeTabOrder();
+    void scheduleArrange();
+    // After the screen changed, the keyboard goes to its first control as soon as it has one.
+    void focusContentSoon();
     bool handleShortcut(QKeyEvent *key);
     bool isShortcut(const QKeyEvent *key) const;
     bool isDialogOpen() const;
@@ -97,6 +109,9 @@ private:
     SignOutConfirmation *m_signOut;
     LeaveQuestion *m_leaveQuestion;
     KeptDraftsQuestion *m_draftsQuestion;
+    QTimer *m_arrangeTimer;
+    bool m_focusContentPending = false;
+    bool m_movingFocus = false;
 };
 
 } // namespace korvex

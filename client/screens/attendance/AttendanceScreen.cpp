@@ -651,8 +651,10 @@ QCoro::Task<void> AttendanceScreen::loadArms()
     else if (!restoreShown() && !m_management && m_arms.size() == 1)
         chooseArm(json::toText(m_arms.first().toObject().value(u"_id"_s)));
     refreshPage();
-    // The keyboard starts where the work starts: the class choice, or the register once it is chosen.
-    if (m_armId.isEmpty() && !m_arms.isEmpty())
+    // The keyboard starts where the work starts: the class choice, or the register once it is chosen;
+    // unless it went on to another part of the window meanwhile (along the tab strip, say).
+    const QWidget *focused = QApplication::focusWidget();
+    if (m_armId.isEmpty() && !m_arms.isEmpty() && (!focused || focused->window() != window() || isAncestorOf(focused)))
         m_classChoice->setFocus();
     Q_EMIT armsReady();
 }

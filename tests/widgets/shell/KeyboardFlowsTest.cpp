@@ -1,12 +1,16 @@
 // Screens worked from the keyboard alone, in the whole workspace against the seeded sandbox: a closed
 // choice box opens its list on an arrow key or a letter and changes nothing until Enter makes the
-// choice, and a button reached with Tab shows that it has the keyboard.
+// choice, Tab leaves an open list for the next field with the keys typed after it, and a button
+// reached with Tab shows that it has the keyboard.
 #include "EveryScreen.h"
 
+#include "kit/Modal.h"
 #include "screens/attendance/AttendanceRegisterView.h"
 #include "screens/attendance/AttendanceScreen.h"
 #include "screens/timetable/TimetableScreen.h"
 #include "shell/Navigation.h"
+#include "shell/TabActionBar.h"
+#include "shell/TopBar.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -15,6 +19,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -251,6 +256,86 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
         QVERIFY(screen->armChoice()->hasFocus());
         m_app.close(u"timetable"_s);
+    }
+
+    // Typing on a closed choice box, then Tab, then more text: the letter (or arrow) only opens the
+    // list and finds the entry, Tab closes it with the choice as it was and goes where Tab always
+    // goes from the box, and the text typed next lands in that field instead of in the list.
+    void typingOnAChoiceThenTabReachesTheNextField_data()
+    {
+        QTest::addColumn<QString>("opening"); // the key typed on the closed box
+        QTest::addColumn<bool>("back");       // Shift+Tab instead of Tab
+        QTest::newRow("gender: a letter, Tab, the registration number") << u"F"_s << false;
+        QTest::newRow("gender: a letter, Shift+Tab, the middle name") << u"M"_s << true;
+        QTest::newRow("gender: Down, Tab, the registration number") << u"Down"_s << false;
+    }
+
+    void typingOnAChoiceThenTabReachesTheNextField()
+    {
+        QFETCH(QString, opening);
+        QFETCH(bool, back);
+        QPushButton *addStudent = nullptr;
+        for (QPushButton *b : m_app.workspace->topBar()->findChildren<QPushButton *>())
+            if (b->text() == u"+ Student"_s)
+                addStudent = b;
+        QVERIFY(addStudent);
+        addStudent->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(addStudent, Qt::Key_Space);
+        QTRY_COMPARE(m_app.env.tabs->activeTabId(), u"students"_s);
+        QVERIFY(m_app.layoutsSettle());
+        QPushButton *enrol = m_app.workspace->actionBar()->button(u"Add Single Student"_s);
+        QVERIFY(enrol);
+        enrol->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(enrol, Qt::Key_Space);
+        Modal *dialog = nullptr;
+        QComboBox *gender = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (Modal *m : m_app.window()->findChildren<Modal *>()) {
+                    for (QComboBox *box : m->findChildren<QComboBox *>())
+                        if (m->isOpen() && box->isVisible() && box->findText(u"Female"_s) >= 0) {
+                            dialog = m;
+                            gender = box;
+                        }
+                }
+                return gender != nullptr;
+            }(),
+            10000);
+        QVERIFY(m_app.layoutsSettle());
+        // Where Tab goes from the closed box.
+        gender->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(gender, Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        auto *next = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY2(next && dialog->isAncestorOf(next),
+                 qPrintable(u"Tab from the gender goes to "_s +
+                            (QApplication::focusWidget()
+                                 ? QString::fromLatin1(QApplication::focusWidget()->metaObject()->className()) + u' ' +
+                                       QApplication::focusWidget()->objectName()
+                                 : u"nothing"_s)));
+        next->clear();
+        gender->setFocus(Qt::TabFocusReason);
+        const int before = gender->currentIndex();
+
+        if (opening == u"Down"_s)
+            QTest::keyClick(gender, Qt::Key_Down);
+        else
+            QTest::keyClicks(gender, opening);
+        QTRY_VERIFY(gender->view()->isVisible());
+        QCOMPARE(gender->currentIndex(), before);
+        QTest::keyClick(gender->view(), Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        QVERIFY(!gender->view()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(next));
+        QTest::keyClicks(QApplication::focusWidget(), u"KVX/2025/0142"_s);
+        QCOMPARE(next->text(), u"KVX/2025/0142"_s);
+        QCOMPARE(gender->currentIndex(), before);
+        next->clear();
+        dialog->close();
+        QTRY_VERIFY(!dialog->isOpen());
+        m_app.close(u"students"_s);
+        // The offscreen platform hands the window's activation to the closed list's window late;
+        // the next row starts from the window again.
+        m_app.window()->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), m_app.window());
     }
 };
 

@@ -1,21 +1,31 @@
 // The keyboard in the whole workspace against the seeded sandbox: rows of view and filter buttons
 // are worked with the arrows as tab bars, a screen's Refresh keeps the keyboard while the screen is
-// read again behind it, and Tab never reaches the screen of a tab that is not shown.
+// read again behind it, Tab never reaches the screen of a tab that is not shown, Tab reads the window
+// as it is laid out, F6 moves between its parts, and a screen opened takes the keyboard.
 #include "EveryScreen.h"
 
 #include "screens/admissions/AdmissionsScreen.h"
 #include "screens/results/ResultsScreen.h"
 #include "screens/results/ScoreSheetView.h"
 #include "shell/BusyButton.h"
+#include "shell/CommandPalette.h"
+#include "shell/ContentRouter.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ShellSync.h"
+#include "shell/Sidebar.h"
+#include "shell/StatusBar.h"
+#include "shell/TabActionBar.h"
 #include "shell/TabStore.h"
+#include "shell/TabStrip.h"
+#include "shell/TopBar.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -61,6 +71,44 @@ private:
                 at ? at->objectName() + u' ' + at->metaObject()->className() : u"nothing"_s, bar[index]->text());
         }
         return {};
+    }
+
+    // The part of the window the widget is in, as F6 names them.
+    QString regionOf(const QWidget *widget) const
+    {
+        const Workspace *w = m_app.workspace.get();
+        const QList<std::pair<const QWidget *, QString>> parts{
+            {w->topBar(), u"top bar"_s},       {w->sidebar(), u"sidebar"_s}, {w->tabStrip(), u"tab strip"_s},
+            {w->actionBar(), u"action bar"_s}, {w->router(), u"content"_s},  {w->statusBar(), u"status bar"_s}};
+        for (const auto &[part, name] : parts) {
+            if (widget && part->isAncestorOf(widget))
+                return name;
+        }
+        return widget ? u"elsewhere: "_s + describe(widget) : u"nothing"_s;
+    }
+
+    static QString describe(const QWidget *widget)
+    {
+        return u"%1 \"%2\" (%3)"_s.arg(QString::fromLatin1(widget->metaObject()->className()),
+                                       widget->property("text").toString(), widget->objectName());
+    }
+
+    static QRect placeOf(const QWidget *widget)
+    {
+        return {widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()};
+    }
+
+    // The widget looks different with the keyboard than once the keyboard is on the other one.
+    static bool showsFocus(QWidget *widget, QWidget *elsewhere)
+    {
+        QApplication::processEvents();
+        const QImage with = widget->grab().toImage();
+        elsewhere->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        const QImage without = widget->grab().toImage();
+        widget->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        return with != without;
     }
 
 private Q_SLOTS:
@@ -335,6 +383,246 @@ private Q_SLOTS:
         QVERIFY2(strays.isEmpty(), qPrintable(u"Tab reached "_s + strays.join(u", "_s)));
         QVERIFY2(seen.size() > 10, "Tab went round the window");
         QVERIFY2(round, "Tab came back to where it started");
+    }
+
+    // Choosing a screen in the palette gives that screen the keyboard, at its first control and
+    // showing it, instead of handing it back to the top bar's search or to a tab's close button.
+    void paletteChoiceGivesTheScreenTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("tabId");
+        QTest::newRow("subjects by its sidebar name") << u"Subjects"_s << u"subjects"_s;
+        QTest::newRow("attendance") << u"Attendance"_s << u"attendance"_s;
+        QTest::newRow("staff directory") << u"Staff Directory"_s << u"staffs"_s;
+        QTest::newRow("inventory") << u"Inventory"_s << u"inventory"_s;
+    }
+
+    void paletteChoiceGivesTheScreenTheKeyboard()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, tabId);
+        QPushButton *search = m_app.workspace->topBar()->searchBox();
+        search->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(search, Qt::Key_Space);
+        QTRY_VERIFY(m_app.env.tabs->isCommandPaletteOpen());
+        CommandPalette *palette = m_app.workspace->palette();
+        QTRY_VERIFY(palette->searchField()->hasFocus());
+        QTest::keyClicks(palette->searchField(), typed);
+        QTRY_VERIFY(!palette->shownTitles().isEmpty());
+        QTest::keyClick(palette->searchField(), Qt::Key_Return);
+        QTRY_COMPARE(m_app.env.tabs->activeTabId(), tabId);
+        QVERIFY(m_app.layoutsSettle());
+        QWidget *at = QApplication::focusWidget();
+        QVERIFY2(at && m_app.screen()->isAncestorOf(at), qPrintable(u"the keyboard is on "_s + regionOf(at)));
+        QVERIFY(at->isVisible());
+        // Its first control: no control Tab reaches stands above it on the screen.
+        const QRect place = placeOf(at);
+        for (QWidget *w : m_app.screen()->findChildren<QWidget *>()) {
+            if (w != at && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() &&
+                !qobject_cast<QScrollArea *>(w))
+                QVERIFY2(placeOf(w).bottom() > place.top(),
+                         qPrintable(describe(w) + u" comes before "_s + describe(at)));
+        }
+        QVERIFY2(showsFocus(at, search), qPrintable(describe(at) + u" shows no focus"_s));
+        m_app.close(tabId);
+    }
+
+    // From the top bar's search, Tab reaches a screen's first control in a few stops: the top bar's
+    // buttons, the sidebar's one stop and its toggle, the tab strip's one stop, the action bar. Every
+    // stop is shown and shows the focus, and inside the screen Tab never goes back up or leftwards in
+    // a row.
+    void tabReadsTheWindowAsItIsLaidOut_data()
+    {
+        QTest::addColumn<QString>("tabId");
+        QTest::addColumn<int>("toContent"); // Tab presses from the search to the screen's first control
+        // search, + Student, + Fee Payment, sync, bell, avatar, sidebar item, sidebar toggle, tab, Refresh Page
+        QTest::newRow("subjects") << u"subjects"_s << 10;
+        QTest::newRow("attendance") << u"attendance"_s << 10;
+        QTest::newRow("students") << u"students"_s
+                                  << 12; // its action bar: Add Single Student, Import Excel, Export CSV
+        QTest::newRow("expenses") << u"expenses"_s << 10;
+        QTest::newRow("settings") << u"settings"_s << 10;
+    }
+
+    void tabReadsTheWindowAsItIsLaidOut()
+    {
+        QFETCH(QString, tabId);
+        QFETCH(int, toContent);
+        QVERIFY(m_app.open(tabId));
+        QWidget *screen = m_app.screen();
+        QPushButton *search = m_app.workspace->topBar()->searchBox();
+        search->setFocus(Qt::TabFocusReason);
+        QStringList unmarked;
+        QStringList invisible;
+        int presses = 0;
+        while (presses < 40 && !screen->isAncestorOf(QApplication::focusWidget())) {
+            QWidget *at = QApplication::focusWidget();
+            QVERIFY(at);
+            if (!at->isVisible() || qobject_cast<QScrollArea *>(at))
+                invisible.append(describe(at));
+            QApplication::processEvents();
+            const QImage with = at->grab().toImage();
+            QTest::keyClick(at, Qt::Key_Tab);
+            ++presses;
+            QApplication::processEvents();
+            if (at->grab().toImage() == with)
+                unmarked.append(describe(at));
+        }
+        QVERIFY2(invisible.isEmpty(), qPrintable(u"stops nobody sees: "_s + invisible.join(u", "_s)));
+        QVERIFY2(unmarked.isEmpty(), qPrintable(u"no focus shown on "_s + unmarked.join(u", "_s)));
+        QCOMPARE(presses, toContent);
+
+        // Inside the screen, row by row: each stop is in a later row or further right in the same row.
+        QWidget *at = QApplication::focusWidget();
+        QStringList upwards;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(at, Qt::Key_Tab);
+            QWidget *next = QApplication::focusWidget();
+            // A table or a text box keeps Tab for itself: the walk ends there, as it leaves the screen.
+            if (!next || next == at || !screen->isAncestorOf(next))
+                break;
+            const QRect a = placeOf(at);
+            const QRect b = placeOf(next);
+            const bool sameRow = b.center().y() > a.top() && b.center().y() < a.bottom();
+            if (!(sameRow ? b.left() > a.left() : b.center().y() >= a.bottom()))
+                upwards.append(describe(at) + u" → "_s + describe(next));
+            if (!next->isVisible() || qobject_cast<QScrollArea *>(next))
+                invisible.append(describe(next));
+            at = next;
+        }
+        m_app.close(tabId);
+        QVERIFY2(upwards.isEmpty(), qPrintable(u"Tab goes back: "_s + upwards.join(u", "_s)));
+        QVERIFY2(invisible.isEmpty(), qPrintable(u"stops nobody sees: "_s + invisible.join(u", "_s)));
+    }
+
+    // F6 and Shift+F6 go round the window's parts: the sidebar (at its active item), the top bar, the
+    // tab strip (at the active tab), the screen (at its first control) and the status bar.
+    void f6MovesBetweenTheWindowsParts_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<QStringList>("parts");
+        const QStringList round{u"status bar"_s, u"sidebar"_s, u"top bar"_s, u"tab strip"_s, u"content"_s};
+        QStringList backwards{u"tab strip"_s, u"top bar"_s, u"sidebar"_s, u"status bar"_s, u"content"_s};
+        QTest::newRow("forwards from the screen") << u"content"_s << false << round;
+        QTest::newRow("backwards from the screen") << u"content"_s << true << backwards;
+        QTest::newRow("forwards from the sidebar")
+            << u"sidebar"_s << false
+            << QStringList{u"top bar"_s, u"tab strip"_s, u"content"_s, u"status bar"_s, u"sidebar"_s};
+        QTest::newRow("backwards from the action bar")
+            << u"action bar"_s << true << QStringList{u"tab strip"_s, u"top bar"_s};
+    }
+
+    void f6MovesBetweenTheWindowsParts()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, back);
+        QFETCH(QStringList, parts);
+        QVERIFY(m_app.open(u"subjects"_s));
+        Workspace *w = m_app.workspace.get();
+        QWidget *start = from == u"sidebar"_s      ? static_cast<QWidget *>(m_app.navButton(u"subjects"_s))
+                         : from == u"action bar"_s ? w->actionBar()->findChild<QPushButton *>()
+                                                   : w->router()->nextInFocusChain();
+        if (from == u"content"_s) {
+            // The screen's first control, as Tab from the action bar reaches it.
+            QPushButton *refresh = w->actionBar()->findChild<QPushButton *>();
+            QVERIFY(refresh);
+            refresh->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(refresh, Qt::Key_Tab);
+            start = QApplication::focusWidget();
+        }
+        QVERIFY(start);
+        start->setFocus(Qt::TabFocusReason);
+        QCOMPARE(regionOf(start), from);
+        QWidget *first = start;
+        for (const QString &part : parts) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, back ? Qt::ShiftModifier : Qt::NoModifier);
+            QWidget *at = QApplication::focusWidget();
+            QCOMPARE(regionOf(at), part);
+            QVERIFY2(at->isVisible(), qPrintable(describe(at)));
+            if (part == u"sidebar"_s)
+                QCOMPARE(at, static_cast<QWidget *>(m_app.navButton(u"subjects"_s)));
+            if (part == u"tab strip"_s)
+                QCOMPARE(at, w->tabStrip()->tabWidget(u"subjects"_s));
+            if (part == u"content"_s && from == u"content"_s)
+                QCOMPARE(at, first);
+        }
+        m_app.close(u"subjects"_s);
+    }
+
+    // The sidebar is one Tab stop: Up, Down, Home and End move the keyboard along its items without
+    // opening them, Tab leaves the list, and Enter opens the item reached and hands the keyboard to it.
+    void sidebarItemsMoveWithArrows()
+    {
+        QVERIFY(m_app.open(u"subjects"_s));
+        QPushButton *avatar = nullptr;
+        for (QPushButton *b : m_app.workspace->topBar()->findChildren<QPushButton *>())
+            if (b->objectName() == u"avatar"_s)
+                avatar = b;
+        QVERIFY(avatar);
+        avatar->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(avatar, Qt::Key_Tab);
+        const QList<QPushButton *> items = m_app.workspace->sidebar()->itemButtons();
+        const qsizetype subjects = items.indexOf(m_app.navButton(u"subjects"_s));
+        QVERIFY(subjects > 1 && subjects + 1 < items.size());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(items[subjects]));
+        QTest::keyClick(items[subjects], Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(items[subjects + 1]));
+        QTest::keyClick(items[subjects + 1], Qt::Key_Up);
+        QTest::keyClick(items[subjects], Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(items[subjects - 1]));
+        QCOMPARE(m_app.env.tabs->activeTabId(), u"subjects"_s); // nothing opened on the way
+        QVERIFY2(showsFocus(items[subjects - 1], avatar), "the item the arrows reached shows no focus");
+        QTest::keyClick(items[subjects - 1], Qt::Key_End);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(items.last()));
+        QTest::keyClick(items.last(), Qt::Key_Home);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(items.first()));
+        // One stop: Tab goes on to the sidebar's toggle, Shift+Tab comes back to the item it left.
+        QTest::keyClick(items.first(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_app.workspace->sidebar()->toggleButton()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(items.first()));
+        // Enter opens what the keyboard is on, and the screen takes the keyboard.
+        QTest::keyClick(items.first(), Qt::Key_Down);
+        QTest::keyClick(items[1], Qt::Key_Return);
+        QTRY_COMPARE(m_app.env.tabs->activeTabId(), items[1]->property("tabId").toString());
+        QVERIFY(m_app.layoutsSettle());
+        QTRY_VERIFY2(m_app.screen()->isAncestorOf(QApplication::focusWidget()),
+                     qPrintable(regionOf(QApplication::focusWidget())));
+        m_app.close(items[1]->property("tabId").toString());
+        m_app.close(u"subjects"_s);
+    }
+
+    // The tab strip is one Tab stop, the active tab: Left, Right, Home and End activate a neighbour
+    // and keep the keyboard on the strip; the close buttons are not stops, Control+W closes the tab.
+    void tabStripMovesWithArrows()
+    {
+        QVERIFY(m_app.open(u"subjects"_s));
+        QVERIFY(m_app.open(u"attendance"_s));
+        TabStrip *strip = m_app.workspace->tabStrip();
+        QPushButton *toggle = m_app.workspace->sidebar()->toggleButton();
+        toggle->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(toggle, Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget() == strip->tabWidget(u"attendance"_s),
+                 qPrintable(regionOf(QApplication::focusWidget()) + u' ' + describe(QApplication::focusWidget())));
+        QVERIFY2(showsFocus(strip->tabWidget(u"attendance"_s), toggle), "the tab shows no focus");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QTRY_COMPARE(m_app.env.tabs->activeTabId(), u"subjects"_s);
+        QCOMPARE(QApplication::focusWidget(), strip->tabWidget(u"subjects"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QTRY_COMPARE(m_app.env.tabs->activeTabId(), TabStore::kDashboard);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTRY_COMPARE(m_app.env.tabs->activeTabId(), u"attendance"_s);
+        QCOMPARE(QApplication::focusWidget(), strip->tabWidget(u"attendance"_s));
+        // Tab leaves the strip for the action bar: no close button on the way.
+        QVERIFY(m_app.layoutsSettle());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(regionOf(QApplication::focusWidget()), u"action bar"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), strip->tabWidget(u"attendance"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!strip->tabWidget(u"attendance"_s));
+        m_app.close(u"subjects"_s);
     }
 };
 
