@@ -163,6 +163,7 @@ private Q_SLOTS:
         QVERIFY(m_app.arrange(kLaptopSizes.first(), true));
         QVERIFY(m_app.open(tabId));
         QStringList problems;
+        QStringList tableProblems; // tables that scroll sideways, row actions out of view
         for (const QSize size : kLaptopSizes) {
             for (const bool sidebarOpen : {true, false}) {
                 QVERIFY(m_app.arrange(size, sidebarOpen));
@@ -176,15 +177,28 @@ private Q_SLOTS:
                 checkBadges(window, here);
                 checkChoices(m_app.screen(), here);
                 checkTables(m_app.screen(), here);
+                QStringList tables;
+                checkTableReach(m_app.screen(), tables);
                 const QString where = u"%1x%2 sidebar %3: "_s.arg(size.width())
                                           .arg(size.height())
                                           .arg(sidebarOpen ? u"open"_s : u"closed"_s);
                 for (const QString &p : here)
                     problems.append(where + p);
+                for (const QString &p : tables)
+                    tableProblems.append(where + p);
             }
         }
         m_app.close(tabId);
         QVERIFY2(problems.isEmpty(), qPrintable(u"\n"_s + problems.join(u'\n')));
+        // Lists whose columns still need more than the table shows at these sizes: known faults, kept
+        // failing here until their columns give way (long texts elided, actions kept in view).
+        static const QStringList stillScrollSideways{u"students"_s,  u"admission"_s, u"session"_s,
+                                                     u"term"_s,      u"calendar"_s,  u"schoolfees"_s,
+                                                     u"payments"_s,  u"results"_s,   u"expenses"_s,
+                                                     u"inventory"_s, u"subscriptions"_s};
+        if (stillScrollSideways.contains(tabId))
+            QEXPECT_FAIL("", "its table still scrolls sideways at the laptop sizes", Abort);
+        QVERIFY2(tableProblems.isEmpty(), qPrintable(u"\n"_s + tableProblems.join(u'\n')));
     }
 };
 
