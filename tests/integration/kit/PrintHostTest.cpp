@@ -3,6 +3,7 @@
 #include "kit/PrintHost.h"
 
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
@@ -10,7 +11,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 using namespace korvex;
@@ -123,8 +123,8 @@ void PrintHostTest::widePageStaysInsideTheMargins()
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(30000));
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression word(
-        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">(LEFTWORD|RIGHTWORD)</word>)re"));
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">(LEFTWORD|RIGHTWORD)</word>)re"));
     const double margin = PrintHost::kMarginMm * 72.0 / 25.4;
     const double sheet = 595.3;
     QStringList found;

@@ -85,11 +85,11 @@ bool looksLikeBadge(const QLabel *label)
 constexpr int kRoomForText = 200;
 
 // The tables that hold wide data and may scroll inside themselves at the laptop sizes, by object name,
-// with why. A list of records is not among them: its names, dates and actions fit the window.
+// with why (a score sheet's assessments, a broadsheet's subjects). A list of records is never among
+// them: its names, dates and actions fit the window. No screen as it opens holds one yet.
 const QHash<QString, QString> &wideDataTables()
 {
-    static const QHash<QString, QString> tables{
-    };
+    static const QHash<QString, QString> tables{};
     return tables;
 }
 
@@ -97,7 +97,8 @@ const QHash<QString, QString> &wideDataTables()
 bool isActionColumn(QTableView *view, int column)
 {
     const QString heading = view->model()->headerData(column, Qt::Horizontal).toString().trimmed();
-    if (heading.compare(u"Actions"_s, Qt::CaseInsensitive) == 0 || heading.compare(u"Action"_s, Qt::CaseInsensitive) == 0)
+    if (heading.compare(u"Actions"_s, Qt::CaseInsensitive) == 0 ||
+        heading.compare(u"Action"_s, Qt::CaseInsensitive) == 0)
         return true;
     const int rows = std::min(view->model()->rowCount(view->rootIndex()), 5);
     for (int row = 0; row < rows; ++row) {
@@ -285,11 +286,11 @@ void checkTableReach(QWidget *root, QStringList &problems)
                 if (header->sectionPosition(column) + header->sectionSize(column) > room)
                     past.append(u"\"%1\""_s.arg(view->model()->headerData(column, Qt::Horizontal).toString()));
             }
-            problems.append(u"%1 scrolls sideways: its columns need %2 px in %3 px, past its edge: %4 (%5)"_s
-                                .arg(describe(view))
-                                .arg(header->length())
-                                .arg(room)
-                                .arg(past.join(u", "_s), widths.join(u", "_s)));
+            problems.append(
+                u"%1 scrolls sideways: its columns need %2 px in %3 px, past its edge: %4 (%5)"_s.arg(describe(view))
+                    .arg(header->length())
+                    .arg(room)
+                    .arg(past.join(u", "_s), widths.join(u", "_s)));
             continue;
         }
         // Scrolled to its start, as it opens: the column that names the row and the row's actions show.
@@ -314,11 +315,11 @@ void checkTableReach(QWidget *root, QStringList &problems)
                 continue;
             const QRect at(button->mapTo(view->viewport(), QPoint(0, 0)), button->size());
             if (at.left() < 0 || at.right() >= room)
-                problems.append(u"%1 in %2 lies past the table's edge (%3..%4 in %5 px)"_s
-                                    .arg(describe(button), describe(view))
-                                    .arg(at.left())
-                                    .arg(at.right())
-                                    .arg(room));
+                problems.append(
+                    u"%1 in %2 lies past the table's edge (%3..%4 in %5 px)"_s.arg(describe(button), describe(view))
+                        .arg(at.left())
+                        .arg(at.right())
+                        .arg(room));
         }
     }
 }
