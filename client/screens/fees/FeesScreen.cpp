@@ -221,6 +221,11 @@ QWidget *FeesScreen::buildTransactionsView()
     m_transactionTable->horizontalHeader()->resizeSection(FeeTransactionModel::AmountColumn, 100);
     m_transactionTable->horizontalHeader()->resizeSection(FeeTransactionModel::DateColumn, 95);
     m_transactionTable->horizontalHeader()->resizeSection(FeeTransactionModel::StatusColumn, 105);
+    // On a narrow window the section and term, then the status, give way (the receipt shows both,
+    // and the status choice filters by it): the reference, the student, the amount, the date and the
+    // receipt stay in view.
+    m_transactionTable->setColumnsThatGiveWay(
+        {FeeTransactionModel::SectionTermColumn, FeeTransactionModel::StatusColumn});
     m_transactionPages = new Pagination(content);
     m_transactionPages->setPageSizeChoiceVisible(true);
     contentLayout->addWidget(m_transactionTable);
