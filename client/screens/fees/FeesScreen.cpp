@@ -260,6 +260,9 @@ QWidget *FeesScreen::buildSchedulesView()
     m_scheduleTable->horizontalHeader()->resizeSection(FeeScheduleModel::PenaltyColumn, 110);
     m_scheduleTable->horizontalHeader()->resizeSection(FeeScheduleModel::DueColumn, 110);
     m_scheduleTable->horizontalHeader()->resizeSection(FeeScheduleModel::StatusColumn, 100);
+    // On a narrow window the late penalty, then the due date, give way (the schedule's details show
+    // both): the section, its term, the fee, the status and the action stay in view.
+    m_scheduleTable->setColumnsThatGiveWay({FeeScheduleModel::PenaltyColumn, FeeScheduleModel::DueColumn});
     m_schedulePages = new Pagination(content);
     m_schedulePages->setPageSizeChoiceVisible(true);
     contentLayout->addWidget(m_scheduleTable);

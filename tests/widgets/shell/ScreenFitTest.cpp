@@ -157,6 +157,41 @@ private Q_SLOTS:
         QVERIFY2(problems.isEmpty(), qPrintable(u"\n"_s + problems.join(u'\n')));
     }
 
+    // The lists a screen shows behind a choice (a second tab of the page), chosen from the keyboard,
+    // at the smallest size with the sidebar open: no sideways scrolling, nothing cut.
+    void listsBehindAChoiceFit_data()
+    {
+        QTest::addColumn<QString>("tabId");
+        QTest::addColumn<QString>("choice"); // the start of the choice button's text
+        QTest::newRow("fee schedules") << u"payments"_s << u"Fee Billing Schedules"_s;
+    }
+
+    void listsBehindAChoiceFit()
+    {
+        QFETCH(QString, tabId);
+        QFETCH(QString, choice);
+        QVERIFY(m_app.arrange(kLaptopSizes.first(), true));
+        QVERIFY(m_app.open(tabId));
+        QAbstractButton *press = nullptr;
+        for (QAbstractButton *b : m_app.screen()->findChildren<QAbstractButton *>()) {
+            if (b->isVisible() && b->isEnabled() && b->text().startsWith(choice))
+                press = b;
+        }
+        QVERIFY2(press, qPrintable(choice));
+        press->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(press, Qt::Key_Space);
+        m_app.env.settle();
+        QVERIFY(m_app.layoutsSettle());
+        QStringList problems;
+        checkPages(m_app.screen(), problems);
+        checkButtons(m_app.window(), problems);
+        checkBadges(m_app.window(), problems);
+        checkTables(m_app.screen(), problems);
+        checkTableReach(m_app.screen(), problems);
+        m_app.close(tabId);
+        QVERIFY2(problems.isEmpty(), qPrintable(u"\n"_s + problems.join(u'\n')));
+    }
+
     void everyScreenFits()
     {
         QFETCH(QString, tabId);
