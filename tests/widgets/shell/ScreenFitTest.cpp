@@ -227,7 +227,7 @@ private Q_SLOTS:
         QVERIFY2(problems.isEmpty(), qPrintable(u"\n"_s + problems.join(u'\n')));
         // Lists whose columns still need more than the table shows at these sizes: known faults, kept
         // failing here until their columns give way (long texts elided, actions kept in view).
-        static const QStringList stillScrollSideways{u"students"_s, u"admission"_s};
+        static const QStringList stillScrollSideways{u"students"_s};
         if (stillScrollSideways.contains(tabId))
             QEXPECT_FAIL("", "its table still scrolls sideways at the laptop sizes", Abort);
         QVERIFY2(tableProblems.isEmpty(), qPrintable(u"\n"_s + tableProblems.join(u'\n')));
