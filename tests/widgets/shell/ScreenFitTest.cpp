@@ -225,11 +225,11 @@ private Q_SLOTS:
         }
         m_app.close(tabId);
         QVERIFY2(problems.isEmpty(), qPrintable(u"\n"_s + problems.join(u'\n')));
-        // Lists whose columns still need more than the table shows at these sizes: known faults, kept
-        // failing here until their columns give way (long texts elided, actions kept in view).
-        static const QStringList stillScrollSideways{u"students"_s};
-        if (stillScrollSideways.contains(tabId))
-            QEXPECT_FAIL("", "its table still scrolls sideways at the laptop sizes", Abort);
+        // A list's columns fit its table: no sideways scrolling, its name and its actions in view. The
+        // students directory still needs more than the table shows: a known fault, kept failing here
+        // until its columns give way.
+        if (tabId == u"students"_s)
+            QEXPECT_FAIL("", "the students directory's table still scrolls sideways at the laptop sizes", Abort);
         QVERIFY2(tableProblems.isEmpty(), qPrintable(u"\n"_s + tableProblems.join(u'\n')));
     }
 };
