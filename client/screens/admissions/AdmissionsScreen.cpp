@@ -195,7 +195,7 @@ QWidget *AdmissionsScreen::buildCycles()
     auto *delegate = new RowActionsDelegate(this);
     m_cycleTable = tableFor(
         m_cycleModel, delegate, CycleTableModel::Action,
-        {CycleTableModel::Fee, CycleTableModel::Session, CycleTableModel::Applications, CycleTableModel::Period});
+        {CycleTableModel::Fee, CycleTableModel::Session, CycleTableModel::Period, CycleTableModel::Applications});
     m_cycleTable->setObjectName(u"admissionCycleTable"_s);
     column->addWidget(m_cycleTable);
     m_cyclePages = new Pagination;
