@@ -70,6 +70,12 @@ bool ColumnFitter::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+void ColumnFitter::setColumnsThatGiveWay(const QList<int> &columns)
+{
+    m_giveWay = columns;
+    schedule();
+}
+
 void ColumnFitter::fit()
 {
     follow();
@@ -78,11 +84,12 @@ void ColumnFitter::fit()
         return;
     QHeaderView *header = m_table->horizontalHeader();
     const int columns = model->columnCount(m_table->rootIndex());
-    int fill = -1;
+    // A column this fitter hid is still a candidate; one the screen hid is not.
+    const auto shown = [&](int column) { return !m_table->isColumnHidden(column) || m_gaveWay.contains(column); };
     int total = 0;
     QList<int> widths(columns, 0);
     for (int column = 0; column < columns; ++column) {
-        if (m_table->isColumnHidden(column))
+        if (!shown(column))
             continue;
         if (!m_givenWidths.contains(column))
             m_givenWidths.insert(column, header->sectionSize(column));
@@ -91,12 +98,30 @@ void ColumnFitter::fit()
         const int content = std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
         widths[column] = std::max(m_givenWidths.value(column), std::min(content, kMaxWidth));
         total += widths[column];
-        if (m_fillColumn < 0 || column == m_fillColumn)
+    }
+    const int room = m_table->viewport()->width();
+    QSet<int> gaveWay;
+    for (const int column : std::as_const(m_giveWay)) {
+        if (total <= room)
+            break;
+        if (column < 0 || column >= columns || !shown(column))
+            continue;
+        gaveWay.insert(column);
+        total -= widths[column];
+    }
+    int fill = -1;
+    for (int column = 0; column < columns; ++column) {
+        if (shown(column) && !gaveWay.contains(column) && (m_fillColumn < 0 || column == m_fillColumn))
             fill = column;
     }
+    for (const int column : std::as_const(m_giveWay)) {
+        if (column >= 0 && column < columns && shown(column) &&
+            m_table->isColumnHidden(column) != gaveWay.contains(column))
+            m_table->setColumnHidden(column, gaveWay.contains(column));
+    }
+    m_gaveWay = gaveWay;
     if (fill < 0)
         return;
-    const int room = m_table->viewport()->width();
     if (total < room)
         widths[fill] += room - total;
     for (int column = 0; column < columns; ++column) {

@@ -46,8 +46,8 @@ struct PrintDocument {
     QList<PrintSection> sections;
 };
 
-// The document laid out for pages of the given printer's size (A4, 10 mm margins, the document's
-// orientation); what printing draws.
+// The document laid out as one long page of the width of the given printer's pages (A4, 10 mm
+// margins, the document's orientation); printing cuts it into pages between its lines and rows.
 std::unique_ptr<QTextDocument> buildTextDocument(const PrintDocument &document, QPrinter &printer);
 
 // Prints page after page on a printer set up for the document (see preparePrinter); false when the

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace korvex {
 
 namespace {
@@ -129,8 +131,9 @@ bool PrintHost::renderPages(const QList<QWidget *> &pages, QPrinter &printer)
             return false;
         first = false;
         const int logicalHeight = layOut(page, logicalWidth);
-        // A page taller than the sheet is shrunk onto it rather than cut.
-        const double fit = qMin(scale, paint.height() / logicalHeight);
+        // A page taller than the sheet, or held wider than it (a fixed width), is shrunk onto it
+        // rather than cut at the printable area's edge.
+        const double fit = std::min({scale, paint.height() / logicalHeight, paint.width() / qMax(1, page->width())});
         // Drawn straight onto a printer, a widget is first turned into one bitmap, so the PDF would
         // hold no text to search or copy and print soft. Recorded as drawing commands and replayed,
         // text stays text and lines stay sharp.

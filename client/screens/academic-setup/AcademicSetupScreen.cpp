@@ -288,7 +288,7 @@ QWidget *AcademicSetupScreen::buildSwitch()
     return bar;
 }
 
-QWidget *AcademicSetupScreen::buildTableView(QTableView *table, Pagination *pagination)
+QWidget *AcademicSetupScreen::buildTableView(QTableView *table, Pagination *pagination, const QList<int> &giveWay)
 {
     auto *card = new QFrame(this);
     card->setProperty("card", true);
@@ -304,10 +304,12 @@ QWidget *AcademicSetupScreen::buildTableView(QTableView *table, Pagination *pagi
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Dates, names, badges and the row's action keep their whole width; the first column takes the
-    // room left, and a narrow window scrolls the table sideways inside its card.
+    // room left, and on a narrow window the columns given (who created a session, when a term ends:
+    // their forms show them) give way.
     table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setItemDelegate(new CellWidgetDelegate(table));
-    new ColumnFitter(table, 0);
+    auto *fitter = new ColumnFitter(table, 0);
+    fitter->setColumnsThatGiveWay(giveWay);
     connect(table->horizontalScrollBar(), &QScrollBar::rangeChanged, table, [table] { fitHeight(table); });
     layout->addWidget(table);
     auto *pages = new QHBoxLayout;
@@ -325,9 +327,10 @@ QWidget *AcademicSetupScreen::buildSessionsView()
     m_sessionPages->setPageSize(m_sessionModel->pageSize());
     connect(m_sessionPages, &Pagination::pageChanged, m_sessionModel, &SessionTableModel::setPage);
     connect(m_sessionModel, &QAbstractItemModel::modelReset, this, &AcademicSetupScreen::placeSessionActions);
-    m_sessionStates = new ListStateStack(
-        QStringLiteral("Loading academic sessions…"), QStringLiteral("No academic sessions yet"),
-        QStringLiteral("Create your first session to begin."), buildTableView(m_sessionTable, m_sessionPages), this);
+    m_sessionStates =
+        new ListStateStack(QStringLiteral("Loading academic sessions…"), QStringLiteral("No academic sessions yet"),
+                           QStringLiteral("Create your first session to begin."),
+                           buildTableView(m_sessionTable, m_sessionPages, {SessionTableModel::CreatedBy}), this);
     return m_sessionStates;
 }
 
@@ -339,9 +342,10 @@ QWidget *AcademicSetupScreen::buildTermsView()
     m_termPages->setPageSize(m_termModel->pageSize());
     connect(m_termPages, &Pagination::pageChanged, m_termModel, &TermTableModel::setPage);
     connect(m_termModel, &QAbstractItemModel::modelReset, this, &AcademicSetupScreen::placeTermActions);
-    m_termStates = new ListStateStack(
-        QStringLiteral("Loading academic terms…"), QStringLiteral("No academic terms yet"),
-        QStringLiteral("Create a term under an existing session."), buildTableView(m_termTable, m_termPages), this);
+    m_termStates =
+        new ListStateStack(QStringLiteral("Loading academic terms…"), QStringLiteral("No academic terms yet"),
+                           QStringLiteral("Create a term under an existing session."),
+                           buildTableView(m_termTable, m_termPages, {TermTableModel::Vacation}), this);
     return m_termStates;
 }
 

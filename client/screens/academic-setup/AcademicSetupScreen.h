@@ -90,7 +90,8 @@ private:
     QWidget *buildSessionsView();
     QWidget *buildTermsView();
     QWidget *buildSectionsView();
-    QWidget *buildTableView(QTableView *table, Pagination *pagination);
+    // giveWay: the columns hidden, first to last, while the others would not fit the table's width.
+    QWidget *buildTableView(QTableView *table, Pagination *pagination, const QList<int> &giveWay);
     void connectDialogs();
     void updateHeading();
     void updateCounts();

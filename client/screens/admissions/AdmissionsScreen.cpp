@@ -1,5 +1,7 @@
 #include "AdmissionsScreen.h"
 
+#include "kit/ColumnFitter.h"
+
 #include "AdmissionDialogs.h"
 #include "AdmissionModels.h"
 #include "AdmissionRecords.h"
@@ -13,6 +15,7 @@
 #include "data/SessionStore.h"
 #include "kit/Card.h"
 #include "kit/ChoiceBar.h"
+#include "kit/ColumnFitter.h"
 #include "kit/ErrorBanner.h"
 #include "kit/ErrorText.h"
 #include "kit/Icons.h"
@@ -50,7 +53,8 @@ PageShape dataList()
     return shape;
 }
 
-QTableView *tableFor(QAbstractItemModel *model, RowActionsDelegate *delegate, int actionColumn)
+QTableView *tableFor(QAbstractItemModel *model, RowActionsDelegate *delegate, int actionColumn,
+                     const QList<int> &giveWay)
 {
     auto *table = new RowActionsTable(model, delegate, actionColumn);
     table->verticalHeader()->hide();
@@ -59,10 +63,12 @@ QTableView *tableFor(QAbstractItemModel *model, RowActionsDelegate *delegate, in
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Every column as wide as what it shows, the row's actions included: where the window is too
-    // narrow for all of them the table scrolls sideways inside the page, never cutting an action off.
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setStretchLastSection(false);
+    // Every column as wide as what it shows, the row's actions included, the first taking the room
+    // left; where the window is too narrow for all of them the columns given give way (the record
+    // shows them), so that the row's name and its actions stay in view.
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    auto *fitter = new ColumnFitter(table, 0);
+    fitter->setColumnsThatGiveWay(giveWay);
     table->setMinimumHeight(300);
     return table;
 }
@@ -189,7 +195,9 @@ QWidget *AdmissionsScreen::buildCycles()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     auto *delegate = new RowActionsDelegate(this);
-    m_cycleTable = tableFor(m_cycleModel, delegate, CycleTableModel::Action);
+    m_cycleTable = tableFor(
+        m_cycleModel, delegate, CycleTableModel::Action,
+        {CycleTableModel::Fee, CycleTableModel::Session, CycleTableModel::Period, CycleTableModel::Applications});
     m_cycleTable->setObjectName(u"admissionCycleTable"_s);
     column->addWidget(m_cycleTable);
     m_cyclePages = new Pagination;
@@ -249,7 +257,9 @@ QWidget *AdmissionsScreen::buildApplicants()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     auto *delegate = new RowActionsDelegate(this);
-    m_applicantTable = tableFor(m_applicantModel, delegate, ApplicantTableModel::Action);
+    m_applicantTable =
+        tableFor(m_applicantModel, delegate, ApplicantTableModel::Action,
+                 {ApplicantTableModel::Parent, ApplicantTableModel::Payment, ApplicantTableModel::AppliedClass});
     m_applicantTable->setObjectName(u"admissionApplicantTable"_s);
     column->addWidget(m_applicantTable);
     m_applicantPages = new Pagination;

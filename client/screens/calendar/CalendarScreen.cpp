@@ -24,6 +24,7 @@
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
 
+#include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -158,7 +159,9 @@ CalendarScreen::CalendarScreen(const ScreenContext &context, QWidget *parent)
     frame->addWidget(m_offline);
 
     auto *content = new QWidget(this);
-    auto *row = new QHBoxLayout(content);
+    m_content = content;
+    auto *row = new QBoxLayout(QBoxLayout::LeftToRight, content);
+    m_row = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
     m_table = new QTableView(content);
@@ -171,10 +174,12 @@ CalendarScreen::CalendarScreen(const ScreenContext &context, QWidget *parent)
     m_table->verticalHeader()->setDefaultSectionSize(48);
     m_table->setWordWrap(true);
     // Dates, types and actions as wide as they are, the event's words with room to be read (wrapped
-    // beyond that, whole in the tooltip); a narrow window scrolls the table sideways.
+    // beyond that, whole in the tooltip); on a narrow window the type gives way (the event's form
+    // shows it), so that the date, the event and its actions stay in view.
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->horizontalHeader()->resizeSection(CalendarTableModel::Event, 220);
-    new ColumnFitter(m_table, CalendarTableModel::Event);
+    auto *fitter = new ColumnFitter(m_table, CalendarTableModel::Event);
+    fitter->setColumnsThatGiveWay({CalendarTableModel::Type});
     m_table->setProperty("card", true);
     m_month = new QCalendarWidget(content);
     m_month->setObjectName(u"calendarMonth"_s);
@@ -188,6 +193,7 @@ CalendarScreen::CalendarScreen(const ScreenContext &context, QWidget *parent)
     side->addStretch();
     row->addWidget(m_table, 1);
     row->addLayout(side);
+    content->installEventFilter(this);
     m_states = new ListStateStack(u"Loading calendar…"_s, u"No events yet"_s,
                                   u"Add holidays, mid-term breaks, PTA meetings and exam days."_s, content, this);
     frame->addWidget(m_states, 1);
@@ -236,8 +242,21 @@ CalendarScreen::CalendarScreen(const ScreenContext &context, QWidget *parent)
                            [this](ScreenFreshness::Reason) { QCoro::connect(load(), this, [] {}); });
 }
 
+// The month sits beside the list when the list keeps the room its columns need next to it, and
+// under the list on a narrower window.
+void CalendarScreen::arrangeMonth()
+{
+    constexpr int kListRoom = 840;
+    const int room = m_content->width() - m_month->width() - m_row->spacing();
+    const auto direction = room >= kListRoom ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_row->direction() != direction)
+        m_row->setDirection(direction);
+}
+
 bool CalendarScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_content && event->type() == QEvent::Resize)
+        arrangeMonth();
     if (watched == m_table->viewport() && event->type() == QEvent::MouseButtonPress)
         m_lastPress = static_cast<QMouseEvent *>(event)->position().toPoint();
     return QWidget::eventFilter(watched, event);

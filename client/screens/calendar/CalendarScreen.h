@@ -15,6 +15,8 @@ class QLabel;
 class QPushButton;
 class QTableView;
 
+class QBoxLayout;
+
 namespace korvex {
 
 class CalendarEventDialog;
@@ -81,6 +83,7 @@ protected:
 
 private:
     void actOnCell(const QModelIndex &index);
+    void arrangeMonth();
     void markMonth();
     // The events as answered with the queue's writes for them laid over (see kit/QueuedInList.h).
     void showQueued();
@@ -106,6 +109,8 @@ private:
     OfflineBanner *m_offline = nullptr;
     QTableView *m_table = nullptr;
     QCalendarWidget *m_month = nullptr;
+    QWidget *m_content = nullptr;
+    QBoxLayout *m_row = nullptr; // the table and the month: side by side, or the month under the table
     ListStateStack *m_states = nullptr;
     CalendarEventDialog *m_dialog = nullptr;
     DeleteEventDialog *m_deleteDialog = nullptr;

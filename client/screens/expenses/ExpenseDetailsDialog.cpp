@@ -71,6 +71,9 @@ void ExpenseDetailsDialog::setExpense(const Expense &e)
               {u"Section & Term"_s, e.sectionAndTerm()},
               {u"Date"_s, e.date},
               {u"Requester"_s, e.requester}};
+    // The list leaves its "Approved/Rejected By" column out on a narrow window; the record says it.
+    if (!e.approvedBy.isEmpty() || !e.rejectedBy.isEmpty())
+        m_rows.append({u"Approved/Rejected By"_s, e.decidedBy()});
     if (!e.note.isEmpty())
         m_rows.append({u"Approval / Rejection Note:"_s, e.note});
     for (const auto &[label, value] : std::as_const(m_rows)) {

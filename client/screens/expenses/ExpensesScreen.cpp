@@ -268,6 +268,9 @@ QWidget *ExpensesScreen::buildTable()
     h->resizeSection(ExpenseModel::AmountColumn, 110);
     h->resizeSection(ExpenseModel::StatusColumn, 115);
     h->resizeSection(ExpenseModel::DecidedByColumn, 150);
+    // On a narrow window who decided, then the section and term, give way (the record shows both):
+    // the date, the expense, its amount, its status and its actions stay in view.
+    m_table->setColumnsThatGiveWay({ExpenseModel::DecidedByColumn, ExpenseModel::SectionTermColumn});
     m_pages = new Pagination(content);
     m_pages->setPageSizeChoiceVisible(true);
     contentLayout->addWidget(m_table);

@@ -227,6 +227,11 @@ QWidget *FeesScreen::buildTransactionsView()
     m_transactionTable->horizontalHeader()->resizeSection(FeeTransactionModel::AmountColumn, 100);
     m_transactionTable->horizontalHeader()->resizeSection(FeeTransactionModel::DateColumn, 95);
     m_transactionTable->horizontalHeader()->resizeSection(FeeTransactionModel::StatusColumn, 105);
+    // On a narrow window the section and term, then the status, give way (the receipt shows both,
+    // and the status choice filters by it): the reference, the student, the amount, the date and the
+    // receipt stay in view.
+    m_transactionTable->setColumnsThatGiveWay(
+        {FeeTransactionModel::SectionTermColumn, FeeTransactionModel::StatusColumn});
     m_transactionPages = new Pagination(content);
     m_transactionPages->setPageSizeChoiceVisible(true);
     contentLayout->addWidget(m_transactionTable);
@@ -261,6 +266,9 @@ QWidget *FeesScreen::buildSchedulesView()
     m_scheduleTable->horizontalHeader()->resizeSection(FeeScheduleModel::PenaltyColumn, 110);
     m_scheduleTable->horizontalHeader()->resizeSection(FeeScheduleModel::DueColumn, 110);
     m_scheduleTable->horizontalHeader()->resizeSection(FeeScheduleModel::StatusColumn, 100);
+    // On a narrow window the late penalty, then the due date, give way (the schedule's details show
+    // both): the section, its term, the fee, the status and the action stay in view.
+    m_scheduleTable->setColumnsThatGiveWay({FeeScheduleModel::PenaltyColumn, FeeScheduleModel::DueColumn});
     m_schedulePages = new Pagination(content);
     m_schedulePages->setPageSizeChoiceVisible(true);
     contentLayout->addWidget(m_scheduleTable);

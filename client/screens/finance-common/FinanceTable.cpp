@@ -139,7 +139,7 @@ FinanceTableView::FinanceTableView(QWidget *parent) : QTableView(parent)
     verticalHeader()->setDefaultSectionSize(kRowHeight);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     // Dates, amounts, badges and actions keep their whole width; the last column takes the room left.
-    new ColumnFitter(this);
+    m_fitter = new ColumnFitter(this);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
     connect(this, &QTableView::clicked, this, [this](const QModelIndex &index) {
@@ -147,6 +147,11 @@ FinanceTableView::FinanceTableView(QWidget *parent) : QTableView(parent)
             !index.data(Qt::DisplayRole).toString().isEmpty())
             Q_EMIT actionRequested(index.row(), index.column());
     });
+}
+
+void FinanceTableView::setColumnsThatGiveWay(const QList<int> &columns)
+{
+    m_fitter->setColumnsThatGiveWay(columns);
 }
 
 QSize FinanceTableView::sizeHint() const

@@ -8,6 +8,8 @@ class QVBoxLayout;
 
 namespace korvex {
 
+class ColumnFitter;
+
 namespace finance {
 // Model roles the finance tables share.
 enum Role {
@@ -40,6 +42,9 @@ public:
     explicit FinanceTableView(QWidget *parent = nullptr);
     // The column whose pill is the row's action (Enter triggers it); -1 for none.
     void setActionColumn(int column) { m_actionColumn = column; }
+    // Columns hidden, first to last, while the others would not fit the table's width (what the
+    // record's own dialog shows again); the row's name and its action stay in view.
+    void setColumnsThatGiveWay(const QList<int> &columns);
     // Room for every row of the current page, so the page scrolls as a whole.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -52,6 +57,7 @@ protected:
 
 private:
     int m_actionColumn = -1;
+    ColumnFitter *m_fitter = nullptr;
 };
 
 } // namespace korvex

@@ -43,9 +43,12 @@ void InventoryTableView::setInventoryModel(InventoryTableModel *model)
     h->resizeSection(InventoryTableModel::ActionsColumn, 212);
     fitColumns(viewport()->width());
     // Every column as wide as what it shows (the drawn actions included); the item's name takes
-    // the room left, and a narrow window scrolls the table sideways.
-    if (!m_fitter)
+    // the room left. On a narrow window the location, then the value, give way (the edit form and
+    // the totals show them), so that the name, the stock, the status and the actions stay in view.
+    if (!m_fitter) {
         m_fitter = new ColumnFitter(this, InventoryTableModel::ItemColumn);
+        m_fitter->setColumnsThatGiveWay({InventoryTableModel::LocationColumn, InventoryTableModel::ValueColumn});
+    }
 }
 
 QColor InventoryTableView::toneColor(const QString &tone) const

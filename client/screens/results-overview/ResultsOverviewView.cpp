@@ -187,9 +187,12 @@ ResultsOverviewView::ResultsOverviewView(const ScreenContext &context, QWidget *
     m_table->setColumnWidth(ResultsOverviewModel::Position, 66);
     m_table->setColumnWidth(ResultsOverviewModel::Action, 128);
     m_table->setColumnWidth(ResultsOverviewModel::Student, 180);
-    // The student's name and number keep the room they need (the table scrolls sideways in a small
-    // window); where the window is wide, the student column takes the room left.
-    new ColumnFitter(m_table, ResultsOverviewModel::Student);
+    // The student's name and number keep the room they need; on a narrow window the term (chosen
+    // above the list), the section and the result's reference give way to the student, the class,
+    // the figures and the action. Where the window is wide, the student column takes the room left.
+    auto *fitter = new ColumnFitter(m_table, ResultsOverviewModel::Student);
+    fitter->setColumnsThatGiveWay(
+        {ResultsOverviewModel::Period, ResultsOverviewModel::Section, ResultsOverviewModel::Reference});
     auto *actions = new ResultsOverviewActionDelegate(m_table);
     m_table->setItemDelegateForColumn(ResultsOverviewModel::Action, actions);
     m_table->setMouseTracking(true);

@@ -238,6 +238,8 @@ QWidget *SubscriptionScreen::buildLedger()
     m_table->horizontalHeader()->resizeSection(SubscriptionLedgerModel::AmountColumn, 120);
     m_table->horizontalHeader()->resizeSection(SubscriptionLedgerModel::PeriodColumn, 220);
     m_table->horizontalHeader()->resizeSection(SubscriptionLedgerModel::DateColumn, 130);
+    // On a narrow window the period a payment covered gives way to its date and status.
+    m_table->setColumnsThatGiveWay({SubscriptionLedgerModel::PeriodColumn});
     m_pages = new Pagination(content);
     m_pages->setPageSizeChoiceVisible(true);
     contentLayout->addWidget(m_table);

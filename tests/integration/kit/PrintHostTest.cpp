@@ -3,6 +3,7 @@
 #include "kit/PrintHost.h"
 
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void cleanup() { PrintHost::setDialogHook({}); }
     void twoItemsGiveTwoA4Pages();
     void tallPageStaysOnePage();
+    void widePageStaysInsideTheMargins_data();
+    void widePageStaysInsideTheMargins();
     void printedTextStaysText();
     void hostPrintsThroughDialog();
     void cancelledDialogPrintsNothing();
@@ -91,6 +94,47 @@ void PrintHostTest::tallPageStaysOnePage()
     std::unique_ptr<QWidget> tall(card(QStringLiteral("Long"), 200));
     QVERIFY(PrintHost::printToPdf({tall.get()}, pdf));
     QCOMPARE(readPdf(pdf).pages, 1);
+}
+
+void PrintHostTest::widePageStaysInsideTheMargins_data()
+{
+    QTest::addColumn<int>("width"); // the page's fixed width in logical pixels
+    QTest::newRow("as wide as the sheet's printable area") << 718;
+    QTest::newRow("a little wider (a receipt)") << 720;
+    QTest::newRow("much wider") << 1100;
+}
+
+// A page held at a fixed width wider than the sheet's printable area (190 mm, 718 px at 96 dpi) is
+// shrunk onto it: the word at its right edge is printed whole inside the 10 mm margin, not cut.
+void PrintHostTest::widePageStaysInsideTheMargins()
+{
+    QFETCH(int, width);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("wide.pdf"));
+    QWidget page;
+    page.setFixedWidth(width);
+    auto *layout = new QHBoxLayout(&page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("LEFTWORD")));
+    layout->addStretch(1);
+    layout->addWidget(new QLabel(QStringLiteral("RIGHTWORD")));
+    QVERIFY(PrintHost::printToPdf({&page}, pdf));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">(LEFTWORD|RIGHTWORD)</word>)re"));
+    const double margin = PrintHost::kMarginMm * 72.0 / 25.4;
+    const double sheet = 595.3;
+    QStringList found;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        found << m.captured(3);
+        QVERIFY2(m.captured(1).toDouble() >= margin - 1.0, qPrintable(m.captured(0)));
+        QVERIFY2(m.captured(2).toDouble() <= sheet - margin + 1.0, qPrintable(m.captured(0)));
+    }
+    QCOMPARE(found, (QStringList{QStringLiteral("LEFTWORD"), QStringLiteral("RIGHTWORD")}));
 }
 
 // What is printed can be searched and copied: the PDF holds text, not a picture of the page.

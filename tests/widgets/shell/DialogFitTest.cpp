@@ -100,7 +100,7 @@ QList<Modal *> openDialogs(QWidget *window)
 }
 
 // The words pdftotext finds outside the printable area of their page (10 mm from each edge), one
-// sentence each; `words` counts all the words read.
+// sentence each, whether cut or drawn unseen; `words` counts all the words read.
 QStringList wordsOffThePage(const QString &pdf, int *words)
 {
     *words = 0;
@@ -137,11 +137,10 @@ QStringList wordsOffThePage(const QString &pdf, int *words)
         const double y0 = nextWord.captured(2).toDouble();
         const double x1 = nextWord.captured(3).toDouble();
         const double y1 = nextWord.captured(4).toDouble();
-        // Sideways, a word past the margin is cut off (the page is clipped to its printable area).
-        // Up and down, a line of the page before or after is drawn clipped into the margin, unseen;
-        // what is cut is a line across the margin's edge.
-        const bool across = (y0 < kMargin && y1 > kMargin) || (y0 < height - kMargin && y1 > height - kMargin);
-        if (x0 < kMargin || x1 > width - kMargin || across)
+        // A word past the margin is cut off (the page is clipped to its printable area), or is a line
+        // of the page before or after drawn unseen into the margin, which a search or a copy of the
+        // page finds twice.
+        if (x0 < kMargin || x1 > width - kMargin || y0 < kMargin || y1 > height - kMargin)
             off.append(u"page %1: \"%2\" at %3,%4-%5,%6 on a %7x%8 pt sheet"_s.arg(page)
                            .arg(nextWord.captured(5))
                            .arg(x0)

@@ -18,13 +18,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace korvex::test {
 
-bool EveryScreen::start()
+bool EveryScreen::start(const QString &email)
 {
     // The application's typeface and style sheet: they decide how wide everything is.
     if (assets::loadFonts() <= 0)
         return false;
     qApp->setStyleSheet(assets::styleSheet());
-    if (!env.start())
+    if (!env.start(email))
         return false;
     // An outside text as long as the service takes: a calendar title of 120 characters, soon, so
     // that the dashboard's coming events and the calendar show it.
@@ -55,6 +55,14 @@ QStringList EveryScreen::tabIds() const
     QStringList ids;
     for (const NavItem &item : navigation::items())
         ids.append(item.id);
+    return ids;
+}
+
+QStringList EveryScreen::shownTabIds() const
+{
+    QStringList ids;
+    for (const QPushButton *b : workspace->sidebar()->itemButtons())
+        ids.append(b->property("tabId").toString());
     return ids;
 }
 

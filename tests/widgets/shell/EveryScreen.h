@@ -16,14 +16,16 @@ class QPushButton;
 namespace korvex::test {
 
 // The whole workspace with every screen of the application, signed in to the seeded sandbox as the
-// director (who sees every sidebar item), shown as a window. Tests open the screens through the
-// sidebar as a person does.
+// director (who sees every sidebar item) or as another member of staff, shown as a window. Tests open
+// the screens through the sidebar as a person does.
 class EveryScreen {
 public:
-    bool start();
+    bool start(const QString &email = SandboxProcess::directorEmail());
 
-    // The sidebar items in order, by tab id (dashboard first).
+    // Every sidebar item of the application in order, by tab id (dashboard first).
     QStringList tabIds() const;
+    // The items the signed-in member's sidebar shows, in order.
+    QStringList shownTabIds() const;
     QString labelOf(const QString &tabId) const;
     QPushButton *navButton(const QString &tabId) const;
 

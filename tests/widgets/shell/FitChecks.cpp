@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -82,6 +83,31 @@ bool looksLikeBadge(const QLabel *label)
 
 // The width at which a column is taken to give its text real room (a full name, a short title).
 constexpr int kRoomForText = 200;
+
+// The tables that hold wide data and may scroll inside themselves at the laptop sizes, by object name,
+// with why (a score sheet's assessments, a broadsheet's subjects). A list of records is never among
+// them: its names, dates and actions fit the window. No screen as it opens holds one yet.
+const QHash<QString, QString> &wideDataTables()
+{
+    static const QHash<QString, QString> tables{};
+    return tables;
+}
+
+// A column of row actions: its heading says so, or its cells hold buttons.
+bool isActionColumn(QTableView *view, int column)
+{
+    const QString heading = view->model()->headerData(column, Qt::Horizontal).toString().trimmed();
+    if (heading.compare(u"Actions"_s, Qt::CaseInsensitive) == 0 ||
+        heading.compare(u"Action"_s, Qt::CaseInsensitive) == 0)
+        return true;
+    const int rows = std::min(view->model()->rowCount(view->rootIndex()), 5);
+    for (int row = 0; row < rows; ++row) {
+        if (QWidget *cell = view->indexWidget(view->model()->index(row, column, view->rootIndex()));
+            cell && (qobject_cast<QAbstractButton *>(cell) || cell->findChild<QAbstractButton *>()))
+            return true;
+    }
+    return false;
+}
 
 struct ViewAccess : QAbstractItemView {
     using QAbstractItemView::initViewItemOption;
@@ -236,6 +262,64 @@ void checkTables(QWidget *screen, QStringList &problems)
                         .arg(width));
                 break; // one cut cell per column says enough
             }
+        }
+    }
+}
+
+void checkTableReach(QWidget *root, QStringList &problems)
+{
+    for (QTableView *view : root->findChildren<QTableView *>()) {
+        if (!view->isVisible() || !view->model() || view->window() != root->window())
+            continue;
+        QHeaderView *header = view->horizontalHeader();
+        const int room = view->viewport()->width();
+        const QString wide = wideDataTables().value(view->objectName());
+        if (wide.isEmpty() && header->length() > room) {
+            QStringList past;
+            QStringList widths;
+            for (int visual = 0; visual < header->count(); ++visual) {
+                const int column = header->logicalIndex(visual);
+                if (header->isSectionHidden(column))
+                    continue;
+                widths.append(u"\"%1\" %2"_s.arg(view->model()->headerData(column, Qt::Horizontal).toString())
+                                  .arg(header->sectionSize(column)));
+                if (header->sectionPosition(column) + header->sectionSize(column) > room)
+                    past.append(u"\"%1\""_s.arg(view->model()->headerData(column, Qt::Horizontal).toString()));
+            }
+            problems.append(
+                u"%1 scrolls sideways: its columns need %2 px in %3 px, past its edge: %4 (%5)"_s.arg(describe(view))
+                    .arg(header->length())
+                    .arg(room)
+                    .arg(past.join(u", "_s), widths.join(u", "_s)));
+            continue;
+        }
+        // Scrolled to its start, as it opens: the column that names the row and the row's actions show.
+        for (int visual = 0, first = -1; visual < header->count(); ++visual) {
+            const int column = header->logicalIndex(visual);
+            if (header->isSectionHidden(column))
+                continue;
+            const bool key = first < 0;
+            first = column;
+            if (!key && !isActionColumn(view, column))
+                continue;
+            if (header->sectionPosition(column) + header->sectionSize(column) > room)
+                problems.append(u"%1: the %2 column \"%3\" lies past the table's edge (%4 px of %5 px)"_s
+                                    .arg(describe(view), key ? u"first"_s : u"actions"_s,
+                                         view->model()->headerData(column, Qt::Horizontal).toString())
+                                    .arg(header->sectionPosition(column) + header->sectionSize(column))
+                                    .arg(room));
+        }
+        // Buttons put in the rows: inside the table's width.
+        for (QAbstractButton *button : view->viewport()->findChildren<QAbstractButton *>()) {
+            if (!button->isVisible())
+                continue;
+            const QRect at(button->mapTo(view->viewport(), QPoint(0, 0)), button->size());
+            if (at.left() < 0 || at.right() >= room)
+                problems.append(
+                    u"%1 in %2 lies past the table's edge (%3..%4 in %5 px)"_s.arg(describe(button), describe(view))
+                        .arg(at.left())
+                        .arg(at.right())
+                        .arg(room));
         }
     }
 }

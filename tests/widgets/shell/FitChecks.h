@@ -27,6 +27,10 @@ void checkBadges(QWidget *root, QStringList &problems);
 void checkChoices(QWidget *root, QStringList &problems);
 // Table cells narrower than their content, unless a wide cell holds the whole text in its tooltip.
 void checkTables(QWidget *root, QStringList &problems);
+// Tables under root that scroll sideways, unless they hold wide data (one column per subject, per
+// day); in any table, a column of row actions or the column that names the row lying past the
+// table's edge, and a row's buttons past it.
+void checkTableReach(QWidget *root, QStringList &problems);
 // A dialog open over the window: its panel inside the window, its body never scrolling sideways, no
 // button cut or out of reach, no badge or cell clipped. `what` follows the dialog's class name.
 void checkDialog(Modal *dialog, QWidget *window, const QString &what, QStringList &problems);

@@ -157,12 +157,48 @@ private Q_SLOTS:
         QVERIFY2(problems.isEmpty(), qPrintable(u"\n"_s + problems.join(u'\n')));
     }
 
+    // The lists a screen shows behind a choice (a second tab of the page), chosen from the keyboard,
+    // at the smallest size with the sidebar open: no sideways scrolling, nothing cut.
+    void listsBehindAChoiceFit_data()
+    {
+        QTest::addColumn<QString>("tabId");
+        QTest::addColumn<QString>("choice"); // the start of the choice button's text
+        QTest::newRow("fee schedules") << u"payments"_s << u"Fee Billing Schedules"_s;
+    }
+
+    void listsBehindAChoiceFit()
+    {
+        QFETCH(QString, tabId);
+        QFETCH(QString, choice);
+        QVERIFY(m_app.arrange(kLaptopSizes.first(), true));
+        QVERIFY(m_app.open(tabId));
+        QAbstractButton *press = nullptr;
+        for (QAbstractButton *b : m_app.screen()->findChildren<QAbstractButton *>()) {
+            if (b->isVisible() && b->isEnabled() && b->text().startsWith(choice))
+                press = b;
+        }
+        QVERIFY2(press, qPrintable(choice));
+        press->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(press, Qt::Key_Space);
+        m_app.env.settle();
+        QVERIFY(m_app.layoutsSettle());
+        QStringList problems;
+        checkPages(m_app.screen(), problems);
+        checkButtons(m_app.window(), problems);
+        checkBadges(m_app.window(), problems);
+        checkTables(m_app.screen(), problems);
+        checkTableReach(m_app.screen(), problems);
+        m_app.close(tabId);
+        QVERIFY2(problems.isEmpty(), qPrintable(u"\n"_s + problems.join(u'\n')));
+    }
+
     void everyScreenFits()
     {
         QFETCH(QString, tabId);
         QVERIFY(m_app.arrange(kLaptopSizes.first(), true));
         QVERIFY(m_app.open(tabId));
         QStringList problems;
+        QStringList tableProblems; // tables that scroll sideways, row actions out of view
         for (const QSize size : kLaptopSizes) {
             for (const bool sidebarOpen : {true, false}) {
                 QVERIFY(m_app.arrange(size, sidebarOpen));
@@ -176,15 +212,25 @@ private Q_SLOTS:
                 checkBadges(window, here);
                 checkChoices(m_app.screen(), here);
                 checkTables(m_app.screen(), here);
+                QStringList tables;
+                checkTableReach(m_app.screen(), tables);
                 const QString where = u"%1x%2 sidebar %3: "_s.arg(size.width())
                                           .arg(size.height())
                                           .arg(sidebarOpen ? u"open"_s : u"closed"_s);
                 for (const QString &p : here)
                     problems.append(where + p);
+                for (const QString &p : tables)
+                    tableProblems.append(where + p);
             }
         }
         m_app.close(tabId);
         QVERIFY2(problems.isEmpty(), qPrintable(u"\n"_s + problems.join(u'\n')));
+        // A list's columns fit its table: no sideways scrolling, its name and its actions in view. The
+        // students directory still needs more than the table shows: a known fault, kept failing here
+        // until its columns give way.
+        if (tabId == u"students"_s)
+            QEXPECT_FAIL("", "the students directory's table still scrolls sideways at the laptop sizes", Abort);
+        QVERIFY2(tableProblems.isEmpty(), qPrintable(u"\n"_s + tableProblems.join(u'\n')));
     }
 };
 
