@@ -72,8 +72,8 @@ void StudentTableView::setStudentModel(StudentTableModel *model)
     h->resizeSection(StudentTableModel::ClassColumn, 136);
     h->setSectionResizeMode(StudentTableModel::GenderColumn, QHeaderView::Fixed);
     h->setSectionResizeMode(StudentTableModel::GuardianColumn, QHeaderView::Fixed);
-    h->resizeSection(StudentTableModel::GenderColumn, 76);
-    h->resizeSection(StudentTableModel::GuardianColumn, 170);
+    h->resizeSection(StudentTableModel::GenderColumn, kGenderWidth);
+    h->resizeSection(StudentTableModel::GuardianColumn, kGuardianWidth);
     h->setSectionResizeMode(StudentTableModel::StatusColumn, QHeaderView::Fixed);
     h->setSectionResizeMode(StudentTableModel::ActionsColumn, QHeaderView::Fixed);
     h->resizeSection(StudentTableModel::StatusColumn, kStatusColumnMinimum);
@@ -231,13 +231,37 @@ void StudentTableView::fitStudentColumn()
 {
     if (!m_model)
         return;
+    if (m_fitting)
+        return;
+    m_fitting = true;
     QHeaderView *h = horizontalHeader();
-    int others = 0;
+    // Gender, then the guardian, give way while a name would get less than it needs (the profile
+    // shows both), so the row's class, status and actions stay in view on a laptop; they come back
+    // when the table is wide enough.
+    static constexpr std::pair<int, int> kGiveWay[] = {{StudentTableModel::GenderColumn, kGenderWidth},
+                                                       {StudentTableModel::GuardianColumn, kGuardianWidth}};
+    int fixed = 0;
     for (int column = 0; column < h->count(); ++column) {
-        if (column != StudentTableModel::StudentColumn && !isColumnHidden(column))
-            others += h->sectionSize(column);
+        const bool givesWay = column == kGiveWay[0].first || column == kGiveWay[1].first;
+        if (column != StudentTableModel::StudentColumn && !givesWay && !isColumnHidden(column))
+            fixed += h->sectionSize(column);
     }
-    const int width = std::max(kStudentColumnMinimum, viewport()->width() - others);
+    int room = viewport()->width() - fixed;
+    bool hideGender = room - kGenderWidth - kGuardianWidth < kStudentColumnMinimum;
+    bool hideGuardian = room - kGuardianWidth < kStudentColumnMinimum;
+    for (const auto &[column, width] : kGiveWay) {
+        const bool hide = column == StudentTableModel::GenderColumn ? hideGender : hideGuardian;
+        if (isColumnHidden(column) != hide) {
+            setColumnHidden(column, hide);
+            if (!hide)
+                h->resizeSection(column, width);
+        }
+        if (!hide)
+            room -= width;
+    }
+    // With both given way, a long name is cut (its tooltip holds it) rather than the row's actions.
+    const int width = std::max(hideGuardian ? kStudentColumnNarrowest : kStudentColumnMinimum, room);
+    m_fitting = false;
     if (h->sectionSize(StudentTableModel::StudentColumn) != width)
         h->resizeSection(StudentTableModel::StudentColumn, width);
 }

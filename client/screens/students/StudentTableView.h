@@ -38,6 +38,9 @@ public:
     static constexpr int kRowHeight = 58;
     // The least the student column gets: the avatar and a full name.
     static constexpr int kStudentColumnMinimum = 230;
+    static constexpr int kStudentColumnNarrowest = 200; // once the gender and guardian gave way
+    static constexpr int kGenderWidth = 76;
+    static constexpr int kGuardianWidth = 170;
 
     // A row's actions, in the order they stand: ViewProfile, EditStudent, ResetPassword, ToggleStatus.
     using enum StudentTableModel::RowAction;
@@ -125,6 +128,7 @@ private:
     int m_pressAction = kNoAction;
     int m_focusAction = kNoAction;
     bool m_overflows = false; // the columns are wider than the table
+    bool m_fitting = false;   // the columns are being fitted: their resizes do not start it again
     QColor m_avatarBackground{0xE8, 0xEA, 0xFF};
     QColor m_avatarText{0x00, 0x12, 0xBF};
     QColor m_primaryText{0x30, 0x39, 0x72};

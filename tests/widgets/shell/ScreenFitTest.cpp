@@ -226,10 +226,12 @@ private Q_SLOTS:
         m_app.close(tabId);
         QVERIFY2(problems.isEmpty(), qPrintable(u"\n"_s + problems.join(u'\n')));
         // A list's columns fit its table: no sideways scrolling, its name and its actions in view. The
-        // students directory still needs more than the table shows: a known fault, kept failing here
-        // until its columns give way.
+        // students directory's gender and guardian give way, but at 1024 x 640 beside the open sidebar
+        // its name, number, class, status and actions still need a little more than the table has: a
+        // known fault, kept failing here.
         if (tabId == u"students"_s)
-            QEXPECT_FAIL("", "the students directory's table still scrolls sideways at the laptop sizes", Abort);
+            QEXPECT_FAIL("", "the students directory still scrolls sideways at 1024 x 640 with the sidebar open",
+                         Abort);
         QVERIFY2(tableProblems.isEmpty(), qPrintable(u"\n"_s + tableProblems.join(u'\n')));
     }
 };
