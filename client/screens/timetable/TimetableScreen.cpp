@@ -545,7 +545,9 @@ void TimetableScreen::refreshButtons()
     const bool armChosen = !m_armId.isEmpty();
     m_addButton->setEnabled(armChosen && !m_loading && m_known);
     m_saveButton->setEnabled(armChosen && !m_saving && !m_loading && m_known);
-    m_saveButton->setText(m_saving ? u"Saving…"_s : m_savedTimer->isActive() ? u"Saved!"_s : kSaveText);
+    // A save kept on this computer says so: it has not reached the school yet.
+    const QString saved = m_savedOnThisComputer ? u"Saved on this computer"_s : u"Saved!"_s;
+    m_saveButton->setText(m_saving ? u"Saving…"_s : m_savedTimer->isActive() ? saved : kSaveText);
     m_printButton->setEnabled(armChosen && !m_loading);
 }
 
@@ -617,7 +619,8 @@ QCoro::Task<bool> TimetableScreen::sendTimetable()
         // A period added or removed while the list was on its way is still to be saved.
         if (key == m_periodsKey && m_periods == sent)
             m_dirty = false;
-        m_savedTimer->start(); // "Saved!" for three seconds, queued or sent
+        m_savedOnThisComputer = result.outcome().pending;
+        m_savedTimer->start(); // "Saved!" (or "Saved on this computer") for three seconds
     } else {
         setError(errorText(result.error(), u"Could not save timetable."_s));
     }

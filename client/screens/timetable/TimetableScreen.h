@@ -169,6 +169,7 @@ private:
     TimetableGrid *m_grid = nullptr;
     AddPeriodDialog *m_addDialog = nullptr;
     QTimer *m_savedTimer = nullptr;
+    bool m_savedOnThisComputer = false; // the last save was queued, not sent
 };
 
 } // namespace korvex

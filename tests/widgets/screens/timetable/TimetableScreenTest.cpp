@@ -329,7 +329,8 @@ private Q_SLOTS:
         QVERIFY(m_env.sandbox.down());
         h.addPeriod(4, h.screen->subjects().first().toObject().value("subjectName").toString(), QTime(13, 0), QTime(13, 40));
         QVERIFY(h.saveAndWait());
-        QCOMPARE(h.screen->saveButton()->text(), QStringLiteral("Saved!"));
+        // Kept on this computer, and the button says so rather than that the school has it.
+        QCOMPARE(h.screen->saveButton()->text(), QStringLiteral("Saved on this computer"));
         const auto &queued = m_env.data->mutationQueue()->mutations();
         QCOMPARE(queued.size(), 1);
         QCOMPARE(queued.first().descriptor.entityId.value_or(QString()), h.screen->armId());
