@@ -352,9 +352,13 @@ void RoleHome::buildTeacherRows()
         b->setProperty("homeKey", u"class:"_s + c.id);
         shellstyle::setStyleProperty(b->findChildren<QLabel *>().last(), "status",
                                      c.taken && *c.taken ? u"good"_s : u"waiting"_s);
-        connect(b, &QPushButton::clicked, this, [this] {
-            if (m_ctx.tabs)
-                m_ctx.tabs->openTab(u"attendance"_s);
+        connect(b, &QPushButton::clicked, this, [this, id = c.id] {
+            if (!m_ctx.tabs)
+                return;
+            // That class's register for today, not the screen's first question.
+            m_ctx.tabs->postRequest(u"attendance"_s, QJsonObject{{u"open"_s, u"class"_s},
+                                                                 {u"record"_s, QJsonObject{{u"_id"_s, id}}}});
+            m_ctx.tabs->openTab(u"attendance"_s);
         });
         m_first->addWidget(b);
     }

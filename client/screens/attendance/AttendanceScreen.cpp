@@ -38,6 +38,7 @@
 #include "shell/ScreenContext.h"
 #include "shell/ScreenFreshness.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/TabStore.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -120,6 +121,24 @@ AttendanceScreen::AttendanceScreen(const ScreenContext &context, QWidget *parent
                                else
                                    loadSummary();
                            });
+    // A class asked for from elsewhere (a teacher's home): its register for today, once the classes
+    // are in.
+    if (context.tabs)
+        context.tabs->followOpenRequests(this, u"attendance"_s, u"class"_s, [this](const QJsonObject &record) {
+            m_requestedArm = json::toText(record.value(u"_id"_s));
+            if (m_armsLoaded)
+                openRequestedArm();
+        });
+}
+
+void AttendanceScreen::openRequestedArm()
+{
+    const QString arm = std::exchange(m_requestedArm, {});
+    if (arm.isEmpty() || m_classChoice->findData(arm) < 0)
+        return;
+    setView(View::Register);
+    setRegisterDate(attendance::schoolToday());
+    chooseArm(arm);
 }
 
 AttendanceScreen::~AttendanceScreen()
@@ -646,7 +665,9 @@ QCoro::Task<void> AttendanceScreen::loadArms()
     }
     m_classChoice->setCurrentIndex(-1);
     // Back on the class and day it showed when it was left; else a teacher's only class.
-    if (!m_pendingDraft.isEmpty())
+    if (!m_requestedArm.isEmpty())
+        openRequestedArm();
+    else if (!m_pendingDraft.isEmpty())
         openPendingDraft();
     else if (!restoreShown() && !m_management && m_arms.size() == 1)
         chooseArm(json::toText(m_arms.first().toObject().value(u"_id"_s)));

@@ -170,6 +170,7 @@ private:
     QString shownKey() const;
     void keepShown();
     bool restoreShown();
+    void openRequestedArm();
     void openPendingDraft();
     QString draftKey() const;
     QString userId() const;
@@ -178,6 +179,7 @@ private:
     bool m_management = false;
     QJsonArray m_arms;
     bool m_armsLoaded = false;
+    QString m_requestedArm; // a class asked for before the classes were in
     QString m_armId;
     View m_view = View::Register;
     QDate m_date;

@@ -6,6 +6,7 @@
 #include "data/SessionStore.h"
 #include "kit/ErrorBanner.h"
 #include "kit/Money.h"
+#include "screens/attendance/AttendanceScreen.h"
 #include "shell/DashboardScreen.h"
 #include "shell/RoleHome.h"
 #include "shell/ShellStyle.h"
@@ -13,6 +14,7 @@
 #include "shell/SummaryCard.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDateTime>
 #include <QLabel>
@@ -287,6 +289,34 @@ private Q_SLOTS:
         QCOMPARE(shownRegisters(home), online);
         QCOMPARE(shownMissing(home), missing);
         QVERIFY(m_dashboard->errorBanner()->message().isEmpty());
+    }
+
+    // A class on the teacher's home opens that class's register for today, by the keyboard as by the
+    // mouse, not the register's "Select a class".
+    void aClassOnTheHomeOpensItsRegister()
+    {
+        RoleHome *home = openHome(m_teacher);
+        QVERIFY(home);
+        const QList<QPushButton *> rows = home->findChildren<QPushButton *>("homeClass");
+        QVERIFY(rows.size() >= 2);
+        QPushButton *second = rows.at(1);
+        const QString armId = second->property("homeKey").toString().mid(QStringLiteral("class:").size());
+        QVERIFY(!armId.isEmpty());
+        second->setFocus();
+        QTest::keyClick(second, Qt::Key_Space);
+        QTRY_COMPARE(m_teacher.tabs->activeTabId(), QStringLiteral("attendance"));
+        // The attendance screen as the router builds it when its tab opens.
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *screen = new AttendanceScreen(m_teacher.context(), &window);
+        layout->addWidget(screen);
+        QSignalSpy arms(screen, &AttendanceScreen::armsReady);
+        window.resize(1024, 640);
+        window.show();
+        QVERIFY(arms.wait(15000));
+        QTRY_COMPARE(screen->chosenArm(), armId);
+        QCOMPARE(screen->classChoice()->currentData().toString(), armId);
+        QCOMPARE(screen->registerDate(), QDate::currentDate());
     }
 
     // A teacher's first use offline: what the device has no copy of is said to be unknown, not zero.
