@@ -34,6 +34,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateTime>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -162,6 +163,8 @@ public:
     void add(QWidget *card)
     {
         m_cards.append(card);
+        // A figure that grows (a replayed expense brings kobo) asks the row to place the cards again.
+        card->installEventFilter(this);
         m_columns = 0;
         place();
     }
@@ -179,6 +182,12 @@ protected:
     {
         QWidget::resizeEvent(event);
         place();
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            place();
+        return QWidget::eventFilter(watched, event);
     }
 
 private:

@@ -156,8 +156,6 @@ private Q_SLOTS:
         const auto plain = qScopeGuard([] { qApp->setStyleSheet({}); });
         ExpensesScreen *screen = openScreen(m_env, m_h);
         QVERIFY(screen);
-        QVERIFY(!recordThroughTheForm(screen, "Generator servicing, kobo", "12,345,678.91").isEmpty());
-        QTRY_VERIFY(screen->recordedCard()->figure().endsWith(QStringLiteral(".91")));
         auto *page = screen->findChild<QScrollArea *>();
         QVERIFY(page);
         const QList<StatCard *> cards{screen->recordedCard(), screen->approvedCard(), screen->pendingCard(),
@@ -169,6 +167,13 @@ private Q_SLOTS:
                         return false;
             return true;
         };
+        // The figure grows while the window stays as it is: the cards make room by themselves.
+        m_h.window->resize(1024 - 240, 640);
+        QTRY_COMPARE(screen->width(), 1024 - 240);
+        QVERIFY(!recordThroughTheForm(screen, "Generator servicing, kobo", "12,345,678.91").isEmpty());
+        QTRY_VERIFY(screen->recordedCard()->figure().endsWith(QStringLiteral(".91")));
+        QTRY_VERIFY2(figuresWhole(), qPrintable(screen->recordedCard()->figure()));
+        QTRY_COMPARE(page->horizontalScrollBar()->maximum(), 0);
         for (const int width : {1024 - 240, 1280}) {
             m_h.window->resize(width, 640);
             QTRY_COMPARE(screen->width(), width);
