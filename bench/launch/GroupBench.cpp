@@ -134,13 +134,14 @@ void directoryFootprint(const QList<Binary> &builds, int students, QHash<QString
         (*out)[b.label].pss << m.pssMb;
         (*out)[b.label].priv << m.privateMb;
         // The command palette opened once (it reads every list on the device) and closed again.
-        if (!app.focusWindow() || !app.key(u"ctrl+k"_s))
+        if (!app.focusWindow() || !app.key(u"ctrl+k"_s) ||
+            !app.waitFor([&] { return app.dump().value(u"paletteRecords"_s).toInt() >= students; }, 30000)) {
+            std::printf("  %s: the command palette did not open\n", qPrintable(b.label));
             return;
-        if (app.waitFor([&] { return app.dump().value(u"paletteRecords"_s).toInt() >= students; }, 60000)) {
-            app.key(u"Escape"_s);
-            waitIdle(app.pid(), 30000);
-            (*out)[b.label].palettePss << memoryOf(app.pid()).pssMb;
         }
+        app.key(u"Escape"_s);
+        waitIdle(app.pid(), 30000);
+        (*out)[b.label].palettePss << memoryOf(app.pid()).pssMb;
     });
 }
 
