@@ -1,5 +1,7 @@
 #include "CommandPalette.h"
 
+#include "data/HeapTrim.h"
+
 #include "ShellStyle.h"
 #include "ShellSync.h"
 #include "TabStore.h"
@@ -235,6 +237,8 @@ void CommandPalette::follow(bool open)
     if (open) {
         // What the device holds may have grown since the last opening (a sync, a screen's load).
         m_records.rebuild(m_cache);
+        // Reading the lists parsed every cached page of them; that memory goes back to the system.
+        heaptrim::soon();
         m_built = true;
         refilter();
     }
