@@ -107,7 +107,7 @@ QString totalText(int students)
 // ---- memory ---------------------------------------------------------------------------------------
 
 struct Footprint {
-    QList<double> pss, priv;
+    QList<double> pss, priv, palettePss;
 };
 
 // The restored directory of `students` read from the service and shown, the application quiet again.
@@ -133,6 +133,15 @@ void directoryFootprint(const QList<Binary> &builds, int students, QHash<QString
         const Memory m = memoryOf(app.pid());
         (*out)[b.label].pss << m.pssMb;
         (*out)[b.label].priv << m.privateMb;
+        // The command palette opened once (it reads every list on the device) and closed again.
+        if (!app.focusWindow() || !app.key(u"ctrl+k"_s) ||
+            !app.waitFor([&] { return app.dump().value(u"paletteRecords"_s).toInt() >= students; }, 30000)) {
+            std::printf("  %s: the command palette did not open\n", qPrintable(b.label));
+            return;
+        }
+        app.key(u"Escape"_s);
+        waitIdle(app.pid(), 30000);
+        (*out)[b.label].palettePss << memoryOf(app.pid()).pssMb;
     });
 }
 
@@ -153,6 +162,8 @@ void memoryFigures(int students)
                     spread(large[b.label].pss).constData(), per);
         std::printf("  %-7s private MB: %s and %s\n", "", spread(demo[b.label].priv).constData(),
                     spread(large[b.label].priv).constData());
+        std::printf("  %-7s PSS MB after the palette opened once: %s and %s\n", "",
+                    spread(demo[b.label].palettePss).constData(), spread(large[b.label].palettePss).constData());
     }
     if (builds.size() == 2)
         std::printf("  ratio now / before of the %d-student PSS: %.2f\n", students,
@@ -176,7 +187,7 @@ void groupFigures(int students)
         return;
     const QList<Binary> builds = binaries();
     struct Series {
-        QList<double> keyToRows, keyToDump, pss, priv, onlinePss;
+        QList<double> keyToRows, keyToDump, pss, priv, onlinePss, palettePss;
     };
     QHash<QString, Series> series;
     sandbox.down(); // from here on the service cannot be reached
@@ -212,6 +223,13 @@ void groupFigures(int students)
         const Memory m = memoryOf(app.pid());
         s.pss << m.pssMb;
         s.priv << m.privateMb;
+        // The command palette opened once (it reads every list on the device) and closed again.
+        app.key(u"ctrl+k"_s);
+        if (app.waitFor([&] { return app.dump().value(u"paletteRecords"_s).toInt() >= students; }, 60000)) {
+            app.key(u"Escape"_s);
+            waitIdle(app.pid(), 30000);
+            s.palettePss << memoryOf(app.pid()).pssMb;
+        }
     });
     // Online: the directory read from the service, every page, and stored again.
     sandbox.up();
@@ -238,6 +256,7 @@ void groupFigures(int students)
         std::printf("    PSS with the directory shown, offline:         %s MB (private %s MB)\n",
                     spread(s.pss).constData(), spread(s.priv).constData());
         std::printf("    PSS with the directory read online:            %s MB\n", spread(s.onlinePss).constData());
+        std::printf("    PSS offline after the palette opened once:     %s MB\n", spread(s.palettePss).constData());
     }
     if (builds.size() == 2) {
         std::printf("  ratio now / before: key to the total in the dump %.2f; offline PSS %.2f\n",
@@ -245,8 +264,9 @@ void groupFigures(int students)
                     median(series[u"now"_s].pss) / median(series[u"before"_s].pss));
     }
     std::printf("FIGURE group-%d-directory-open-ms %.1f goal<300\n", students, median(series[u"now"_s].keyToRows));
-    std::printf("FIGURE group-%d-pss-mb %.1f goal<120 (online %.1f)\n", students, median(series[u"now"_s].pss),
-                median(series[u"now"_s].onlinePss));
+    std::printf("FIGURE group-%d-pss-mb %.1f goal<120 (online %.1f; palette opened once %.1f)\n", students,
+                median(series[u"now"_s].pss), median(series[u"now"_s].onlinePss),
+                median(series[u"now"_s].palettePss));
 }
 
 // ---- first sign-in --------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "CommandPalette.h"
 
+#include "data/HeapTrim.h"
+
 #include "ShellStyle.h"
 #include "ShellSync.h"
 #include "TabStore.h"
@@ -157,12 +159,13 @@ PaletteCommand commandFor(const PaletteSearch::Hit &hit)
     const auto &k = kinds[int(hit.kind)];
     const QString category = QString::fromLatin1(k.category);
     PaletteCommand c;
-    c.id = category.toLower() + u':' + hit.record.value("_id"_L1).toString();
+    c.id = category.toLower() + u':' + hit.id;
     c.title = hit.title;
     c.category = hit.detail.isEmpty() ? category : category + u" · "_s + hit.detail;
     c.icon = QString::fromLatin1(k.icon);
     c.tabId = QString::fromLatin1(k.tab);
-    c.request = QJsonObject{{u"open"_s, category.toLower()}, {u"record"_s, hit.record}};
+    // The record itself is read from the device's copy when the row is chosen (run).
+    c.request = QJsonObject{{u"open"_s, category.toLower()}};
     return c;
 }
 
@@ -177,8 +180,11 @@ void CommandPalette::refilter()
             m_shown.append(command);
     // Records only for a typed text: an empty palette lists the commands, as before.
     const PaletteSearch::Found found = m_records.find(m_search->text());
-    for (const PaletteSearch::Hit &hit : found.hits)
+    m_hits.clear();
+    for (const PaletteSearch::Hit &hit : found.hits) {
         m_shown.append(commandFor(hit));
+        m_hits.insert(m_shown.last().id, hit);
+    }
     if (found.more > 0) {
         PaletteCommand more;
         more.id = u"more"_s;
@@ -215,15 +221,20 @@ void CommandPalette::run(const PaletteCommand &command)
 {
     if (command.kind == PaletteCommand::Kind::Navigate && command.tabId.isEmpty())
         return; // a note, not a destination
+    // A copy: the command is one of the shown rows, which closing the palette may change.
+    const PaletteCommand chosen = command;
+    QJsonObject request = chosen.request;
+    if (const auto hit = m_hits.constFind(chosen.id); hit != m_hits.cend())
+        request.insert(u"record"_s, m_records.record(*hit));
     m_tabs->setCommandPaletteOpen(false);
-    if (command.kind == PaletteCommand::Kind::Sync) {
+    if (chosen.kind == PaletteCommand::Kind::Sync) {
         if (m_sync)
             m_sync->startPushThenSyncDown();
         return;
     }
-    if (!command.request.isEmpty())
-        m_tabs->postRequest(command.tabId, command.request);
-    m_tabs->openTab(command.tabId, {command.tabTitle, {}});
+    if (!request.isEmpty())
+        m_tabs->postRequest(chosen.tabId, request);
+    m_tabs->openTab(chosen.tabId, {chosen.tabTitle, {}});
     Q_EMIT screenOpened();
 }
 
@@ -232,6 +243,8 @@ void CommandPalette::follow(bool open)
     if (open) {
         // What the device holds may have grown since the last opening (a sync, a screen's load).
         m_records.rebuild(m_cache);
+        // Reading the lists parsed every cached page of them; that memory goes back to the system.
+        heaptrim::soon();
         m_built = true;
         refilter();
     }

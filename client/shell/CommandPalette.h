@@ -3,6 +3,8 @@
 #include "PaletteCommands.h"
 #include "PaletteSearch.h"
 
+#include <QHash>
+
 #include <QWidget>
 
 class QFrame;
@@ -69,6 +71,7 @@ private:
     QList<PaletteCommand> m_shown;
     const OfflineCache *m_cache = nullptr;
     PaletteSearch m_records;
+    QHash<QString, PaletteSearch::Hit> m_hits; // the shown records' rows, by command id
     bool m_built = false;
 };
 

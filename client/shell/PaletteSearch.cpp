@@ -54,26 +54,47 @@ QJsonArray recordsIn(const QJsonValue &body, const QString &listKey)
     return out;
 }
 
-PaletteSearch::Hit hitFor(PaletteSearch::Kind kind, const QJsonObject &r)
+struct ListOf {
+    PaletteSearch::Kind kind;
+    QString path, listKey;
+};
+
+// Every cached page of each list: the prefetch's request, the screens' own, later pages.
+const std::array<ListOf, 4> &lists()
+{
+    static const std::array<ListOf, 4> all = {{{PaletteSearch::Kind::Student, u"/student"_s, u"students"_s},
+                                               {PaletteSearch::Kind::Staff, u"/staff"_s, u"staffMembers"_s},
+                                               {PaletteSearch::Kind::Class, u"/class"_s, u"classes"_s},
+                                               {PaletteSearch::Kind::Subject, u"/subject"_s, u"data"_s}}};
+    return all;
+}
+
+// The texts a record is shown and found by: its title, its detail and what else it is found by.
+struct Texts {
+    QString title, detail, also, phone;
+};
+
+Texts textsOf(PaletteSearch::Kind kind, const QJsonObject &r)
 {
     switch (kind) {
-    case PaletteSearch::Kind::Student:
-        return {kind, joined({text(r, "firstName"), text(r, "middleName"), text(r, "lastName")}),
-                joined({text(r, "registrationNumber"), armLabel(r.value("class"_L1)),
-                        text(r.value("nextOfKin"_L1).toObject(), "phoneNumber")},
-                       u" · "_s),
-                r};
+    case PaletteSearch::Kind::Student: {
+        const QString phone = text(r.value("nextOfKin"_L1).toObject(), "phoneNumber");
+        return {joined({text(r, "firstName"), text(r, "middleName"), text(r, "lastName")}),
+                joined({text(r, "registrationNumber"), armLabel(r.value("class"_L1)), phone}, u" · "_s),
+                text(r, "registrationNumber") + u'\n' + phone, phone};
+    }
     case PaletteSearch::Kind::Staff:
-        return {kind, joined({text(r, "firstName"), text(r, "otherName"), text(r, "surname")}),
-                joined({text(r, "staffType"), text(r, "email")}, u" · "_s), r};
+        return {joined({text(r, "firstName"), text(r, "otherName"), text(r, "surname")}),
+                joined({text(r, "staffType"), text(r, "email")}, u" · "_s), text(r, "email"), {}};
     case PaletteSearch::Kind::Class: {
         const QJsonValue section = r.value("section"_L1);
-        return {kind, armLabel(r), section.isObject() ? text(section.toObject(), "sectionName") : QString(), r};
+        return {armLabel(r), section.isObject() ? text(section.toObject(), "sectionName") : QString(),
+                text(r, "code") + text(r, "subclass"), {}};
     }
     case PaletteSearch::Kind::Subject:
-        return {kind, text(r, "subjectName"), text(r, "subjectCode"), r};
+        return {text(r, "subjectName"), text(r, "subjectCode"), text(r, "subjectCode"), {}};
     }
-    return {kind, {}, {}, r};
+    return {};
 }
 
 } // namespace
@@ -89,66 +110,91 @@ QString PaletteSearch::phoneDigits(const QString &phone)
     return digits;
 }
 
-void PaletteSearch::setRecords(Kind kind, const QJsonArray &records)
+QStringView PaletteSearch::part(const Entry &e, Part p) const
 {
-    QList<Entry> kept;
-    QList<Hit> keptRecords;
-    for (const Entry &e : std::as_const(m_entries))
-        if (e.kind != kind) {
-            kept.append({e.kind, e.haystack, e.digits, int(keptRecords.size())});
-            keptRecords.append(m_records.at(e.record));
-        }
-    QSet<QString> seen;
-    for (const QJsonValue &v : records) {
-        const QJsonObject r = v.toObject();
-        const QString id = text(r, "_id");
-        if (r.isEmpty() || (!id.isEmpty() && seen.contains(id)))
+    const qsizetype from = e.at + (p == Id ? 0 : e.ends[p - 1]);
+    return QStringView(m_text).mid(from, e.at + e.ends[p] - from);
+}
+
+void PaletteSearch::add(Kind kind, const QJsonArray &records, int source)
+{
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QJsonObject r = records.at(i).toObject();
+        if (r.isEmpty())
             continue;
-        seen.insert(id);
-        const Hit hit = hitFor(kind, r);
-        QString haystack = hit.title;
-        QString digits;
-        if (kind == Kind::Student) {
-            haystack += u'\n' + text(r, "registrationNumber");
-            const QString phone = text(r.value("nextOfKin"_L1).toObject(), "phoneNumber");
-            digits = phoneDigits(phone);
-            haystack += u'\n' + phone;
-        } else if (kind == Kind::Staff) {
-            haystack += u'\n' + text(r, "email");
-        } else if (kind == Kind::Subject) {
-            haystack += u'\n' + text(r, "subjectCode");
-        } else {
-            haystack += u'\n' + text(r, "code") + text(r, "subclass");
+        const Texts t = textsOf(kind, r);
+        Entry e{kind, source, int(i), m_text.size(), {}};
+        const QString parts[Parts] = {text(r, "_id"), t.title, t.detail, (t.title + u'\n' + t.also).toLower(),
+                                      kind == Kind::Student ? phoneDigits(t.phone) : QString()};
+        for (int p = 0; p < Parts; ++p) {
+            m_text += parts[p];
+            e.ends[p] = int(m_text.size() - e.at);
         }
-        kept.append({kind, haystack.toLower(), digits, int(keptRecords.size())});
-        keptRecords.append(hit);
+        m_entries.append(e);
     }
-    m_entries = std::move(kept);
-    m_records = std::move(keptRecords);
 }
 
 void PaletteSearch::rebuild(const OfflineCache *cache)
 {
     if (!cache)
         return;
-    // Every cached page of each list: the prefetch's request, the screens' own, later pages.
-    const std::array<std::tuple<Kind, QString, QString>, 4> lists = {{{Kind::Student, u"/student"_s, u"students"_s},
-                                                                      {Kind::Staff, u"/staff"_s, u"staffMembers"_s},
-                                                                      {Kind::Class, u"/class"_s, u"classes"_s},
-                                                                      {Kind::Subject, u"/subject"_s, u"data"_s}}};
+    m_cache = cache;
+    m_sources.clear();
+    m_text.clear();
+    m_entries.clear();
     const QStringList keys = cache->keys();
-    for (const auto &[kind, path, listKey] : lists) {
-        QJsonArray records;
-        const QString prefix = path + u':';
+    for (const ListOf &list : lists()) {
+        const QString prefix = list.path + u':';
+        const qsizetype first = m_entries.size();
         for (const QString &key : keys) {
             if (!key.startsWith(prefix))
                 continue;
-            if (const auto cached = cache->getExact(key))
-                for (const QJsonValue &v : recordsIn(cached->data, listKey))
-                    records.append(v);
+            if (const auto cached = cache->getExact(key)) {
+                m_sources.append(key);
+                add(list.kind, recordsIn(cached->data, list.listKey), int(m_sources.size() - 1));
+            }
         }
-        setRecords(kind, records);
+        // A record on more than one cached page (the prefetch's and a screen's) is listed once.
+        QSet<QStringView> seen;
+        qsizetype kept = first;
+        for (qsizetype i = first; i < m_entries.size(); ++i) {
+            const QStringView id = part(m_entries.at(i), Id);
+            if (!id.isEmpty() && seen.contains(id))
+                continue;
+            seen.insert(id);
+            m_entries[kept++] = m_entries.at(i);
+        }
+        m_entries.resize(kept);
     }
+    m_entries.squeeze();
+    m_text.squeeze();
+}
+
+QJsonObject PaletteSearch::record(const Hit &hit) const
+{
+    if (!m_cache || hit.entry < 0 || hit.entry >= m_entries.size())
+        return {};
+    const Entry &e = m_entries.at(hit.entry);
+    const ListOf &list = lists()[size_t(e.kind)];
+    const auto sameId = [&](const QJsonValue &v) { return v.toObject().value("_id"_L1).toString() == hit.id; };
+    // Where it was when the palette read the lists; else wherever the copy holds it now.
+    if (const auto cached = m_cache->getExact(m_sources.at(e.source))) {
+        const QJsonArray records = recordsIn(cached->data, list.listKey);
+        if (e.position < records.size() && sameId(records.at(e.position)))
+            return records.at(e.position).toObject();
+    }
+    if (hit.id.isEmpty())
+        return {};
+    const QString prefix = list.path + u':';
+    for (const QString &key : m_cache->keys()) {
+        if (!key.startsWith(prefix))
+            continue;
+        if (const auto cached = m_cache->getExact(key))
+            for (const QJsonValue &v : recordsIn(cached->data, list.listKey))
+                if (sameId(v))
+                    return v.toObject();
+    }
+    return {};
 }
 
 PaletteSearch::Found PaletteSearch::find(const QString &typed, int perKind) const
@@ -163,14 +209,16 @@ PaletteSearch::Found PaletteSearch::find(const QString &typed, int perKind) cons
         number = number && (c.isDigit() || c == u' ' || c == u'+' || c == u'-');
     const QString digits = number ? phoneDigits(needle) : QString();
     std::array<QList<Hit>, 4> byKind;
-    for (const Entry &e : m_entries) {
-        const bool match =
-            e.haystack.contains(needle) || (digits.size() >= 3 && !e.digits.isEmpty() && e.digits.contains(digits));
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const Entry &e = m_entries.at(i);
+        const bool match = part(e, Haystack).contains(needle) ||
+                           (digits.size() >= 3 && part(e, Digits).contains(digits));
         if (!match)
             continue;
         QList<Hit> &bucket = byKind[size_t(e.kind)];
         if (bucket.size() < perKind)
-            bucket.append(m_records.at(e.record));
+            bucket.append({e.kind, part(e, Title).toString(), part(e, Detail).toString(), part(e, Id).toString(),
+                           int(i)});
         else
             ++found.more;
     }

@@ -1,6 +1,7 @@
 #include "StatusDump.h"
 
 #include "AppRoot.h"
+#include "CommandPalette.h"
 #include "DashboardScreen.h"
 #include "StatusBar.h"
 #include "SummaryCard.h"
@@ -74,6 +75,11 @@ QByteArray StatusDump::snapshot(const AppRoot *root)
             if (const QString key = label->property("statusDump").toString(); !key.isEmpty())
                 o.insert(key, shown(label));
         }
+        // The records the command palette searches, while it is open (it is made at its first opening,
+        // as the workspace's own child: no walk of the whole window at every dump).
+        if (const auto *palette = workspace->findChild<CommandPalette *>(QString(), Qt::FindDirectChildrenOnly);
+            palette && palette->isVisible())
+            o.insert(u"paletteRecords"_s, qint64(const_cast<CommandPalette *>(palette)->search().size()));
         if (auto *dashboard = workspace->findChild<DashboardScreen *>()) {
             QJsonObject cards;
             for (const QString &tab : {u"students"_s, u"staffs"_s, u"schoolfees"_s, u"expenses"_s}) {

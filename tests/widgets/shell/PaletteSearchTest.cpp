@@ -238,6 +238,53 @@ private Q_SLOTS:
         }
         QVERIFY(!m_env.tabs->takeRequest(tab)); // taken once, by the screen
     }
+
+    // The palette keeps only what it searches: the record handed to the screen is read from the
+    // device's copy when the row is chosen, as the copy holds it then, even when a sync has since
+    // rewritten the page with the student elsewhere on it.
+    void choosingReadsTheRecordAsTheCopyHoldsItNow()
+    {
+        OfflineCache *cache = m_env.data->offlineCache();
+        const QString id = m_student.value("_id").toString();
+        m_env.tabs->setCommandPaletteOpen(true);
+        typeInto(m_student.value("registrationNumber").toString());
+        const int row = rowOf(u"student:"_s + id);
+        QVERIFY2(row >= 0, qPrintable(m_palette->shownTitles().join(u" | "_s)));
+        QString pageKey;
+        std::optional<CachedResponse> page;
+        for (const QString &key : cache->keys()) {
+            if (!key.startsWith(u"/student:"_s) || pageKey.size())
+                continue;
+            const auto cached = cache->getExact(key);
+            for (const QJsonValue v : cached->data.toObject().value("students").toArray())
+                if (v.toObject().value("_id").toString() == id) {
+                    pageKey = key;
+                    page = cached;
+                }
+        }
+        QVERIFY2(page, "the student is on a cached page");
+        // The page again, its order reversed and the student's guardian given a new number.
+        QJsonArray reversed;
+        for (const QJsonValue v : page->data.toObject().value("students").toArray()) {
+            QJsonObject r = v.toObject();
+            if (r.value("_id").toString() == id)
+                r.insert(u"nextOfKin"_s, QJsonObject{{u"fullName"_s, u"Amaka Obi"_s}, {u"phoneNumber"_s, u"08099990000"_s}});
+            reversed.prepend(r);
+        }
+        QJsonObject body = page->data.toObject();
+        body.insert(u"students"_s, reversed);
+        cache->put(pageKey, body, u"/student"_s);
+        for (int i = m_palette->list()->currentRow(); i < row; ++i)
+            QTest::keyClick(m_palette->searchField(), Qt::Key_Down);
+        QTest::keyClick(m_palette->searchField(), Qt::Key_Return);
+        cache->put(pageKey, page->data, u"/student"_s); // as the service has it, for the other cases
+        const std::optional<QJsonObject> request = m_env.tabs->takeRequest(u"students"_s);
+        QVERIFY(request);
+        const QJsonObject record = request->value("record").toObject();
+        QCOMPARE(record.value("_id").toString(), id);
+        QCOMPARE(record.value("registrationNumber"), m_student.value("registrationNumber"));
+        QCOMPARE(record.value("nextOfKin").toObject().value("phoneNumber").toString(), u"08099990000"_s);
+    }
 };
 
 QTEST_MAIN(PaletteSearchTest)
